@@ -1,0 +1,268 @@
+#include "VeltripPlatform/DefaultsSuite.h"
+
+#include "VeltripPlatform/FileWrite.h"
+#include "VeltripPlatform/XdgPaths.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltrip {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64Encode(const DefaultsSuite::Data& bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t chunk = std::uint32_t(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            chunk |= std::uint32_t(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            chunk |= bytes[i + 2];
+        out += base64Alphabet[(chunk >> 18) & 63];
+        out += base64Alphabet[(chunk >> 12) & 63];
+        out += i + 1 < bytes.size() ? base64Alphabet[(chunk >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? base64Alphabet[chunk & 63] : '=';
+    }
+    return out;
+}
+
+std::optional<DefaultsSuite::Data> base64Decode(const std::string& text) {
+    DefaultsSuite::Data out;
+    std::uint32_t buffer = 0;
+    int bits = 0;
+    for (char c : text) {
+        if (c == '=')
+            break;
+        const char* found = std::strchr(base64Alphabet, c);
+        if (found == nullptr || c == '\0')
+            return std::nullopt;
+        buffer = (buffer << 6) | std::uint32_t(found - base64Alphabet);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(std::uint8_t((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// Data is the one kind JSON has no word for; it is written as {"data": "<base64>"}.
+json toJson(const DefaultsSuite::Value& value) {
+    return std::visit(
+        [](const auto& v) -> json {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, DefaultsSuite::Data>)
+                return json{{"data", base64Encode(v)}};
+            else
+                return json(v);
+        },
+        value);
+}
+
+std::optional<DefaultsSuite::Value> fromJson(const json& node) {
+    switch (node.type()) {
+    case json::value_t::boolean:
+        return node.get<bool>();
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+        return node.get<std::int64_t>();
+    case json::value_t::number_float:
+        return node.get<double>();
+    case json::value_t::string:
+        return node.get<std::string>();
+    case json::value_t::array: {
+        std::vector<std::string> list;
+        for (const auto& element : node) {
+            if (!element.is_string())
+                return std::nullopt;
+            list.push_back(element.get<std::string>());
+        }
+        return list;
+    }
+    case json::value_t::object:
+        if (node.size() == 1 && node.contains("data") && node["data"].is_string()) {
+            if (auto bytes = base64Decode(node["data"].get<std::string>()))
+                return *bytes;
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+enum class ReadState { missing, ok, unreadable };
+
+ReadState readValues(const std::string& path, DefaultsSuite::Values& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return errno == ENOENT ? ReadState::missing : ReadState::unreadable;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    json document = json::parse(buffer.str(), nullptr, false);
+    if (document.is_discarded() || !document.is_object())
+        return ReadState::unreadable;
+    for (const auto& [key, node] : document.items()) {
+        if (auto value = fromJson(node))
+            out.emplace(key, std::move(*value));
+    }
+    return ReadState::ok;
+}
+
+std::string parentOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// Holds an exclusive flock on the suite's lock file for its lifetime.
+class SuiteLock {
+public:
+    explicit SuiteLock(const std::string& filePath) {
+        fd_ = ::open((filePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~SuiteLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SuiteLock(const SuiteLock&) = delete;
+    SuiteLock& operator=(const SuiteLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace
+
+DefaultsSuite::DefaultsSuite(std::string name)
+    : filePath_(XdgPaths::configHome() + "/veltrip/" + name + ".json") {}
+
+DefaultsSuite::DefaultsSuite(std::string filePath, int) : filePath_(std::move(filePath)) {}
+
+DefaultsSuite DefaultsSuite::atPath(std::string filePath) {
+    return DefaultsSuite(std::move(filePath), 0);
+}
+
+DefaultsSuite::Values DefaultsSuite::all() const {
+    Values values;
+    readValues(filePath_, values);
+    return values;
+}
+
+std::optional<DefaultsSuite::Value> DefaultsSuite::value(const std::string& key) const {
+    Values values = all();
+    auto found = values.find(key);
+    if (found == values.end())
+        return std::nullopt;
+    return found->second;
+}
+
+bool DefaultsSuite::boolValue(const std::string& key) const {
+    auto stored = value(key);
+    if (!stored)
+        return false;
+    if (auto* b = std::get_if<bool>(&*stored))
+        return *b;
+    if (auto* i = std::get_if<std::int64_t>(&*stored))
+        return *i != 0;
+    if (auto* d = std::get_if<double>(&*stored))
+        return *d != 0.0;
+    if (auto* s = std::get_if<std::string>(&*stored)) {
+        if (*s == "true" || *s == "YES" || *s == "yes" || *s == "TRUE")
+            return true;
+        char* end = nullptr;
+        double number = std::strtod(s->c_str(), &end);
+        return end != s->c_str() && number != 0.0;
+    }
+    return false;
+}
+
+std::optional<std::int64_t> DefaultsSuite::integer(const std::string& key) const {
+    auto stored = value(key);
+    if (!stored)
+        return std::nullopt;
+    if (auto* i = std::get_if<std::int64_t>(&*stored))
+        return *i;
+    if (auto* d = std::get_if<double>(&*stored))
+        return static_cast<std::int64_t>(*d);
+    return std::nullopt;
+}
+
+std::optional<double> DefaultsSuite::doubleValue(const std::string& key) const {
+    auto stored = value(key);
+    if (!stored)
+        return std::nullopt;
+    if (auto* d = std::get_if<double>(&*stored))
+        return *d;
+    if (auto* i = std::get_if<std::int64_t>(&*stored))
+        return static_cast<double>(*i);
+    return std::nullopt;
+}
+
+std::optional<std::string> DefaultsSuite::string(const std::string& key) const {
+    auto stored = value(key);
+    if (auto* s = stored ? std::get_if<std::string>(&*stored) : nullptr)
+        return *s;
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> DefaultsSuite::stringList(const std::string& key) const {
+    auto stored = value(key);
+    if (auto* list = stored ? std::get_if<std::vector<std::string>>(&*stored) : nullptr)
+        return *list;
+    return std::nullopt;
+}
+
+std::optional<DefaultsSuite::Data> DefaultsSuite::data(const std::string& key) const {
+    auto stored = value(key);
+    if (auto* bytes = stored ? std::get_if<Data>(&*stored) : nullptr)
+        return *bytes;
+    return std::nullopt;
+}
+
+bool DefaultsSuite::set(const std::string& key, Value value) {
+    return update([&](Values& values) { values[key] = std::move(value); });
+}
+
+bool DefaultsSuite::remove(const std::string& key) {
+    return update([&](Values& values) { values.erase(key); });
+}
+
+bool DefaultsSuite::update(const std::function<void(Values&)>& change) {
+    const std::string folder = parentOf(filePath_);
+    FileWrite::makeFolders(folder, 0700);
+    SuiteLock lock(filePath_);
+    if (!lock.held())
+        return false;
+    Values values;
+    if (readValues(filePath_, values) == ReadState::unreadable) {
+        // Never replace settings we could not read: keep the old file aside for the user.
+        const std::string aside = filePath_ + ".unreadable-" + std::to_string(std::time(nullptr));
+        if (::rename(filePath_.c_str(), aside.c_str()) != 0)
+            return false;
+    }
+    change(values);
+    json document = json::object();
+    for (const auto& [key, v] : values)
+        document[key] = toJson(v);
+    return FileWrite::atomically(filePath_, document.dump(), 0600).ok;
+}
+
+} // namespace veltrip

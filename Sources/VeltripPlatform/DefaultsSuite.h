@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace veltrip {
+
+// A named set of typed settings shared between processes: one JSON file per suite in
+// $XDG_CONFIG_HOME/veltrip/<name>.json. Every read goes to the file, so one process sees another's
+// write at once; every write is a read-modify-write under flock, replaced by an atomic rename, so two
+// processes writing different keys at the same time lose nothing.
+class DefaultsSuite {
+public:
+    using Data = std::vector<std::uint8_t>;
+    using Value = std::variant<bool, std::int64_t, double, std::string, std::vector<std::string>, Data>;
+    using Values = std::map<std::string, Value>;
+
+    explicit DefaultsSuite(std::string name);
+    // A suite stored in an explicit file, for callers that keep one beside their own data.
+    static DefaultsSuite atPath(std::string filePath);
+
+    const std::string& filePath() const { return filePath_; }
+
+    Values all() const;
+    std::optional<Value> value(const std::string& key) const;
+    bool contains(const std::string& key) const { return value(key).has_value(); }
+
+    // Reads the way a defaults system reads a Bool: absent is false, a number is true when not zero,
+    // a text is true when it is "true", "yes" or a non-zero number.
+    bool boolValue(const std::string& key) const;
+    std::optional<std::int64_t> integer(const std::string& key) const;
+    // Integers read as doubles too.
+    std::optional<double> doubleValue(const std::string& key) const;
+    std::optional<std::string> string(const std::string& key) const;
+    std::optional<std::vector<std::string>> stringList(const std::string& key) const;
+    std::optional<Data> data(const std::string& key) const;
+
+    // Writers report whether the file was written.
+    bool set(const std::string& key, Value value);
+    bool remove(const std::string& key);
+    // Several changes in one locked read-modify-write.
+    bool update(const std::function<void(Values&)>& change);
+
+private:
+    explicit DefaultsSuite(std::string filePath, int);
+    std::string filePath_;
+};
+
+} // namespace veltrip

@@ -1,0 +1,106 @@
+#include "VeltripPlatform/Doorbell.h"
+
+#include "VeltripPlatform/FileWrite.h"
+#include "VeltripPlatform/XdgPaths.h"
+
+#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace veltrip::Doorbell {
+
+namespace {
+
+bool makeAddress(const std::string& path, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+} // namespace
+
+std::string socketPath(const std::string& name) {
+    return XdgPaths::runtimeDir() + "/veltrip/" + name;
+}
+
+void ring(const std::string& name) {
+    sockaddr_un address{};
+    if (!makeAddress(socketPath(name), address))
+        return;
+    int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return;
+    const char bell = 1;
+    ::sendto(fd, &bell, 1, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::close(fd);
+}
+
+struct Listener::State {
+    int socket = -1;
+    int stop = -1;
+    std::thread thread;
+};
+
+Listener::Listener(const std::string& name, std::function<void()> onRing)
+    : state_(std::make_unique<State>()) {
+    const std::string path = socketPath(name);
+    FileWrite::makeFolders(XdgPaths::runtimeDir() + "/veltrip", 0700);
+    sockaddr_un address{};
+    if (!makeAddress(path, address))
+        return;
+    state_->socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    state_->stop = ::eventfd(0, EFD_CLOEXEC);
+    if (state_->socket < 0 || state_->stop < 0)
+        return;
+    ::unlink(path.c_str());
+    if (::bind(state_->socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(state_->socket);
+        state_->socket = -1;
+        return;
+    }
+    ::chmod(path.c_str(), 0600);
+    state_->thread = std::thread([state = state_.get(), onRing = std::move(onRing)] {
+        pollfd fds[2] = {{state->socket, POLLIN, 0}, {state->stop, POLLIN, 0}};
+        for (;;) {
+            if (::poll(fds, 2, -1) < 0)
+                continue;
+            if (fds[1].revents != 0)
+                return;
+            if (fds[0].revents & POLLIN) {
+                char buffer[64];
+                // Several rings that arrive together are one reason to look; the queue is drained whole.
+                bool rang = false;
+                while (::recv(state->socket, buffer, sizeof buffer, MSG_DONTWAIT) >= 0)
+                    rang = true;
+                if (rang && onRing)
+                    onRing();
+            }
+        }
+    });
+}
+
+Listener::~Listener() {
+    if (state_->thread.joinable()) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto written = ::write(state_->stop, &one, sizeof one);
+        state_->thread.join();
+    }
+    if (state_->socket >= 0)
+        ::close(state_->socket);
+    if (state_->stop >= 0)
+        ::close(state_->stop);
+}
+
+bool Listener::listening() const {
+    return state_->thread.joinable();
+}
+
+} // namespace veltrip::Doorbell

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace veltrip::FileWrite {
+
+struct Result {
+    bool ok = false;
+    std::string error; // strerror text when not ok
+};
+
+// Writes the bytes to a hidden temporary file beside `path`, flushes it to disk and renames it over
+// `path`, so a reader (or a crash) never sees half a file under the final name.
+Result atomically(const std::string& path, std::string_view bytes, mode_t mode = 0644);
+
+// mkdir -p; folders it creates get `mode`. Succeeds when the folder already exists.
+Result makeFolders(const std::string& path, mode_t mode = 0755);
+
+} // namespace veltrip::FileWrite

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "VeltripPlatform/MainQueue.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace veltrip {
+
+// A main queue without an event loop: work waits until the owning thread pumps it. Used by tests and
+// by programs that have no Qt loop running.
+class PumpedMainQueue final : public MainQueue {
+public:
+    PumpedMainQueue();
+
+    void async(std::function<void()> work) override;
+    void sync(std::function<void()> work) override;
+    bool isMainThread() const override;
+
+    // Runs everything posted so far, and what that posts in turn. Returns how many items ran.
+    int pump();
+    // Pumps until `done` holds or the timeout passes; returns `done()`.
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+private:
+    std::thread::id owner_;
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> pending_;
+};
+
+} // namespace veltrip

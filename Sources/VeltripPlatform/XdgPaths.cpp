@@ -1,0 +1,71 @@
+#include "VeltripPlatform/XdgPaths.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltrip::XdgPaths {
+
+namespace {
+
+std::string environmentPath(const char* name) {
+    const char* value = std::getenv(name);
+    // The XDG rules ignore relative values.
+    if (value == nullptr || value[0] != '/')
+        return {};
+    return value;
+}
+
+} // namespace
+
+std::string home() {
+    if (auto fromEnv = environmentPath("HOME"); !fromEnv.empty())
+        return fromEnv;
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
+        return entry->pw_dir;
+    return "/";
+}
+
+std::string dataHome() {
+    auto fromEnv = environmentPath("XDG_DATA_HOME");
+    return fromEnv.empty() ? home() + "/.local/share" : fromEnv;
+}
+
+std::string configHome() {
+    auto fromEnv = environmentPath("XDG_CONFIG_HOME");
+    return fromEnv.empty() ? home() + "/.config" : fromEnv;
+}
+
+std::string runtimeDir() {
+    if (auto fromEnv = environmentPath("XDG_RUNTIME_DIR"); !fromEnv.empty()) {
+        struct stat info {};
+        if (stat(fromEnv.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            return fromEnv;
+    }
+    std::string fallback = "/tmp/veltrip-" + std::to_string(getuid());
+    mkdir(fallback.c_str(), 0700);
+    return fallback;
+}
+
+std::string desktopDir() {
+    const std::string homeDir = home();
+    std::ifstream dirs(configHome() + "/user-dirs.dirs");
+    std::string line;
+    const std::string key = "XDG_DESKTOP_DIR=";
+    while (std::getline(dirs, line)) {
+        if (line.rfind(key, 0) != 0)
+            continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0)
+            value = homeDir + value.substr(5);
+        if (!value.empty() && value.front() == '/' && value != homeDir)
+            return value;
+    }
+    return homeDir + "/Desktop";
+}
+
+} // namespace veltrip::XdgPaths

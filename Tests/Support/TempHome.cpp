@@ -1,0 +1,100 @@
+#include "TempHome.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace veltrip::testing {
+
+void TempHome::SetUp() {
+    // Short, so UNIX socket paths below it stay within their limit.
+    char pattern[] = "/tmp/vt-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    for (const char* folder : {"/home", "/home/.local", "/home/.local/share", "/home/.config", "/run"})
+        ASSERT_EQ(::mkdir((root_ + folder).c_str(), 0700), 0);
+    setenv("HOME", (root_ + "/home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root_ + "/home/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root_ + "/home/.config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root_ + "/home/.cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root_ + "/run").c_str(), 1);
+    unsetenv("VELTRIP_NO_GROUP_CONTAINER");
+}
+
+void TempHome::TearDown() {
+    std::error_code ignored;
+    if (!root_.empty())
+        std::filesystem::remove_all(root_, ignored);
+}
+
+std::string TempHome::path(const std::string& relative) const {
+    return root_ + "/" + relative;
+}
+
+void TempHome::writeFile(const std::string& path, const std::string& contents) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+std::string TempHome::readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+bool TempHome::exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> TempHome::listFolder(const std::string& path) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ProcessResult runProcess(const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& extraEnvironment) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {};
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        for (const auto& [key, value] : extraEnvironment)
+            ::setenv(key.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        for (const auto& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    ProcessResult result;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, std::size_t(got));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+} // namespace veltrip::testing

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace veltrip::testing {
+
+// A fresh temporary folder with HOME and the XDG folders pointed into it, so a test never touches
+// the real home. Removed again afterwards.
+class TempHome : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // root() + "/" + relative
+    std::string path(const std::string& relative) const;
+    const std::string& root() const { return root_; }
+
+    static void writeFile(const std::string& path, const std::string& contents);
+    static std::string readFile(const std::string& path);
+    static bool exists(const std::string& path);
+    static std::vector<std::string> listFolder(const std::string& path);
+
+private:
+    std::string root_;
+};
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string output; // stdout and stderr together
+};
+
+// Runs a program to its end with the test's environment plus `extraEnvironment`.
+ProcessResult runProcess(const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& extraEnvironment = {});
+
+} // namespace veltrip::testing

@@ -1,0 +1,58 @@
+#include "VeltripCore/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrip {
+namespace {
+
+TEST(Text, TrimsUnicodeWhiteSpaceAndLineBreaks) {
+    struct Case {
+        std::string input, expected;
+    };
+    const Case cases[] = {
+        {"  a b  ", "a b"},
+        {"\n\t/path\r\n", "/path"},
+        {"\u00A0\u2003name\u3000", "name"}, // no-break, em and ideographic spaces
+        {"\u2028x\u0085", "x"},             // line separator, next line
+        {"   ", ""},
+        {"", ""},
+        {"é", "é"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text::trimmed(c.input), c.expected) << c.input;
+    EXPECT_TRUE(Text::isBlank(" \n\u00A0"));
+    EXPECT_FALSE(Text::isBlank(" x "));
+}
+
+TEST(Text, LowerAndUpperCaseAreFullUnicodeMappings) {
+    EXPECT_EQ(Text::lowercased("ÄÖÜ ABC"), "äöü abc");
+    EXPECT_EQ(Text::lowercased("ΣΟΦΊΑ"), "σοφία");
+    EXPECT_EQ(Text::uppercased("straße"), "STRASSE");
+}
+
+TEST(Text, CanonicalKeyJoinsComposedAndDecomposedForms) {
+    const std::string composed = "caf\u00E9";
+    const std::string decomposed = "cafe\u0301";
+    EXPECT_NE(composed, decomposed);
+    EXPECT_TRUE(Text::canonicallyEqual(composed, decomposed));
+    EXPECT_EQ(Text::canonicalKey(decomposed), composed);
+    EXPECT_FALSE(Text::canonicallyEqual("cafe", composed));
+}
+
+TEST(Text, FinderOrderComparesDigitsAsNumbersAndIgnoresCaseFirst) {
+    EXPECT_LT(Text::finderCompare("file2", "file10"), 0);
+    EXPECT_GT(Text::finderCompare("file10", "file9"), 0);
+    EXPECT_LT(Text::finderCompare("apple", "Banana"), 0);
+    EXPECT_LT(Text::finderCompare("Apple", "banana"), 0);
+    EXPECT_EQ(Text::finderCompare("same", "same"), 0);
+}
+
+TEST(Text, CharacterCountCountsGraphemeClusters) {
+    EXPECT_EQ(Text::characterCount(""), 0u);
+    EXPECT_EQ(Text::characterCount("abc"), 3u);
+    EXPECT_EQ(Text::characterCount("cafe\u0301"), 4u);
+    EXPECT_EQ(Text::characterCount("👍🏽👨‍👩‍👧"), 2u);
+}
+
+} // namespace
+} // namespace veltrip
