@@ -1,0 +1,178 @@
+#include "TempHome.h"
+
+#include "VeltripCore/CommandIO.h"
+#include "VeltripCore/SharedPaths.h"
+#include "VeltripCore/VTLog.h"
+
+#include "VeltripPlatform/FileWrite.h"
+#include "VeltripPlatform/PumpedMainQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltrip {
+namespace {
+
+using testing::TempHome;
+
+VTCommand command(VTCommand::Verb verb, double unixSeconds, std::string id) {
+    return VTCommand(verb, {"/x"}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                     std::move(id), Date::fromUnix(unixSeconds));
+}
+
+std::vector<std::string> ids(const std::vector<VTCommand>& commands) {
+    std::vector<std::string> out;
+    for (const auto& c : commands)
+        out.push_back(c.id);
+    return out;
+}
+
+class CommandIOTest : public TempHome {
+protected:
+    std::string queue() const { return *SharedPaths::appGroupQueueDir(); }
+    void put(const std::string& name, const std::string& contents) {
+        writeFile(queue() + "/" + name, contents);
+    }
+};
+
+TEST_F(CommandIOTest, EnqueueWritesAPrivateFolderAndTheDrainTakesCommandsByCreationTime) {
+    CommandIO::enqueueFromExtension(command(VTCommand::Verb::moveToTrash, 300, "late"));
+    CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, 100, "early"));
+
+    struct stat folder {};
+    ASSERT_EQ(::stat(queue().c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(listFolder(queue()), (std::vector<std::string>{"0000000000100.000000-early.json",
+                                                             "0000000000300.000000-late.json"}));
+
+    auto drained = CommandIO::drainForApp();
+    EXPECT_EQ(ids(drained), (std::vector<std::string>{"early", "late"}));
+    EXPECT_EQ(drained[1].verb, VTCommand::Verb::moveToTrash);
+    EXPECT_TRUE(listFolder(queue()).empty());
+    EXPECT_TRUE(CommandIO::drainForApp().empty());
+}
+
+TEST_F(CommandIOTest, OrderComesFromCreatedAtNotFromTheFileName) {
+    put("a.json", command(VTCommand::Verb::ping, 30, "third").jsonData());
+    put("b.json", command(VTCommand::Verb::ping, 10, "first").jsonData());
+    put("c.json", command(VTCommand::Verb::ping, 20, "second").jsonData());
+    EXPECT_EQ(ids(CommandIO::drainForApp()), (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST_F(CommandIOTest, EqualTimesKeepListingOrder) {
+    for (const char* name : {"m.json", "a.json", "z.json", "q.json"})
+        put(name, command(VTCommand::Verb::ping, 5, name).jsonData());
+    std::vector<std::string> listing;
+    DIR* dir = ::opendir(queue().c_str());
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            listing.push_back(name);
+    }
+    ::closedir(dir);
+    EXPECT_EQ(ids(CommandIO::drainForApp()), listing);
+}
+
+TEST_F(CommandIOTest, OnlyLowerCaseJsonFilesAreTakenAndOthersSurvive) {
+    put("note.txt", "keep me");
+    put("SHOUT.JSON", command(VTCommand::Verb::ping, 1, "upper").jsonData());
+    put("ok.json", command(VTCommand::Verb::ping, 1, "ok").jsonData());
+    EXPECT_EQ(ids(CommandIO::drainForApp()), (std::vector<std::string>{"ok"}));
+    EXPECT_EQ(listFolder(queue()), (std::vector<std::string>{"SHOUT.JSON", "note.txt"}));
+}
+
+TEST_F(CommandIOTest, UndecodableFilesAreDeletedWithALogLineAndDoNotBlockOthers) {
+    const std::pair<const char*, const char*> bad[] = {
+        {"empty-object.json", "{}"},
+        {"unknown-verb.json", R"({"id":"x","verb":"dance","paths":[],"createdAt":1})"},
+        {"app-kind-3.json", R"({"id":"x","verb":"openHere","paths":[],"createdAt":1,"appKind":3})"},
+        {"garbage.json", "\x01\x02 not json"},
+        {"empty-file.json", ""},
+    };
+    for (const auto& [name, contents] : bad)
+        put(name, contents);
+    put("good.json", command(VTCommand::Verb::ping, 1, "good").jsonData());
+
+    EXPECT_EQ(ids(CommandIO::drainForApp()), (std::vector<std::string>{"good"}));
+    EXPECT_TRUE(listFolder(queue()).empty());
+    const std::string log = readFile(VTLog::logFilePath());
+    for (const auto& [name, contents] : bad)
+        EXPECT_NE(log.find("queue: deleted " + queue() + "/" + name + ": not a readable command"),
+                  std::string::npos)
+            << name;
+}
+
+TEST_F(CommandIOTest, FilesThatAreNotTheUsersOwnPlainFilesStayInPlace) {
+    const std::string target = path("elsewhere.json");
+    writeFile(target, command(VTCommand::Verb::moveToTrash, 1, "linked").jsonData());
+    FileWrite::makeFolders(queue(), 0700);
+    ASSERT_EQ(::symlink(target.c_str(), (queue() + "/link.json").c_str()), 0);
+    put("open.json", command(VTCommand::Verb::moveToTrash, 1, "open").jsonData());
+    ASSERT_EQ(::chmod((queue() + "/open.json").c_str(), 0666), 0);
+    ASSERT_EQ(::mkdir((queue() + "/folder.json").c_str(), 0700), 0);
+    bool canChown = ::geteuid() == 0;
+    if (canChown) {
+        put("foreign.json", command(VTCommand::Verb::moveToTrash, 1, "foreign").jsonData());
+        ASSERT_EQ(::chown((queue() + "/foreign.json").c_str(), 65534, 65534), 0);
+    }
+
+    EXPECT_TRUE(CommandIO::drainForApp().empty());
+    EXPECT_TRUE(exists(queue() + "/link.json"));
+    EXPECT_TRUE(exists(queue() + "/open.json"));
+    EXPECT_TRUE(exists(queue() + "/folder.json"));
+    EXPECT_TRUE(exists(target));
+    const std::string log = readFile(VTLog::logFilePath());
+    EXPECT_NE(log.find("queue: left " + queue() + "/link.json in place: it is a symbolic link"),
+              std::string::npos);
+    EXPECT_NE(log.find("queue: left " + queue() + "/open.json in place: writable by others"),
+              std::string::npos);
+    EXPECT_NE(log.find("queue: left " + queue() + "/folder.json in place: not a regular file"),
+              std::string::npos);
+    if (canChown) {
+        EXPECT_TRUE(exists(queue() + "/foreign.json"));
+        EXPECT_NE(log.find("foreign.json in place: owned by another user"), std::string::npos);
+    }
+}
+
+TEST_F(CommandIOTest, AMissingQueueFolderDrainsToNothing) {
+    EXPECT_FALSE(exists(queue()));
+    EXPECT_TRUE(CommandIO::drainForApp().empty());
+}
+
+TEST_F(CommandIOTest, WithoutAGroupContainerBothSidesUseTheExtensionsOwnFolder) {
+    setenv("VELTRIP_NO_GROUP_CONTAINER", "1", 1);
+    const std::string ownQueue = path("home/.local/share/Containers/com.olvane.veltrip.Extension/Data/queue");
+    EXPECT_EQ(SharedPaths::extensionWriteQueueDir(), ownQueue);
+    EXPECT_EQ(SharedPaths::appReadQueueDirs(), std::vector<std::string>{ownQueue});
+    CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, 1, "fallback"));
+    EXPECT_EQ(listFolder(ownQueue).size(), 1u);
+    EXPECT_EQ(ids(CommandIO::drainForApp()), (std::vector<std::string>{"fallback"}));
+}
+
+TEST_F(CommandIOTest, ACommandFromAnotherProcessIsDrainedAfterTheDoorbell) {
+    PumpedMainQueue main;
+    std::vector<VTCommand> received;
+    int firstHandlerCalls = 0;
+    CommandIO::observeDoorbell(main, [&] { ++firstHandlerCalls; });
+    // Observing again replaces the handler.
+    CommandIO::observeDoorbell(main, [&] {
+        EXPECT_TRUE(main.isMainThread());
+        for (auto& c : CommandIO::drainForApp())
+            received.push_back(c);
+    });
+
+    auto result = testing::runProcess({VELTRIP_TEST_HELPER, "enqueue", "copyToDesktop", "FROM-HELPER",
+                                       "1700000000", "/tmp/one", "/tmp/two"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    ASSERT_TRUE(main.pumpUntil([&] { return !received.empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(received[0].id, "FROM-HELPER");
+    EXPECT_EQ(received[0].verb, VTCommand::Verb::copyToDesktop);
+    EXPECT_EQ(received[0].paths, (std::vector<std::string>{"/tmp/one", "/tmp/two"}));
+    EXPECT_EQ(firstHandlerCalls, 0);
+}
+
+} // namespace
+} // namespace veltrip

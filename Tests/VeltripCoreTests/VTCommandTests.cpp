@@ -1,0 +1,80 @@
+#include "VeltripCore/CommandIO.h"
+#include "VeltripCore/VTCommand.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrip {
+namespace {
+
+VTCommand makeCommand(VTCommand::Verb verb, Date createdAt, std::string id = "ID-1") {
+    return VTCommand(verb, {"/a", "/b"}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                     std::move(id), createdAt);
+}
+
+TEST(VTCommand, EveryVerbTextRoundTripsAndUnknownTextsAreRejected) {
+    for (int i = 0; i < VTCommand::verbCount; ++i) {
+        auto verb = static_cast<VTCommand::Verb>(i);
+        EXPECT_EQ(fromString<VTCommand::Verb>(toString(verb)), verb);
+    }
+    EXPECT_EQ(toString(VTCommand::Verb::copyCdCommand), "copyCdCommand");
+    EXPECT_EQ(fromString<VTCommand::Verb>("CopyCdCommand"), std::nullopt);
+}
+
+TEST(VTCommand, JsonLeavesOutUnsetOptionalsAndWritesAppKindAsNumber) {
+    VTCommand command = makeCommand(VTCommand::Verb::openHere, Date::fromUnix(1735689600));
+    EXPECT_EQ(command.jsonData(),
+              R"({"id":"ID-1","verb":"openHere","paths":["/a","/b"],"createdAt":757382400.0})");
+
+    command.targetPath = "/dest";
+    command.appKind = OpenAppKind::editor;
+    command.renamePresetID = "R";
+    command.syncPresetID = "S";
+    command.referenceKind = ReferenceCopyKind::markdown;
+    auto decoded = VTCommand::fromJSONData(command.jsonData());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, command);
+    EXPECT_NE(command.jsonData().find(R"("appKind":2)"), std::string::npos);
+}
+
+TEST(VTCommand, DecodingRules) {
+    struct Case {
+        const char* json;
+        bool readable;
+    };
+    const Case cases[] = {
+        {R"({"id":"x","verb":"ping","paths":[],"createdAt":1})", true},
+        {R"({"id":"x","verb":"ping","paths":[],"createdAt":1,"targetPath":null})", true},
+        {R"({"id":"x","verb":"ping","paths":[],"createdAt":1,"appKind":0})", true},
+        {R"({"id":"x","verb":"ping","paths":["\/tmp\/a"],"createdAt":1})", true},
+        {R"({})", false},
+        {R"({"id":"x","verb":"pong","paths":[],"createdAt":1})", false},
+        {R"({"id":"x","verb":"ping","paths":[],"createdAt":1,"appKind":3})", false},
+        {R"({"id":"x","verb":"ping","paths":[],"createdAt":1,"appKind":-1})", false},
+        {R"({"id":"x","verb":"ping","paths":[],"createdAt":1,"referenceKind":"url"})", false},
+        {R"({"verb":"ping","paths":[],"createdAt":1})", false},
+        {R"({"id":"x","verb":"ping","createdAt":1})", false},
+        {R"({"id":"x","verb":"ping","paths":[]})", false},
+        {R"({"id":"x","verb":"ping","paths":[1],"createdAt":1})", false},
+        {R"([1,2])", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VTCommand::fromJSONData(c.json).has_value(), c.readable) << c.json;
+
+    auto withNull =
+        VTCommand::fromJSONData(R"({"id":"x","verb":"ping","paths":[],"createdAt":1,"targetPath":null})");
+    auto without = VTCommand::fromJSONData(R"({"id":"x","verb":"ping","paths":[],"createdAt":1})");
+    ASSERT_TRUE(withNull && without);
+    EXPECT_EQ(*withNull, *without);
+    EXPECT_EQ(withNull->targetPath, std::nullopt);
+}
+
+TEST(VTCommand, QueueFileNameUsesThe1970ClockZeroPadded) {
+    VTCommand command = makeCommand(VTCommand::Verb::ping, Date::fromUnix(1735689600), "ABC");
+    EXPECT_EQ(CommandIO::queueFileName(command), "0001735689600.000000-ABC.json");
+    command.createdAt = Date::fromUnix(12.5);
+    EXPECT_EQ(CommandIO::queueFileName(command), "0000000000012.500000-ABC.json");
+}
+
+} // namespace
+} // namespace veltrip

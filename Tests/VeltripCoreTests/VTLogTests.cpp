@@ -1,0 +1,56 @@
+#include "TempHome.h"
+
+#include "VeltripCore/SharedPaths.h"
+#include "VeltripCore/VTLog.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace veltrip {
+namespace {
+
+using testing::TempHome;
+
+class VTLogTest : public TempHome {};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+TEST_F(VTLogTest, TheFirstWriteCreatesFolderAndFileWithExactlyOneLine) {
+    EXPECT_EQ(SharedPaths::appSupportDir(), path("home/.local/share/Veltrip"));
+    EXPECT_FALSE(exists(SharedPaths::appSupportDir()));
+    VTLog::write("agent started (pid 42)");
+    const std::string text = readFile(VTLog::logFilePath());
+    EXPECT_TRUE(std::regex_match(
+        text, std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000\] agent started \(pid 42\)\n)")))
+        << text;
+}
+
+TEST_F(VTLogTest, ConcurrentWritersGiveWholeLines) {
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([t] {
+            for (int i = 0; i < 50; ++i)
+                VTLog::write("writer " + std::to_string(t) + " line " + std::to_string(i) +
+                             std::string(200, 'x'));
+        });
+    }
+    for (auto& writer : writers)
+        writer.join();
+    auto written = lines(readFile(VTLog::logFilePath()));
+    ASSERT_EQ(written.size(), 200u);
+    const std::regex whole(R"(\[[^\]]+\] writer \d line \d+x{200})");
+    for (const auto& line : written)
+        EXPECT_TRUE(std::regex_match(line, whole)) << line;
+}
+
+} // namespace
+} // namespace veltrip

@@ -1,0 +1,114 @@
+#include "TempHome.h"
+
+#include "VeltripPlatform/DefaultsSuite.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace veltrip {
+namespace {
+
+using testing::TempHome;
+
+class DefaultsSuiteTest : public TempHome {};
+
+TEST_F(DefaultsSuiteTest, EveryKindReadsBackAsItsOwnKind) {
+    DefaultsSuite suite("kinds");
+    ASSERT_TRUE(suite.set("flag", true));
+    ASSERT_TRUE(suite.set("count", std::int64_t(42)));
+    ASSERT_TRUE(suite.set("ratio", 1.0));
+    ASSERT_TRUE(suite.set("name", std::string("Ünïcode")));
+    ASSERT_TRUE(suite.set("list", std::vector<std::string>{"a", "b"}));
+    const DefaultsSuite::Data bytes{0, 1, 2, 250, 255, '{'};
+    ASSERT_TRUE(suite.set("blob", bytes));
+
+    DefaultsSuite reread("kinds");
+    EXPECT_TRUE(reread.boolValue("flag"));
+    EXPECT_EQ(reread.integer("count"), 42);
+    EXPECT_TRUE(std::holds_alternative<double>(*reread.value("ratio")));
+    EXPECT_EQ(reread.doubleValue("ratio"), 1.0);
+    EXPECT_EQ(reread.string("name"), "Ünïcode");
+    EXPECT_EQ(reread.stringList("list"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(reread.data("blob"), bytes);
+    // A value of another kind is not silently converted.
+    EXPECT_EQ(reread.string("count"), std::nullopt);
+    EXPECT_EQ(reread.data("name"), std::nullopt);
+    EXPECT_FALSE(reread.contains("absent"));
+
+    ASSERT_TRUE(reread.remove("flag"));
+    EXPECT_FALSE(suite.contains("flag"));
+    EXPECT_TRUE(suite.contains("count"));
+}
+
+TEST_F(DefaultsSuiteTest, BoolReadingFollowsTheDefaultsRules) {
+    DefaultsSuite suite("bools");
+    suite.update([](DefaultsSuite::Values& values) {
+        values["zero"] = std::int64_t(0);
+        values["two"] = std::int64_t(2);
+        values["yes"] = std::string("YES");
+        values["one"] = std::string("1");
+        values["word"] = std::string("maybe");
+    });
+    EXPECT_FALSE(suite.boolValue("zero"));
+    EXPECT_TRUE(suite.boolValue("two"));
+    EXPECT_TRUE(suite.boolValue("yes"));
+    EXPECT_TRUE(suite.boolValue("one"));
+    EXPECT_FALSE(suite.boolValue("word"));
+    EXPECT_FALSE(suite.boolValue("absent"));
+}
+
+TEST_F(DefaultsSuiteTest, AnUnreadableFileIsSetAsideNotOverwritten) {
+    DefaultsSuite suite("broken");
+    writeFile(suite.filePath(), "{ this is not json");
+    EXPECT_FALSE(suite.contains("anything"));
+    ASSERT_TRUE(suite.set("fresh", true));
+    EXPECT_TRUE(suite.boolValue("fresh"));
+
+    bool keptAside = false;
+    for (const auto& name : listFolder(path("home/.config/veltrip"))) {
+        if (name.rfind("broken.json.unreadable-", 0) == 0) {
+            keptAside = true;
+            EXPECT_EQ(readFile(path("home/.config/veltrip/" + name)), "{ this is not json");
+        }
+    }
+    EXPECT_TRUE(keptAside);
+}
+
+TEST_F(DefaultsSuiteTest, ThreadsWritingDifferentKeysLoseNothing) {
+    DefaultsSuite suite("threads");
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([t] {
+            DefaultsSuite own("threads");
+            for (int i = 0; i < 25; ++i)
+                own.set("t" + std::to_string(t) + "-" + std::to_string(i), std::int64_t(i));
+        });
+    }
+    for (auto& writer : writers)
+        writer.join();
+    EXPECT_EQ(suite.all().size(), 100u);
+}
+
+TEST_F(DefaultsSuiteTest, TwoProcessesWritingAtOnceLoseNothing) {
+    const std::map<std::string, std::string> environment = {{"XDG_CONFIG_HOME", path("home/.config")}};
+    std::thread other([&] {
+        auto result =
+            testing::runProcess({VELTRIP_TEST_HELPER, "write-keys", "shared", "b", "60"}, environment);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+    });
+    auto result = testing::runProcess({VELTRIP_TEST_HELPER, "write-keys", "shared", "a", "60"}, environment);
+    other.join();
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+
+    DefaultsSuite suite("shared");
+    auto values = suite.all();
+    EXPECT_EQ(values.size(), 120u);
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_EQ(suite.integer("a" + std::to_string(i)), i);
+        EXPECT_EQ(suite.integer("b" + std::to_string(i)), i);
+    }
+}
+
+} // namespace
+} // namespace veltrip
