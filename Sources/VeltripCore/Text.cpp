@@ -7,6 +7,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 namespace veltrip::Text {
 
@@ -38,19 +39,30 @@ icu::Collator* finderCollator() {
 
 } // namespace
 
+// Works on the UTF-8 bytes and returns a slice of them, so text that is not valid UTF-8 (a file name
+// can be any bytes) keeps every byte instead of gaining replacement characters.
 std::string trimmed(std::string_view text) {
-    icu::UnicodeString unicode = fromUtf8(text);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
     int32_t start = 0;
-    int32_t end = unicode.length();
-    while (start < end && u_isUWhiteSpace(unicode.char32At(start)))
-        start = unicode.moveIndex32(start, 1);
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c))
+            break;
+        start = next;
+    }
+    int32_t end = length;
     while (end > start) {
-        int32_t previous = unicode.moveIndex32(end, -1);
-        if (!u_isUWhiteSpace(unicode.char32At(previous)))
+        int32_t previous = end;
+        UChar32 c = 0;
+        U8_PREV(bytes, start, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c))
             break;
         end = previous;
     }
-    return toUtf8(unicode.tempSubStringBetween(start, end));
+    return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
 }
 
 bool isBlank(std::string_view text) {

@@ -18,6 +18,27 @@ std::string environmentPath(const char* name) {
     return value;
 }
 
+// A folder named in user-dirs.dirs as XDG_<key>_DIR, else ~/<fallbackName>. An entry naming the home
+// folder itself would offer the whole home as that folder, so it counts as unset.
+std::string userDir(const std::string& key, const char* fallbackName) {
+    const std::string homeDir = home();
+    std::ifstream dirs(configHome() + "/user-dirs.dirs");
+    std::string line;
+    const std::string prefix = "XDG_" + key + "_DIR=";
+    while (std::getline(dirs, line)) {
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        std::string value = line.substr(prefix.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0)
+            value = homeDir + value.substr(5);
+        if (!value.empty() && value.front() == '/' && value != homeDir)
+            return value;
+    }
+    return homeDir + "/" + fallbackName;
+}
+
 } // namespace
 
 std::string home() {
@@ -50,22 +71,15 @@ std::string runtimeDir() {
 }
 
 std::string desktopDir() {
-    const std::string homeDir = home();
-    std::ifstream dirs(configHome() + "/user-dirs.dirs");
-    std::string line;
-    const std::string key = "XDG_DESKTOP_DIR=";
-    while (std::getline(dirs, line)) {
-        if (line.rfind(key, 0) != 0)
-            continue;
-        std::string value = line.substr(key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        if (value.rfind("$HOME", 0) == 0)
-            value = homeDir + value.substr(5);
-        if (!value.empty() && value.front() == '/' && value != homeDir)
-            return value;
-    }
-    return homeDir + "/Desktop";
+    return userDir("DESKTOP", "Desktop");
+}
+
+std::string documentsDir() {
+    return userDir("DOCUMENTS", "Documents");
+}
+
+std::string downloadDir() {
+    return userDir("DOWNLOAD", "Downloads");
 }
 
 } // namespace veltrip::XdgPaths

@@ -12,7 +12,9 @@ std::string dataHome();
 std::string configHome();
 // $XDG_RUNTIME_DIR when it is set and usable, else /tmp/veltrip-<uid> (created with mode 0700).
 std::string runtimeDir();
-// The user's Desktop folder from user-dirs.dirs, else ~/Desktop.
+// The user's folders from user-dirs.dirs, else ~/Desktop, ~/Documents and ~/Downloads.
 std::string desktopDir();
+std::string documentsDir();
+std::string downloadDir();
 
 } // namespace veltrip::XdgPaths

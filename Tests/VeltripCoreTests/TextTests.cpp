@@ -20,6 +20,9 @@ TEST(Text, TrimsUnicodeWhiteSpaceAndLineBreaks) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text::trimmed(c.input), c.expected) << c.input;
+    // Bytes that are not UTF-8 are kept exactly: a file name may hold them.
+    EXPECT_EQ(Text::trimmed(" /bad\xff\xfe name\x80 \n"), "/bad\xff\xfe name\x80");
+    EXPECT_EQ(Text::trimmed("\xc3 "), "\xc3");
     EXPECT_TRUE(Text::isBlank(" \n\u00A0"));
     EXPECT_FALSE(Text::isBlank(" x "));
 }
