@@ -1,5 +1,7 @@
 #include "VeltripCore/ReferenceCopyKind.h"
 
+#include "VeltripCore/ReferenceFormat.h"
+
 namespace veltrip {
 
 std::string_view toString(ReferenceCopyKind kind) {
@@ -26,6 +28,25 @@ template <> std::optional<ReferenceCopyKind> fromString<ReferenceCopyKind>(std::
             return kind;
     }
     return std::nullopt;
+}
+
+std::string text(ReferenceCopyKind kind, const std::vector<std::string>& paths,
+                 const FileInfoProvider& info) {
+    switch (kind) {
+    case ReferenceCopyKind::path:
+        return ReferenceFormat::paths(paths);
+    case ReferenceCopyKind::name:
+        return ReferenceFormat::names(paths);
+    case ReferenceCopyKind::parent:
+        return ReferenceFormat::parents(paths);
+    case ReferenceCopyKind::markdown:
+        return ReferenceFormat::markdown(paths);
+    case ReferenceCopyKind::shell:
+        return ReferenceFormat::shellQuoted(paths);
+    case ReferenceCopyKind::info:
+        return info ? ReferenceFormat::info(info(paths)) : std::string();
+    }
+    return ReferenceFormat::paths(paths);
 }
 
 } // namespace veltrip

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "VeltripCore/EnumText.h"
+#include "VeltripCore/FileInfo.h"
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace veltrip {
 
@@ -19,5 +23,11 @@ inline constexpr std::array<ReferenceCopyKind, 6> allCases = {
 
 std::string_view toString(ReferenceCopyKind kind);
 template <> std::optional<ReferenceCopyKind> fromString<ReferenceCopyKind>(std::string_view text);
+
+// Gathers the info blocks' facts for the given paths; only the info text asks, once, for all paths.
+using FileInfoProvider = std::function<std::vector<FileInfo>(const std::vector<std::string>& paths)>;
+
+// The text "Copy Reference" of this kind puts on the clipboard for the paths.
+std::string text(ReferenceCopyKind kind, const std::vector<std::string>& paths, const FileInfoProvider& info);
 
 } // namespace veltrip

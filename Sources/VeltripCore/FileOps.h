@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace veltrip::FileOpExecutor {
+
+// The file-system operations a file job uses, as replaceable function values, so the engine runs
+// against the real disk or against substitutes.
+struct FileOps {
+    // What an operation that can fail gives: none on success, else the description of the failure.
+    using Failure = std::optional<std::string>;
+
+    std::function<bool(const std::string& path)> exists;
+    std::function<Failure(const std::string& source, const std::string& destination)> move;
+    std::function<Failure(const std::string& source, const std::string& destination)> copy;
+    std::function<Failure(const std::string& path)> trash;
+    std::function<Failure(const std::string& path)> remove;
+    std::function<bool(const std::string& a, const std::string& b)> isSameFile;
+    // Bytes of content, folders summed; none when the item cannot be measured.
+    std::function<std::optional<std::int64_t>(const std::string& path)> byteSize;
+    // The path with every symbolic link resolved, none when that cannot be known. Substitutes that
+    // leave it alone make the into-self test compare texts only.
+    std::function<std::optional<std::string>(const std::string& path)> canonicalPath =
+        [](const std::string&) { return std::optional<std::string>(); };
+
+    FileOps(std::function<bool(const std::string&)> exists,
+            std::function<Failure(const std::string&, const std::string&)> move,
+            std::function<Failure(const std::string&, const std::string&)> copy,
+            std::function<Failure(const std::string&)> trash,
+            std::function<bool(const std::string&, const std::string&)> isSameFile,
+            std::function<std::optional<std::int64_t>(const std::string&)> byteSize,
+            std::function<Failure(const std::string&)> remove);
+};
+
+} // namespace veltrip::FileOpExecutor

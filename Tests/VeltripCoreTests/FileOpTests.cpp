@@ -1,0 +1,152 @@
+#include "VeltripCore/FileOp.h"
+#include "VeltripCore/NewFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace veltrip {
+namespace {
+
+using Action = FileOp::PlannedOp::Action;
+
+auto existsIn(std::set<std::string> taken) {
+    return [taken = std::move(taken)](const std::string& path) { return taken.contains(path); };
+}
+
+TEST(FileOp, SplitsNamesAtTheLastInnerDot) {
+    struct Case {
+        std::string name, stem, ext;
+    };
+    const Case cases[] = {
+        {"archive.tar.gz", "archive.tar", "gz"},
+        {".profile", ".profile", ""},
+        {"notes.", "notes.", ""},
+        {"README", "README", ""},
+        {"photo.jpg", "photo", "jpg"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileOp::splitName(c.name), (FileOp::NameParts{c.stem, c.ext})) << c.name;
+    EXPECT_EQ(FileOp::numberedName("photo.jpg", 2), "photo 2.jpg");
+    EXPECT_EQ(FileOp::numberedName("Folder", 3), "Folder 3");
+    EXPECT_EQ(FileOp::numberedName(".env", 2), ".env 2");
+}
+
+TEST(FileOp, UniqueNameTriesNumberedVariantsFromTwo) {
+    EXPECT_EQ(FileOp::uniqueName("report.pdf", existsIn({"report.pdf", "report 2.pdf"})), "report 3.pdf");
+    std::vector<std::string> asked;
+    EXPECT_EQ(FileOp::uniqueName("report.pdf",
+                                 [&](const std::string& name) {
+                                     asked.push_back(name);
+                                     return false;
+                                 }),
+              "report.pdf");
+    EXPECT_EQ(asked, std::vector<std::string>{"report.pdf"});
+}
+
+TEST(FileOp, IntoSelfAndNoOpTests) {
+    struct Case {
+        std::string source, destDir;
+        bool intoSelf, noOp;
+    };
+    const Case cases[] = {
+        {"/a/b", "/a/b/", true, false},     {"/a/b", "/a/b/c", true, false},  {"/", "/tmp", true, false},
+        {"/a/b", "/a/bc", false, false},    {"/a/b.txt", "/a/", false, true}, {"/top", "/", false, true},
+        {"/a/b.txt", "/a/b", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileOp::isMoveIntoSelf(c.source, c.destDir), c.intoSelf) << c.source << " " << c.destDir;
+        EXPECT_EQ(FileOp::isNoOpMove(c.source, c.destDir), c.noOp) << c.source << " " << c.destDir;
+    }
+}
+
+TEST(FileOp, ConflictsKeepSourceOrderAndRepeats) {
+    auto conflicting =
+        FileOp::conflicts({"/x/a.txt", "/y/b.txt", "/z/a.txt/"}, "/d/", existsIn({"/d/a.txt"}));
+    EXPECT_EQ(conflicting, (std::vector<std::string>{"/x/a.txt", "/z/a.txt/"}));
+}
+
+TEST(FileOp, PlanNumbersClashesWithinTheBatchWithoutAsking) {
+    int asked = 0;
+    auto plan = FileOp::plan(
+        {"/x/a.txt", "/y/a.txt"}, "/d",
+        [&](const std::string&) {
+            ++asked;
+            return ConflictResolution::replace;
+        },
+        existsIn({}));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(plan, (std::vector<FileOp::PlannedOp>{{"/x/a.txt", "/d/a.txt", Action::place},
+                                                    {"/y/a.txt", "/d/a 2.txt", Action::place}}));
+}
+
+TEST(FileOp, PlanAppliesEachResolution) {
+    struct Case {
+        ConflictResolution first, second;
+        std::vector<FileOp::PlannedOp> expected;
+    };
+    const Case cases[] = {
+        {ConflictResolution::keepBoth,
+         ConflictResolution::keepBoth,
+         {{"/x/a.txt", "/d/a 2.txt", Action::place}, {"/y/a.txt", "/d/a 3.txt", Action::place}}},
+        {ConflictResolution::replace,
+         ConflictResolution::replace,
+         {{"/x/a.txt", "/d/a.txt", Action::replace}, {"/y/a.txt", "/d/a 2.txt", Action::place}}},
+        // A skipped source claims nothing, so the next one is asked and keeps both.
+        {ConflictResolution::skip,
+         ConflictResolution::keepBoth,
+         {{"/x/a.txt", "/d/a.txt", Action::skip}, {"/y/a.txt", "/d/a 2.txt", Action::place}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> asked;
+        auto plan = FileOp::plan(
+            {"/x/a.txt", "/y/a.txt"}, "/d",
+            [&](const std::string& source) {
+                asked.push_back(source);
+                return asked.size() == 1 ? c.first : c.second;
+            },
+            existsIn({"/d/a.txt"}));
+        EXPECT_EQ(plan, c.expected);
+        bool secondAsked = c.first == ConflictResolution::skip || c.first == ConflictResolution::keepBoth;
+        EXPECT_EQ(asked.size(), secondAsked ? 2u : 1u);
+    }
+}
+
+TEST(FileOp, PlanHandlesTheRootAndTrailingSlashes) {
+    auto keepBoth = [](const std::string&) { return ConflictResolution::keepBoth; };
+    EXPECT_EQ(FileOp::plan({"/x/a.txt"}, "/", keepBoth, existsIn({})),
+              (std::vector<FileOp::PlannedOp>{{"/x/a.txt", "/a.txt", Action::place}}));
+    EXPECT_EQ(FileOp::plan({"/x/Folder/"}, "/d///", keepBoth, existsIn({})),
+              (std::vector<FileOp::PlannedOp>{{"/x/Folder/", "/d/Folder", Action::place}}));
+}
+
+TEST(NewFolder, SanitizesTypedNames) {
+    struct Case {
+        std::string typed, sanitized;
+    };
+    const Case cases[] = {
+        {"  Q3: plans/drafts  ", "Q3- plans-drafts"},
+        {".hidden", "hidden"},
+        {"", "New Folder"},
+        {"   ", "New Folder"},
+        {"...", "New Folder"},
+        {"a\tb", "ab"},
+        {"a\u200Bb\nc", "abc"}, // zero-width space is a format character
+        {". . .", "New Folder"},
+        {"..  x", "x"},
+        {"Photos.2024", "Photos.2024"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NewFolder::sanitizedFolderName(c.typed), c.sanitized) << c.typed;
+}
+
+TEST(NewFolder, UniqueFolderNameNumbersWithoutSplittingExtensions) {
+    EXPECT_EQ(NewFolder::uniqueFolderName("New Folder", existsIn({"New Folder", "New Folder 2"})),
+              "New Folder 3");
+    EXPECT_EQ(NewFolder::uniqueFolderName("Photos.2024", existsIn({"Photos.2024"})), "Photos.2024 2");
+    EXPECT_EQ(NewFolder::uniqueFolderName(" a/b ", existsIn({})), "a-b");
+}
+
+} // namespace
+} // namespace veltrip
