@@ -4,7 +4,7 @@
 #include "VeltripCore/SyncPresets.h"
 #include "VeltripCore/VTLog.h"
 
-#include "Support/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 

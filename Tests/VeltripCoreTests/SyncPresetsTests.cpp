@@ -1,7 +1,7 @@
 #include "VeltripCore/Preferences.h"
 #include "VeltripCore/SyncPresets.h"
 
-#include "Support/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 
