@@ -1,0 +1,13 @@
+#pragma once
+
+#include "VeltripPlatform/AlertPresenter.h"
+
+namespace veltrip {
+
+// Alerts as QMessageBox dialogs kept above other windows.
+class QtAlertPresenter final : public AlertPresenter {
+public:
+    std::optional<std::size_t> runModal(const Alert& alert) override;
+};
+
+} // namespace veltrip

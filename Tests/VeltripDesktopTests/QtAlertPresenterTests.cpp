@@ -1,0 +1,72 @@
+#include "VeltripDesktop/QtAlertPresenter.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace veltrip {
+namespace {
+
+Alert fourButtonAlert() {
+    Alert alert;
+    alert.messageText = "“a.txt” already exists in “Box”";
+    alert.informativeText = "a.txt";
+    alert.buttons = {"Keep Both", "Replace", "Skip", "Cancel"};
+    alert.escapeButton = 3;
+    return alert;
+}
+
+// Acts on the alert once it is open and running its own event loop.
+void whenAlertOpens(std::function<void(QMessageBox&)> act) {
+    QTimer::singleShot(0, [act = std::move(act)] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        act(*box);
+    });
+}
+
+QAbstractButton* buttonTitled(QMessageBox& box, const QString& title) {
+    for (auto* button : box.buttons()) {
+        if (button->text() == title)
+            return button;
+    }
+    return nullptr;
+}
+
+class QtAlertPresenterTest : public ::testing::Test {
+protected:
+    int argc = 1;
+    char name[8] = "veltrip";
+    char* argv[1] = {name};
+    QApplication application{argc, argv};
+};
+
+TEST_F(QtAlertPresenterTest, AnswersThePositionOfTheClickedButton) {
+    QtAlertPresenter presenter;
+    for (std::size_t position = 0; position < 4; ++position) {
+        const auto alert = fourButtonAlert();
+        whenAlertOpens([&](QMessageBox& box) {
+            EXPECT_EQ(box.text().toStdString(), alert.messageText);
+            auto* button = buttonTitled(box, QString::fromStdString(alert.buttons[position]));
+            ASSERT_NE(button, nullptr);
+            button->click();
+        });
+        EXPECT_EQ(presenter.runModal(alert), position);
+    }
+}
+
+TEST_F(QtAlertPresenterTest, EscapePressesTheEscapeButton) {
+    QtAlertPresenter presenter;
+    whenAlertOpens([](QMessageBox& box) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&box, &escape);
+    });
+    EXPECT_EQ(presenter.runModal(fourButtonAlert()), 3u);
+}
+
+} // namespace
+} // namespace veltrip
