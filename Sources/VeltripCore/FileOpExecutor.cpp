@@ -3,6 +3,7 @@
 #include "VeltripCore/FileOp.h"
 #include "VeltripCore/LiveByteWatch.h"
 #include "VeltripCore/ReferenceFormat.h"
+#include "VeltripPlatform/FileSystem.h"
 
 #include <algorithm>
 #include <memory>
@@ -18,6 +19,20 @@ using Phase = Progress::Phase;
 using Bytes = std::optional<std::int64_t>;
 
 constexpr int maxConflictQuestions = 3;
+
+// Folders that are never deleted, though what lies inside them may be.
+const std::set<std::string, std::less<>> protectedFolders = {
+    "/System", "/Library", "/Applications", "/Users", "/Volumes", "/bin",   "/sbin",    "/usr",       "/etc",
+    "/var",    "/tmp",     "/private",      "/cores", "/opt",     "/dev",   "/Network", "/boot",      "/proc",
+    "/sys",    "/run",     "/root",         "/srv",   "/home",    "/media", "/mnt",     "/run/media",
+};
+// Folders whose every direct child is a user's home or a mounted volume.
+const std::set<std::string, std::less<>> foldersOfHomesAndVolumes = {"/Users", "/Volumes", "/home", "/media",
+                                                                     "/mnt"};
+
+std::string protectionPath(const std::string& path) {
+    return path.empty() ? std::string() : FileSystem::standardizedPath(path);
+}
 
 Bytes sumKnownBytes(const std::vector<Bytes>& sizes) {
     Bytes total;
@@ -296,6 +311,23 @@ std::vector<FileOpReport> trash(const std::vector<std::string>& sources, const F
 std::vector<FileOpReport> deleteItems(const std::vector<std::string>& sources, const FileOps& ops,
                                       const ShouldCancel& shouldCancel, const ProgressListener& progress) {
     return removeBatch(sources, ops, shouldCancel, progress, ops.remove);
+}
+
+bool isDeletionProtected(const std::string& path, const std::string& home) {
+    const std::string standardized = protectionPath(path);
+    if (standardized.empty() || standardized == "/" || protectedFolders.contains(standardized))
+        return true;
+    // "/lib", "/lib64", "/libx32", …
+    if (standardized.rfind("/lib", 0) == 0 && standardized.find('/', 1) == std::string::npos)
+        return true;
+    const std::string homeFolder = protectionPath(home);
+    if (!homeFolder.empty() && standardized == homeFolder)
+        return true;
+    const std::string parent = ReferenceFormat::parent(standardized);
+    // "/run/media/<user>/<volume>", and "/run/media/<user>" itself.
+    if (parent == "/run/media" || ReferenceFormat::parent(parent) == "/run/media")
+        return true;
+    return foldersOfHomesAndVolumes.contains(parent);
 }
 
 } // namespace veltrip::FileOpExecutor

@@ -42,4 +42,8 @@ std::vector<FileOpReport> trash(const std::vector<std::string>& sources, const F
 std::vector<FileOpReport> deleteItems(const std::vector<std::string>& sources, const FileOps& ops,
                                       const ShouldCancel& shouldCancel, const ProgressListener& progress);
 
+// Whether the path must never be deleted permanently: the root, the system folders, the home folder,
+// and every user's home folder and mounted volume. Only those folders themselves, not their contents.
+bool isDeletionProtected(const std::string& path, const std::string& home);
+
 } // namespace veltrip::FileOpExecutor

@@ -1,5 +1,8 @@
 #include "VeltripCore/FileOps.h"
 
+#include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/Trash.h"
+
 namespace veltrip::FileOpExecutor {
 
 FileOps::FileOps(std::function<bool(const std::string&)> exists,
@@ -11,5 +14,14 @@ FileOps::FileOps(std::function<bool(const std::string&)> exists,
                  std::function<Failure(const std::string&)> remove)
     : exists(std::move(exists)), move(std::move(move)), copy(std::move(copy)), trash(std::move(trash)),
       remove(std::move(remove)), isSameFile(std::move(isSameFile)), byteSize(std::move(byteSize)) {}
+
+FileOps FileOps::real() {
+    FileOps ops(
+        FileSystem::exists, FileSystem::move, FileSystem::copy,
+        [](const std::string& path) { return Trash::moveToTrash(path).error; }, FileSystem::isSameFile,
+        FileSystem::byteSize, FileSystem::remove);
+    ops.canonicalPath = FileSystem::canonicalPath;
+    return ops;
+}
 
 } // namespace veltrip::FileOpExecutor

@@ -33,6 +33,10 @@ struct FileOps {
             std::function<bool(const std::string&, const std::string&)> isSameFile,
             std::function<std::optional<std::int64_t>(const std::string&)> byteSize,
             std::function<Failure(const std::string&)> remove);
+
+    // The operations on the real disk (POSIX; trash per the desktop Trash specification). They
+    // keep no state and may be called from several threads at once.
+    static FileOps real();
 };
 
 } // namespace veltrip::FileOpExecutor

@@ -1,0 +1,510 @@
+#include "VeltripPlatform/FileSystem.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <map>
+#include <mutex>
+#include <sys/ioctl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace veltrip::FileSystem {
+
+namespace {
+
+std::string errorText(int code) {
+    char buffer[256];
+    return strerror_r(code, buffer, sizeof buffer);
+}
+
+Error lastError() {
+    return errorText(errno);
+}
+
+std::string stripped(const std::string& path) {
+    std::string out = path;
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+
+std::string parentOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// Reads a folder's entry names through its own descriptor, so the caller's stays usable.
+std::optional<std::vector<std::string>> entryNames(int folder) {
+    int copyFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (copyFd < 0)
+        return std::nullopt;
+    DIR* dir = ::fdopendir(copyFd);
+    if (!dir) {
+        ::close(copyFd);
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    int readError = errno;
+    ::closedir(dir);
+    if (readError != 0) {
+        errno = readError;
+        return std::nullopt;
+    }
+    return names;
+}
+
+// Destinations being filled by `copy`, and the temporary names they are filled under.
+std::mutex inFlightLock;
+std::map<std::string, std::string> inFlight;
+
+class InFlightCopy {
+public:
+    InFlightCopy(std::string destination, std::string temporary) : destination_(std::move(destination)) {
+        std::lock_guard guard(inFlightLock);
+        inFlight[destination_] = std::move(temporary);
+    }
+    ~InFlightCopy() {
+        std::lock_guard guard(inFlightLock);
+        inFlight.erase(destination_);
+    }
+    InFlightCopy(const InFlightCopy&) = delete;
+    InFlightCopy& operator=(const InFlightCopy&) = delete;
+
+private:
+    std::string destination_;
+};
+
+std::string temporaryName() {
+    std::uint64_t random = 0;
+    if (::getrandom(&random, sizeof random, 0) != sizeof random)
+        random = std::uint64_t(::getpid()) << 32 ^ std::uint64_t(::time(nullptr));
+    return fmt::format(".veltrip-copy-{:016x}", random);
+}
+
+// ---- removal
+
+// `forcing` makes folders writable on the way down: our own half-built copies may already carry a
+// read-only mode.
+Error removeAt(int folder, const std::string& name, bool forcing) {
+    if (::unlinkat(folder, name.c_str(), 0) == 0)
+        return std::nullopt;
+    if (errno != EISDIR && errno != EPERM)
+        return lastError();
+    Fd sub(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!sub.valid())
+        return lastError();
+    if (forcing)
+        ::fchmod(sub.get(), S_IRWXU);
+    auto names = entryNames(sub.get());
+    if (!names)
+        return lastError();
+    for (const auto& entry : *names) {
+        if (auto error = removeAt(sub.get(), entry, forcing))
+            return error;
+    }
+    if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
+        return lastError();
+    return std::nullopt;
+}
+
+// ---- copying
+
+bool isIgnorableXattrError(int code) {
+    return code == ENOTSUP || code == EOPNOTSUPP || code == EPERM || code == EACCES || code == ERANGE;
+}
+
+// Extended attributes carry tags; a destination that cannot hold them still gets the content.
+Error copyXattrs(int from, int to) {
+    ssize_t length = ::flistxattr(from, nullptr, 0);
+    if (length <= 0)
+        return std::nullopt;
+    std::vector<char> names(std::size_t(length) + 1);
+    length = ::flistxattr(from, names.data(), names.size());
+    if (length <= 0)
+        return std::nullopt;
+    std::vector<char> value;
+    for (const char* name = names.data(); name < names.data() + length; name += std::strlen(name) + 1) {
+        ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+        if (size < 0)
+            continue;
+        value.resize(std::size_t(size) + 1);
+        size = ::fgetxattr(from, name, value.data(), value.size());
+        if (size < 0)
+            continue;
+        if (::fsetxattr(to, name, value.data(), std::size_t(size), 0) != 0 && !isIgnorableXattrError(errno))
+            return lastError();
+    }
+    return std::nullopt;
+}
+
+// Ownership follows the original only where we may give it; a copy we own is still a good copy.
+void copyOwner(int to, const struct stat& info) {
+    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid())
+        (void)::fchown(to, info.st_uid, info.st_gid);
+}
+
+Error copyAttributes(int from, int to, const struct stat& info) {
+    copyOwner(to, info);
+    if (auto error = copyXattrs(from, to))
+        return error;
+    if (::fchmod(to, info.st_mode & 07777) != 0)
+        return lastError();
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    if (::futimens(to, times) != 0)
+        return lastError();
+    return std::nullopt;
+}
+
+Error copyBytesByReading(int from, int to, off_t offset) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return lastError();
+        }
+        if (got == 0)
+            return std::nullopt;
+        for (ssize_t written = 0; written < got;) {
+            ssize_t put = ::pwrite(to, buffer.data() + written, std::size_t(got - written), offset + written);
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                return lastError();
+            }
+            written += put;
+        }
+        offset += got;
+    }
+}
+
+Error copyBytes(int from, int to) {
+    // A reflink shares the blocks where the file system offers it.
+    if (::ioctl(to, FICLONE, from) == 0)
+        return std::nullopt;
+    off_t offset = 0;
+    for (;;) {
+        off_t in = offset;
+        off_t out = offset;
+        ssize_t copied = ::copy_file_range(from, &in, to, &out, std::size_t(1) << 30, 0);
+        if (copied > 0) {
+            offset += copied;
+            continue;
+        }
+        if (copied == 0)
+            return std::nullopt;
+        if (errno == EINTR)
+            continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOTSUP)
+            return copyBytesByReading(from, to, offset);
+        return lastError();
+    }
+}
+
+Error copyEntry(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName,
+                const struct stat& info);
+
+Error copyFile(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName) {
+    Fd from(::openat(fromFolder, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!from.valid())
+        return lastError();
+    struct stat info {};
+    if (::fstat(from.get(), &info) != 0)
+        return lastError();
+    Fd to(::openat(toFolder, toName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!to.valid())
+        return lastError();
+    if (auto error = copyBytes(from.get(), to.get()))
+        return error;
+    return copyAttributes(from.get(), to.get(), info);
+}
+
+Error copyFolder(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName) {
+    Fd from(::openat(fromFolder, fromName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!from.valid())
+        return lastError();
+    struct stat info {};
+    if (::fstat(from.get(), &info) != 0)
+        return lastError();
+    // Private and writable while it fills; the original's mode comes last.
+    if (::mkdirat(toFolder, toName.c_str(), S_IRWXU) != 0)
+        return lastError();
+    Fd to(::openat(toFolder, toName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!to.valid())
+        return lastError();
+    auto names = entryNames(from.get());
+    if (!names)
+        return lastError();
+    for (const auto& name : *names) {
+        struct stat entry {};
+        if (::fstatat(from.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+            return lastError();
+        if (auto error = copyEntry(from.get(), name, to.get(), name, entry))
+            return error;
+    }
+    return copyAttributes(from.get(), to.get(), info);
+}
+
+Error copyLink(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName,
+               const struct stat& info) {
+    std::vector<char> target(std::size_t(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+    for (;;) {
+        ssize_t length = ::readlinkat(fromFolder, fromName.c_str(), target.data(), target.size());
+        if (length < 0)
+            return lastError();
+        if (std::size_t(length) < target.size()) {
+            target[std::size_t(length)] = '\0';
+            break;
+        }
+        target.resize(target.size() * 2);
+    }
+    if (::symlinkat(target.data(), toFolder, toName.c_str()) != 0)
+        return lastError();
+    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid())
+        (void)::fchownat(toFolder, toName.c_str(), info.st_uid, info.st_gid, AT_SYMLINK_NOFOLLOW);
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    if (::utimensat(toFolder, toName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return lastError();
+    return std::nullopt;
+}
+
+Error copySpecial(int toFolder, const std::string& toName, const struct stat& info) {
+    if (::mknodat(toFolder, toName.c_str(), info.st_mode, info.st_rdev) != 0)
+        return lastError();
+    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid())
+        (void)::fchownat(toFolder, toName.c_str(), info.st_uid, info.st_gid, AT_SYMLINK_NOFOLLOW);
+    if (::fchmodat(toFolder, toName.c_str(), info.st_mode & 07777, 0) != 0)
+        return lastError();
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    if (::utimensat(toFolder, toName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return lastError();
+    return std::nullopt;
+}
+
+Error copyEntry(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName,
+                const struct stat& info) {
+    if (S_ISREG(info.st_mode))
+        return copyFile(fromFolder, fromName, toFolder, toName);
+    if (S_ISDIR(info.st_mode))
+        return copyFolder(fromFolder, fromName, toFolder, toName);
+    if (S_ISLNK(info.st_mode))
+        return copyLink(fromFolder, fromName, toFolder, toName, info);
+    return copySpecial(toFolder, toName, info);
+}
+
+// Puts a finished item under its final name, never over an existing one.
+Error renameIntoPlace(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName) {
+    if (::renameat2(fromFolder, fromName.c_str(), toFolder, toName.c_str(), RENAME_NOREPLACE) == 0)
+        return std::nullopt;
+    if (errno != EINVAL)
+        return lastError();
+    // File systems without RENAME_NOREPLACE: check, then rename.
+    struct stat info {};
+    if (::fstatat(toFolder, toName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return errorText(EEXIST);
+    if (::renameat(fromFolder, fromName.c_str(), toFolder, toName.c_str()) != 0)
+        return lastError();
+    return std::nullopt;
+}
+
+// ---- measuring
+
+std::int64_t folderBytes(int folder) {
+    auto names = entryNames(folder);
+    if (!names)
+        return 0;
+    std::int64_t total = 0;
+    for (const auto& name : *names) {
+        struct stat info {};
+        if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(info.st_mode)) {
+            total += info.st_size;
+        } else if (S_ISDIR(info.st_mode)) {
+            Fd sub(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.valid())
+                total += folderBytes(sub.get());
+        }
+    }
+    return total;
+}
+
+std::optional<std::int64_t> measure(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    if (!S_ISDIR(info.st_mode))
+        return std::int64_t(info.st_size);
+    Fd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid())
+        return std::nullopt;
+    return folderBytes(folder.get());
+}
+
+} // namespace
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(stripped(path).c_str(), &info) == 0;
+}
+
+Error copy(const std::string& source, const std::string& destination) {
+    const std::string from = stripped(source);
+    const std::string to = stripped(destination);
+    struct stat info {};
+    if (::lstat(from.c_str(), &info) != 0)
+        return lastError();
+    if (::lstat(to.c_str(), &info) == 0)
+        return errorText(EEXIST);
+    Fd fromFolder(::open(parentOf(from).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fromFolder.valid())
+        return lastError();
+    Fd toFolder(::open(parentOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!toFolder.valid())
+        return lastError();
+
+    const std::string temporary = temporaryName();
+    InFlightCopy registered(to, parentOf(to) + "/" + temporary);
+    Error error = copyEntry(fromFolder.get(), nameOf(from), toFolder.get(), temporary, info);
+    if (!error)
+        error = renameIntoPlace(toFolder.get(), temporary, toFolder.get(), nameOf(to));
+    if (error)
+        (void)removeAt(toFolder.get(), temporary, true);
+    return error;
+}
+
+Error move(const std::string& source, const std::string& destination) {
+    const std::string from = stripped(source);
+    const std::string to = stripped(destination);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return std::nullopt;
+    if (errno == EXDEV) {
+        if (auto error = copy(from, to))
+            return error;
+        if (auto error = remove(from))
+            return fmt::format("The copy is complete, but the original could not be removed: {}", *error);
+        return std::nullopt;
+    }
+    if (errno == EINVAL)
+        return renameIntoPlace(AT_FDCWD, from, AT_FDCWD, to);
+    return lastError();
+}
+
+Error remove(const std::string& path) {
+    const std::string item = stripped(path);
+    if (item == "/")
+        return errorText(EBUSY);
+    Fd folder(::open(parentOf(item).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        return lastError();
+    return removeAt(folder.get(), nameOf(item), false);
+}
+
+std::optional<std::int64_t> byteSize(const std::string& path) {
+    const std::string item = stripped(path);
+    if (auto size = measure(item))
+        return size;
+    std::string temporary;
+    {
+        std::lock_guard guard(inFlightLock);
+        auto found = inFlight.find(item);
+        if (found == inFlight.end())
+            return std::nullopt;
+        temporary = found->second;
+    }
+    return measure(temporary);
+}
+
+bool isSameFile(const std::string& a, const std::string& b) {
+    auto resolved = [](const std::string& path) {
+        return canonicalPath(path).value_or(standardizedPath(path));
+    };
+    if (resolved(a) == resolved(b))
+        return true;
+    struct stat first {};
+    struct stat second {};
+    if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0)
+        return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::optional<std::string> canonicalPath(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    std::string out = resolved;
+    std::free(resolved);
+    return out;
+}
+
+std::string standardizedPath(const std::string& path) {
+    std::string absolute = path;
+    if (absolute.empty() || absolute.front() != '/') {
+        char* cwd = ::getcwd(nullptr, 0);
+        absolute = std::string(cwd ? cwd : "/") + "/" + absolute;
+        std::free(cwd);
+    }
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= absolute.size()) {
+        auto end = absolute.find('/', start);
+        if (end == std::string::npos)
+            end = absolute.size();
+        std::string part = absolute.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const auto& part : parts)
+        out += "/" + part;
+    return out.empty() ? "/" : out;
+}
+
+} // namespace veltrip::FileSystem

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The file operations of file jobs, straight on POSIX. Trailing slashes of a path are ignored, and a
+// path names the item itself: a symbolic link is moved, copied, measured or removed as a link.
+namespace veltrip::FileSystem {
+
+// The description of why an operation failed; none on success.
+using Error = std::optional<std::string>;
+
+// Whether anything, a dangling symbolic link included, stands at the path (lstat).
+bool exists(const std::string& path);
+
+// Renames without ever replacing an existing item; across file systems it copies, then removes
+// the original once the copy stands complete under its final name.
+Error move(const std::string& source, const std::string& destination);
+
+// Copies the item (folders whole, links as links, permissions, times and extended attributes kept)
+// into a hidden temporary name beside the destination and renames it into place only when
+// complete, so nothing partial ever stands under the final name. Never replaces.
+Error copy(const std::string& source, const std::string& destination);
+
+// Deletes the item permanently, folders with everything in them. Never follows links.
+Error remove(const std::string& path);
+
+// Bytes of content: a file's size, or the sum of the regular files below a folder. None when
+// nothing can be examined at the path. While `copy` fills a destination, the destination's
+// path measures the copy in progress.
+std::optional<std::int64_t> byteSize(const std::string& path);
+
+// Whether both paths name one file-system object, or the same path once links, "." and ".." are
+// resolved.
+bool isSameFile(const std::string& a, const std::string& b);
+
+// realpath: every link resolved; none when the path cannot be resolved.
+std::optional<std::string> canonicalPath(const std::string& path);
+
+// The absolute form of the path with "." and ".." resolved as text, repeated and trailing slashes
+// dropped; links are not resolved. A relative path is taken from the working folder.
+std::string standardizedPath(const std::string& path);
+
+} // namespace veltrip::FileSystem

@@ -1,0 +1,230 @@
+#include "VeltripPlatform/Trash.h"
+
+#include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/FileWrite.h"
+#include "VeltripPlatform/XdgPaths.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+namespace veltrip::Trash {
+
+namespace {
+
+constexpr std::size_t maxNameBytes = 255;
+const std::string infoSuffix = ".trashinfo";
+
+std::string errorText(int code) {
+    char buffer[256];
+    return strerror_r(code, buffer, sizeof buffer);
+}
+
+std::string parentOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// The item's absolute path with the folders leading to it resolved (the item itself may be a link).
+std::optional<std::string> itemPath(const std::string& path) {
+    std::string absolute = FileSystem::standardizedPath(path);
+    if (absolute == "/")
+        return std::nullopt;
+    auto folder = FileSystem::canonicalPath(parentOf(absolute));
+    if (!folder)
+        return std::nullopt;
+    return (*folder == "/" ? "" : *folder) + "/" + nameOf(absolute);
+}
+
+std::optional<dev_t> deviceOf(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return info.st_dev;
+}
+
+// The mount point holding a folder: the topmost ancestor on the same device.
+std::string topDirectory(const std::string& folder, dev_t device) {
+    std::string top = folder;
+    while (top != "/") {
+        std::string up = parentOf(top);
+        if (deviceOf(up) != device)
+            break;
+        top = up;
+    }
+    return top;
+}
+
+bool isPrivateFolderOfUser(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+bool ensureFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), S_IRWXU) != 0 && errno != EEXIST)
+        return false;
+    return isPrivateFolderOfUser(path);
+}
+
+bool ensureTrashFolder(const std::string& trash) {
+    return ensureFolder(trash) && ensureFolder(trash + "/files") && ensureFolder(trash + "/info");
+}
+
+std::optional<std::string> homeTrash() {
+    std::string dataHome = XdgPaths::dataHome();
+    if (!FileWrite::makeFolders(dataHome, S_IRWXU).ok)
+        return std::nullopt;
+    return dataHome + "/Trash";
+}
+
+// A shared $topdir/.Trash must be a real folder with the sticky bit, or others could swap it.
+std::optional<std::string> volumeTrash(const std::string& top) {
+    const std::string uid = std::to_string(::geteuid());
+    const std::string base = top == "/" ? "" : top;
+    struct stat shared {};
+    if (::lstat((base + "/.Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
+        (shared.st_mode & S_ISVTX)) {
+        std::string trash = base + "/.Trash/" + uid;
+        if (ensureTrashFolder(trash))
+            return trash;
+    }
+    std::string trash = base + "/.Trash-" + uid;
+    if (ensureTrashFolder(trash))
+        return trash;
+    return std::nullopt;
+}
+
+struct Location {
+    std::string trash;
+    std::string top; // the folder a relative Path= is taken from; empty for the home Trash
+};
+
+std::optional<Location> locationFor(const std::string& item) {
+    auto device = deviceOf(item);
+    if (!device)
+        return std::nullopt;
+    if (auto home = homeTrash()) {
+        if (deviceOf(parentOf(*home)) == device && ensureTrashFolder(*home) && deviceOf(*home) == device)
+            return Location{*home, ""};
+    }
+    std::string top = topDirectory(parentOf(item), *device);
+    if (auto trash = volumeTrash(top); trash && deviceOf(*trash) == device)
+        return Location{*trash, top};
+    return std::nullopt;
+}
+
+// Bytes escaped as in URLs, "/" kept.
+std::string escaped(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+            std::strchr("-_.!~*'()/", c) != nullptr)
+            out += c;
+        else
+            out += fmt::format("%{:02X}", byte);
+    }
+    return out;
+}
+
+std::string deletionDate() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &local);
+    return buffer;
+}
+
+// Keeps a name short enough for its .trashinfo, cutting at a character boundary.
+std::string fittingName(std::string name) {
+    const std::size_t limit = maxNameBytes - infoSuffix.size() - 8;
+    if (name.size() <= limit)
+        return name;
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
+std::string candidateName(const std::string& name, int number) {
+    if (number == 1)
+        return name;
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return fmt::format("{}.{}", name, number);
+    return fmt::format("{}.{}{}", name.substr(0, dot), number, name.substr(dot));
+}
+
+} // namespace
+
+std::optional<std::string> trashFolderFor(const std::string& path) {
+    auto item = itemPath(path);
+    if (!item)
+        return std::nullopt;
+    auto location = locationFor(*item);
+    if (!location)
+        return std::nullopt;
+    return location->trash;
+}
+
+Result moveToTrash(const std::string& path) {
+    auto item = itemPath(path);
+    if (!item)
+        return {std::nullopt, errorText(path.empty() ? ENOENT : EINVAL)};
+    struct stat info {};
+    if (::lstat(item->c_str(), &info) != 0)
+        return {std::nullopt, errorText(errno)};
+    auto location = locationFor(*item);
+    if (!location)
+        return {std::nullopt, "There is no Trash on this volume that the item can be moved to"};
+    if (item->rfind(location->trash + "/", 0) == 0 || *item == location->trash)
+        return {std::nullopt, "The item is in the Trash already"};
+
+    std::string originalPath = *item;
+    if (!location->top.empty() && location->top != "/")
+        originalPath = item->substr(location->top.size() + 1);
+    const std::string infoText =
+        "[Trash Info]\nPath=" + escaped(originalPath) + "\nDeletionDate=" + deletionDate() + "\n";
+
+    const std::string name = fittingName(nameOf(*item));
+    for (int number = 1;; ++number) {
+        const std::string trashedName = candidateName(name, number);
+        const std::string infoPath = location->trash + "/info/" + trashedName + infoSuffix;
+        const std::string trashedPath = location->trash + "/files/" + trashedName;
+        // The .trashinfo claims the name first, so two trashers never pick the same one.
+        int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return {std::nullopt, errorText(errno)};
+        }
+        bool written = ::write(fd, infoText.data(), infoText.size()) == ssize_t(infoText.size());
+        int writeError = errno;
+        ::close(fd);
+        if (!written) {
+            ::unlink(infoPath.c_str());
+            return {std::nullopt, errorText(writeError)};
+        }
+        int renamed = ::renameat2(AT_FDCWD, item->c_str(), AT_FDCWD, trashedPath.c_str(), RENAME_NOREPLACE);
+        if (renamed != 0 && errno == EINVAL && !FileSystem::exists(trashedPath))
+            renamed = ::rename(item->c_str(), trashedPath.c_str());
+        if (renamed == 0)
+            return {trashedPath, std::nullopt};
+        int renameError = errno;
+        ::unlink(infoPath.c_str());
+        if (renameError != EEXIST)
+            return {std::nullopt, errorText(renameError)};
+    }
+}
+
+} // namespace veltrip::Trash

@@ -1,0 +1,217 @@
+#include "VeltripPlatform/FileSystem.h"
+
+#include "OtherVolumeFolder.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace veltrip {
+namespace {
+
+using testing::OtherVolumeFolder;
+
+struct stat lstatOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+std::string linkTarget(const std::string& path) {
+    char buffer[4096];
+    ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
+    return length < 0 ? std::string() : std::string(buffer, std::size_t(length));
+}
+
+void setModificationTime(const std::string& path, time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+class FileSystemTest : public testing::TempHome {
+protected:
+    // A folder holding a file with its own mode, time and tag, a subfolder, a link and a dangling link.
+    std::string makeTree(const std::string& root) {
+        writeFile(root + "/Project/notes.txt", "hello");
+        writeFile(root + "/Project/sub/deep.bin", std::string(70000, 'x'));
+        EXPECT_EQ(::chmod((root + "/Project/notes.txt").c_str(), 0640), 0);
+        EXPECT_EQ(::setxattr((root + "/Project/notes.txt").c_str(), "user.xdg.tags", "red", 3, 0), 0);
+        EXPECT_EQ(::symlink("notes.txt", (root + "/Project/link").c_str()), 0);
+        EXPECT_EQ(::symlink("/nowhere/at/all", (root + "/Project/dangling").c_str()), 0);
+        EXPECT_EQ(::mkfifo((root + "/Project/pipe").c_str(), 0600), 0);
+        setModificationTime(root + "/Project/notes.txt", 1000000000);
+        setModificationTime(root + "/Project/sub", 1100000000);
+        EXPECT_EQ(::chmod((root + "/Project/sub").c_str(), 0750), 0);
+        return root + "/Project";
+    }
+
+    void expectSameTree(const std::string& copy) {
+        EXPECT_EQ(readFile(copy + "/notes.txt"), "hello");
+        EXPECT_EQ(readFile(copy + "/sub/deep.bin"), std::string(70000, 'x'));
+        EXPECT_EQ(lstatOf(copy + "/notes.txt").st_mode & 07777, 0640u);
+        EXPECT_EQ(lstatOf(copy + "/notes.txt").st_mtim.tv_sec, 1000000000);
+        EXPECT_EQ(lstatOf(copy + "/sub").st_mode & 07777, 0750u);
+        EXPECT_EQ(lstatOf(copy + "/sub").st_mtim.tv_sec, 1100000000);
+        EXPECT_TRUE(S_ISLNK(lstatOf(copy + "/link").st_mode));
+        EXPECT_EQ(linkTarget(copy + "/link"), "notes.txt");
+        EXPECT_EQ(linkTarget(copy + "/dangling"), "/nowhere/at/all");
+        EXPECT_TRUE(S_ISFIFO(lstatOf(copy + "/pipe").st_mode));
+        char tag[16] = {};
+        ssize_t tagLength = ::getxattr((copy + "/notes.txt").c_str(), "user.xdg.tags", tag, sizeof tag);
+        if (tagLength >= 0) {
+            EXPECT_EQ(std::string(tag, std::size_t(tagLength)), "red");
+        }
+    }
+};
+
+TEST_F(FileSystemTest, CopiesATreeWithLinksModesTimesAndTags) {
+    std::string source = makeTree(path("from"));
+    ASSERT_TRUE(std::filesystem::create_directories(path("to")));
+    ASSERT_EQ(FileSystem::copy(source + "/", path("to/Project")), std::nullopt);
+    expectSameTree(path("to/Project"));
+    EXPECT_EQ(listFolder(path("to")), std::vector<std::string>{"Project"});
+    EXPECT_EQ(readFile(source + "/notes.txt"), "hello");
+}
+
+TEST_F(FileSystemTest, CopyAndMoveNeverReplace) {
+    writeFile(path("a.txt"), "new");
+    writeFile(path("d/a.txt"), "old");
+    EXPECT_EQ(FileSystem::copy(path("a.txt"), path("d/a.txt")), "File exists");
+    EXPECT_EQ(FileSystem::move(path("a.txt"), path("d/a.txt")), "File exists");
+    EXPECT_EQ(readFile(path("d/a.txt")), "old");
+    EXPECT_EQ(readFile(path("a.txt")), "new");
+    EXPECT_EQ(listFolder(path("d")), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(FileSystemTest, CopyOfAMissingItemFailsCleanly) {
+    ASSERT_TRUE(std::filesystem::create_directories(path("d")));
+    EXPECT_EQ(FileSystem::copy(path("gone"), path("d/gone")), "No such file or directory");
+    EXPECT_TRUE(listFolder(path("d")).empty());
+}
+
+// A copy that ends half-way, by a crash or by an error, never leaves anything under the final name.
+TEST_F(FileSystemTest, ACopyEndedHalfWayLeavesNothingUnderTheFinalName) {
+    writeFile(path("from/Big/small.txt"), "small");
+    writeFile(path("from/Big/large.bin"), std::string(4 << 20, 'L'));
+    ASSERT_TRUE(std::filesystem::create_directories(path("crash")));
+    ASSERT_TRUE(std::filesystem::create_directories(path("error")));
+
+    for (bool crash : {true, false}) {
+        const std::string destination = path(crash ? "crash/Big" : "error/Big");
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Writing past 1 MiB kills the process, or fails with EFBIG when the signal is ignored.
+            if (!crash)
+                std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {1 << 20, 1 << 20};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            auto error = FileSystem::copy(path("from/Big"), destination);
+            ::_exit(error == std::string("File too large") ? 3 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const std::string folder = std::filesystem::path(destination).parent_path();
+        EXPECT_FALSE(exists(destination));
+        auto left = listFolder(folder);
+        if (crash) {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+            // Only the hidden temporary copy is left behind.
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(left.front().rfind(".veltrip-copy-", 0), 0u);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 3);
+            EXPECT_TRUE(left.empty());
+        }
+    }
+    EXPECT_EQ(readFile(path("from/Big/large.bin")).size(), std::size_t(4 << 20));
+}
+
+TEST_F(FileSystemTest, MovesAcrossFileSystemsByCopyingThenRemoving) {
+    OtherVolumeFolder other;
+    if (!other.isOnAnotherVolumeThan(root()))
+        GTEST_SKIP() << "no second file system";
+    std::string source = makeTree(path("from"));
+    ASSERT_EQ(FileSystem::move(source, other.path() + "/Project"), std::nullopt);
+    expectSameTree(other.path() + "/Project");
+    EXPECT_FALSE(exists(source));
+    EXPECT_EQ(listFolder(other.path()), std::vector<std::string>{"Project"});
+
+    // And back, onto an existing item: refused, both left alone.
+    writeFile(path("from/Project"), "in the way");
+    EXPECT_EQ(FileSystem::move(other.path() + "/Project", path("from/Project")), "File exists");
+    EXPECT_EQ(readFile(path("from/Project")), "in the way");
+    expectSameTree(other.path() + "/Project");
+}
+
+TEST_F(FileSystemTest, MovesADanglingLinkAsALink) {
+    ASSERT_EQ(::symlink("/nowhere", path("dangling").c_str()), 0);
+    EXPECT_TRUE(FileSystem::exists(path("dangling")));
+    ASSERT_TRUE(std::filesystem::create_directories(path("d")));
+    ASSERT_EQ(FileSystem::move(path("dangling"), path("d/dangling")), std::nullopt);
+    EXPECT_EQ(linkTarget(path("d/dangling")), "/nowhere");
+    EXPECT_FALSE(FileSystem::exists(path("dangling")));
+}
+
+TEST_F(FileSystemTest, RemoveDeletesLinksNotWhatTheyPointTo) {
+    writeFile(path("keep/precious.txt"), "keep");
+    writeFile(path("doomed/a/b/c.txt"), "c");
+    ASSERT_EQ(::symlink(path("keep").c_str(), path("doomed/a/to-keep").c_str()), 0);
+    ASSERT_EQ(::chmod(path("doomed/a/b").c_str(), 0500), 0);
+    ASSERT_EQ(FileSystem::remove(path("doomed/")), std::nullopt);
+    EXPECT_FALSE(exists(path("doomed")));
+    EXPECT_EQ(readFile(path("keep/precious.txt")), "keep");
+    EXPECT_EQ(FileSystem::remove(path("doomed")), "No such file or directory");
+}
+
+TEST_F(FileSystemTest, ByteSizeSumsRegularFilesOnly) {
+    writeFile(path("f/ten.txt"), "0123456789");
+    writeFile(path("large.bin"), std::string(5000, 'x'));
+    ASSERT_EQ(::symlink(path("large.bin").c_str(), path("f/link").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directories(path("f/empty")));
+    EXPECT_EQ(FileSystem::byteSize(path("f")), 10);
+    EXPECT_EQ(FileSystem::byteSize(path("f/empty")), 0);
+    EXPECT_EQ(FileSystem::byteSize(path("large.bin")), 5000);
+    EXPECT_EQ(FileSystem::byteSize(path("missing")), std::nullopt);
+}
+
+TEST_F(FileSystemTest, SameFileSeesThroughLinksDotsAndHardLinks) {
+    writeFile(path("a/b"), "b");
+    writeFile(path("a/c"), "c");
+    ASSERT_EQ(::symlink(path("a/b").c_str(), path("link").c_str()), 0);
+    ASSERT_EQ(::link(path("a/b").c_str(), path("hard").c_str()), 0);
+    EXPECT_TRUE(FileSystem::isSameFile(path("a/b"), path("link")));
+    EXPECT_TRUE(FileSystem::isSameFile(path("a/./b"), path("a/b")));
+    EXPECT_TRUE(FileSystem::isSameFile(path("hard"), path("a/b")));
+    EXPECT_TRUE(FileSystem::isSameFile(path("gone/./x"), path("gone/x")));
+    EXPECT_FALSE(FileSystem::isSameFile(path("a/b"), path("a/c")));
+    EXPECT_FALSE(FileSystem::isSameFile(path("gone"), path("a/b")));
+}
+
+TEST(FileSystem, StandardizedPathResolvesDotsAsText) {
+    struct Case {
+        std::string path, standardized;
+    };
+    const Case cases[] = {
+        {"/", "/"},   {"/usr/", "/usr"},   {"//usr//lib/", "/usr/lib"}, {"/a/./b/../c", "/a/c"},
+        {"/..", "/"}, {"/a/b/../..", "/"}, {"/System/", "/System"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileSystem::standardizedPath(c.path), c.standardized) << c.path;
+    char* cwd = ::getcwd(nullptr, 0);
+    EXPECT_EQ(FileSystem::standardizedPath("x/../y"), FileSystem::standardizedPath(std::string(cwd) + "/y"));
+    std::free(cwd);
+}
+
+} // namespace
+} // namespace veltrip

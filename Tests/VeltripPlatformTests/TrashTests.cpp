@@ -1,0 +1,124 @@
+#include "VeltripPlatform/Trash.h"
+
+#include "OtherVolumeFolder.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+
+namespace veltrip {
+namespace {
+
+using testing::OtherVolumeFolder;
+
+// Local time of a .trashinfo DeletionDate, as seconds since the epoch.
+time_t parseDeletionDate(const std::string& text) {
+    std::tm local{};
+    const char* end = ::strptime(text.c_str(), "%Y-%m-%dT%H:%M:%S", &local);
+    EXPECT_TRUE(end != nullptr && *end == '\0') << text;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+std::map<std::string, std::string> infoKeys(const std::string& text) {
+    std::map<std::string, std::string> keys;
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "[Trash Info]");
+    while (std::getline(lines, line)) {
+        auto equals = line.find('=');
+        if (equals != std::string::npos)
+            keys[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return keys;
+}
+
+class TrashTest : public testing::TempHome {
+protected:
+    std::string homeTrash() const { return path("home/.local/share/Trash"); }
+};
+
+TEST_F(TrashTest, TrashedItemHasInfoNamingItsPathAndDate) {
+    writeFile(path("docs/my report%.txt"), "text");
+    time_t before = std::time(nullptr);
+    auto result = Trash::moveToTrash(path("docs/my report%.txt"));
+    time_t after = std::time(nullptr);
+    ASSERT_EQ(result.error, std::nullopt);
+    EXPECT_EQ(result.trashedPath, homeTrash() + "/files/my report%.txt");
+    EXPECT_EQ(readFile(homeTrash() + "/files/my report%.txt"), "text");
+    EXPECT_FALSE(exists(path("docs/my report%.txt")));
+
+    auto keys = infoKeys(readFile(homeTrash() + "/info/my report%.txt.trashinfo"));
+    EXPECT_EQ(keys["Path"], path("docs/my%20report%25.txt"));
+    time_t deleted = parseDeletionDate(keys["DeletionDate"]);
+    EXPECT_GE(deleted, before - 1);
+    EXPECT_LE(deleted, after + 1);
+}
+
+TEST_F(TrashTest, SameNamesGetTheirOwnPlaces) {
+    writeFile(path("a/notes.txt"), "first");
+    writeFile(path("b/notes.txt"), "second");
+    writeFile(path("c/.profile"), "third");
+    auto first = Trash::moveToTrash(path("a/notes.txt"));
+    auto second = Trash::moveToTrash(path("b/notes.txt/"));
+    ASSERT_TRUE(first.trashedPath && second.trashedPath);
+    EXPECT_NE(*first.trashedPath, *second.trashedPath);
+    EXPECT_EQ(readFile(*first.trashedPath), "first");
+    EXPECT_EQ(readFile(*second.trashedPath), "second");
+    EXPECT_EQ(listFolder(homeTrash() + "/info"),
+              (std::vector<std::string>{"notes.2.txt.trashinfo", "notes.txt.trashinfo"}));
+    EXPECT_EQ(infoKeys(readFile(homeTrash() + "/info/notes.2.txt.trashinfo"))["Path"], path("b/notes.txt"));
+    EXPECT_EQ(Trash::moveToTrash(path("c/.profile")).trashedPath, homeTrash() + "/files/.profile");
+}
+
+TEST_F(TrashTest, LinksAreTrashedAsLinks) {
+    writeFile(path("target.txt"), "stays");
+    ASSERT_EQ(::symlink(path("target.txt").c_str(), path("link").c_str()), 0);
+    ASSERT_EQ(::symlink("/nowhere", path("dangling").c_str()), 0);
+    EXPECT_EQ(Trash::moveToTrash(path("link")).error, std::nullopt);
+    EXPECT_EQ(Trash::moveToTrash(path("dangling")).error, std::nullopt);
+    EXPECT_EQ(readFile(path("target.txt")), "stays");
+    EXPECT_EQ(listFolder(homeTrash() + "/files"), (std::vector<std::string>{"dangling", "link"}));
+}
+
+TEST_F(TrashTest, MissingItemsFailAndNothingIsCreatedForThem) {
+    auto result = Trash::moveToTrash(path("missing"));
+    EXPECT_EQ(result.trashedPath, std::nullopt);
+    EXPECT_EQ(result.error, "No such file or directory");
+    EXPECT_FALSE(Trash::moveToTrash("/").error == std::nullopt);
+}
+
+TEST_F(TrashTest, OtherVolumesUseTheirOwnTrash) {
+    OtherVolumeFolder other;
+    if (!other.isOnAnotherVolumeThan(root()))
+        GTEST_SKIP() << "no second file system";
+    auto trash = Trash::trashFolderFor(other.path());
+    ASSERT_TRUE(trash);
+    const std::string top = std::filesystem::path(*trash).parent_path();
+    bool trashWasThere = exists(*trash);
+    writeFile(other.path() + "/scratch.txt", "on tmpfs");
+
+    auto result = Trash::moveToTrash(other.path() + "/scratch.txt");
+    ASSERT_EQ(result.error, std::nullopt);
+    EXPECT_EQ(*trash, top + "/.Trash-" + std::to_string(::geteuid()));
+    ASSERT_TRUE(result.trashedPath);
+    EXPECT_EQ(readFile(*result.trashedPath), "on tmpfs");
+    const std::string trashedName = std::filesystem::path(*result.trashedPath).filename();
+    const std::string infoPath = *trash + "/info/" + trashedName + ".trashinfo";
+    // Relative to the volume's top, so the entry survives another mount point.
+    EXPECT_EQ(infoKeys(readFile(infoPath))["Path"], other.path().substr(top.size() + 1) + "/scratch.txt");
+    EXPECT_FALSE(exists(homeTrash() + "/files/scratch.txt"));
+
+    std::error_code ignored;
+    std::filesystem::remove(*result.trashedPath, ignored);
+    std::filesystem::remove(infoPath, ignored);
+    if (!trashWasThere)
+        std::filesystem::remove_all(*trash, ignored);
+}
+
+} // namespace
+} // namespace veltrip
