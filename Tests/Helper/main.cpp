@@ -1,8 +1,10 @@
 // The "other process" of the cross-process tests.
 //   write-keys SUITE PREFIX COUNT   sets PREFIX0..PREFIX<COUNT-1> in the suite, one write each
 //   enqueue VERB ID UNIXSECONDS [PATH...]   enqueues a command as the menu program does
+//   claim-instance NAME   exits 0 when it could become the running instance NAME, 3 when not
 #include "VeltripCore/CommandIO.h"
 
+#include "VeltripPlatform/AppInstance.h"
 #include "VeltripPlatform/DefaultsSuite.h"
 
 #include <cstdlib>
@@ -31,5 +33,7 @@ int main(int argc, char** argv) {
                                                   Date::fromUnix(std::atof(argv[4]))));
         return 0;
     }
+    if (mode == "claim-instance" && argc == 3)
+        return AppInstance::claim(argv[2]) ? 0 : 3;
     return 2;
 }

@@ -1,0 +1,87 @@
+// The delegate in this process: the command line of each drained command and its dispatch.
+#include "TempHome.h"
+
+#include "Veltrip/AppDelegate.h"
+
+#include "VeltripCore/CommandIO.h"
+#include "VeltripCore/VTLog.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace veltrip {
+namespace {
+
+class AppDelegateDrain : public testing::TempHome {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+    void TearDown() override {
+        application_.reset();
+        TempHome::TearDown();
+    }
+
+    static std::vector<std::string> messages() {
+        std::vector<std::string> lines;
+        std::istringstream log(readFile(VTLog::logFilePath()));
+        for (std::string line; std::getline(log, line);)
+            lines.push_back(line.substr(line.find("] ") + 2));
+        return lines;
+    }
+
+private:
+    int argc_ = 1;
+    char name_[8] = "veltrip";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> application_;
+};
+
+TEST_F(AppDelegateDrain, WritesTheCommandLineBeforeTheHandlerLines) {
+    struct Case {
+        VTCommand command;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {VTCommand(VTCommand::Verb::openHere, {"/srv/a"}, "/srv", OpenAppKind::editor, std::nullopt,
+                   std::nullopt, std::nullopt, "1", Date::fromUnix(10)),
+         "RECV verb=openHere target=/srv kind=editor paths=[\"/srv/a\"]"},
+        {VTCommand(VTCommand::Verb::openHere, {}, "/srv", OpenAppKind::terminal, std::nullopt, std::nullopt,
+                   std::nullopt, "2", Date::fromUnix(20)),
+         "RECV verb=openHere target=/srv kind=terminal paths=[]"},
+        {VTCommand(VTCommand::Verb::moveToTrash, {"a\\b", "tab\there", "bell\a"}, std::nullopt, std::nullopt,
+                   std::nullopt, std::nullopt, std::nullopt, "3", Date::fromUnix(30)),
+         "RECV verb=moveToTrash target=- kind=- paths=[\"a\\\\b\", \"tab\\there\", \"bell\\u{7}\"]"},
+    };
+    for (const auto& each : cases)
+        CommandIO::enqueueFromExtension(each.command);
+
+    AppDelegate delegate({});
+    delegate.drain();
+
+    const auto lines = messages();
+    ASSERT_EQ(lines.size(), 2 * cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(lines[2 * i], cases[i].line);
+        EXPECT_EQ(lines[2 * i + 1], "drain: unhandled verb=" + std::string(toString(cases[i].command.verb)) +
+                                        ", no-op (slice not landed)");
+    }
+}
+
+TEST_F(AppDelegateDrain, AnEmptyQueueLogsNothing) {
+    AppDelegate delegate({});
+    delegate.drain();
+    EXPECT_FALSE(exists(VTLog::logFilePath()));
+}
+
+TEST_F(AppDelegateDrain, PingIsTheVerbWithoutAHandler) {
+    AppDelegate delegate({});
+    delegate.process(VTCommand(VTCommand::Verb::ping, {}, std::nullopt, std::nullopt, std::nullopt,
+                               std::nullopt, std::nullopt, "P", Date::fromUnix(1)));
+    EXPECT_EQ(messages(), std::vector<std::string>{"drain: unhandled verb=ping, no-op (slice not landed)"});
+}
+
+} // namespace
+} // namespace veltrip

@@ -1,0 +1,150 @@
+// The app as a real process: launch order, the queue drained at launch and on every doorbell, and
+// the one-agent-per-user rule.
+#include "AppProcess.h"
+#include "TempHome.h"
+
+#include "VeltripCore/CommandIO.h"
+#include "VeltripCore/Preferences.h"
+#include "VeltripCore/SharedPaths.h"
+
+#include "VeltripPlatform/AppInstance.h"
+#include "VeltripPlatform/FileWrite.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace veltrip {
+namespace {
+
+using testing::AppProcess;
+using testing::countInLog;
+using testing::logMessages;
+using testing::waitForLog;
+
+VTCommand command(VTCommand::Verb verb, std::string id, double unixSeconds,
+                  std::vector<std::string> paths = {}, std::optional<std::string> target = std::nullopt) {
+    return VTCommand(verb, std::move(paths), std::move(target), std::nullopt, std::nullopt, std::nullopt,
+                     std::nullopt, std::move(id), Date::fromUnix(unixSeconds));
+}
+
+class AppLaunch : public testing::TempHome {};
+
+TEST_F(AppLaunch, LogsItsStepsInOrderAndDispatchesWhatWaitedBeforeTheMenus) {
+    DefaultsSuite(SharedPaths::appGroupID).set("defaultConflictResolution", std::string("replace"));
+    CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "WAITING", 1'700'000'000));
+
+    AppProcess app;
+    ASSERT_TRUE(waitForLog("setup health: show requested"));
+
+    const std::vector<std::string> expected{
+        "agent started (pid " + std::to_string(app.pid()) + ")",
+        "app-group container available at " + *SharedPaths::appGroupQueueDir(),
+        "migrated legacy conflict preference replace -> prompt every time",
+        "favorites: []",
+        "updater: none, updates come from the package manager",
+        "RECV verb=ping target=- kind=- paths=[]",
+        "drain: unhandled verb=ping, no-op (slice not landed)",
+        "setup health: show requested",
+    };
+    EXPECT_EQ(logMessages(), expected);
+    EXPECT_FALSE(Preferences::defaults().contains("defaultConflictResolution"));
+}
+
+TEST_F(AppLaunch, SaysSoWhenThereIsNoGroupContainerAndReadsTheFallbackQueue) {
+    setenv("VELTRIP_NO_GROUP_CONTAINER", "1", 1);
+    CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "FALLBACK", 1'700'000'000));
+
+    AppProcess app;
+    ASSERT_TRUE(waitForLog("drain: unhandled verb=ping"));
+    const auto messages = logMessages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "app-group container UNAVAILABLE — will read extension own-container fallback");
+    EXPECT_EQ(countInLog("RECV verb=ping"), 1);
+}
+
+TEST_F(AppLaunch, SeedsTheFavouritesThatExistOnFirstUseAndKeepsThemAfterwards) {
+    FileWrite::makeFolders(path("home/Desktop"));
+    FileWrite::makeFolders(path("home/Downloads"));
+    {
+        AppProcess app;
+        ASSERT_TRUE(waitForLog("favorites: "));
+    }
+    const std::string seeded = "favorites: [\"Desktop=" + path("home/Desktop") + "\", \"Downloads=" +
+                               path("home/Downloads") + "\"]";
+    EXPECT_EQ(countInLog(seeded), 1);
+
+    // A later launch keeps the list as it is, even with a Documents folder now there.
+    FileWrite::makeFolders(path("home/Documents"));
+    AppProcess again;
+    ASSERT_TRUE(waitForLog("favorites: ", 2));
+    EXPECT_EQ(countInLog(seeded), 2);
+}
+
+TEST_F(AppLaunch, DispatchesQueuedCommandsInCreationOrder) {
+    CommandIO::enqueueFromExtension(command(VTCommand::Verb::copyReference, "THIRD", 1'700'000'300, {"/c"}));
+    CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "FIRST", 1'700'000'100, {"/a"}));
+    CommandIO::enqueueFromExtension(command(VTCommand::Verb::openHere, "SECOND", 1'700'000'200, {"/b"}));
+
+    AppProcess app;
+    ASSERT_TRUE(waitForLog("setup health: show requested"));
+
+    std::vector<std::string> dispatched;
+    for (const auto& message : logMessages()) {
+        if (message.rfind("RECV ", 0) == 0 || message.rfind("drain: ", 0) == 0)
+            dispatched.push_back(message);
+    }
+    const std::vector<std::string> expected{
+        "RECV verb=ping target=- kind=- paths=[\"/a\"]",
+        "drain: unhandled verb=ping, no-op (slice not landed)",
+        "RECV verb=openHere target=- kind=- paths=[\"/b\"]",
+        "drain: unhandled verb=openHere, no-op (slice not landed)",
+        "RECV verb=copyReference target=- kind=- paths=[\"/c\"]",
+        "drain: unhandled verb=copyReference, no-op (slice not landed)",
+    };
+    EXPECT_EQ(dispatched, expected);
+}
+
+TEST_F(AppLaunch, DrainsACommandTheMenuProgramSendsWhileItRuns) {
+    AppProcess app;
+    ASSERT_TRUE(waitForLog("setup health: show requested"));
+
+    CommandIO::enqueueFromExtension(
+        command(VTCommand::Verb::copyToFavorite, "LIVE", 1'700'000'000, {"/home/a \"b\"", "/x\ny"}));
+    ASSERT_TRUE(waitForLog("drain: unhandled verb=copyToFavorite"));
+
+    const auto messages = logMessages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[messages.size() - 2],
+              "RECV verb=copyToFavorite target=- kind=- paths=[\"/home/a \\\"b\\\"\", \"/x\\ny\"]");
+    EXPECT_TRUE(testing::TempHome::listFolder(*SharedPaths::appGroupQueueDir()).empty());
+}
+
+TEST_F(AppLaunch, SecondStartHandsTheReopenToTheRunningAgentAndLeaves) {
+    EXPECT_FALSE(AppInstance::isRunning(SharedPaths::appBundleID));
+    AppProcess app;
+    ASSERT_TRUE(waitForLog("setup health: show requested"));
+    EXPECT_TRUE(AppInstance::isRunning(SharedPaths::appBundleID));
+
+    const auto second = testing::runProcess({VELTRIP_APP_BINARY});
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(countInLog("agent already running, reopen handed over"), 1);
+    // No window is visible, so the running agent answers the reopen with Setup Health.
+    EXPECT_TRUE(waitForLog("setup health: show requested", 2));
+    EXPECT_EQ(countInLog("agent started"), 1);
+
+    EXPECT_TRUE(app.stop());
+    EXPECT_FALSE(AppInstance::isRunning(SharedPaths::appBundleID));
+}
+
+TEST_F(AppLaunch, ShowsSetupHealthForTheReopenArgumentEvenWhenShownBefore) {
+    Preferences::setHasShownSetupHealth(true);
+    AppProcess app({"--reopen-setup-health"});
+    ASSERT_TRUE(waitForLog("updater: none"));
+    CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "AFTER", 1'700'000'000));
+    ASSERT_TRUE(waitForLog("drain: unhandled verb=ping"));
+    EXPECT_EQ(countInLog("setup health: show requested"), 1);
+}
+
+} // namespace
+} // namespace veltrip

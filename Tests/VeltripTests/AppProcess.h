@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace veltrip::testing {
+
+// The real app, started in the background with the test's environment (its temporary home and the
+// offscreen platform), and ended again when the object goes.
+class AppProcess {
+public:
+    explicit AppProcess(const std::vector<std::string>& arguments = {});
+    ~AppProcess();
+    AppProcess(const AppProcess&) = delete;
+    AppProcess& operator=(const AppProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Ends the app (SIGTERM) and waits for it; true when it had still been running.
+    bool stop();
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The log's messages, each without its "[date] " prefix, in file order.
+std::vector<std::string> logMessages();
+// Waits, woken by changes in the log's folder rather than by polling, until the log holds at least
+// `count` messages that contain `text`. False when `timeout` passes first.
+bool waitForLog(const std::string& text, int count = 1,
+                std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// How many messages contain `text`.
+int countInLog(const std::string& text);
+
+} // namespace veltrip::testing
