@@ -7,6 +7,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 namespace veltrip::Text {
@@ -116,6 +117,105 @@ std::size_t characterCount(std::string_view text) {
     while (breaks->next() != icu::BreakIterator::DONE)
         ++count;
     return count;
+}
+
+std::vector<std::string> whiteSpaceSeparated(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    std::vector<std::string> runs;
+    int32_t runStart = 0;
+    int32_t index = 0;
+    while (index < length) {
+        const int32_t characterStart = index;
+        UChar32 c = 0;
+        U8_NEXT(bytes, index, length, c);
+        if (c >= 0 && u_isUWhiteSpace(c)) {
+            if (characterStart > runStart)
+                runs.emplace_back(text.substr(static_cast<std::size_t>(runStart),
+                                              static_cast<std::size_t>(characterStart - runStart)));
+            runStart = index;
+        }
+    }
+    if (length > runStart)
+        runs.emplace_back(text.substr(static_cast<std::size_t>(runStart)));
+    return runs;
+}
+
+namespace {
+
+bool isPlainAscii(std::string_view text) {
+    // A carriage return joins a following line feed into one character, so it takes the slow path.
+    for (unsigned char c : text) {
+        if (c >= 0x80 || c == '\r')
+            return false;
+    }
+    return true;
+}
+
+// Byte offsets of the character (grapheme cluster) boundaries of UTF-8 text, 0 and its size included.
+std::vector<std::size_t> characterBoundaries(std::string_view text) {
+    std::vector<std::size_t> boundaries;
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    std::unique_ptr<icu::BreakIterator> breaks(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_SUCCESS(status)) {
+        breaks->setText(utext, status);
+        for (int32_t at = breaks->first(); U_SUCCESS(status) && at != icu::BreakIterator::DONE;
+             at = breaks->next())
+            boundaries.push_back(static_cast<std::size_t>(at));
+    }
+    utext_close(utext);
+    if (boundaries.empty() || boundaries.back() != text.size()) {
+        // Without a break iterator every byte is its own character: still correct for plain text.
+        boundaries.clear();
+        for (std::size_t at = 0; at <= text.size(); ++at)
+            boundaries.push_back(at);
+    }
+    return boundaries;
+}
+
+} // namespace
+
+std::string replacingOccurrences(std::string_view text, std::string_view find, std::string_view replacement) {
+    if (find.empty())
+        return std::string(text);
+    if (isPlainAscii(text) && isPlainAscii(find)) {
+        std::string result;
+        std::size_t from = 0;
+        for (auto at = text.find(find); at != std::string_view::npos; at = text.find(find, from)) {
+            result.append(text.substr(from, at - from)).append(replacement);
+            from = at + find.size();
+        }
+        return result.append(text.substr(from));
+    }
+    const std::string key = canonicalKey(find);
+    const std::vector<std::size_t> boundaries = characterBoundaries(text);
+    std::string result;
+    bool replacedAny = false;
+    std::size_t i = 0;
+    while (i + 1 < boundaries.size()) {
+        std::size_t matchEnd = 0;
+        for (std::size_t j = i + 1; j < boundaries.size(); ++j) {
+            const std::string candidate =
+                canonicalKey(text.substr(boundaries[i], boundaries[j] - boundaries[i]));
+            if (candidate == key) {
+                matchEnd = j;
+                break;
+            }
+            if (candidate.size() > key.size())
+                break;
+        }
+        if (matchEnd != 0) {
+            result.append(replacement);
+            replacedAny = true;
+            i = matchEnd;
+        } else {
+            result.append(text.substr(boundaries[i], boundaries[i + 1] - boundaries[i]));
+            ++i;
+        }
+    }
+    return replacedAny ? result : std::string(text);
 }
 
 } // namespace veltrip::Text

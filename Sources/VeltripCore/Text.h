@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Unicode-aware text operations on UTF-8 strings, through ICU. Never lower-case or trim byte-wise
 // where Unicode is meant: use these.
@@ -22,5 +23,12 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 int finderCompare(std::string_view a, std::string_view b);
 // User-perceived characters (extended grapheme clusters).
 std::size_t characterCount(std::string_view text);
+// The runs of characters between white space (line breaks and no-break spaces count as white
+// space); empty runs are dropped. Bytes that are not UTF-8 are kept as they are.
+std::vector<std::string> whiteSpaceSeparated(std::string_view text);
+// Every non-overlapping occurrence of `find`, scanning left to right, replaced. Letter case counts;
+// canonically equivalent sequences match, whole characters only. An empty `find` changes nothing,
+// and text without a match comes back byte for byte.
+std::string replacingOccurrences(std::string_view text, std::string_view find, std::string_view replacement);
 
 } // namespace veltrip::Text
