@@ -1,0 +1,76 @@
+#include "VeltripDesktop/SymbolImage.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QStyle>
+
+#include <array>
+
+namespace veltrip::SymbolImage {
+
+namespace {
+
+struct StandIn {
+    std::string_view symbol;
+    std::string_view theme;
+    QStyle::StandardPixmap fallback;
+};
+
+// Symbolic theme icons are monochrome and take the tint; the style's fallbacks keep their colours.
+constexpr std::array standIns = {
+    StandIn{"checkmark.circle.fill", "emblem-ok-symbolic", QStyle::SP_DialogApplyButton},
+    StandIn{"exclamationmark.triangle.fill", "dialog-warning-symbolic", QStyle::SP_MessageBoxWarning},
+    StandIn{"exclamationmark.triangle", "dialog-warning-symbolic", QStyle::SP_MessageBoxWarning},
+    StandIn{"xmark.circle.fill", "process-stop-symbolic", QStyle::SP_DialogCancelButton},
+    StandIn{"minus.circle.fill", "list-remove-symbolic", QStyle::SP_DialogNoButton},
+    StandIn{"xmark", "window-close-symbolic", QStyle::SP_TitleBarCloseButton},
+    StandIn{"arrow.uturn.backward", "edit-undo-symbolic", QStyle::SP_ArrowBack},
+    StandIn{"arrow.right", "go-next-symbolic", QStyle::SP_ArrowRight},
+    StandIn{"doc.on.doc", "edit-copy-symbolic", QStyle::SP_FileIcon},
+    StandIn{"trash", "user-trash-symbolic", QStyle::SP_TrashIcon},
+    StandIn{"trash.slash", "edit-delete-symbolic", QStyle::SP_TrashIcon},
+    StandIn{"archivebox", "package-x-generic-symbolic", QStyle::SP_DriveHDIcon},
+    StandIn{"arrow.left.arrow.right", "media-playlist-repeat-symbolic", QStyle::SP_BrowserReload},
+    StandIn{"folder.badge.plus", "folder-new-symbolic", QStyle::SP_FileDialogNewFolder},
+    StandIn{"folder.badge.questionmark", "folder-symbolic", QStyle::SP_DirIcon},
+    StandIn{"tray.and.arrow.down", "document-save-symbolic", QStyle::SP_DialogSaveButton},
+    StandIn{"tray", "mail-inbox-symbolic", QStyle::SP_DirIcon},
+    StandIn{"arrow.down.doc", "document-open-symbolic", QStyle::SP_FileIcon},
+    StandIn{"gearshape", "preferences-system-symbolic", QStyle::SP_ComputerIcon},
+};
+
+const StandIn* standInFor(std::string_view symbolName) {
+    for (const auto& standIn : standIns) {
+        if (standIn.symbol == symbolName)
+            return &standIn;
+    }
+    return nullptr;
+}
+
+QPixmap tinted(const QPixmap& source, const QColor& tint) {
+    QPixmap result = source;
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), tint);
+    return result;
+}
+
+} // namespace
+
+std::string_view themeName(std::string_view symbolName) {
+    const StandIn* standIn = standInFor(symbolName);
+    return standIn ? standIn->theme : std::string_view();
+}
+
+QPixmap pixmap(std::string_view symbolName, int size, const QColor& tint) {
+    const StandIn* standIn = standInFor(symbolName);
+    if (!standIn)
+        return {};
+    const QString theme = QString::fromUtf8(standIn->theme.data(), qsizetype(standIn->theme.size()));
+    if (QIcon::hasThemeIcon(theme))
+        return tinted(QIcon::fromTheme(theme).pixmap(size, size), tint);
+    return QApplication::style()->standardIcon(standIn->fallback).pixmap(size, size);
+}
+
+} // namespace veltrip::SymbolImage
