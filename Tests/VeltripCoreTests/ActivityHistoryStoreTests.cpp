@@ -1,0 +1,233 @@
+#include "VeltripCore/ActivityHistoryStore.h"
+
+#include "VeltripCore/SharedPaths.h"
+#include "VeltripCore/VTLog.h"
+
+#include "VeltripPlatform/FileWrite.h"
+
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <thread>
+
+namespace veltrip {
+namespace {
+
+using ActivityHistory::Entry;
+using ActivityHistory::Item;
+using ActivityHistory::Outcome;
+
+Entry entry(const std::string& id) {
+    return Entry{
+        id,
+        ActivityHistory::OperationKind::copy,
+        "/d",
+        Date{1000},
+        Date{1010},
+        {Item{id + "-item", "/s/" + id, "/d/" + id, Outcome::completed, std::nullopt, std::nullopt}}};
+}
+
+std::vector<std::string> idsOf(const std::vector<Entry>& entries) {
+    std::vector<std::string> ids;
+    for (const auto& e : entries)
+        ids.push_back(e.id);
+    return ids;
+}
+
+std::string fileOf(const std::vector<Entry>& entries) {
+    nlohmann::json document = nlohmann::json::array();
+    for (const auto& e : entries)
+        document.push_back(ActivityHistory::toJSON(e));
+    return document.dump();
+}
+
+class ActivityHistoryStoreTest : public testing::TempHome {
+protected:
+    std::string historyPath() const { return SharedPaths::appSupportDir() + "/activity-history.json"; }
+
+    std::vector<std::string> setAsideFiles() const {
+        std::vector<std::string> found;
+        for (const auto& name : listFolder(SharedPaths::appSupportDir())) {
+            if (name.rfind("activity-history.json.unreadable-", 0) == 0)
+                found.push_back(name);
+        }
+        return found;
+    }
+
+    std::vector<std::string> logLines() const {
+        std::vector<std::string> lines;
+        std::string text = readFile(VTLog::logFilePath());
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const auto end = text.find('\n', start);
+            lines.push_back(text.substr(start, end - start));
+            start = end == std::string::npos ? text.size() : end + 1;
+        }
+        return lines;
+    }
+};
+
+TEST_F(ActivityHistoryStoreTest, LivesInTheSupportFolderAndTouchesNothingUntilUsed) {
+    EXPECT_EQ(ActivityHistoryStore::defaultPath(), historyPath());
+    ActivityHistoryStore store(ActivityHistoryStore::defaultPath());
+    EXPECT_FALSE(exists(SharedPaths::appSupportDir()));
+    EXPECT_TRUE(store.load().empty());
+    EXPECT_FALSE(exists(SharedPaths::appSupportDir()));
+}
+
+TEST_F(ActivityHistoryStoreTest, FirstRecordCreatesTheFolderAndFile) {
+    ActivityHistoryStore store(historyPath());
+    const auto returned = store.record(entry("A"));
+    EXPECT_EQ(returned, std::vector<Entry>{entry("A")});
+    ASSERT_TRUE(exists(historyPath()));
+    EXPECT_EQ(store.load(), returned);
+    EXPECT_EQ(readFile(historyPath()).front(), '[');
+    EXPECT_EQ(readFile(historyPath()).find('\n'), std::string::npos); // compact
+}
+
+TEST_F(ActivityHistoryStoreTest, RecordsNewestFirstAndReplacesAnEntryWithTheSameID) {
+    ActivityHistoryStore store(historyPath());
+    store.record(entry("A"));
+    store.record(entry("B"));
+    store.record(entry("C"));
+    Entry newerA = entry("A");
+    newerA.kind = ActivityHistory::OperationKind::move;
+    const auto returned = store.record(newerA);
+    EXPECT_EQ(idsOf(returned), (std::vector<std::string>{"A", "C", "B"}));
+    EXPECT_EQ(returned.front(), newerA);
+    EXPECT_EQ(store.load(), returned);
+}
+
+TEST_F(ActivityHistoryStoreTest, KeepsAtMostAHundredEntries) {
+    std::vector<Entry> handWritten;
+    for (int i = 0; i < 150; ++i)
+        handWritten.push_back(entry("E" + std::to_string(i)));
+    writeFile(historyPath(), fileOf(handWritten));
+    ActivityHistoryStore store(historyPath());
+
+    const auto loaded = store.load();
+    ASSERT_EQ(loaded.size(), 100u);
+    EXPECT_EQ(loaded.front().id, "E0");
+    EXPECT_EQ(loaded.back().id, "E99");
+
+    const auto returned = store.record(entry("new"));
+    ASSERT_EQ(returned.size(), 100u);
+    EXPECT_EQ(returned[0].id, "new");
+    EXPECT_EQ(returned[1].id, "E0");
+    EXPECT_EQ(returned[99].id, "E98");
+    EXPECT_EQ(store.load(), returned);
+    EXPECT_EQ(nlohmann::json::parse(readFile(historyPath())).size(), 100u);
+
+    store.save(handWritten);
+    EXPECT_EQ(store.load(), std::vector<Entry>(handWritten.begin(), handWritten.begin() + 100));
+}
+
+TEST_F(ActivityHistoryStoreTest, AnEmptyListReadsEmptyAndTakesANewEntry) {
+    writeFile(historyPath(), "[]");
+    ActivityHistoryStore store(historyPath());
+    EXPECT_TRUE(store.load().empty());
+    EXPECT_EQ(idsOf(store.record(entry("A"))), std::vector<std::string>{"A"});
+    EXPECT_EQ(idsOf(store.load()), std::vector<std::string>{"A"});
+    EXPECT_TRUE(setAsideFiles().empty());
+}
+
+TEST_F(ActivityHistoryStoreTest, ReadsEscapedSlashes) {
+    writeFile(historyPath(), R"([{"id":"E","kind":"move","destination":"\/Users\/a","startedAt":1.5,)"
+                             R"("finishedAt":2,"items":[]}])");
+    ActivityHistoryStore store(historyPath());
+    const auto loaded = store.load();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].destination, "/Users/a");
+    EXPECT_EQ(loaded[0].startedAt, Date{1.5});
+}
+
+TEST_F(ActivityHistoryStoreTest, AnUndecodableFileIsSetAsideNotLost) {
+    // Valid JSON with one unknown outcome text: the whole document is unusable.
+    std::string original = fileOf({entry("A")});
+    original.replace(original.find("\"completed\""), 11, "\"vanished\"");
+    writeFile(historyPath(), original);
+    ActivityHistoryStore store(historyPath());
+
+    EXPECT_TRUE(store.load().empty());
+    EXPECT_EQ(readFile(historyPath()), original); // loading changes nothing
+    EXPECT_TRUE(setAsideFiles().empty());
+
+    const auto returned = store.record(entry("B"));
+    EXPECT_EQ(idsOf(returned), std::vector<std::string>{"B"});
+    EXPECT_EQ(idsOf(store.load()), std::vector<std::string>{"B"});
+
+    const auto setAside = setAsideFiles();
+    ASSERT_EQ(setAside.size(), 1u);
+    EXPECT_TRUE(
+        std::regex_match(setAside[0], std::regex(R"(activity-history\.json\.unreadable-\d{8}T\d{6}Z)")))
+        << setAside[0];
+    EXPECT_EQ(readFile(SharedPaths::appSupportDir() + "/" + setAside[0]), original);
+
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("activity: history file unreadable, set aside as \"" +
+                            SharedPaths::appSupportDir() + "/" + setAside[0] + "\""),
+              std::string::npos)
+        << lines[0];
+}
+
+TEST_F(ActivityHistoryStoreTest, EverySetAsideFileIsKept) {
+    ActivityHistoryStore store(historyPath());
+    const std::string broken[] = {"not json", "{\"an\": \"object\"}", ""};
+    for (const auto& contents : broken) {
+        writeFile(historyPath(), contents);
+        store.record(entry("A"));
+    }
+    // The same second gives numbered names rather than replacing an earlier one.
+    auto setAside = setAsideFiles();
+    ASSERT_EQ(setAside.size(), 3u);
+    std::multiset<std::string> kept;
+    for (const auto& name : setAside)
+        kept.insert(readFile(SharedPaths::appSupportDir() + "/" + name));
+    EXPECT_EQ(kept, std::multiset<std::string>(std::begin(broken), std::end(broken)));
+    EXPECT_EQ(logLines().size(), 3u);
+}
+
+TEST_F(ActivityHistoryStoreTest, SaveAlsoSetsAsideAnUnreadableFile) {
+    // A folder where the file should be cannot be read as a history either.
+    ASSERT_EQ(FileWrite::makeFolders(historyPath() + "/inside").ok, true);
+    ActivityHistoryStore store(historyPath());
+    EXPECT_TRUE(store.load().empty());
+    store.save({entry("A"), entry("B")});
+    EXPECT_EQ(idsOf(store.load()), (std::vector<std::string>{"A", "B"}));
+    const auto setAside = setAsideFiles();
+    ASSERT_EQ(setAside.size(), 1u);
+    EXPECT_TRUE(exists(SharedPaths::appSupportDir() + "/" + setAside[0] + "/inside"));
+}
+
+TEST_F(ActivityHistoryStoreTest, AFailedWriteStillReturnsTheMergedList) {
+    // The support folder's place is taken by a file, so nothing can be written below it.
+    writeFile(SharedPaths::appSupportDir(), "in the way");
+    ActivityHistoryStore store(historyPath());
+    EXPECT_EQ(idsOf(store.record(entry("A"))), std::vector<std::string>{"A"});
+    EXPECT_TRUE(store.load().empty());
+    EXPECT_EQ(readFile(SharedPaths::appSupportDir()), "in the way");
+}
+
+TEST_F(ActivityHistoryStoreTest, ConcurrentRecordsAreNeverLost) {
+    ActivityHistoryStore store(historyPath());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&store, t] {
+            for (int i = 0; i < 10; ++i) {
+                store.record(entry("T" + std::to_string(t) + "-" + std::to_string(i)));
+                store.load();
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    const auto ids = idsOf(store.load());
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 40u);
+}
+
+} // namespace
+} // namespace veltrip
