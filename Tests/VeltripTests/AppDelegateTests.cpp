@@ -1,12 +1,11 @@
 // The delegate in this process: the command line of each drained command and its dispatch.
+#include "QtTestApp.h"
 #include "TempHome.h"
 
 #include "Veltrip/AppDelegate.h"
 
 #include "VeltripCore/CommandIO.h"
 #include "VeltripCore/VTLog.h"
-
-#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +16,7 @@ class AppDelegateDrain : public testing::TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
-        application_ = std::make_unique<QApplication>(argc_, argv_);
+        application_ = std::make_unique<testing::QtTestApp>();
     }
     void TearDown() override {
         application_.reset();
@@ -33,10 +32,7 @@ protected:
     }
 
 private:
-    int argc_ = 1;
-    char name_[8] = "veltrip";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> application_;
+    std::unique_ptr<testing::QtTestApp> application_;
 };
 
 TEST_F(AppDelegateDrain, WritesTheCommandLineBeforeTheHandlerLines) {

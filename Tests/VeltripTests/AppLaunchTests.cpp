@@ -70,8 +70,8 @@ TEST_F(AppLaunch, SeedsTheFavouritesThatExistOnFirstUseAndKeepsThemAfterwards) {
         AppProcess app;
         ASSERT_TRUE(waitForLog("favorites: "));
     }
-    const std::string seeded = "favorites: [\"Desktop=" + path("home/Desktop") + "\", \"Downloads=" +
-                               path("home/Downloads") + "\"]";
+    const std::string seeded =
+        "favorites: [\"Desktop=" + path("home/Desktop") + "\", \"Downloads=" + path("home/Downloads") + "\"]";
     EXPECT_EQ(countInLog(seeded), 1);
 
     // A later launch keeps the list as it is, even with a Documents folder now there.

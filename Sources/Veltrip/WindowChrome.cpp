@@ -1,0 +1,107 @@
+#include "Veltrip/WindowChrome.h"
+
+#include "Veltrip/StatusWordColor.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLayout>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace veltrip {
+
+namespace WindowFit {
+
+double listMinimum(double overflow, double listMinimum, double floor) {
+    if (overflow <= 0.5 || listMinimum <= floor)
+        return listMinimum;
+    return std::max(floor, listMinimum - std::ceil(overflow));
+}
+
+QRectF clampedFrame(const QRectF& frame, const QRectF& visible) {
+    const double height = std::min(visible.height(), frame.height());
+    const double visibleBottom = visible.y() + visible.height();
+    const double bottom = std::max(std::min(frame.y() + frame.height(), visibleBottom), visible.y() + height);
+    return QRectF(frame.x(), bottom - height, frame.width(), height);
+}
+
+} // namespace WindowFit
+
+void fitInsideVisibleScreen(QWidget* window, QWidget* list, double floor) {
+    QScreen* screen = window->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect visible = screen->availableGeometry();
+
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    const double overflow = window->frameGeometry().height() - visible.height();
+    const double minimum = WindowFit::listMinimum(overflow, list->minimumHeight(), floor);
+    if (minimum != list->minimumHeight()) {
+        list->setMinimumHeight(int(minimum));
+        if (QLayout* layout = window->layout())
+            layout->activate();
+    }
+
+    const QRect frame = window->frameGeometry();
+    const QRect fitted = WindowFit::clampedFrame(frame, visible).toRect();
+    if (fitted == frame)
+        return;
+    // The frame includes the decorations; the client area shrinks by as much as the frame does.
+    window->move(fitted.topLeft());
+    window->resize(window->width(), window->height() - (frame.height() - fitted.height()));
+}
+
+QWidget* makeWindowHeader(const QString& symbol, const QString& title, const QString& subtitle) {
+    auto* header = new QWidget;
+
+    auto* image = new QLabel(header);
+    image->setObjectName(QStringLiteral("symbol"));
+    image->setPixmap(QIcon::fromTheme(symbol).pixmap(20, 20));
+    image->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+    auto* titleLabel = new QLabel(title, header);
+    titleLabel->setObjectName(QStringLiteral("title"));
+    QFont titleFont = titleLabel->font();
+    titleFont.setPointSizeF(21);
+    titleFont.setBold(true);
+    titleLabel->setFont(titleFont);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(image, 0, Qt::AlignVCenter);
+    row->addWidget(titleLabel, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    auto* subtitleLabel = new QLabel(subtitle, header);
+    subtitleLabel->setObjectName(QStringLiteral("subtitle"));
+    QFont subtitleFont = subtitleLabel->font();
+    subtitleFont.setPointSizeF(subtitleFont.pointSizeF() * 0.85);
+    subtitleLabel->setFont(subtitleFont);
+    StatusWordColor::useForeground(subtitleLabel, StatusWordColor::secondaryLabel(header->palette()));
+
+    auto* stack = new QVBoxLayout(header);
+    stack->setSpacing(3);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addLayout(row);
+    stack->addWidget(subtitleLabel, 0, Qt::AlignLeft);
+    return header;
+}
+
+void useSolidHUDBackground(QWidget* panel) {
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.16f, 0.16f, 0.16f));
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+}
+
+} // namespace veltrip
