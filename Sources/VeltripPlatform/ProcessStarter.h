@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Starts programs the user asked for (a terminal, an editor) as processes of their own: detached
+// from the app, so they outlive it and never become its zombies, and always from an argument list,
+// never through a shell.
+namespace veltrip::ProcessStarter {
+
+struct Result {
+    pid_t pid = -1;    // the started program, when it started
+    std::string error; // empty on success
+
+    bool started() const { return error.empty(); }
+};
+
+// Runs `program` (an absolute path) with `arguments` in `workingDirectory`. Reports failure to
+// change into the folder or to execute the program, not only failure to fork.
+Result start(const std::string& program, const std::vector<std::string>& arguments,
+             const std::string& workingDirectory);
+
+// A regular file this user may execute.
+bool isExecutableFile(const std::string& path);
+
+} // namespace veltrip::ProcessStarter

@@ -1,0 +1,81 @@
+#include "VeltripPlatform/ProcessStarter.h"
+
+#include "TempHome.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace veltrip;
+
+namespace {
+
+class ProcessStarterTest : public veltrip::testing::TempHome {
+protected:
+    // A stand-in terminal that reports its working directory and arguments into a FIFO, so the
+    // test can wait for it by reading, without sleeping.
+    std::string makeReporter() {
+        fifo_ = path("report.fifo");
+        EXPECT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+        const std::string program = path("bin/reporter");
+        writeFile(program,
+                  "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > '" + fifo_ + "'\n");
+        ::chmod(program.c_str(), 0755);
+        return program;
+    }
+
+    std::string readReport() const {
+        const int fd = ::open(fifo_.c_str(), O_RDONLY);
+        std::string text;
+        char buffer[256];
+        ssize_t got;
+        while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(got));
+        ::close(fd);
+        return text;
+    }
+
+    std::string fifo_;
+};
+
+TEST_F(ProcessStarterTest, StartsTheProgramInTheFolderWithItsArgumentsAsGiven) {
+    const std::string program = makeReporter();
+    const std::string folder = path("My Folder");
+    ::mkdir(folder.c_str(), 0755);
+    const auto result =
+        ProcessStarter::start(program, {"--working-directory=" + folder, "$(echo no)", "a b"}, folder);
+    ASSERT_TRUE(result.started()) << result.error;
+    EXPECT_GT(result.pid, 0);
+    EXPECT_EQ(readReport(), folder + "\n[--working-directory=" + folder + "]\n[$(echo no)]\n[a b]\n");
+}
+
+TEST_F(ProcessStarterTest, AProgramThatCannotRunIsAFailure) {
+    const auto missing = ProcessStarter::start(path("bin/none"), {}, root());
+    EXPECT_FALSE(missing.started());
+    EXPECT_EQ(missing.pid, -1);
+    EXPECT_EQ(missing.error, "cannot run " + path("bin/none") + ": No such file or directory");
+
+    writeFile(path("bin/plain"), "not a program\n");
+    ::chmod(path("bin/plain").c_str(), 0644);
+    EXPECT_EQ(ProcessStarter::start(path("bin/plain"), {}, root()).error,
+              "cannot run " + path("bin/plain") + ": Permission denied");
+}
+
+TEST_F(ProcessStarterTest, AFolderThatCannotBeEnteredIsAFailure) {
+    const auto result = ProcessStarter::start("/bin/true", {}, path("gone"));
+    EXPECT_FALSE(result.started());
+    EXPECT_EQ(result.error, "cannot change into " + path("gone") + ": No such file or directory");
+}
+
+TEST_F(ProcessStarterTest, ExecutableFilesOnly) {
+    writeFile(path("bin/tool"), "#!/bin/sh\n");
+    ::chmod(path("bin/tool").c_str(), 0755);
+    writeFile(path("bin/data"), "x");
+    ::chmod(path("bin/data").c_str(), 0644);
+    EXPECT_TRUE(ProcessStarter::isExecutableFile(path("bin/tool")));
+    EXPECT_FALSE(ProcessStarter::isExecutableFile(path("bin/data")));
+    EXPECT_FALSE(ProcessStarter::isExecutableFile(path("bin")));
+    EXPECT_FALSE(ProcessStarter::isExecutableFile(path("bin/none")));
+}
+
+} // namespace
