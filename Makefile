@@ -17,3 +17,8 @@ build-test: deps
 
 test: build-test
 	ctest --preset test
+
+bench: deps
+	cmake --preset release
+	cmake --build --preset release --target veltrip-bench-fileops
+	./build/release/bench/veltrip-bench-fileops

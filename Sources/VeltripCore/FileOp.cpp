@@ -32,10 +32,11 @@ std::string uniqueName(const std::string& name, const NameExists& exists) {
 }
 
 std::string target(std::string_view folder, std::string_view name) {
-    std::string stripped = ReferenceFormat::stripTrailingSlashes(folder);
-    if (stripped == "/")
-        return "/" + std::string(name);
-    return stripped + "/" + std::string(name);
+    std::string path = ReferenceFormat::stripTrailingSlashes(folder);
+    if (path != "/")
+        path += '/';
+    path.append(name);
+    return path;
 }
 
 bool isNoOpMove(std::string_view source, std::string_view destDir) {

@@ -122,12 +122,20 @@ std::string parents(const std::vector<std::string>& items) {
 
 std::string markdown(const std::vector<std::string>& items) {
     return joinedLines(items, [](const std::string& path) {
-        return "[" + markdownLabel(name(path)) + "](file://" + percentEncoded(path) + ")";
+        std::string link = "[";
+        link += markdownLabel(name(path));
+        link += "](file://";
+        link += percentEncoded(path);
+        link += ')';
+        return link;
     });
 }
 
 std::string shellQuoted(std::string_view path) {
-    return "'" + replacedAll(path, '\'', "'\\''") + "'";
+    std::string quoted = "'";
+    quoted += replacedAll(path, '\'', "'\\''");
+    quoted += '\'';
+    return quoted;
 }
 
 std::string shellQuoted(const std::vector<std::string>& items) {

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sys/ioctl.h>
 #include <sys/random.h>
@@ -196,10 +197,23 @@ Error copyAttributes(int from, int to, const struct stat& info) {
     return std::nullopt;
 }
 
+// What one tree copy has learnt about its two file systems, so later files skip the kernel copy
+// paths that cannot work between them.
+struct CopyContext {
+    bool mayClone = true;
+    bool mayCopyInKernel = true;
+};
+
+bool isUnsupportedHere(int code) {
+    return code == EXDEV || code == EINVAL || code == ENOSYS || code == EOPNOTSUPP || code == ENOTSUP ||
+           code == ENOTTY || code == EBADF;
+}
+
 Error copyBytesByReading(int from, int to, off_t offset) {
-    std::vector<char> buffer(1 << 20);
+    constexpr std::size_t bufferSize = std::size_t(1) << 20;
+    thread_local std::unique_ptr<char[]> buffer(new char[bufferSize]);
     for (;;) {
-        ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
+        ssize_t got = ::pread(from, buffer.get(), bufferSize, offset);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -208,7 +222,7 @@ Error copyBytesByReading(int from, int to, off_t offset) {
         if (got == 0)
             return std::nullopt;
         for (ssize_t written = 0; written < got;) {
-            ssize_t put = ::pwrite(to, buffer.data() + written, std::size_t(got - written), offset + written);
+            ssize_t put = ::pwrite(to, buffer.get() + written, std::size_t(got - written), offset + written);
             if (put < 0) {
                 if (errno == EINTR)
                     continue;
@@ -220,12 +234,16 @@ Error copyBytesByReading(int from, int to, off_t offset) {
     }
 }
 
-Error copyBytes(int from, int to) {
+Error copyBytes(int from, int to, CopyContext& context) {
     // A reflink shares the blocks where the file system offers it.
-    if (::ioctl(to, FICLONE, from) == 0)
-        return std::nullopt;
+    if (context.mayClone) {
+        if (::ioctl(to, FICLONE, from) == 0)
+            return std::nullopt;
+        if (isUnsupportedHere(errno))
+            context.mayClone = false;
+    }
     off_t offset = 0;
-    for (;;) {
+    while (context.mayCopyInKernel) {
         off_t in = offset;
         off_t out = offset;
         ssize_t copied = ::copy_file_range(from, &in, to, &out, std::size_t(1) << 30, 0);
@@ -237,16 +255,18 @@ Error copyBytes(int from, int to) {
             return std::nullopt;
         if (errno == EINTR)
             continue;
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOTSUP)
-            return copyBytesByReading(from, to, offset);
-        return lastError();
+        if (!isUnsupportedHere(errno))
+            return lastError();
+        context.mayCopyInKernel = false;
     }
+    return copyBytesByReading(from, to, offset);
 }
 
 Error copyEntry(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName,
-                const struct stat& info);
+                const struct stat& info, CopyContext& context);
 
-Error copyFile(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName) {
+Error copyFile(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName,
+               CopyContext& context) {
     Fd from(::openat(fromFolder, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!from.valid())
         return lastError();
@@ -256,12 +276,13 @@ Error copyFile(int fromFolder, const std::string& fromName, int toFolder, const 
     Fd to(::openat(toFolder, toName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!to.valid())
         return lastError();
-    if (auto error = copyBytes(from.get(), to.get()))
+    if (auto error = copyBytes(from.get(), to.get(), context))
         return error;
     return copyAttributes(from.get(), to.get(), info);
 }
 
-Error copyFolder(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName) {
+Error copyFolder(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName,
+                 CopyContext& context) {
     Fd from(::openat(fromFolder, fromName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!from.valid())
         return lastError();
@@ -281,7 +302,7 @@ Error copyFolder(int fromFolder, const std::string& fromName, int toFolder, cons
         struct stat entry {};
         if (::fstatat(from.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
             return lastError();
-        if (auto error = copyEntry(from.get(), name, to.get(), name, entry))
+        if (auto error = copyEntry(from.get(), name, to.get(), name, entry, context))
             return error;
     }
     return copyAttributes(from.get(), to.get(), info);
@@ -324,11 +345,11 @@ Error copySpecial(int toFolder, const std::string& toName, const struct stat& in
 }
 
 Error copyEntry(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName,
-                const struct stat& info) {
+                const struct stat& info, CopyContext& context) {
     if (S_ISREG(info.st_mode))
-        return copyFile(fromFolder, fromName, toFolder, toName);
+        return copyFile(fromFolder, fromName, toFolder, toName, context);
     if (S_ISDIR(info.st_mode))
-        return copyFolder(fromFolder, fromName, toFolder, toName);
+        return copyFolder(fromFolder, fromName, toFolder, toName, context);
     if (S_ISLNK(info.st_mode))
         return copyLink(fromFolder, fromName, toFolder, toName, info);
     return copySpecial(toFolder, toName, info);
@@ -407,7 +428,8 @@ Error copy(const std::string& source, const std::string& destination) {
 
     const std::string temporary = temporaryName();
     InFlightCopy registered(to, parentOf(to) + "/" + temporary);
-    Error error = copyEntry(fromFolder.get(), nameOf(from), toFolder.get(), temporary, info);
+    CopyContext context;
+    Error error = copyEntry(fromFolder.get(), nameOf(from), toFolder.get(), temporary, info, context);
     if (!error)
         error = renameIntoPlace(toFolder.get(), temporary, toFolder.get(), nameOf(to));
     if (error)
