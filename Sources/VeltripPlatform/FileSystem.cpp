@@ -1,5 +1,6 @@
 #include "VeltripPlatform/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -209,18 +210,20 @@ bool isUnsupportedHere(int code) {
            code == ENOTTY || code == EBADF;
 }
 
-Error copyBytesByReading(int from, int to, off_t offset) {
+// Copies bytes from `offset` up to `end` (to the end of the file when none).
+Error copyRangeByReading(int from, int to, off_t offset, std::optional<off_t> end) {
     constexpr std::size_t bufferSize = std::size_t(1) << 20;
     thread_local std::unique_ptr<char[]> buffer(new char[bufferSize]);
-    for (;;) {
-        ssize_t got = ::pread(from, buffer.get(), bufferSize, offset);
+    while (!end || offset < *end) {
+        std::size_t wanted = end ? std::min(bufferSize, std::size_t(*end - offset)) : bufferSize;
+        ssize_t got = ::pread(from, buffer.get(), wanted, offset);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             return lastError();
         }
         if (got == 0)
-            return std::nullopt;
+            break;
         for (ssize_t written = 0; written < got;) {
             ssize_t put = ::pwrite(to, buffer.get() + written, std::size_t(got - written), offset + written);
             if (put < 0) {
@@ -232,21 +235,16 @@ Error copyBytesByReading(int from, int to, off_t offset) {
         }
         offset += got;
     }
+    return std::nullopt;
 }
 
-Error copyBytes(int from, int to, CopyContext& context) {
-    // A reflink shares the blocks where the file system offers it.
-    if (context.mayClone) {
-        if (::ioctl(to, FICLONE, from) == 0)
-            return std::nullopt;
-        if (isUnsupportedHere(errno))
-            context.mayClone = false;
-    }
-    off_t offset = 0;
-    while (context.mayCopyInKernel) {
+Error copyRange(int from, int to, off_t offset, std::optional<off_t> end, CopyContext& context) {
+    constexpr off_t chunk = off_t(1) << 30;
+    while (context.mayCopyInKernel && (!end || offset < *end)) {
         off_t in = offset;
         off_t out = offset;
-        ssize_t copied = ::copy_file_range(from, &in, to, &out, std::size_t(1) << 30, 0);
+        ssize_t copied = ::copy_file_range(from, &in, to, &out,
+                                           std::size_t(end ? std::min(chunk, *end - offset) : chunk), 0);
         if (copied > 0) {
             offset += copied;
             continue;
@@ -259,7 +257,41 @@ Error copyBytes(int from, int to, CopyContext& context) {
             return lastError();
         context.mayCopyInKernel = false;
     }
-    return copyBytesByReading(from, to, offset);
+    return copyRangeByReading(from, to, offset, end);
+}
+
+// Copies only the data of a file with holes, so the copy keeps its holes.
+Error copySparse(int from, int to, off_t size, CopyContext& context) {
+    for (off_t position = 0; position < size;) {
+        off_t data = ::lseek(from, position, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break;
+            return copyRange(from, to, position, std::nullopt, context);
+        }
+        off_t hole = ::lseek(from, data, SEEK_HOLE);
+        if (hole < 0)
+            hole = size;
+        if (auto error = copyRange(from, to, data, hole, context))
+            return error;
+        position = hole;
+    }
+    if (::ftruncate(to, size) != 0)
+        return lastError();
+    return std::nullopt;
+}
+
+Error copyBytes(int from, int to, const struct stat& info, CopyContext& context) {
+    // A reflink shares the blocks where the file system offers it.
+    if (context.mayClone) {
+        if (::ioctl(to, FICLONE, from) == 0)
+            return std::nullopt;
+        if (isUnsupportedHere(errno))
+            context.mayClone = false;
+    }
+    if (info.st_blocks * 512 < info.st_size)
+        return copySparse(from, to, info.st_size, context);
+    return copyRange(from, to, 0, std::nullopt, context);
 }
 
 Error copyEntry(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName,
@@ -276,7 +308,7 @@ Error copyFile(int fromFolder, const std::string& fromName, int toFolder, const 
     Fd to(::openat(toFolder, toName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!to.valid())
         return lastError();
-    if (auto error = copyBytes(from.get(), to.get(), context))
+    if (auto error = copyBytes(from.get(), to.get(), info, context))
         return error;
     return copyAttributes(from.get(), to.get(), info);
 }
@@ -417,8 +449,17 @@ Error copy(const std::string& source, const std::string& destination) {
     struct stat info {};
     if (::lstat(from.c_str(), &info) != 0)
         return lastError();
-    if (::lstat(to.c_str(), &info) == 0)
+    struct stat existing {};
+    if (::lstat(to.c_str(), &existing) == 0)
         return errorText(EEXIST);
+    // A folder copied into itself would copy its own copy, without end.
+    if (S_ISDIR(info.st_mode)) {
+        auto folder = canonicalPath(from);
+        auto target = canonicalPath(parentOf(to));
+        if (folder && target &&
+            (*folder == "/" || *target == *folder || target->rfind(*folder + "/", 0) == 0))
+            return errorText(EINVAL);
+    }
     Fd fromFolder(::open(parentOf(from).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!fromFolder.valid())
         return lastError();

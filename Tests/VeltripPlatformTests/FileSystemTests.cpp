@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -89,6 +89,34 @@ TEST_F(FileSystemTest, CopyAndMoveNeverReplace) {
     EXPECT_EQ(readFile(path("d/a.txt")), "old");
     EXPECT_EQ(readFile(path("a.txt")), "new");
     EXPECT_EQ(listFolder(path("d")), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(FileSystemTest, CopyKeepsTheHolesOfASparseFile) {
+    const std::string sparse = path("disk.img");
+    {
+        int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "data", 4, 32 << 20), 4);
+        ASSERT_EQ(::ftruncate(fd, 64 << 20), 0);
+        ::close(fd);
+    }
+    if (lstatOf(sparse).st_blocks * 512 >= lstatOf(sparse).st_size)
+        GTEST_SKIP() << "this file system keeps no holes";
+    ASSERT_EQ(FileSystem::copy(sparse, path("copy.img")), std::nullopt);
+    auto copy = lstatOf(path("copy.img"));
+    EXPECT_EQ(copy.st_size, 64 << 20);
+    EXPECT_LT(copy.st_blocks * 512, 1 << 20);
+    std::string bytes = readFile(path("copy.img"));
+    EXPECT_EQ(bytes.substr(32 << 20, 4), "data");
+    EXPECT_EQ(bytes.find_first_not_of('\0'), std::size_t(32 << 20));
+}
+
+TEST_F(FileSystemTest, AFolderIsNeverCopiedIntoItself) {
+    writeFile(path("box/inner/file"), "x");
+    ASSERT_EQ(::symlink(path("box/inner").c_str(), path("way-in").c_str()), 0);
+    EXPECT_EQ(FileSystem::copy(path("box"), path("box/inner/box")), "Invalid argument");
+    EXPECT_EQ(FileSystem::copy(path("box"), path("way-in/box")), "Invalid argument");
+    EXPECT_EQ(listFolder(path("box/inner")), std::vector<std::string>{"file"});
 }
 
 TEST_F(FileSystemTest, CopyOfAMissingItemFailsCleanly) {
