@@ -1,0 +1,132 @@
+#include "VeltripExtension/ExtensionArguments.h"
+
+#include <QUrl>
+
+#include <sstream>
+
+namespace veltrip {
+
+namespace {
+
+std::optional<FinderSyncHost::MenuKind> menuKind(const std::string& text) {
+    if (text == "items")
+        return FinderSyncHost::MenuKind::contextualMenuForItems;
+    if (text == "container")
+        return FinderSyncHost::MenuKind::contextualMenuForContainer;
+    if (text == "sidebar")
+        return FinderSyncHost::MenuKind::contextualMenuForSidebar;
+    if (text == "toolbar")
+        return FinderSyncHost::MenuKind::toolbarItemMenu;
+    return std::nullopt;
+}
+
+std::string absolute(const std::string& path, const std::string& workingDirectory) {
+    if (path.empty() || path.front() == '/')
+        return path;
+    return workingDirectory + (workingDirectory.ends_with('/') ? "" : "/") + path;
+}
+
+// GNOME Files names the selection one path per line, and its folder as a URI; only local folders
+// have a path the app can work in.
+void readNautilusScriptEnvironment(const ExtensionArguments::Environment& environment, FinderSyncHost& host) {
+    if (auto selection = environment("NAUTILUS_SCRIPT_SELECTED_FILE_PATHS")) {
+        std::istringstream lines(*selection);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty())
+                host.selectedItemPaths.push_back(line);
+        }
+    }
+    if (auto uri = environment("NAUTILUS_SCRIPT_CURRENT_URI")) {
+        const QUrl url(QString::fromStdString(*uri));
+        if (url.isLocalFile())
+            host.targetedPath = url.toLocalFile().toStdString();
+    }
+}
+
+} // namespace
+
+ExtensionArguments::Parsed ExtensionArguments::parse(const std::vector<std::string>& arguments,
+                                                     const Environment& environment,
+                                                     const std::string& workingDirectory) {
+    ExtensionArguments result;
+    std::optional<FinderSyncHost::MenuKind> kind;
+    bool onlyPaths = false;
+    bool printing = false;
+    std::optional<std::string> choosing;
+
+    auto valueOf = [&](std::size_t& i, const std::string& name, std::string& value) -> bool {
+        const std::string& argument = arguments[i];
+        if (argument.size() > name.size() && argument.compare(0, name.size() + 1, name + "=") == 0) {
+            value = argument.substr(name.size() + 1);
+            return true;
+        }
+        if (i + 1 >= arguments.size())
+            return false;
+        value = arguments[++i];
+        return true;
+    };
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (onlyPaths || argument.empty() || argument.front() != '-' || argument == "-") {
+            result.host.selectedItemPaths.push_back(absolute(argument, workingDirectory));
+            continue;
+        }
+        std::string value;
+        if (argument == "--") {
+            onlyPaths = true;
+        } else if (argument == "--print") {
+            printing = true;
+        } else if (argument == "--verbose") {
+            result.verbose = true;
+        } else if (argument == "--help" || argument == "-h") {
+            result.mode = Mode::help;
+            return {result, {}};
+        } else if (argument.starts_with("--kind")) {
+            if (!valueOf(i, "--kind", value))
+                return {std::nullopt, "--kind needs one of items, container, sidebar, toolbar"};
+            kind = menuKind(value);
+            if (!kind)
+                return {std::nullopt, "unknown menu kind \"" + value + "\": use items, container, sidebar or toolbar"};
+        } else if (argument.starts_with("--target")) {
+            if (!valueOf(i, "--target", value) || value.empty())
+                return {std::nullopt, "--target needs a folder"};
+            result.host.targetedPath = absolute(value, workingDirectory);
+        } else if (argument.starts_with("--choose")) {
+            if (!valueOf(i, "--choose", value) || value.empty())
+                return {std::nullopt, "--choose needs a menu path such as \"Veltrip/Copy to/Desktop\""};
+            choosing = value;
+        } else {
+            return {std::nullopt, "unknown option " + argument};
+        }
+    }
+    if (printing && choosing)
+        return {std::nullopt, "--print and --choose cannot be used together"};
+
+    if (result.host.selectedItemPaths.empty() && !result.host.targetedPath)
+        readNautilusScriptEnvironment(environment, result.host);
+
+    result.host.menuKind = kind.value_or(result.host.selectedItemPaths.empty()
+                                             ? FinderSyncHost::MenuKind::contextualMenuForContainer
+                                             : FinderSyncHost::MenuKind::contextualMenuForItems);
+    if (printing)
+        result.mode = Mode::print;
+    if (choosing) {
+        result.mode = Mode::choose;
+        result.choosePath = *choosing;
+    }
+    return {result, {}};
+}
+
+std::string ExtensionArguments::usage() {
+    return "usage: veltrip-extension [--kind items|container|sidebar|toolbar] [--target FOLDER]\n"
+           "                         [--print | --choose \"Veltrip/Copy to/Desktop\"] [--verbose] [--] [PATH…]\n"
+           "Shows the Veltrip menu for the selected PATHs (or the folder) at the pointer.\n"
+           "  --print    print the menu as an indented outline instead of showing it\n"
+           "  --choose   run the item at that path of titles without showing the menu (\\/ is a slash)\n"
+           "  --verbose  copy every log line to standard error\n"
+           "Without PATHs and --target, the selection GNOME Files hands its scripts is used.\n";
+}
+
+} // namespace veltrip

@@ -1,0 +1,54 @@
+#include "VeltripExtension/MenuPopup.h"
+
+#include "VeltripExtension/SymbolIcons.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace veltrip {
+
+namespace {
+
+void fill(QMenu& menu, const MenuItem& tree) {
+    for (const auto& item : tree.submenu) {
+        if (item.isSeparator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = nullptr;
+        if (item.hasSubmenu) {
+            QMenu* submenu = menu.addMenu(QString::fromStdString(item.title));
+            fill(*submenu, item);
+            action = submenu->menuAction();
+        } else {
+            action = menu.addAction(QString::fromStdString(item.title));
+            if (item.action)
+                action->setData(QVariant::fromValue(static_cast<const void*>(&item)));
+        }
+        if (!item.symbol.empty()) {
+            action->setIcon(SymbolIcons::icon(item.symbol));
+            action->setIconVisibleInMenu(true);
+        }
+        action->setEnabled(item.enabled);
+    }
+}
+
+} // namespace
+
+MenuPopup::MenuPopup(const MenuItem& root, const QIcon& windowIcon) : menu_(std::make_unique<QMenu>()) {
+    menu_->setTitle(QString::fromStdString(root.title));
+    menu_->setWindowTitle(QString::fromStdString(root.title));
+    menu_->setWindowIcon(windowIcon);
+    fill(*menu_, root);
+}
+
+MenuPopup::~MenuPopup() = default;
+
+const MenuItem* MenuPopup::exec(const QPoint& position) {
+    QAction* chosen = menu_->exec(position);
+    if (!chosen)
+        return nullptr;
+    return static_cast<const MenuItem*>(chosen->data().value<const void*>());
+}
+
+} // namespace veltrip

@@ -1,0 +1,166 @@
+#include "VeltripExtension/VTFinderSync.h"
+
+#include "VeltripExtension/SymbolIcons.h"
+
+#include "VeltripCore/CommandIO.h"
+#include "VeltripCore/OpenTarget.h"
+#include "VeltripCore/SharedPaths.h"
+
+#include "VeltripPlatform/DetachedProcess.h"
+
+#include <QMimeDatabase>
+#include <QPixmap>
+
+#include <fmt/format.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltrip {
+
+namespace {
+
+// Only something that exists and is a folder counts; a link to a folder does.
+bool isExistingDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string lastComponent(const std::string& path) {
+    auto end = path.find_last_not_of('/');
+    if (end == std::string::npos)
+        return path.empty() ? std::string() : "/";
+    auto start = path.find_last_of('/', end);
+    return path.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+std::string withoutLastComponent(const std::string& path) {
+    auto end = path.find_last_not_of('/');
+    if (end == std::string::npos)
+        return path.empty() ? std::string() : "/";
+    auto slash = path.find_last_of('/', end);
+    if (slash == std::string::npos)
+        return ".";
+    auto keep = path.find_last_not_of('/', slash);
+    return keep == std::string::npos ? "/" : path.substr(0, keep + 1);
+}
+
+} // namespace
+
+VTFinderSync::VTFinderSync(FinderSyncHost host, std::string programPath, RunningTest isAppRunning,
+                           SystemLog::Echo echo)
+    : host_(std::move(host)), programPath_(std::move(programPath)), isAppRunning_(std::move(isAppRunning)),
+      log_(SharedPaths::extensionBundleID, std::move(echo)) {
+    // File managers run this program for any folder, so the whole file system is served.
+    log_.write("VTFinderSync init — monitoring /");
+}
+
+std::string VTFinderSync::toolbarItemName() {
+    return "Veltrip";
+}
+
+std::string VTFinderSync::toolbarItemToolTip() {
+    return "Show the Veltrip Shelf, or stage the selection in it";
+}
+
+QIcon VTFinderSync::toolbarItemImage() {
+    QIcon image = SymbolIcons::icon("tray.full");
+    if (image.isNull()) {
+        log_.error("VTFinderSync — toolbar glyph missing, falling back to a blank template");
+        QPixmap blank(18, 18);
+        blank.fill(Qt::transparent);
+        image = QIcon(blank);
+    }
+    image.setIsMask(true);
+    return image;
+}
+
+std::vector<std::string> VTFinderSync::explicitlySelectedPaths() const {
+    return host_.selectedItemPaths;
+}
+
+std::vector<std::string> VTFinderSync::selectedPaths() const {
+    if (!host_.selectedItemPaths.empty())
+        return host_.selectedItemPaths;
+    if (host_.targetedPath)
+        return {*host_.targetedPath};
+    return {};
+}
+
+std::string VTFinderSync::folderDestination(const std::string& path) {
+    if (isExistingDirectory(path))
+        return path;
+    return withoutLastComponent(path);
+}
+
+std::optional<std::string> VTFinderSync::targetedFolderPath() const {
+    if (host_.selectedItemPaths.size() == 1)
+        return folderDestination(host_.selectedItemPaths.front());
+    if (host_.targetedPath)
+        return folderDestination(*host_.targetedPath);
+    return std::nullopt;
+}
+
+std::optional<std::string> VTFinderSync::resolvedOpenFolder() const {
+    return OpenTarget::resolve(host_.selectedItemPaths, host_.targetedPath, isExistingDirectory);
+}
+
+bool VTFinderSync::isImagePath(const std::string& path) {
+    // The extension of the last component; a leading dot starts a name, not an extension.
+    const std::string name = lastComponent(path);
+    auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size())
+        return false;
+    static const QMimeDatabase database;
+    const QMimeType type =
+        database.mimeTypeForFile(QString::fromStdString(name), QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return false;
+    if (type.name().startsWith(QLatin1String("image/")))
+        return true;
+    for (const auto& ancestor : type.allAncestors()) {
+        if (ancestor.startsWith(QLatin1String("image/")))
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::string> VTFinderSync::singleSelectedImagePath() const {
+    const auto selection = explicitlySelectedPaths();
+    if (selection.size() == 1 && isImagePath(selection.front()))
+        return selection.front();
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> VTFinderSync::allImageSelection() const {
+    auto selection = explicitlySelectedPaths();
+    if (selection.empty())
+        return std::nullopt;
+    for (const auto& path : selection) {
+        if (!isImagePath(path))
+            return std::nullopt;
+    }
+    return selection;
+}
+
+void VTFinderSync::sendCommand(const VTCommand& command) {
+    CommandIO::enqueueFromExtension(command);
+    if (isAppRunning_ && isAppRunning_())
+        return;
+    log_.write(fmt::format("sendCommand: agent not running; launching to drain verb={}", toString(command.verb)));
+    launchContainerApp(false);
+}
+
+void VTFinderSync::launchContainerApp(bool activate) {
+    // The app is installed beside this program; a program started from anywhere else has no app to
+    // start, and its command waits in the queue for the app's next start.
+    const std::string candidate = withoutLastComponent(programPath_) + "/veltrip";
+    if (programPath_.empty() || ::access(candidate.c_str(), X_OK) != 0 || isExistingDirectory(candidate)) {
+        log_.write(fmt::format("launchContainerApp: could not resolve container app from {}", candidate));
+        return;
+    }
+    if (auto failure = DetachedProcess::start(candidate, {}, activate))
+        log_.write(fmt::format("launchContainerApp failed: {}", *failure));
+}
+
+} // namespace veltrip
