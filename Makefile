@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first, so they work on a fresh clone.
-.PHONY: run test build-release build-test deps bench
+.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension
 
 deps:
 	bash scripts/install-deps
@@ -9,7 +9,7 @@ build-release: deps
 	cmake --build --preset release
 
 run: build-release
-	./build/release/Sources/Veltrip/veltrip
+	./build/release/bin/veltrip
 
 build-test: deps
 	cmake --preset test
@@ -22,3 +22,14 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release --target veltrip-bench-fileops
 	./build/release/bench/veltrip-bench-fileops
+
+# The file-manager entries of integration/ for the current user, running the release menu program.
+install-integration: build-release
+	bash scripts/integration install "$(CURDIR)/build/release/bin/veltrip-extension"
+
+uninstall-integration:
+	bash scripts/integration uninstall
+
+# The menu program's time for --print against stat on the same paths; see bench/README.md.
+bench-extension: build-release
+	bash bench/extension-print.sh "$(CURDIR)/build/release/bin/veltrip-extension"

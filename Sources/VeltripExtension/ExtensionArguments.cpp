@@ -55,10 +55,10 @@ ExtensionArguments::Parsed ExtensionArguments::parse(const std::vector<std::stri
     bool printing = false;
     std::optional<std::string> choosing;
 
-    auto valueOf = [&](std::size_t& i, const std::string& name, std::string& value) -> bool {
-        const std::string& argument = arguments[i];
-        if (argument.size() > name.size() && argument.compare(0, name.size() + 1, name + "=") == 0) {
-            value = argument.substr(name.size() + 1);
+    // "--name value" or "--name=value".
+    auto valueOf = [&](std::size_t& i, const std::optional<std::string>& attached, std::string& value) -> bool {
+        if (attached) {
+            value = *attached;
             return true;
         }
         if (i + 1 >= arguments.size())
@@ -73,6 +73,10 @@ ExtensionArguments::Parsed ExtensionArguments::parse(const std::vector<std::stri
             result.host.selectedItemPaths.push_back(absolute(argument, workingDirectory));
             continue;
         }
+        const auto equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const std::optional<std::string> attached =
+            equals == std::string::npos ? std::nullopt : std::optional<std::string>(argument.substr(equals + 1));
         std::string value;
         if (argument == "--") {
             onlyPaths = true;
@@ -83,18 +87,18 @@ ExtensionArguments::Parsed ExtensionArguments::parse(const std::vector<std::stri
         } else if (argument == "--help" || argument == "-h") {
             result.mode = Mode::help;
             return {result, {}};
-        } else if (argument.starts_with("--kind")) {
-            if (!valueOf(i, "--kind", value))
+        } else if (name == "--kind") {
+            if (!valueOf(i, attached, value))
                 return {std::nullopt, "--kind needs one of items, container, sidebar, toolbar"};
             kind = menuKind(value);
             if (!kind)
                 return {std::nullopt, "unknown menu kind \"" + value + "\": use items, container, sidebar or toolbar"};
-        } else if (argument.starts_with("--target")) {
-            if (!valueOf(i, "--target", value) || value.empty())
+        } else if (name == "--target") {
+            if (!valueOf(i, attached, value) || value.empty())
                 return {std::nullopt, "--target needs a folder"};
             result.host.targetedPath = absolute(value, workingDirectory);
-        } else if (argument.starts_with("--choose")) {
-            if (!valueOf(i, "--choose", value) || value.empty())
+        } else if (name == "--choose") {
+            if (!valueOf(i, attached, value) || value.empty())
                 return {std::nullopt, "--choose needs a menu path such as \"Veltrip/Copy to/Desktop\""};
             choosing = value;
         } else {

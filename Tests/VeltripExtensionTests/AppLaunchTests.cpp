@@ -1,0 +1,150 @@
+#include "TempHome.h"
+
+#include "VeltripCore/CommandIO.h"
+#include "VeltripCore/SharedPaths.h"
+
+#include "VeltripPlatform/AppInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltrip {
+namespace {
+
+using testing::ProcessResult;
+using testing::runProcess;
+
+// The menu program installed in a folder of its own, beside a stand-in for the app (the test helper
+// under the app's name), which tells the test through a FIFO when it has started.
+class AppLaunchTest : public testing::TempHome {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        folder = path("Docs");
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_directories(path("bin"));
+        std::filesystem::copy_file(VELTRIP_EXTENSION_BINARY, path("bin/veltrip-extension"));
+        fifo = path("started");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        fifoFd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(fifoFd, 0);
+    }
+
+    void TearDown() override {
+        // End the stand-ins this test started, by the ids they noted, and only those.
+        std::istringstream pids(readFile(path("starts")));
+        for (pid_t pid; pids >> pid;)
+            ::kill(pid, SIGTERM);
+        if (fifoFd >= 0)
+            ::close(fifoFd);
+        TempHome::TearDown();
+    }
+
+    void installApp() { std::filesystem::copy_file(VELTRIP_TEST_HELPER, path("bin/veltrip")); }
+
+    ProcessResult choose(const std::string& item) {
+        return runProcess({path("bin/veltrip-extension"), "--verbose", "--kind", "container", "--target", folder,
+                           "--choose", item},
+                          {{"VELTRIP_FAKE_APP_FIFO", fifo}, {"VELTRIP_FAKE_APP_STARTS", path("starts")}});
+    }
+
+    // What the stand-in said once it held the app's instance lock; empty when it did not start in time.
+    std::string awaitStart() {
+        std::string said;
+        pollfd ready{fifoFd, POLLIN, 0};
+        while (::poll(&ready, 1, 20000) > 0) {
+            char buffer[64];
+            ssize_t got = ::read(fifoFd, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            said.append(buffer, std::size_t(got));
+            if (said.ends_with('\n'))
+                break;
+        }
+        return said;
+    }
+
+    std::size_t startCount() {
+        std::istringstream pids(readFile(path("starts")));
+        std::size_t count = 0;
+        for (pid_t pid; pids >> pid;)
+            ++count;
+        return count;
+    }
+
+    std::string folder;
+    std::string fifo;
+    int fifoFd = -1;
+};
+
+TEST_F(AppLaunchTest, StartsTheAppOnceWhenItIsNotRunningAndNotAgainWhenItIs) {
+    installApp();
+    ASSERT_FALSE(AppInstance::isRunning(SharedPaths::appBundleID));
+
+    const auto first = choose("Veltrip/Settings…");
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("showPreferences\n"
+                                "sendCommand: agent not running; launching to drain verb=showPreferences\n"),
+              std::string::npos)
+        << first.output;
+    EXPECT_EQ(awaitStart(), "started\n");
+    EXPECT_TRUE(AppInstance::isRunning(SharedPaths::appBundleID));
+
+    const auto second = choose("Veltrip/Undo & Activity History…");
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("showActivityHistory\n"), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find("sendCommand:"), std::string::npos) << second.output;
+
+    const auto commands = CommandIO::drainForApp();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].verb, VTCommand::Verb::showPreferences);
+    EXPECT_EQ(commands[1].verb, VTCommand::Verb::showActivityHistory);
+    EXPECT_EQ(startCount(), 1u);
+}
+
+TEST_F(AppLaunchTest, WithoutTheAppBesideItTheCommandWaitsInTheQueue) {
+    const auto result = choose("Veltrip/Find Duplicates…");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("duplicateScan target=" + folder + "\n"
+                                 "sendCommand: agent not running; launching to drain verb=duplicateScan\n"
+                                 "launchContainerApp: could not resolve container app from " +
+                                 path("bin/veltrip") + "\n"),
+              std::string::npos)
+        << result.output;
+    const auto commands = CommandIO::drainForApp();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].targetPath, folder);
+    EXPECT_EQ(startCount(), 0u);
+}
+
+TEST_F(AppLaunchTest, AMenuPathThatNamesNoItemIsAnErrorAndSendsNothing) {
+    const auto result = choose("Veltrip/Copy to/Nowhere");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.output.find("veltrip-extension: no menu item \"Veltrip/Copy to\""), std::string::npos)
+        << result.output;
+    EXPECT_TRUE(CommandIO::drainForApp().empty());
+}
+
+TEST_F(AppLaunchTest, PrintNeedsNoDisplayAndSendsNothing) {
+    const auto result = runProcess({path("bin/veltrip-extension"), "--print", "--kind", "toolbar"},
+                                   {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "Veltrip\n"
+                             "  Show Shelf  (tag 0)\n"
+                             "  Shelf ▸\n"
+                             "    Move Shelf Here  (tag 0, disabled)\n"
+                             "    Copy Shelf Here  (tag 0, disabled)\n"
+                             "    ----\n"
+                             "    Save Current Folder as Destination  (tag 0, disabled)\n");
+    EXPECT_TRUE(CommandIO::drainForApp().empty());
+}
+
+} // namespace
+} // namespace veltrip
