@@ -45,10 +45,13 @@ MenuPopup::MenuPopup(const MenuItem& root, const QIcon& windowIcon) : menu_(std:
 MenuPopup::~MenuPopup() = default;
 
 const MenuItem* MenuPopup::exec(const QPoint& position) {
-    QAction* chosen = menu_->exec(position);
-    if (!chosen)
+    return item(menu_->exec(position));
+}
+
+const MenuItem* MenuPopup::item(const QAction* action) {
+    if (!action)
         return nullptr;
-    return static_cast<const MenuItem*>(chosen->data().value<const void*>());
+    return static_cast<const MenuItem*>(action->data().value<const void*>());
 }
 
 } // namespace veltrip

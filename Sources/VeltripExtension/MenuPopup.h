@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QAction;
 class QMenu;
 
 namespace veltrip {
@@ -22,6 +23,8 @@ public:
     QMenu& menu() { return *menu_; }
     // Shows the menu at `position` until it closes; the chosen item, or none when dismissed.
     const MenuItem* exec(const QPoint& position);
+    // The tree item behind one of the menu's actions; none for a submenu, a header or a separator.
+    static const MenuItem* item(const QAction* action);
 
 private:
     std::unique_ptr<QMenu> menu_;

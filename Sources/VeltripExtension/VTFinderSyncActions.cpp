@@ -20,13 +20,14 @@ namespace {
 
 constexpr std::size_t recentLimit = 8;
 
+// Only the fields a command names are set; the others stay absent.
 struct CommandFields {
-    std::vector<std::string> paths;
-    std::optional<std::string> targetPath;
-    std::optional<OpenAppKind> appKind;
-    std::optional<std::string> renamePresetID;
-    std::optional<std::string> syncPresetID;
-    std::optional<ReferenceCopyKind> referenceKind;
+    std::vector<std::string> paths = {};
+    std::optional<std::string> targetPath = {};
+    std::optional<OpenAppKind> appKind = {};
+    std::optional<std::string> renamePresetID = {};
+    std::optional<std::string> syncPresetID = {};
+    std::optional<ReferenceCopyKind> referenceKind = {};
 };
 
 VTCommand makeCommand(VTCommand::Verb verb, CommandFields fields = {}) {

@@ -14,14 +14,14 @@ SystemLog::~SystemLog() {
 }
 
 void SystemLog::write(const std::string& message) {
-    emit(Level::standard, message);
+    record(Level::standard, message);
 }
 
 void SystemLog::error(const std::string& message) {
-    emit(Level::error, message);
+    record(Level::error, message);
 }
 
-void SystemLog::emit(Level level, const std::string& message) {
+void SystemLog::record(Level level, const std::string& message) {
     // Through "%s" so that a path holding a percent sign is logged, not interpreted.
     ::syslog(level == Level::error ? LOG_ERR : LOG_NOTICE, "%s", message.c_str());
     if (echo_)

@@ -27,7 +27,7 @@ public:
     static Echo standardErrorEcho();
 
 private:
-    void emit(Level level, const std::string& message);
+    void record(Level level, const std::string& message);
 
     // openlog keeps the pointer it is given, so the identifier must outlive the connection.
     std::string identifier_;

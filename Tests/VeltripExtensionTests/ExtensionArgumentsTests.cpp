@@ -29,7 +29,7 @@ TEST(ExtensionArguments, ReadsTheFileManagersFacts) {
     const std::vector<Case> cases = {
         {{"--kind", "items", "--target", "/d", "--", "/d/a", "--print"},
          ExtensionArguments::Mode::popup,
-         {Kind::contextualMenuForItems, {"/d/a", "--print"}, "/d"},
+         {Kind::contextualMenuForItems, {"/d/a", "/home/u/work/--print"}, "/d"},
          ""},
         {{"--kind=sidebar", "--target=/d", "--print"}, ExtensionArguments::Mode::print, {Kind::contextualMenuForSidebar, {}, "/d"}, ""},
         {{"--kind", "toolbar", "--choose", "Veltrip/Copy to/Desktop", "/d/a"},

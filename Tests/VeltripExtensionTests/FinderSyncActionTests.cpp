@@ -46,11 +46,11 @@ protected:
 
 struct Expected {
     Verb verb;
-    std::vector<std::string> paths;
-    std::optional<std::string> targetPath;
-    std::optional<OpenAppKind> appKind;
-    std::optional<std::string> syncPresetID;
-    std::optional<ReferenceCopyKind> referenceKind;
+    std::vector<std::string> paths = {};
+    std::optional<std::string> targetPath = {};
+    std::optional<OpenAppKind> appKind = {};
+    std::optional<std::string> syncPresetID = {};
+    std::optional<ReferenceCopyKind> referenceKind = {};
 };
 
 TEST_F(FinderSyncActionTest, EveryMenuChoiceQueuesItsCommand) {
@@ -191,7 +191,7 @@ TEST_F(FinderSyncActionTest, MissingInputLogsItsLineAndSendsNothing) {
         {{}, docs, [](auto& s) { s.compress(tagged(0)); }, {"archiveCompress: empty selection, ignored"}},
         {{a}, docs, [](auto& s) { s.extractArchive(tagged(0)); },
          {"archiveExtract: not a single .zip selection, ignored"}},
-        {{a}, std::nullopt, [](auto& s) { s.smartSelect(tagged(2)); },
+        {{a, b}, std::nullopt, [](auto& s) { s.smartSelect(tagged(2)); },
          {"smartSelect: no selection or Finder folder, ignored"}},
         {{}, std::nullopt, [](auto& s) { s.compareSync(tagged(1)); },
          {"compareSync: no selection or Finder folder, ignored"}},

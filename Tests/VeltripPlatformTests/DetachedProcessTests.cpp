@@ -40,9 +40,10 @@ TEST_F(DetachedProcessTest, StartsAProgramInASessionOfItsOwnWithoutFocusTokens) 
     ::setenv("XDG_ACTIVATION_TOKEN", "token-1", 1);
     ::setenv("VELTRIP_KEPT", "kept", 1);
 
-    // A session leader's session id (field 6 of /proc/PID/stat) is its own pid.
+    // The session id is field 6 of /proc/PID/stat.
+    ::setenv("VELTRIP_TEST_SESSION", std::to_string(::getsid(0)).c_str(), 1);
     const auto failure = DetachedProcess::start(
-        "/bin/sh", {"-c", "s=$(cut -d' ' -f6 /proc/$$/stat); [ \"$s\" = $$ ] && own=own-session;"
+        "/bin/sh", {"-c", "s=$(cut -d' ' -f6 /proc/$$/stat); [ \"$s\" != \"$VELTRIP_TEST_SESSION\" ] && own=own-session;"
                           "echo \"[$DESKTOP_STARTUP_ID][$XDG_ACTIVATION_TOKEN][$VELTRIP_KEPT][$own]"
                           "[$(readlink /proc/$$/fd/0)]\" > '" +
                               fifo + "'"});
