@@ -56,7 +56,8 @@ ExtensionArguments::Parsed ExtensionArguments::parse(const std::vector<std::stri
     std::optional<std::string> choosing;
 
     // "--name value" or "--name=value".
-    auto valueOf = [&](std::size_t& i, const std::optional<std::string>& attached, std::string& value) -> bool {
+    auto valueOf = [&](std::size_t& i, const std::optional<std::string>& attached,
+                       std::string& value) -> bool {
         if (attached) {
             value = *attached;
             return true;
@@ -76,7 +77,8 @@ ExtensionArguments::Parsed ExtensionArguments::parse(const std::vector<std::stri
         const auto equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
         const std::optional<std::string> attached =
-            equals == std::string::npos ? std::nullopt : std::optional<std::string>(argument.substr(equals + 1));
+            equals == std::string::npos ? std::nullopt
+                                        : std::optional<std::string>(argument.substr(equals + 1));
         std::string value;
         if (argument == "--") {
             onlyPaths = true;
@@ -92,7 +94,8 @@ ExtensionArguments::Parsed ExtensionArguments::parse(const std::vector<std::stri
                 return {std::nullopt, "--kind needs one of items, container, sidebar, toolbar"};
             kind = menuKind(value);
             if (!kind)
-                return {std::nullopt, "unknown menu kind \"" + value + "\": use items, container, sidebar or toolbar"};
+                return {std::nullopt,
+                        "unknown menu kind \"" + value + "\": use items, container, sidebar or toolbar"};
         } else if (name == "--target") {
             if (!valueOf(i, attached, value) || value.empty())
                 return {std::nullopt, "--target needs a folder"};
@@ -125,7 +128,8 @@ ExtensionArguments::Parsed ExtensionArguments::parse(const std::vector<std::stri
 
 std::string ExtensionArguments::usage() {
     return "usage: veltrip-extension [--kind items|container|sidebar|toolbar] [--target FOLDER]\n"
-           "                         [--print | --choose \"Veltrip/Copy to/Desktop\"] [--verbose] [--] [PATH…]\n"
+           "                         [--print | --choose \"Veltrip/Copy to/Desktop\"] [--verbose] [--] "
+           "[PATH…]\n"
            "Shows the Veltrip menu for the selected PATHs (or the folder) at the pointer.\n"
            "  --print    print the menu as an indented outline instead of showing it\n"
            "  --choose   run the item at that path of titles without showing the menu (\\/ is a slash)\n"

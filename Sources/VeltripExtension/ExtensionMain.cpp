@@ -25,12 +25,15 @@ std::optional<std::string> environmentValue(const std::string& name) {
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-int showPopup(VTFinderSync& finderSync, FinderSyncHost::MenuKind kind, int argc, char** argv) {
+int showPopup(VTFinderSync& finderSync, FinderSyncHost::MenuKind kind, char* programName) {
     // A popup at the pointer needs X11: Wayland neither tells a client where the pointer is nor lets
     // it open a menu without a window of its own.
     if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY"))
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    QApplication application(argc, argv);
+    // Only the program's name: a selected file named like one of Qt's own options must stay a file.
+    int qtArgc = 1;
+    char* qtArgv[] = {programName, nullptr};
+    QApplication application(qtArgc, qtArgv);
     const MenuItem root = finderSync.menu(kind);
     MenuPopup popup(root, finderSync.toolbarItemImage());
     if (const MenuItem* chosen = popup.exec(QCursor::pos()))
@@ -42,10 +45,12 @@ int showPopup(VTFinderSync& finderSync, FinderSyncHost::MenuKind kind, int argc,
 
 int run(int argc, char** argv) {
     std::error_code ignored;
-    const auto parsed = ExtensionArguments::parse(std::vector<std::string>(argv + 1, argv + argc),
-                                                  environmentValue, std::filesystem::current_path(ignored).string());
+    const auto parsed =
+        ExtensionArguments::parse(std::vector<std::string>(argv + 1, argv + argc), environmentValue,
+                                  std::filesystem::current_path(ignored).string());
     if (!parsed.arguments) {
-        std::fprintf(stderr, "veltrip-extension: %s\n%s", parsed.error.c_str(), ExtensionArguments::usage().c_str());
+        std::fprintf(stderr, "veltrip-extension: %s\n%s", parsed.error.c_str(),
+                     ExtensionArguments::usage().c_str());
         return 2;
     }
     const ExtensionArguments& arguments = *parsed.arguments;
@@ -74,7 +79,7 @@ int run(int argc, char** argv) {
         return 0;
     }
     case ExtensionArguments::Mode::popup:
-        return showPopup(finderSync, arguments.host.menuKind, argc, argv);
+        return showPopup(finderSync, arguments.host.menuKind, argv[0]);
     case ExtensionArguments::Mode::help:
         break;
     }

@@ -31,7 +31,8 @@ std::string lastComponent(const std::string& path) {
     if (end == std::string::npos)
         return path.empty() ? std::string() : "/";
     auto start = path.find_last_of('/', end);
-    return path.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    return path.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 std::string withoutLastComponent(const std::string& path) {
@@ -147,7 +148,8 @@ void VTFinderSync::sendCommand(const VTCommand& command) {
     CommandIO::enqueueFromExtension(command);
     if (isAppRunning_ && isAppRunning_())
         return;
-    log_.write(fmt::format("sendCommand: agent not running; launching to drain verb={}", toString(command.verb)));
+    log_.write(
+        fmt::format("sendCommand: agent not running; launching to drain verb={}", toString(command.verb)));
     launchContainerApp(false);
 }
 

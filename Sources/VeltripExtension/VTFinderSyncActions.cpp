@@ -40,8 +40,9 @@ std::string orDash(const std::optional<std::string>& text) {
     return text.value_or("-");
 }
 
-constexpr const char* referenceLabels[] = {"Copy Path",          "Copy Name",             "Copy Parent Path",
-                                           "Copy as Markdown Link", "Copy Shell-Safe Path", "Copy Info"};
+constexpr const char* referenceLabels[] = {
+    "Copy Path", "Copy Name", "Copy Parent Path", "Copy as Markdown Link", "Copy Shell-Safe Path",
+    "Copy Info"};
 
 std::optional<QuickActions::Entry> quickActionEntry(long tag) {
     const auto destinations =
@@ -142,7 +143,8 @@ void VTFinderSync::sendToFavorite(VTCommand::Verb verb, const MenuItem& sender) 
     }
     std::optional<std::string> destination;
     if (sender.tag != -1) {
-        const auto lists = Favorites::menuDestinations(Favorites::loadRecords(), Favorites::loadRecents(), recentLimit);
+        const auto lists =
+            Favorites::menuDestinations(Favorites::loadRecords(), Favorites::loadRecents(), recentLimit);
         destination = sender.tag < 10000 ? Favorites::path(int(sender.tag), lists.favorites)
                                          : Favorites::path(int(sender.tag - 10000), lists.recents);
         if (!destination) {
@@ -157,8 +159,8 @@ void VTFinderSync::sendToFavorite(VTCommand::Verb verb, const MenuItem& sender) 
             return;
         }
     }
-    log_.write(fmt::format("{} tag={} dest={} count={}", verbText, sender.tag, destination.value_or("(choose)"),
-                           paths.size()));
+    log_.write(fmt::format("{} tag={} dest={} count={}", verbText, sender.tag,
+                           destination.value_or("(choose)"), paths.size()));
     sendCommand(makeCommand(verb, {.paths = paths, .targetPath = destination}));
 }
 
@@ -174,8 +176,8 @@ void VTFinderSync::repeatLastTransfer(const MenuItem&) {
         return;
     }
     const bool copy = record->kind == LastTransfer::Kind::copy;
-    log_.write(fmt::format("repeatLastTransfer {} dest={} count={}", copy ? "copy" : "move", record->destination,
-                           paths.size()));
+    log_.write(fmt::format("repeatLastTransfer {} dest={} count={}", copy ? "copy" : "move",
+                           record->destination, paths.size()));
     sendCommand(makeCommand(copy ? VTCommand::Verb::copyToFavorite : VTCommand::Verb::moveToFavorite,
                             {.paths = paths, .targetPath = record->destination}));
 }
@@ -345,7 +347,8 @@ void VTFinderSync::compareSync(const MenuItem& sender) {
     sendSelectionOrFolder(VTCommand::Verb::compareSync, "compareSync", sender);
 }
 
-void VTFinderSync::sendSelectionOrFolder(VTCommand::Verb verb, const std::string& name, const MenuItem& sender) {
+void VTFinderSync::sendSelectionOrFolder(VTCommand::Verb verb, const std::string& name,
+                                         const MenuItem& sender) {
     // The selection travels only from the menu for selected items.
     const auto paths = sender.tag == 1 ? explicitlySelectedPaths() : std::vector<std::string>{};
     const auto folder = targetedFolderPath();
@@ -378,8 +381,8 @@ void VTFinderSync::sendQuickActionTransfer(VTCommand::Verb verb, const MenuItem&
         return;
     }
     if (sender.shownDestination && *sender.shownDestination != entry->payload) {
-        log_.write(fmt::format("{} quickAction: tag {} now names {} instead of {}, ignored", verbText, sender.tag,
-                               entry->payload, *sender.shownDestination));
+        log_.write(fmt::format("{} quickAction: tag {} now names {} instead of {}, ignored", verbText,
+                               sender.tag, entry->payload, *sender.shownDestination));
         return;
     }
     log_.write(fmt::format("{} quickAction dest={} count={}", verbText, entry->payload, paths.size()));
@@ -408,7 +411,8 @@ void VTFinderSync::quickActionRenamePreset(const MenuItem& sender) {
         return;
     }
     log_.write(fmt::format("quickAction rename preset={} count={}", entry->title, paths.size()));
-    sendCommand(makeCommand(VTCommand::Verb::batchRename, {.paths = paths, .renamePresetID = entry->payload}));
+    sendCommand(
+        makeCommand(VTCommand::Verb::batchRename, {.paths = paths, .renamePresetID = entry->payload}));
 }
 
 void VTFinderSync::quickActionSyncPreset(const MenuItem& sender) {
@@ -431,8 +435,9 @@ void VTFinderSync::copyReference(const MenuItem& sender) {
         return;
     }
     log_.write(fmt::format("copyReference {} → app count={}", label, paths.size()));
-    sendCommand(makeCommand(VTCommand::Verb::copyReference,
-                            {.paths = paths, .referenceKind = ReferenceCopyKinds::allCases[std::size_t(sender.tag)]}));
+    sendCommand(makeCommand(
+        VTCommand::Verb::copyReference,
+        {.paths = paths, .referenceKind = ReferenceCopyKinds::allCases[std::size_t(sender.tag)]}));
 }
 
 void VTFinderSync::openHere(const MenuItem& sender) {

@@ -60,7 +60,8 @@ MenuItem copyReferencesItem() {
         long tag = long(std::find(ReferenceCopyKinds::allCases.begin(), ReferenceCopyKinds::allCases.end(),
                                   reference.kind) -
                         ReferenceCopyKinds::allCases.begin());
-        item.submenu.push_back(MenuItem::command(reference.title, reference.symbol, MenuAction::copyReference, tag));
+        item.submenu.push_back(
+            MenuItem::command(reference.title, reference.symbol, MenuAction::copyReference, tag));
     }
     return item;
 }
@@ -71,14 +72,15 @@ MenuItem openInItem(const std::vector<OpenAppKind>& kinds) {
         const long tag = OpenAppKinds::number(kind);
         switch (kind) {
         case OpenAppKind::terminal:
-            item.submenu.push_back(MenuItem::command("Open in Terminal", "terminal", MenuAction::openHere, tag));
+            item.submenu.push_back(
+                MenuItem::command("Open in Terminal", "terminal", MenuAction::openHere, tag));
             break;
         case OpenAppKind::iterm:
             item.submenu.push_back(MenuItem::command("Open in iTerm", "terminal", MenuAction::openHere, tag));
             break;
         case OpenAppKind::editor:
-            item.submenu.push_back(MenuItem::command("Open in Editor", "chevron.left.forwardslash.chevron.right",
-                                                     MenuAction::openHere, tag));
+            item.submenu.push_back(MenuItem::command(
+                "Open in Editor", "chevron.left.forwardslash.chevron.right", MenuAction::openHere, tag));
             break;
         }
     }
@@ -102,8 +104,10 @@ MenuItem quickActionsItem(const QuickActions::Plan& plan) {
             switch (entry.kind) {
             case QuickActions::Kind::recentDestination: {
                 MenuItem destination = MenuItem::menu(entry.title, "clock");
-                MenuItem move = MenuItem::command("Move Here", "folder", MenuAction::quickActionMove, entry.tag);
-                MenuItem copy = MenuItem::command("Copy Here", "doc.on.doc", MenuAction::quickActionCopy, entry.tag);
+                MenuItem move =
+                    MenuItem::command("Move Here", "folder", MenuAction::quickActionMove, entry.tag);
+                MenuItem copy =
+                    MenuItem::command("Copy Here", "doc.on.doc", MenuAction::quickActionCopy, entry.tag);
                 move.shownDestination = entry.payload;
                 copy.shownDestination = entry.payload;
                 destination.submenu = {move, copy};
@@ -141,8 +145,8 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
     const bool nothingSelected = explicitSelection.empty();
     const auto quickActions = QuickActions::plan(
         nothingSelected ? std::vector<Favorites::Destination>{} : destinations.recents, ShelfSets::load(),
-        nothingSelected ? std::vector<RenamePresets::RenamePreset>{} : RenamePresets::load(), SyncPresets::load(),
-        quickActionsPerKind);
+        nothingSelected ? std::vector<RenamePresets::RenamePreset>{} : RenamePresets::load(),
+        SyncPresets::load(), quickActionsPerKind);
 
     FinderMenuContext context;
     context.surface = surface;
@@ -218,10 +222,12 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
             veltrip.submenu.push_back(MenuItem::command("Compress", "archivebox", MenuAction::compress));
             break;
         case FinderMenuTopLevelItem::extract:
-            veltrip.submenu.push_back(MenuItem::command("Extract…", "archivebox", MenuAction::extractArchive));
+            veltrip.submenu.push_back(
+                MenuItem::command("Extract…", "archivebox", MenuAction::extractArchive));
             break;
         case FinderMenuTopLevelItem::smartSelect:
-            veltrip.submenu.push_back(MenuItem::command("Select Matching…", "line.3.horizontal.decrease.circle",
+            veltrip.submenu.push_back(MenuItem::command("Select Matching…",
+                                                        "line.3.horizontal.decrease.circle",
                                                         MenuAction::smartSelect, selectionTag));
             break;
         case FinderMenuTopLevelItem::compareSync: {
@@ -239,22 +245,25 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
                 MenuItem::command("Find Duplicates…", "square.on.square.dashed", MenuAction::scanDuplicates));
             break;
         case FinderMenuTopLevelItem::tidyFolder:
-            veltrip.submenu.push_back(MenuItem::command("Tidy This Folder…", "sparkles", MenuAction::tidyFolder));
+            veltrip.submenu.push_back(
+                MenuItem::command("Tidy This Folder…", "sparkles", MenuAction::tidyFolder));
             break;
         case FinderMenuTopLevelItem::open:
             veltrip.submenu.push_back(openInItem(plan.openKinds));
             break;
         case FinderMenuTopLevelItem::repeatLastTransfer: {
             const auto record = LastTransfer::load();
-            veltrip.submenu.push_back(MenuItem::command(record ? LastTransfer::menuTitle(*record) : "Do It Again",
-                                                        "arrow.uturn.forward", MenuAction::repeatLastTransfer));
+            veltrip.submenu.push_back(
+                MenuItem::command(record ? LastTransfer::menuTitle(*record) : "Do It Again",
+                                  "arrow.uturn.forward", MenuAction::repeatLastTransfer));
             break;
         }
         case FinderMenuTopLevelItem::moveTo:
             veltrip.submenu.push_back(destinationSubmenu("Move to", "folder", MenuAction::moveToFavorite));
             break;
         case FinderMenuTopLevelItem::copyTo:
-            veltrip.submenu.push_back(destinationSubmenu("Copy to", "doc.on.doc", MenuAction::copyToFavorite));
+            veltrip.submenu.push_back(
+                destinationSubmenu("Copy to", "doc.on.doc", MenuAction::copyToFavorite));
             break;
         case FinderMenuTopLevelItem::copyToDesktop:
             veltrip.submenu.push_back(
@@ -276,7 +285,8 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
                                                         MenuAction::showActivityHistory));
             break;
         case FinderMenuTopLevelItem::preferences:
-            veltrip.submenu.push_back(MenuItem::command("Settings…", "gearshape", MenuAction::showPreferences));
+            veltrip.submenu.push_back(
+                MenuItem::command("Settings…", "gearshape", MenuAction::showPreferences));
             break;
         }
     }
@@ -285,15 +295,16 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
     return root;
 }
 
-MenuItem VTFinderSync::shelfMenuItem(bool shelfHereEnabled, bool canAddCurrentDestination, bool includeAddToShelf,
-                                     bool itemsSurface) {
+MenuItem VTFinderSync::shelfMenuItem(bool shelfHereEnabled, bool canAddCurrentDestination,
+                                     bool includeAddToShelf, bool itemsSurface) {
     MenuItem shelf = MenuItem::menu("Shelf", "tray.full");
     if (includeAddToShelf) {
-        shelf.submenu.push_back(
-            MenuItem::command("Add to Shelf", "tray.and.arrow.down", MenuAction::addToShelf, itemsSurface ? 1 : 2));
+        shelf.submenu.push_back(MenuItem::command("Add to Shelf", "tray.and.arrow.down",
+                                                  MenuAction::addToShelf, itemsSurface ? 1 : 2));
         shelf.submenu.push_back(MenuItem::separator());
     }
-    MenuItem moveHere = MenuItem::command("Move Shelf Here", "arrow.right.doc.on.clipboard", MenuAction::moveShelfHere);
+    MenuItem moveHere =
+        MenuItem::command("Move Shelf Here", "arrow.right.doc.on.clipboard", MenuAction::moveShelfHere);
     moveHere.enabled = shelfHereEnabled;
     MenuItem copyHere = MenuItem::command("Copy Shelf Here", "doc.on.doc", MenuAction::copyShelfHere);
     copyHere.enabled = shelfHereEnabled;
@@ -311,27 +322,30 @@ MenuItem VTFinderSync::shelfMenuItem(bool shelfHereEnabled, bool canAddCurrentDe
         MenuItem reopen = MenuItem::menu("Reopen Shelf Set", "macwindow.on.rectangle");
         for (std::size_t i = 0; i < sets.size(); ++i) {
             reopen.submenu.push_back(
-                MenuItem::command(sets[i].name + " (" + std::to_string(sets[i].paths.size()) + ")", "square.stack",
-                                  MenuAction::reopenShelfSet, long(i)));
+                MenuItem::command(sets[i].name + " (" + std::to_string(sets[i].paths.size()) + ")",
+                                  "square.stack", MenuAction::reopenShelfSet, long(i)));
         }
         shelf.submenu.push_back(reopen);
     }
     return shelf;
 }
 
-MenuItem VTFinderSync::destinationSubmenu(const std::string& title, const std::string& symbol, MenuAction action) {
+MenuItem VTFinderSync::destinationSubmenu(const std::string& title, const std::string& symbol,
+                                          MenuAction action) {
     const auto destinations =
         Favorites::menuDestinations(Favorites::loadRecords(), Favorites::loadRecents(), recentLimit);
     MenuItem menu = MenuItem::menu(title, symbol);
     for (std::size_t i = 0; i < destinations.favorites.size(); ++i) {
-        MenuItem item = MenuItem::command(destinations.favorites[i].displayLabel(), "folder", action, long(i));
+        MenuItem item =
+            MenuItem::command(destinations.favorites[i].displayLabel(), "folder", action, long(i));
         item.shownDestination = destinations.favorites[i].path;
         menu.submenu.push_back(item);
     }
     if (!destinations.favorites.empty() && !destinations.recents.empty())
         menu.submenu.push_back(MenuItem::separator());
     for (std::size_t i = 0; i < destinations.recents.size(); ++i) {
-        MenuItem item = MenuItem::command(destinations.recents[i].displayLabel(), "clock", action, 10000 + long(i));
+        MenuItem item =
+            MenuItem::command(destinations.recents[i].displayLabel(), "clock", action, 10000 + long(i));
         item.shownDestination = destinations.recents[i].path;
         menu.submenu.push_back(item);
     }

@@ -5,7 +5,8 @@
 
 namespace veltrip {
 
-SystemLog::SystemLog(std::string identifier, Echo echo) : identifier_(std::move(identifier)), echo_(std::move(echo)) {
+SystemLog::SystemLog(std::string identifier, Echo echo)
+    : identifier_(std::move(identifier)), echo_(std::move(echo)) {
     ::openlog(identifier_.c_str(), LOG_PID, LOG_USER);
 }
 

@@ -2,17 +2,44 @@
 //   write-keys SUITE PREFIX COUNT   sets PREFIX0..PREFIX<COUNT-1> in the suite, one write each
 //   enqueue VERB ID UNIXSECONDS [PATH...]   enqueues a command as the menu program does
 //   claim-instance NAME   exits 0 when it could become the running instance NAME, 3 when not
+// Copied under the app's name "veltrip", it stands in for the app the menu program starts: it becomes
+// the running instance, notes its pid in $VELTRIP_FAKE_APP_STARTS, writes "started" into the FIFO
+// $VELTRIP_FAKE_APP_FIFO and waits to be ended (for at most a minute).
 #include "VeltripCore/CommandIO.h"
+#include "VeltripCore/SharedPaths.h"
 
 #include "VeltripPlatform/AppInstance.h"
 #include "VeltripPlatform/DefaultsSuite.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
+
+namespace {
+
+int standInForTheApp() {
+    using namespace veltrip;
+    ::alarm(60);
+    auto instance = AppInstance::claim(SharedPaths::appBundleID);
+    if (const char* starts = std::getenv("VELTRIP_FAKE_APP_STARTS")) {
+        std::ofstream(starts, std::ios::app) << ::getpid() << "\n";
+    }
+    if (const char* fifo = std::getenv("VELTRIP_FAKE_APP_FIFO")) {
+        std::ofstream(fifo) << (instance ? "started\n" : "refused\n");
+    }
+    for (;;)
+        ::pause();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace veltrip;
+    if (std::string_view(argv[0]).ends_with("/veltrip"))
+        return standInForTheApp();
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "write-keys" && argc == 5) {
         DefaultsSuite suite(argv[2]);

@@ -50,8 +50,8 @@ protected:
     void installApp() { std::filesystem::copy_file(VELTRIP_TEST_HELPER, path("bin/veltrip")); }
 
     ProcessResult choose(const std::string& item) {
-        return runProcess({path("bin/veltrip-extension"), "--verbose", "--kind", "container", "--target", folder,
-                           "--choose", item},
+        return runProcess({path("bin/veltrip-extension"), "--verbose", "--kind", "container", "--target",
+                           folder, "--choose", item},
                           {{"VELTRIP_FAKE_APP_FIFO", fifo}, {"VELTRIP_FAKE_APP_STARTS", path("starts")}});
     }
 
@@ -112,7 +112,8 @@ TEST_F(AppLaunchTest, StartsTheAppOnceWhenItIsNotRunningAndNotAgainWhenItIs) {
 TEST_F(AppLaunchTest, WithoutTheAppBesideItTheCommandWaitsInTheQueue) {
     const auto result = choose("Veltrip/Find Duplicates…");
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_NE(result.output.find("duplicateScan target=" + folder + "\n"
+    EXPECT_NE(result.output.find("duplicateScan target=" + folder +
+                                 "\n"
                                  "sendCommand: agent not running; launching to drain verb=duplicateScan\n"
                                  "launchContainerApp: could not resolve container app from " +
                                  path("bin/veltrip") + "\n"),

@@ -9,7 +9,8 @@ namespace {
 
 using Kind = FinderSyncHost::MenuKind;
 
-ExtensionArguments::Parsed parse(std::vector<std::string> arguments, std::map<std::string, std::string> environment = {}) {
+ExtensionArguments::Parsed parse(std::vector<std::string> arguments,
+                                 std::map<std::string, std::string> environment = {}) {
     return ExtensionArguments::parse(
         arguments,
         [environment](const std::string& name) -> std::optional<std::string> {
@@ -31,7 +32,10 @@ TEST(ExtensionArguments, ReadsTheFileManagersFacts) {
          ExtensionArguments::Mode::popup,
          {Kind::contextualMenuForItems, {"/d/a", "/home/u/work/--print"}, "/d"},
          ""},
-        {{"--kind=sidebar", "--target=/d", "--print"}, ExtensionArguments::Mode::print, {Kind::contextualMenuForSidebar, {}, "/d"}, ""},
+        {{"--kind=sidebar", "--target=/d", "--print"},
+         ExtensionArguments::Mode::print,
+         {Kind::contextualMenuForSidebar, {}, "/d"},
+         ""},
         {{"--kind", "toolbar", "--choose", "Veltrip/Copy to/Desktop", "/d/a"},
          ExtensionArguments::Mode::choose,
          {Kind::toolbarItemMenu, {"/d/a"}, std::nullopt},
@@ -40,7 +44,10 @@ TEST(ExtensionArguments, ReadsTheFileManagersFacts) {
          ExtensionArguments::Mode::popup,
          {Kind::contextualMenuForItems, {"/home/u/work/a.txt", "/home/u/work/../b"}, "/home/u/work/sub"},
          ""},
-        {{"--target", "/d"}, ExtensionArguments::Mode::popup, {Kind::contextualMenuForContainer, {}, "/d"}, ""},
+        {{"--target", "/d"},
+         ExtensionArguments::Mode::popup,
+         {Kind::contextualMenuForContainer, {}, "/d"},
+         ""},
     };
     for (const auto& c : cases) {
         const auto parsed = parse(c.arguments);
@@ -62,7 +69,8 @@ TEST(ExtensionArguments, FallsBackToWhatGnomeFilesHandsItsScripts) {
                                                       "/home/u/My Files"}));
 
     // A background click: nothing selected, so the folder's own menu.
-    parsed = parse({}, {{"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS", ""}, {"NAUTILUS_SCRIPT_CURRENT_URI", "file:///srv"}});
+    parsed = parse(
+        {}, {{"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS", ""}, {"NAUTILUS_SCRIPT_CURRENT_URI", "file:///srv"}});
     ASSERT_TRUE(parsed.arguments);
     EXPECT_EQ(parsed.arguments->host, (FinderSyncHost{Kind::contextualMenuForContainer, {}, "/srv"}));
 

@@ -45,7 +45,8 @@ void FinderSyncFixture::choose(FinderSyncHost::MenuKind kind, std::vector<std::s
     sync->perform(*found.item);
 }
 
-void FinderSyncFixture::storeFavorites(const std::vector<std::pair<std::string, std::string>>& labelsAndPaths) {
+void FinderSyncFixture::storeFavorites(
+    const std::vector<std::pair<std::string, std::string>>& labelsAndPaths) {
     std::vector<Favorites::Destination> records;
     for (const auto& [label, folder] : labelsAndPaths)
         records.push_back(Favorites::Destination::make("F-" + label, label, folder));

@@ -21,13 +21,14 @@ protected:
     // Creates root()/relative (a folder when it ends in "/") and returns its path without the slash.
     std::string make(const std::string& relative);
 
-    std::unique_ptr<VTFinderSync> finderSync(FinderSyncHost::MenuKind kind, std::vector<std::string> selection,
+    std::unique_ptr<VTFinderSync> finderSync(FinderSyncHost::MenuKind kind,
+                                             std::vector<std::string> selection,
                                              std::optional<std::string> target);
     std::string printed(FinderSyncHost::MenuKind kind, std::vector<std::string> selection,
                         std::optional<std::string> target);
     // Builds the menu and runs the item at `titlePath`, as --choose does.
-    void choose(FinderSyncHost::MenuKind kind, std::vector<std::string> selection, std::optional<std::string> target,
-                const std::string& titlePath);
+    void choose(FinderSyncHost::MenuKind kind, std::vector<std::string> selection,
+                std::optional<std::string> target, const std::string& titlePath);
 
     void storeFavorites(const std::vector<std::pair<std::string, std::string>>& labelsAndPaths);
     void storeRecents(const std::vector<std::pair<std::string, std::string>>& labelsAndPaths);

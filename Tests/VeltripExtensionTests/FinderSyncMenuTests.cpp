@@ -2,6 +2,7 @@
 
 #include "VeltripCore/LastTransfer.h"
 #include "VeltripCore/Preferences.h"
+#include "VeltripCore/RenamePresets.h"
 #include "VeltripCore/ShelfSets.h"
 #include "VeltripCore/SyncPresets.h"
 
@@ -142,9 +143,11 @@ TEST_F(FinderSyncMenuTest, StoredListsFillDestinationsRepeatAndRecentsAndPresets
     storeFavorites({{"Projects", projects}, {"Old Stuff", archive}});
     // The second recent is also a favourite, so it is listed once, as a favourite.
     storeRecents({{"Inbox", inbox}, {"", projects}});
-    ASSERT_TRUE(LastTransfer::save(LastTransfer::Record::make(LastTransfer::Kind::copy, projects, "Projects")));
+    ASSERT_TRUE(
+        LastTransfer::save(LastTransfer::Record::make(LastTransfer::Kind::copy, projects, "Projects")));
     ASSERT_TRUE(ShelfSets::save({ShelfSets::ShelfSet("S1", "Work", {"/a", "/b", "/c"}, Date{}, Date{})}));
     ASSERT_TRUE(SyncPresets::save({SyncPresets::SyncPreset("P1", "Mirror", "/src", "/dst", Date{}, Date{})}));
+    ASSERT_TRUE(RenamePresets::save({RenamePresets::RenamePreset("N1", "Tidy Names", {}, Date{}, Date{})}));
     Preferences::setOpenAppAvailability(OpenAppAvailability{true, true, true});
 
     const std::string printedMenu =
@@ -213,6 +216,9 @@ TEST_F(FinderSyncMenuTest, StoredListsFillDestinationsRepeatAndRecentsAndPresets
                            "      Shelf Sets  (disabled)\n"
                            "      Work  (tag 1000)\n"
                            "      ----\n"
+                           "      Rename Presets  (disabled)\n"
+                           "      Tidy Names  (tag 2000)\n"
+                           "      ----\n"
                            "      Sync Presets  (disabled)\n"
                            "      Mirror  (tag 3000)\n"
                            "    Undo & Activity History…  (tag 0)\n"
@@ -224,6 +230,7 @@ TEST_F(FinderSyncMenuTest, StoredListsFillDestinationsRepeatAndRecentsAndPresets
 TEST_F(FinderSyncMenuTest, WithoutAnExplicitSelectionQuickActionsKeepOnlySetsAndSyncPresets) {
     const std::string folder = make("Docs/");
     storeRecents({{"Inbox", make("Inbox/")}});
+    ASSERT_TRUE(RenamePresets::save({RenamePresets::RenamePreset("N1", "Tidy Names", {}, Date{}, Date{})}));
     ASSERT_TRUE(SyncPresets::save({SyncPresets::SyncPreset("P1", "Mirror", "/src", "/dst", Date{}, Date{})}));
     const std::string menu = printed(Kind::contextualMenuForContainer, {}, folder);
     EXPECT_NE(menu.find("    Recents & Presets ▸\n"
@@ -233,6 +240,7 @@ TEST_F(FinderSyncMenuTest, WithoutAnExplicitSelectionQuickActionsKeepOnlySetsAnd
               std::string::npos)
         << menu;
     EXPECT_EQ(menu.find("Inbox"), std::string::npos) << menu;
+    EXPECT_EQ(menu.find("Tidy Names"), std::string::npos) << menu;
 }
 
 TEST_F(FinderSyncMenuTest, CompareTitleNamesTwoFoldersOnlyInTheMenuForSelectedItems) {
@@ -245,10 +253,11 @@ TEST_F(FinderSyncMenuTest, CompareTitleNamesTwoFoldersOnlyInTheMenuForSelectedIt
         std::vector<std::string> selection;
         std::string line;
     };
-    for (const auto& c : {Case{Kind::contextualMenuForItems, {one, two}, "    Compare These 2 Folders…  (tag 1)\n"},
-                          Case{Kind::contextualMenuForContainer, {one, two}, "    Compare Folders…  (tag 2)\n"},
-                          Case{Kind::contextualMenuForItems, {one, file}, "    Compare Folders…  (tag 1)\n"},
-                          Case{Kind::contextualMenuForItems, {one, folder + "/Gone"}, "    Compare Folders…  (tag 1)\n"}}) {
+    for (const auto& c :
+         {Case{Kind::contextualMenuForItems, {one, two}, "    Compare These 2 Folders…  (tag 1)\n"},
+          Case{Kind::contextualMenuForContainer, {one, two}, "    Compare Folders…  (tag 2)\n"},
+          Case{Kind::contextualMenuForItems, {one, file}, "    Compare Folders…  (tag 1)\n"},
+          Case{Kind::contextualMenuForItems, {one, folder + "/Gone"}, "    Compare Folders…  (tag 1)\n"}}) {
         const std::string menu = printed(c.kind, c.selection, folder);
         EXPECT_NE(menu.find(c.line), std::string::npos) << menu;
     }
@@ -292,9 +301,10 @@ TEST(FinderSyncImagePaths, ComeFromTheSharedMimeDatabaseByName) {
         const char* path;
         bool image;
     };
-    for (const auto& c : {Case{"/d/photo.png", true}, Case{"/d/Scan.JPEG", true}, Case{"/d/drawing.svg", true},
-                          Case{"/d/README", false}, Case{"/d/archive.zip", false}, Case{"/d/notes.txt", false},
-                          Case{"/d/.png", false}, Case{"/d/photo.", false}, Case{"/d/unknown.qqqq", false}}) {
+    for (const auto& c :
+         {Case{"/d/photo.png", true}, Case{"/d/Scan.JPEG", true}, Case{"/d/drawing.svg", true},
+          Case{"/d/README", false}, Case{"/d/archive.zip", false}, Case{"/d/notes.txt", false},
+          Case{"/d/.png", false}, Case{"/d/photo.", false}, Case{"/d/unknown.qqqq", false}}) {
         EXPECT_EQ(VTFinderSync::isImagePath(c.path), c.image) << c.path;
     }
 }

@@ -12,7 +12,8 @@ namespace {
 
 using testing::runProcess;
 
-const std::string sourceRoot = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
+const std::string sourceRoot =
+    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
 
 class IntegrationTest : public testing::TempHome {
 protected:
@@ -41,10 +42,11 @@ protected:
 };
 
 TEST_F(IntegrationTest, InstallsEveryFileManagersEntryForTheUserAndRemovesThemAgain) {
-    const std::string userAction = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n"
-                                   "\t<icon>utilities-terminal</icon>\n\t<name>Open Terminal Here</name>\n"
-                                   "\t<unique-id>1234-1</unique-id>\n\t<command>exo-open --launch TerminalEmulator</command>\n"
-                                   "</action>\n</actions>\n";
+    const std::string userAction =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n"
+        "\t<icon>utilities-terminal</icon>\n\t<name>Open Terminal Here</name>\n"
+        "\t<unique-id>1234-1</unique-id>\n\t<command>exo-open --launch TerminalEmulator</command>\n"
+        "</action>\n</actions>\n";
     writeFile(config("Thunar/uca.xml"), userAction);
     writeFile(data("nemo/actions/mine.nemo_action"), "[Nemo Action]\nName=Mine\n");
 
@@ -62,7 +64,8 @@ TEST_F(IntegrationTest, InstallsEveryFileManagersEntryForTheUserAndRemovesThemAg
     const std::string items = readFile(data("nemo/actions/veltrip.nemo_action"));
     EXPECT_NE(items.find(name), std::string::npos);
     EXPECT_NE(items.find(comment), std::string::npos);
-    EXPECT_NE(items.find("Exec=" + extension + " --kind items --target %P -- %F\n"), std::string::npos) << items;
+    EXPECT_NE(items.find("Exec=" + extension + " --kind items --target %P -- %F\n"), std::string::npos)
+        << items;
     const std::string background = readFile(data("nemo/actions/veltrip-background.nemo_action"));
     EXPECT_NE(background.find("Exec=" + extension + " --kind container --target %P\n"), std::string::npos);
 
@@ -78,14 +81,17 @@ TEST_F(IntegrationTest, InstallsEveryFileManagersEntryForTheUserAndRemovesThemAg
     const std::string thunar = readFile(config("Thunar/uca.xml"));
     EXPECT_EQ(count(thunar, "<unique-id>com.olvane.veltrip.Extension</unique-id>"), 1u) << thunar;
     EXPECT_NE(thunar.find("<unique-id>1234-1</unique-id>"), std::string::npos);
-    EXPECT_NE(thunar.find("<command>" + extension + " --kind items --target %d -- %F</command>"), std::string::npos);
-    EXPECT_NE(thunar.find("<description>" + VTFinderSync::toolbarItemToolTip() + "</description>"), std::string::npos);
+    EXPECT_NE(thunar.find("<command>" + extension + " --kind items --target %d -- %F</command>"),
+              std::string::npos);
+    EXPECT_NE(thunar.find("<description>" + VTFinderSync::toolbarItemToolTip() + "</description>"),
+              std::string::npos);
 
     const auto removed = integration({"uninstall"});
     ASSERT_EQ(removed.exitCode, 0) << removed.output;
-    for (const char* file : {"nautilus/scripts/Veltrip", "nemo/actions/veltrip.nemo_action",
-                             "nemo/actions/veltrip-background.nemo_action", "kio/servicemenus/veltrip.desktop",
-                             "icons/hicolor/scalable/apps/veltrip-shelf.svg"})
+    for (const char* file :
+         {"nautilus/scripts/Veltrip", "nemo/actions/veltrip.nemo_action",
+          "nemo/actions/veltrip-background.nemo_action", "kio/servicemenus/veltrip.desktop",
+          "icons/hicolor/scalable/apps/veltrip-shelf.svg"})
         EXPECT_FALSE(exists(data(file))) << file;
     EXPECT_TRUE(exists(data("nemo/actions/mine.nemo_action")));
     EXPECT_EQ(readFile(config("Thunar/uca.xml")), userAction);
@@ -97,7 +103,8 @@ TEST_F(IntegrationTest, RefusesAProgramPathTheExecLinesCannotCarry) {
     ::chmod(spaced.c_str(), 0755);
     const auto result = integration({"install", spaced});
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.output.find("holds characters the file managers' Exec lines cannot carry"), std::string::npos);
+    EXPECT_NE(result.output.find("holds characters the file managers' Exec lines cannot carry"),
+              std::string::npos);
     EXPECT_FALSE(exists(data("nautilus/scripts/Veltrip")));
     EXPECT_EQ(integration({"install", "relative/veltrip-extension"}).exitCode, 2);
 }

@@ -23,10 +23,12 @@ TEST_F(MenuPopupTest, MirrorsTheTreeAndLeadsEachActionBackToItsItem) {
     MenuItem root = MenuItem::menu("Veltrip");
     root.submenu.push_back(MenuItem::command("Show Shelf", "tray.full", MenuAction::showShelf));
     MenuItem shelf = MenuItem::menu("Shelf", "tray.full");
-    MenuItem moveHere = MenuItem::command("Move Shelf Here", "arrow.right.doc.on.clipboard", MenuAction::moveShelfHere);
+    MenuItem moveHere =
+        MenuItem::command("Move Shelf Here", "arrow.right.doc.on.clipboard", MenuAction::moveShelfHere);
     moveHere.enabled = false;
-    shelf.submenu = {moveHere, MenuItem::separator(),
-                     MenuItem::command("Delete Immediately…", "trash.slash", MenuAction::deleteImmediately, 7)};
+    shelf.submenu = {
+        moveHere, MenuItem::separator(),
+        MenuItem::command("Delete Immediately…", "trash.slash", MenuAction::deleteImmediately, 7)};
     root.submenu.push_back(shelf);
 
     MenuPopup popup(root, QIcon());
@@ -55,21 +57,44 @@ TEST_F(MenuPopupTest, EverySymbolTheMenusUseHasAnImage) {
         EXPECT_FALSE(SymbolIcons::bundledImage(symbol).empty()) << symbol;
         EXPECT_FALSE(SymbolIcons::icon(symbol).isNull()) << symbol;
     }
-    for (const char* symbol :
-         {"doc.on.clipboard", "photo.on.rectangle", "wand.and.stars", "character.cursor.ibeam", "pencil", "tag",
-          "archivebox", "line.3.horizontal.decrease.circle", "arrow.left.arrow.right", "square.on.square.dashed",
-          "sparkles", "arrow.up.forward.app", "arrow.uturn.forward", "folder", "doc.on.doc", "menubar.dock.rectangle",
-          "trash", "clock.arrow.circlepath", "gearshape", "arrow.right.doc.on.clipboard", "folder.badge.plus",
-          "macwindow.on.rectangle", "clock", "textformat", "link", "terminal", "info.circle",
-          "chevron.left.forwardslash.chevron.right", "arrow.triangle.2.circlepath"})
+    for (const char* symbol : {"doc.on.clipboard",
+                               "photo.on.rectangle",
+                               "wand.and.stars",
+                               "character.cursor.ibeam",
+                               "pencil",
+                               "tag",
+                               "archivebox",
+                               "line.3.horizontal.decrease.circle",
+                               "arrow.left.arrow.right",
+                               "square.on.square.dashed",
+                               "sparkles",
+                               "arrow.up.forward.app",
+                               "arrow.uturn.forward",
+                               "folder",
+                               "doc.on.doc",
+                               "menubar.dock.rectangle",
+                               "trash",
+                               "clock.arrow.circlepath",
+                               "gearshape",
+                               "arrow.right.doc.on.clipboard",
+                               "folder.badge.plus",
+                               "macwindow.on.rectangle",
+                               "clock",
+                               "textformat",
+                               "link",
+                               "terminal",
+                               "info.circle",
+                               "chevron.left.forwardslash.chevron.right",
+                               "arrow.triangle.2.circlepath"})
         EXPECT_FALSE(SymbolIcons::themeNames(symbol).empty()) << symbol;
     EXPECT_TRUE(SymbolIcons::icon("no.such.symbol").isNull());
 }
 
 TEST_F(MenuPopupTest, TheToolbarItemIsTheShelfGlyphWithoutAFallback) {
     std::vector<std::string> lines;
-    VTFinderSync finderSync({}, "/nonexistent/veltrip-extension", [] { return true; },
-                            [&](SystemLog::Level, const std::string& line) { lines.push_back(line); });
+    VTFinderSync finderSync(
+        {}, "/nonexistent/veltrip-extension", [] { return true; },
+        [&](SystemLog::Level, const std::string& line) { lines.push_back(line); });
     EXPECT_EQ(VTFinderSync::toolbarItemName(), "Veltrip");
     EXPECT_EQ(VTFinderSync::toolbarItemToolTip(), "Show the Veltrip Shelf, or stage the selection in it");
     const QIcon image = finderSync.toolbarItemImage();

@@ -12,7 +12,8 @@ MenuItem sampleTree() {
     copyTo.submenu.push_back(MenuItem::command("Desktop", "folder", MenuAction::copyToFavorite, 0));
     copyTo.submenu.push_back(MenuItem::command("a/b", "folder", MenuAction::copyToFavorite, 1));
     copyTo.submenu.push_back(MenuItem::separator());
-    copyTo.submenu.push_back(MenuItem::command("Choose Folder…", "folder.badge.plus", MenuAction::copyToFavorite, -1));
+    copyTo.submenu.push_back(
+        MenuItem::command("Choose Folder…", "folder.badge.plus", MenuAction::copyToFavorite, -1));
     MenuItem header;
     header.title = "Shelf Sets";
     header.enabled = false;
@@ -45,8 +46,9 @@ TEST(MenuTree, FindsAnItemByItsTitlePath) {
         const char* title;
         long tag;
     };
-    for (const Case& c : {Case{"Show Shelf", "Show Shelf", 0}, Case{"Copy to/Desktop", "Desktop", 0},
-                          Case{"Copy to/a\\/b", "a/b", 1}, Case{"Copy to/Choose Folder…", "Choose Folder…", -1}}) {
+    for (const Case& c :
+         {Case{"Show Shelf", "Show Shelf", 0}, Case{"Copy to/Desktop", "Desktop", 0},
+          Case{"Copy to/a\\/b", "a/b", 1}, Case{"Copy to/Choose Folder…", "Choose Folder…", -1}}) {
         const auto found = MenuTree::find(tree, c.path);
         ASSERT_NE(found.item, nullptr) << c.path << ": " << found.error;
         EXPECT_EQ(found.item->title, c.title);
@@ -60,11 +62,12 @@ TEST(MenuTree, RefusesWhatCannotBeChosen) {
         const char* path;
         const char* error;
     };
-    for (const Case& c : {Case{"Copy to", "\"Copy to\" does nothing when chosen"},
-                          Case{"Copy to/Documents", "no menu item \"Copy to/Documents\""},
-                          Case{"Show Shelf/More", "\"Show Shelf\" has no submenu"},
-                          Case{"Shelf Sets", "\"Shelf Sets\" does nothing when chosen"},
-                          Case{"Move Shelf Here", "\"Move Shelf Here\" is disabled"}, Case{"", "no menu item \"\""}}) {
+    for (const Case& c :
+         {Case{"Copy to", "\"Copy to\" does nothing when chosen"},
+          Case{"Copy to/Documents", "no menu item \"Copy to/Documents\""},
+          Case{"Show Shelf/More", "\"Show Shelf\" has no submenu"},
+          Case{"Shelf Sets", "\"Shelf Sets\" does nothing when chosen"},
+          Case{"Move Shelf Here", "\"Move Shelf Here\" is disabled"}, Case{"", "no menu item \"\""}}) {
         const auto found = MenuTree::find(tree, c.path);
         EXPECT_EQ(found.item, nullptr) << c.path;
         EXPECT_EQ(found.error, c.error) << c.path;

@@ -43,17 +43,19 @@ TEST_F(DetachedProcessTest, StartsAProgramInASessionOfItsOwnWithoutFocusTokens) 
     // The session id is field 6 of /proc/PID/stat.
     ::setenv("VELTRIP_TEST_SESSION", std::to_string(::getsid(0)).c_str(), 1);
     const auto failure = DetachedProcess::start(
-        "/bin/sh", {"-c", "s=$(cut -d' ' -f6 /proc/$$/stat); [ \"$s\" != \"$VELTRIP_TEST_SESSION\" ] && own=own-session;"
-                          "echo \"[$DESKTOP_STARTUP_ID][$XDG_ACTIVATION_TOKEN][$VELTRIP_KEPT][$own]"
-                          "[$(readlink /proc/$$/fd/0)]\" > '" +
-                              fifo + "'"});
+        "/bin/sh",
+        {"-c", "s=$(cut -d' ' -f6 /proc/$$/stat); [ \"$s\" != \"$VELTRIP_TEST_SESSION\" ] && own=own-session;"
+               "echo \"[$DESKTOP_STARTUP_ID][$XDG_ACTIVATION_TOKEN][$VELTRIP_KEPT][$own]"
+               "[$(readlink /proc/$$/fd/0)]\" > '" +
+                   fifo + "'"});
     EXPECT_EQ(failure, std::nullopt);
     EXPECT_EQ(readAll(fd), "[][][kept][own-session][/dev/null]\n");
     ::close(fd);
 }
 
 TEST_F(DetachedProcessTest, AProgramThatCannotRunIsReportedWithTheSystemsReason) {
-    EXPECT_EQ(DetachedProcess::start(path("missing")), std::optional<std::string>("No such file or directory"));
+    EXPECT_EQ(DetachedProcess::start(path("missing")),
+              std::optional<std::string>("No such file or directory"));
     writeFile(path("plain"), "not a program");
     EXPECT_EQ(DetachedProcess::start(path("plain")), std::optional<std::string>("Permission denied"));
 }
