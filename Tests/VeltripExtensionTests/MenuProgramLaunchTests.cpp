@@ -23,7 +23,7 @@ using testing::runProcess;
 
 // The menu program installed in a folder of its own, beside a stand-in for the app (the test helper
 // under the app's name), which tells the test through a FIFO when it has started.
-class AppLaunchTest : public testing::TempHome {
+class MenuProgramLaunchTest : public testing::TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
@@ -84,7 +84,7 @@ protected:
     int fifoFd = -1;
 };
 
-TEST_F(AppLaunchTest, StartsTheAppOnceWhenItIsNotRunningAndNotAgainWhenItIs) {
+TEST_F(MenuProgramLaunchTest, StartsTheAppOnceWhenItIsNotRunningAndNotAgainWhenItIs) {
     installApp();
     ASSERT_FALSE(AppInstance::isRunning(SharedPaths::appBundleID));
 
@@ -109,7 +109,7 @@ TEST_F(AppLaunchTest, StartsTheAppOnceWhenItIsNotRunningAndNotAgainWhenItIs) {
     EXPECT_EQ(startCount(), 1u);
 }
 
-TEST_F(AppLaunchTest, WithoutTheAppBesideItTheCommandWaitsInTheQueue) {
+TEST_F(MenuProgramLaunchTest, WithoutTheAppBesideItTheCommandWaitsInTheQueue) {
     const auto result = choose("Veltrip/Find Duplicates…");
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("duplicateScan target=" + folder +
@@ -125,7 +125,7 @@ TEST_F(AppLaunchTest, WithoutTheAppBesideItTheCommandWaitsInTheQueue) {
     EXPECT_EQ(startCount(), 0u);
 }
 
-TEST_F(AppLaunchTest, AMenuPathThatNamesNoItemIsAnErrorAndSendsNothing) {
+TEST_F(MenuProgramLaunchTest, AMenuPathThatNamesNoItemIsAnErrorAndSendsNothing) {
     const auto result = choose("Veltrip/Copy to/Nowhere");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.output.find("veltrip-extension: no menu item \"Veltrip/Copy to\""), std::string::npos)
@@ -133,7 +133,7 @@ TEST_F(AppLaunchTest, AMenuPathThatNamesNoItemIsAnErrorAndSendsNothing) {
     EXPECT_TRUE(CommandIO::drainForApp().empty());
 }
 
-TEST_F(AppLaunchTest, PrintNeedsNoDisplayAndSendsNothing) {
+TEST_F(MenuProgramLaunchTest, PrintNeedsNoDisplayAndSendsNothing) {
     const auto result = runProcess({path("bin/veltrip-extension"), "--print", "--kind", "toolbar"},
                                    {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(result.exitCode, 0);
