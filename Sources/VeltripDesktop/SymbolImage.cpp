@@ -1,6 +1,7 @@
 #include "VeltripDesktop/SymbolImage.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QPainter>
 #include <QStyle>
@@ -38,6 +39,34 @@ constexpr std::array standIns = {
     StandIn{"tray", "mail-inbox-symbolic", QStyle::SP_DirIcon},
     StandIn{"arrow.down.doc", "document-open-symbolic", QStyle::SP_FileIcon},
     StandIn{"gearshape", "preferences-system-symbolic", QStyle::SP_ComputerIcon},
+    // The file manager's menu.
+    StandIn{"tray.full", "", QStyle::SP_DirIcon},
+    StandIn{"square.grid.2x2", "", QStyle::SP_FileDialogListView},
+    StandIn{"square.stack", "", QStyle::SP_FileDialogDetailedView},
+    StandIn{"bolt", "", QStyle::SP_MediaPlay},
+    StandIn{"doc.on.clipboard", "edit-paste-symbolic", QStyle::SP_FileIcon},
+    StandIn{"arrow.right.doc.on.clipboard", "edit-paste-symbolic", QStyle::SP_ArrowRight},
+    StandIn{"photo.on.rectangle", "image-x-generic-symbolic", QStyle::SP_FileIcon},
+    StandIn{"wand.and.stars", "image-x-generic-symbolic", QStyle::SP_FileIcon},
+    StandIn{"character.cursor.ibeam", "insert-text-symbolic", QStyle::SP_FileIcon},
+    StandIn{"pencil", "document-edit-symbolic", QStyle::SP_FileIcon},
+    StandIn{"tag", "bookmark-new-symbolic", QStyle::SP_FileIcon},
+    StandIn{"line.3.horizontal.decrease.circle", "edit-find-symbolic", QStyle::SP_FileDialogContentsView},
+    StandIn{"square.on.square.dashed", "edit-copy-symbolic", QStyle::SP_FileIcon},
+    StandIn{"sparkles", "edit-clear-all-symbolic", QStyle::SP_DialogResetButton},
+    StandIn{"arrow.up.forward.app", "system-run-symbolic", QStyle::SP_ArrowUp},
+    StandIn{"arrow.uturn.forward", "edit-redo-symbolic", QStyle::SP_ArrowForward},
+    StandIn{"folder", "folder-symbolic", QStyle::SP_DirIcon},
+    StandIn{"menubar.dock.rectangle", "user-desktop-symbolic", QStyle::SP_DesktopIcon},
+    StandIn{"clock", "document-open-recent-symbolic", QStyle::SP_FileDialogDetailedView},
+    StandIn{"clock.arrow.circlepath", "document-open-recent-symbolic", QStyle::SP_BrowserReload},
+    StandIn{"macwindow.on.rectangle", "window-new-symbolic", QStyle::SP_TitleBarNormalButton},
+    StandIn{"textformat", "format-text-bold-symbolic", QStyle::SP_FileIcon},
+    StandIn{"link", "insert-link-symbolic", QStyle::SP_FileLinkIcon},
+    StandIn{"terminal", "utilities-terminal-symbolic", QStyle::SP_ComputerIcon},
+    StandIn{"info.circle", "dialog-information-symbolic", QStyle::SP_MessageBoxInformation},
+    StandIn{"chevron.left.forwardslash.chevron.right", "text-x-generic-symbolic", QStyle::SP_FileIcon},
+    StandIn{"arrow.triangle.2.circlepath", "view-refresh-symbolic", QStyle::SP_BrowserReload},
 };
 
 const StandIn* standInFor(std::string_view symbolName) {
@@ -58,6 +87,13 @@ QPixmap tinted(const QPixmap& source, const QColor& tint) {
 
 } // namespace
 
+QString bundledImage(std::string_view symbolName) {
+    const QString path = QStringLiteral(":/veltrip/symbols/") +
+                         QString::fromUtf8(symbolName.data(), qsizetype(symbolName.size())) +
+                         QStringLiteral(".svg");
+    return QFile::exists(path) ? path : QString();
+}
+
 std::string_view themeName(std::string_view symbolName) {
     const StandIn* standIn = standInFor(symbolName);
     return standIn ? standIn->theme : std::string_view();
@@ -68,8 +104,12 @@ QPixmap pixmap(std::string_view symbolName, int size, const QColor& tint) {
     if (!standIn)
         return {};
     const QString theme = QString::fromUtf8(standIn->theme.data(), qsizetype(standIn->theme.size()));
-    if (QIcon::hasThemeIcon(theme))
+    if (!theme.isEmpty() && QIcon::hasThemeIcon(theme))
         return tinted(QIcon::fromTheme(theme).pixmap(size, size), tint);
+    // Drawn in one colour, like the theme's symbolic icons.
+    const QString bundled = bundledImage(symbolName);
+    if (!bundled.isEmpty())
+        return tinted(QIcon(bundled).pixmap(size, size), tint);
     return QApplication::style()->standardIcon(standIn->fallback).pixmap(size, size);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QString>
 
 #include <string_view>
 
@@ -11,8 +12,12 @@ namespace veltrip::SymbolImage {
 
 // The icon theme's name for a symbol; empty when the app knows no stand-in.
 std::string_view themeName(std::string_view symbolName);
-// The symbol at `size` pixels square, drawn in `tint` where the icon is a monochrome one; a null
-// pixmap when there is no icon for it.
+// ":/veltrip/symbols/<symbol>.svg" for a symbol drawn from an image bundled with the programs, where
+// no theme icon says the same thing; empty otherwise.
+QString bundledImage(std::string_view symbolName);
+// The symbol at `size` pixels square, drawn in `tint` where the icon is a monochrome one (the
+// theme's symbolic icon, else the bundled image, else the style's standard icon); a null pixmap
+// when there is no icon for it.
 QPixmap pixmap(std::string_view symbolName, int size, const QColor& tint);
 
 } // namespace veltrip::SymbolImage

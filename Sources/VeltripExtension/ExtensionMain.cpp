@@ -7,18 +7,26 @@
 #include "VeltripCore/SharedPaths.h"
 
 #include "VeltripPlatform/AppInstance.h"
-#include "VeltripPlatform/DetachedProcess.h"
 
 #include <QApplication>
 #include <QCursor>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 namespace veltrip::ExtensionMain {
 
 namespace {
+
+// Where this program runs from, links resolved: the app is looked for beside it.
+std::string ownExecutablePath() {
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return length > 0 ? std::string(buffer, std::size_t(length)) : std::string();
+}
 
 std::optional<std::string> environmentValue(const std::string& name) {
     const char* value = std::getenv(name.c_str());
@@ -60,8 +68,7 @@ int run(int argc, char** argv) {
     }
 
     VTFinderSync finderSync(
-        arguments.host, DetachedProcess::ownExecutablePath(),
-        [] { return AppInstance::isRunning(SharedPaths::appBundleID); },
+        arguments.host, ownExecutablePath(), [] { return AppInstance::isRunning(SharedPaths::appBundleID); },
         arguments.verbose ? SystemLog::standardErrorEcho() : SystemLog::Echo());
 
     switch (arguments.mode) {

@@ -47,9 +47,13 @@ enum class MenuAction {
 // One entry of a menu, or a whole menu: the root is an item whose submenu is the menu. Built fresh
 // for every request and rendered either as a popup or as text.
 struct MenuItem {
+    enum class Tint { text, red };
+
     std::string title;
     // The symbol name the item's image is drawn from; empty for no image.
     std::string symbol;
+    // Red for an item that destroys; otherwise the image takes the menu's text colour.
+    Tint tint = Tint::text;
     std::optional<MenuAction> action;
     // The only data an action receives from its item, besides the destination below.
     long tag = 0;

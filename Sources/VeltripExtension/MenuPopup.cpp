@@ -1,6 +1,6 @@
 #include "VeltripExtension/MenuPopup.h"
 
-#include "VeltripExtension/SymbolIcons.h"
+#include "VeltripDesktop/SymbolImage.h"
 
 #include <QAction>
 #include <QMenu>
@@ -8,6 +8,10 @@
 namespace veltrip {
 
 namespace {
+
+// Drawn larger than a menu shows it, so that it stays sharp on a scaled screen.
+constexpr int symbolSize = 32;
+const QColor destructiveRed(0xe0, 0x1b, 0x24);
 
 void fill(QMenu& menu, const MenuItem& tree) {
     for (const auto& item : tree.submenu) {
@@ -26,8 +30,13 @@ void fill(QMenu& menu, const MenuItem& tree) {
                 action->setData(QVariant::fromValue(static_cast<const void*>(&item)));
         }
         if (!item.symbol.empty()) {
-            action->setIcon(SymbolIcons::icon(item.symbol));
-            action->setIconVisibleInMenu(true);
+            const QColor tint = item.tint == MenuItem::Tint::red ? destructiveRed
+                                                                 : menu.palette().color(QPalette::WindowText);
+            const QPixmap image = SymbolImage::pixmap(item.symbol, symbolSize, tint);
+            if (!image.isNull()) {
+                action->setIcon(QIcon(image));
+                action->setIconVisibleInMenu(true);
+            }
         }
         action->setEnabled(item.enabled);
     }

@@ -1,30 +1,25 @@
 #include "VeltripExtension/VTFinderSync.h"
 
-#include "VeltripExtension/SymbolIcons.h"
-
 #include "VeltripCore/CommandIO.h"
 #include "VeltripCore/OpenTarget.h"
 #include "VeltripCore/SharedPaths.h"
 
-#include "VeltripPlatform/DetachedProcess.h"
+#include "VeltripDesktop/SymbolImage.h"
 
+#include "VeltripPlatform/ProcessStarter.h"
+
+#include <QGuiApplication>
 #include <QMimeDatabase>
+#include <QPalette>
 #include <QPixmap>
 
 #include <fmt/format.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace veltrip {
 
 namespace {
-
-// Only something that exists and is a folder counts; a link to a folder does.
-bool isExistingDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 std::string lastComponent(const std::string& path) {
     auto end = path.find_last_not_of('/');
@@ -56,6 +51,12 @@ VTFinderSync::VTFinderSync(FinderSyncHost host, std::string programPath, Running
     log_.write("VTFinderSync init — monitoring /");
 }
 
+bool VTFinderSync::isFolder(const std::string& path) {
+    // Only something that exists and is a folder counts; a link to a folder does.
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::string VTFinderSync::toolbarItemName() {
     return "Veltrip";
 }
@@ -65,7 +66,7 @@ std::string VTFinderSync::toolbarItemToolTip() {
 }
 
 QIcon VTFinderSync::toolbarItemImage() {
-    QIcon image = SymbolIcons::icon("tray.full");
+    QIcon image(SymbolImage::pixmap("tray.full", 18, QGuiApplication::palette().color(QPalette::WindowText)));
     if (image.isNull()) {
         log_.error("VTFinderSync — toolbar glyph missing, falling back to a blank template");
         QPixmap blank(18, 18);
@@ -89,7 +90,7 @@ std::vector<std::string> VTFinderSync::selectedPaths() const {
 }
 
 std::string VTFinderSync::folderDestination(const std::string& path) {
-    if (isExistingDirectory(path))
+    if (isFolder(path))
         return path;
     return withoutLastComponent(path);
 }
@@ -103,7 +104,7 @@ std::optional<std::string> VTFinderSync::targetedFolderPath() const {
 }
 
 std::optional<std::string> VTFinderSync::resolvedOpenFolder() const {
-    return OpenTarget::resolve(host_.selectedItemPaths, host_.targetedPath, isExistingDirectory);
+    return OpenTarget::resolve(host_.selectedItemPaths, host_.targetedPath, isFolder);
 }
 
 bool VTFinderSync::isImagePath(const std::string& path) {
@@ -157,12 +158,15 @@ void VTFinderSync::launchContainerApp(bool activate) {
     // The app is installed beside this program; a program started from anywhere else has no app to
     // start, and its command waits in the queue for the app's next start.
     const std::string candidate = withoutLastComponent(programPath_) + "/veltrip";
-    if (programPath_.empty() || ::access(candidate.c_str(), X_OK) != 0 || isExistingDirectory(candidate)) {
+    if (programPath_.empty() || !ProcessStarter::isExecutableFile(candidate)) {
         log_.write(fmt::format("launchContainerApp: could not resolve container app from {}", candidate));
         return;
     }
-    if (auto failure = DetachedProcess::start(candidate, {}, activate))
-        log_.write(fmt::format("launchContainerApp failed: {}", *failure));
+    const auto started = ProcessStarter::start(candidate, {}, "/",
+                                               activate ? ProcessStarter::Presence::foreground
+                                                        : ProcessStarter::Presence::background);
+    if (!started.started())
+        log_.write(fmt::format("launchContainerApp failed: {}", started.error));
 }
 
 } // namespace veltrip

@@ -74,6 +74,8 @@ public:
     std::vector<std::string> explicitlySelectedPaths() const;
     std::vector<std::string> selectedPaths() const;
     static std::string folderDestination(const std::string& path);
+    // Something that exists at the path and is a folder (a link to one counts).
+    static bool isFolder(const std::string& path);
     std::optional<std::string> targetedFolderPath() const;
     std::optional<std::string> resolvedOpenFolder() const;
     static bool isImagePath(const std::string& path);

@@ -12,7 +12,6 @@
 #include "VeltripCore/SyncPresets.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace veltrip {
 
@@ -20,11 +19,6 @@ namespace {
 
 constexpr std::size_t recentLimit = 8;
 constexpr int quickActionsPerKind = 8;
-
-bool isExistingDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 FinderMenuSurface surfaceFor(FinderSyncHost::MenuKind kind) {
     switch (kind) {
@@ -233,8 +227,7 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
         case FinderMenuTopLevelItem::compareSync: {
             // The second folder is tested only when the first one passes.
             const bool twoFolders = selectionMenu && explicitSelection.size() == 2 &&
-                                    isExistingDirectory(explicitSelection[0]) &&
-                                    isExistingDirectory(explicitSelection[1]);
+                                    isFolder(explicitSelection[0]) && isFolder(explicitSelection[1]);
             veltrip.submenu.push_back(MenuItem::command(FinderMenuPolicy::compareSyncTitle(twoFolders),
                                                         "arrow.left.arrow.right", MenuAction::compareSync,
                                                         selectionTag));
@@ -272,11 +265,13 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
         case FinderMenuTopLevelItem::moveToTrash:
             veltrip.submenu.push_back(MenuItem::command("Move to Trash", "trash", MenuAction::moveToTrash));
             break;
-        case FinderMenuTopLevelItem::deleteImmediately:
-            // Its image is the one drawn in red (SymbolIcons), whatever the icon theme.
-            veltrip.submenu.push_back(
-                MenuItem::command("Delete Immediately…", "trash.slash", MenuAction::deleteImmediately));
+        case FinderMenuTopLevelItem::deleteImmediately: {
+            MenuItem deleteItem =
+                MenuItem::command("Delete Immediately…", "trash.slash", MenuAction::deleteImmediately);
+            deleteItem.tint = MenuItem::Tint::red;
+            veltrip.submenu.push_back(deleteItem);
             break;
+        }
         case FinderMenuTopLevelItem::quickActions:
             veltrip.submenu.push_back(quickActionsItem(quickActions));
             break;

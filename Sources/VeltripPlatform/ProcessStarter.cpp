@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +27,8 @@ void send(int fd, Message::Kind kind, int value) {
 }
 
 // Only async-signal-safe calls between fork and exec: the app has other threads.
-[[noreturn]] void runGrandchild(int fd, const char* program, char* const* argv, const char* folder) {
+[[noreturn]] void runGrandchild(int fd, const char* program, char* const* argv, char* const* envp,
+                                const char* folder, bool quietStreams) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -35,7 +37,17 @@ void send(int fd, Message::Kind kind, int value) {
         send(fd, Message::chdirFailed, errno);
         _exit(127);
     }
-    ::execv(program, argv);
+    if (quietStreams) {
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            if (null > 2)
+                ::close(null);
+        }
+    }
+    ::execve(program, argv, envp);
     send(fd, Message::execFailed, errno);
     _exit(127);
 }
@@ -47,7 +59,7 @@ std::string describe(const char* what, int error) {
 } // namespace
 
 Result start(const std::string& program, const std::vector<std::string>& arguments,
-             const std::string& workingDirectory) {
+             const std::string& workingDirectory, Presence presence) {
     std::vector<std::string> argvStrings;
     argvStrings.reserve(arguments.size() + 1);
     argvStrings.push_back(program);
@@ -56,6 +68,18 @@ Result start(const std::string& program, const std::vector<std::string>& argumen
     for (auto& argument : argvStrings)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+
+    // Made before fork: the children may only make async-signal-safe calls.
+    const bool background = presence == Presence::background;
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        const bool focusToken =
+            variable.starts_with("DESKTOP_STARTUP_ID=") || variable.starts_with("XDG_ACTIVATION_TOKEN=");
+        if (!(background && focusToken))
+            envp.push_back(*entry);
+    }
+    envp.push_back(nullptr);
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -77,7 +101,8 @@ Result start(const std::string& program, const std::vector<std::string>& argumen
             _exit(1);
         }
         if (grandchild == 0)
-            runGrandchild(fds[1], program.c_str(), argv.data(), workingDirectory.c_str());
+            runGrandchild(fds[1], program.c_str(), argv.data(), envp.data(), workingDirectory.c_str(),
+                          background);
         send(fds[1], Message::pid, grandchild);
         _exit(0);
     }

@@ -16,10 +16,16 @@ struct Result {
     bool started() const { return error.empty(); }
 };
 
+// How a started program meets the desktop. One the user asked for comes to the front. One started
+// behind the user's back (the menu program starting the agent) gets no startup-notification or
+// activation token, so the desktop gives it no focus, and reads and writes /dev/null, so it holds no
+// pipe of ours open after we are gone.
+enum class Presence { foreground, background };
+
 // Runs `program` (an absolute path) with `arguments` in `workingDirectory`. Reports failure to
 // change into the folder or to execute the program, not only failure to fork.
 Result start(const std::string& program, const std::vector<std::string>& arguments,
-             const std::string& workingDirectory);
+             const std::string& workingDirectory, Presence presence = Presence::foreground);
 
 // A regular file this user may execute.
 bool isExecutableFile(const std::string& path);

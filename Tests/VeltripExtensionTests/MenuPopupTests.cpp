@@ -1,6 +1,7 @@
 #include "VeltripExtension/MenuPopup.h"
-#include "VeltripExtension/SymbolIcons.h"
 #include "VeltripExtension/VTFinderSync.h"
+
+#include "VeltripDesktop/SymbolImage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,13 +52,14 @@ TEST_F(MenuPopupTest, MirrorsTheTreeAndLeadsEachActionBackToItsItem) {
 }
 
 TEST_F(MenuPopupTest, EverySymbolTheMenusUseHasAnImage) {
-    // Without an icon theme only the bundled images draw; with one, the theme names are tried first.
-    for (const char* symbol :
-         {"tray.full", "tray.and.arrow.down", "square.grid.2x2", "square.stack", "bolt", "trash.slash"}) {
-        EXPECT_FALSE(SymbolIcons::bundledImage(symbol).empty()) << symbol;
-        EXPECT_FALSE(SymbolIcons::icon(symbol).isNull()) << symbol;
-    }
-    for (const char* symbol : {"doc.on.clipboard",
+    // Without an icon theme, as here, each is drawn from a bundled image or the style's icons.
+    for (const char* symbol : {"tray.full",
+                               "tray.and.arrow.down",
+                               "square.grid.2x2",
+                               "square.stack",
+                               "bolt",
+                               "trash.slash",
+                               "doc.on.clipboard",
                                "photo.on.rectangle",
                                "wand.and.stars",
                                "character.cursor.ibeam",
@@ -86,8 +88,11 @@ TEST_F(MenuPopupTest, EverySymbolTheMenusUseHasAnImage) {
                                "info.circle",
                                "chevron.left.forwardslash.chevron.right",
                                "arrow.triangle.2.circlepath"})
-        EXPECT_FALSE(SymbolIcons::themeNames(symbol).empty()) << symbol;
-    EXPECT_TRUE(SymbolIcons::icon("no.such.symbol").isNull());
+        EXPECT_FALSE(SymbolImage::pixmap(symbol, 16, Qt::black).isNull()) << symbol;
+    for (const char* symbol : {"tray.full", "square.grid.2x2", "square.stack", "bolt"})
+        EXPECT_FALSE(SymbolImage::bundledImage(symbol).isEmpty()) << symbol;
+    EXPECT_TRUE(SymbolImage::bundledImage("trash").isEmpty());
+    EXPECT_TRUE(SymbolImage::pixmap("no.such.symbol", 16, Qt::black).isNull());
 }
 
 TEST_F(MenuPopupTest, TheToolbarItemIsTheShelfGlyphWithoutAFallback) {

@@ -2,6 +2,7 @@
 
 #include "TempHome.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +48,29 @@ TEST_F(ProcessStarterTest, StartsTheProgramInTheFolderWithItsArgumentsAsGiven) {
     ASSERT_TRUE(result.started()) << result.error;
     EXPECT_GT(result.pid, 0);
     EXPECT_EQ(readReport(), folder + "\n[--working-directory=" + folder + "]\n[$(echo no)]\n[a b]\n");
+}
+
+TEST_F(ProcessStarterTest, InTheBackgroundItGetsNoFocusTokenAndNoneOfOurStreams) {
+    fifo_ = path("report.fifo");
+    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+    ::setenv("DESKTOP_STARTUP_ID", "launcher-1", 1);
+    ::setenv("XDG_ACTIVATION_TOKEN", "token-1", 1);
+    ::setenv("VELTRIP_KEPT", "kept", 1);
+    ::setenv("VELTRIP_TEST_SESSION", std::to_string(::getsid(0)).c_str(), 1);
+    // The session id is field 6 of /proc/PID/stat.
+    const std::string report =
+        "s=$(cut -d' ' -f6 /proc/$$/stat); [ \"$s\" != \"$VELTRIP_TEST_SESSION\" ] && o=own;"
+        "echo \"[$DESKTOP_STARTUP_ID][$XDG_ACTIVATION_TOKEN][$VELTRIP_KEPT][$o session]"
+        "[$(readlink /proc/$$/fd/0)][$(readlink /proc/$$/fd/1)]\" > '" +
+        fifo_ + "'";
+    auto result =
+        ProcessStarter::start("/bin/sh", {"-c", report}, root(), ProcessStarter::Presence::background);
+    ASSERT_TRUE(result.started()) << result.error;
+    EXPECT_EQ(readReport(), "[][][kept][own session][/dev/null][/dev/null]\n");
+
+    result = ProcessStarter::start("/bin/sh", {"-c", report}, root());
+    ASSERT_TRUE(result.started()) << result.error;
+    EXPECT_EQ(readReport().substr(0, 40), "[launcher-1][token-1][kept][own session]");
 }
 
 TEST_F(ProcessStarterTest, AProgramThatCannotRunIsAFailure) {

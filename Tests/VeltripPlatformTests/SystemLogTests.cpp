@@ -1,0 +1,21 @@
+#include "VeltripPlatform/SystemLog.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrip {
+namespace {
+
+TEST(SystemLog, HandsEveryLineAndItsLevelToTheEcho) {
+    std::vector<std::pair<SystemLog::Level, std::string>> echoed;
+    SystemLog log("com.olvane.veltrip.Extension",
+                  [&](SystemLog::Level level, const std::string& line) { echoed.emplace_back(level, line); });
+    log.write("copyReference Copy Path → app count=1");
+    log.error("100% wrong %s");
+    EXPECT_EQ(log.identifier(), "com.olvane.veltrip.Extension");
+    EXPECT_EQ(echoed, (std::vector<std::pair<SystemLog::Level, std::string>>{
+                          {SystemLog::Level::standard, "copyReference Copy Path → app count=1"},
+                          {SystemLog::Level::error, "100% wrong %s"}}));
+}
+
+} // namespace
+} // namespace veltrip
