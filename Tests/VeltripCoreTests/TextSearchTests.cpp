@@ -1,0 +1,39 @@
+#include "VeltripCore/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrip {
+namespace {
+
+TEST(TextSearch, WhiteSpaceSeparatedRuns) {
+    using Runs = std::vector<std::string>;
+    EXPECT_EQ(Text::whiteSpaceSeparated("  My   Trip "), (Runs{"My", "Trip"}));
+    EXPECT_EQ(Text::whiteSpaceSeparated("a\tb\nc\u00a0d\u3000e"), (Runs{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(Text::whiteSpaceSeparated(" \t "), Runs{});
+    EXPECT_EQ(Text::whiteSpaceSeparated("bad\xff byte"), (Runs{"bad\xff", "byte"}));
+}
+
+TEST(TextSearch, ReplacingOccurrences) {
+    struct Case {
+        std::string text, find, replacement, expected;
+    };
+    const Case cases[] = {
+        {"Banana", "a", "b", "Bbnbnb"},
+        {"Banana", "A", "b", "Banana"},
+        {"aaaa", "aa", "a", "aa"},
+        {"abc", "", "x", "abc"},
+        {"caf\u00e9 caf\u00e9", "cafe\u0301", "x", "x x"},
+        {"cafe\u0301", "caf\u00e9", "tea", "tea"},
+        {"cafe\u0301", "e", "x", "cafe\u0301"}, // the accent belongs to the e
+        {"\u00e9t\u00e9", "\u00e9", "e", "ete"},
+        {"a\r\nb", "\r\n", " ", "a b"},
+        {"na\xffme\xff", "me", "ME", "na\xffME\xff"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text::replacingOccurrences(c.text, c.find, c.replacement), c.expected) << c.text;
+    // Without a match the text comes back byte for byte, even in another normal form.
+    EXPECT_EQ(Text::replacingOccurrences("cafe\u0301 \xff", "z\u00e9", "x"), "cafe\u0301 \xff");
+}
+
+} // namespace
+} // namespace veltrip
