@@ -1,5 +1,6 @@
 #include "Veltrip/AppDelegate.h"
 
+#include "Veltrip/DesktopServices.h"
 #include "Veltrip/WindowSpaceRepair.h"
 
 #include "VeltripCore/CommandIO.h"
@@ -16,9 +17,23 @@
 
 namespace veltrip {
 
-AppDelegate::AppDelegate(QStringList arguments) : arguments_(std::move(arguments)) {}
+AppDelegate::AppDelegate(QStringList arguments)
+    : AppDelegate(std::move(arguments), std::make_unique<DesktopServices>(), std::nullopt) {}
+
+AppDelegate::AppDelegate(QStringList arguments, AppServices services)
+    : AppDelegate(std::move(arguments), nullptr, services) {}
+
+AppDelegate::AppDelegate(QStringList arguments, std::unique_ptr<DesktopServices> desktop,
+                         const std::optional<AppServices>& services)
+    : arguments_(std::move(arguments)), desktop_(std::move(desktop)),
+      services_(services ? *services : desktop_->services()), mainQueue_(services_.mainQueue),
+      resultHUDWindowController_(std::make_unique<ResultHUDWindowController>(services_.scheduler)),
+      transferProgressWindowController_(std::make_unique<TransferProgressWindowController>()),
+      activityHistoryStore_(ActivityHistoryStore::defaultPath()), lifetime_(this, [](AppDelegate*) {}) {}
 
 AppDelegate::~AppDelegate() {
+    // Jobs still waiting on the file queue find the delegate gone and do nothing.
+    lifetime_.reset();
     // The doorbell's listener thread posts into this object's main queue: stop it first.
     DoorbellBox::shared().listener.reset();
     DoorbellBox::shared().onRing = nullptr;

@@ -1,18 +1,32 @@
 #pragma once
 
+#include "Veltrip/AppServices.h"
+#include "Veltrip/ResultHUDWindowController.h"
+#include "Veltrip/TransferProgressWindowController.h"
+
+#include "VeltripCore/ActivityHistory.h"
+#include "VeltripCore/ActivityHistoryStore.h"
+#include "VeltripCore/ConflictResolution.h"
+#include "VeltripCore/FileOpCancellationToken.h"
+#include "VeltripCore/FileOpExecutor.h"
 #include "VeltripCore/FileOpKind.h"
 #include "VeltripCore/VTCommand.h"
 
-#include "VeltripDesktop/QtMainQueue.h"
 #include "VeltripPlatform/SerialQueue.h"
 
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace veltrip {
+
+class DesktopServices;
 
 // The one object that owns everything in the app for the process lifetime: the work queues, the
 // windows and the wiring between them. Its work is split over several files by feature
@@ -21,7 +35,9 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
+    // With the desktop's own services.
     explicit AppDelegate(QStringList arguments);
+    AppDelegate(QStringList arguments, AppServices services);
     ~AppDelegate() override;
 
     // Runs once, on the main thread, from the event loop.
@@ -38,7 +54,21 @@ public:
     void showPreferences();
     void showSetupHealth();
 
+    // Runs `work` on the main thread once every file job queued so far has ended.
+    void afterFileJobs(std::function<void()> work);
+
+    ResultHUDWindowController& resultHUDWindowController() { return *resultHUDWindowController_; }
+    TransferProgressWindowController& transferProgressWindowController() {
+        return *transferProgressWindowController_;
+    }
+
+    // Undoes a recorded transfer as far as that is still safe, as a job of its own.
+    void undoActivity(const ActivityHistory::Entry& entry);
+
 private:
+    AppDelegate(QStringList arguments, std::unique_ptr<DesktopServices> desktop,
+                const std::optional<AppServices>& services);
+
     void logUnhandledVerb(VTCommand::Verb verb);
 
     // Launch steps whose features live in their own files.
@@ -83,8 +113,50 @@ private:
     void handleArchiveCompress(const VTCommand& command);
     void handleArchiveExtract(const VTCommand& command);
 
+    // The steps every file job shares (AppDelegateFileJobs.cpp).
+    using ConflictChoices = std::map<std::string, ConflictResolution>;
+    std::optional<std::string> chooseDestinationFolder(FileOpKind kind);
+    void runTransferJob(FileOpKind kind, const std::vector<std::string>& sources,
+                        const std::string& destination, Date startedAt);
+    std::shared_ptr<FileOpCancellationToken> beginTransferProgress(const std::string& kind);
+    FileOpExecutor::ProgressListener progressHandler(const std::string& kind);
+    void finishTransferProgress();
+    // The executor's conflict question, asked on the main thread; answers are added to `choices`.
+    FileOpExecutor::ResolveConflicts conflictResolver(const std::string& destDir, FileOpKind kind,
+                                                      ConflictChoices& choices);
+    std::optional<ConflictChoices> promptConflict(const std::vector<std::string>& conflicts,
+                                                  const std::string& destDir, FileOpKind kind,
+                                                  const std::optional<std::string>& verb);
+    std::optional<ConflictChoices> runConflictAlert(const std::vector<std::string>& conflicts,
+                                                    const std::string& destDir, FileOpKind kind,
+                                                    const std::optional<std::string>& verbOverride);
+    std::optional<ActivityHistory::Entry>
+    recordActivity(FileOpKind kind, const std::string& destination, Date startedAt,
+                   const std::vector<FileOpExecutor::FileOpReport>& reports,
+                   const ConflictChoices& conflictChoices);
+    CopyVerification::Receipt verifyCopiesReceipt(const std::vector<FileOpExecutor::FileOpReport>& reports);
+    std::function<void()> hudUndoAction(const std::optional<ActivityHistory::Entry>& entry);
+    void logReports(const std::vector<FileOpExecutor::FileOpReport>& reports, const std::string& kind,
+                    std::function<void()> undoAction, const std::optional<std::string>& receipt,
+                    bool receiptIsWarning);
+    void recordRecentDestinationIfCompleted(const std::string& destination,
+                                            const std::vector<FileOpExecutor::FileOpReport>& reports);
+    void recordLastTransferIfCompleted(FileOpKind kind, const std::string& destination,
+                                       const std::vector<FileOpExecutor::FileOpReport>& reports);
+
+    // Undo (AppDelegateUndo.cpp).
+    FileOpExecutor::FileOpReport performUndoStep(const ActivityHistory::UndoStep& step);
+
     QStringList arguments_;
-    QtMainQueue mainQueue_;
+    // Owned only when the delegate runs on the desktop's own services.
+    std::unique_ptr<DesktopServices> desktop_;
+    AppServices services_;
+    MainQueue& mainQueue_;
+    std::unique_ptr<ResultHUDWindowController> resultHUDWindowController_;
+    std::unique_ptr<TransferProgressWindowController> transferProgressWindowController_;
+    ActivityHistoryStore activityHistoryStore_;
+    // Jobs and callbacks hold this weakly and do nothing once the delegate is gone. It owns nothing.
+    std::shared_ptr<AppDelegate> lifetime_;
     // File-changing jobs, one at a time.
     SerialQueue fileOpQueue_{"com.olvane.veltrip.fileop"};
     // Read-only scans (hashing, archive listings).

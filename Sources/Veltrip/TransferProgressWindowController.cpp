@@ -138,8 +138,11 @@ void TransferProgressWindowController::begin(const std::string& kind, std::funct
     iconView_->setPixmap(SymbolImage::pixmap(state_.symbolName, iconSize, accentColor()));
     render();
     HudPlacement::place(*window_);
-    window_->show();
-    window_->raise();
+    // Already up: bring it above whatever came since.
+    if (window_->isVisible())
+        window_->raise();
+    else
+        window_->show();
 }
 
 void TransferProgressWindowController::update(const std::string& kind,

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "VeltripCore/CopyVerification.h"
+#include "VeltripCore/FileDigest.h"
+#include "VeltripCore/FileOps.h"
+#include "VeltripPlatform/AlertPresenter.h"
+#include "VeltripPlatform/FolderChooser.h"
+#include "VeltripPlatform/MainQueue.h"
+#include "VeltripPlatform/Scheduler.h"
+
+namespace veltrip {
+
+// What the app delegate works through: the main thread, delays, modal questions and the disk. The
+// app uses the desktop's own (DesktopServices); tests put pumps and scripted stand-ins in their place.
+struct AppServices {
+    MainQueue& mainQueue;
+    Scheduler& scheduler;
+    AlertPresenter& alerts;
+    FolderChooser& folders;
+    FileOpExecutor::FileOps fileOps = FileOpExecutor::FileOps::real();
+    // Digests the copies of a copy job for its receipt.
+    CopyVerification::Hasher copyHasher = FileDigest::sha256Hex;
+};
+
+} // namespace veltrip

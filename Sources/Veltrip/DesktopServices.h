@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Veltrip/AppServices.h"
+
+#include "VeltripDesktop/QtAlertPresenter.h"
+#include "VeltripDesktop/QtFolderChooser.h"
+#include "VeltripDesktop/QtMainQueue.h"
+#include "VeltripDesktop/QtScheduler.h"
+
+namespace veltrip {
+
+// The app's services on the Qt event loop of the thread that makes them.
+class DesktopServices {
+public:
+    AppServices services() { return AppServices{mainQueue_, scheduler_, alerts_, folders_}; }
+
+private:
+    QtMainQueue mainQueue_;
+    QtScheduler scheduler_;
+    QtAlertPresenter alerts_;
+    QtFolderChooser folders_;
+};
+
+} // namespace veltrip

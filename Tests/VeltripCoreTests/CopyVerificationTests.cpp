@@ -1,0 +1,102 @@
+#include "VeltripCore/CopyVerification.h"
+
+#include "VeltripCore/VTLog.h"
+
+#include "TempHome.h"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltrip {
+namespace {
+
+using FileOpExecutor::FileOpReport;
+using Outcome = FileOpReport::Outcome;
+
+class CopyVerificationTest : public testing::TempHome {
+protected:
+    static std::string log() { return exists(VTLog::logFilePath()) ? readFile(VTLog::logFilePath()) : ""; }
+};
+
+TEST_F(CopyVerificationTest, NothingCopiedGivesNoReceiptAndNoLines) {
+    writeFile(path("a"), "a");
+    const std::vector<FileOpReport> reports = {
+        {path("a"), path("d/a"), Outcome::skippedByUser, std::nullopt},
+        {path("b"), std::nullopt, Outcome::missingSource, std::nullopt},
+        {path("c"), path("d/c"), Outcome::failed, "Permission denied"},
+    };
+    int hashed = 0;
+    const auto receipt = CopyVerification::verifyCopiesReceipt(reports, FileOpExecutor::FileOps::real(),
+                                                               [&](const std::string&) {
+                                                                   ++hashed;
+                                                                   return std::optional<std::string>("x");
+                                                               });
+    EXPECT_EQ(receipt, CopyVerification::Receipt{});
+    EXPECT_EQ(hashed, 0);
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(CopyVerificationTest, OnlyTheFirstTwoHundredEligibleCopiesAreHashed) {
+    std::vector<FileOpReport> reports;
+    for (int i = 0; i < 250; ++i) {
+        const auto name = fmt::format("f{:03}", i);
+        writeFile(path("src/" + name), name);
+        writeFile(path("dst/" + name), name);
+        reports.push_back({path("src/" + name), path("dst/" + name), Outcome::completed, std::nullopt});
+    }
+    std::vector<std::string> hashedPaths;
+    const auto receipt = CopyVerification::verifyCopiesReceipt(reports, FileOpExecutor::FileOps::real(),
+                                                               [&](const std::string& file) {
+                                                                   hashedPaths.push_back(file);
+                                                                   return std::optional<std::string>("same");
+                                                               });
+    ASSERT_EQ(hashedPaths.size(), 400u);
+    EXPECT_EQ(hashedPaths[398], path("src/f199"));
+    EXPECT_EQ(hashedPaths[399], path("dst/f199"));
+    EXPECT_EQ(receipt.clause, "250 verified (200 by content)");
+    EXPECT_FALSE(receipt.isWarning);
+}
+
+TEST_F(CopyVerificationTest, CopiesThatCannotBeHashedAreJudgedBySize) {
+    writeFile(path("src/same"), "0123456789");
+    writeFile(path("dst/same"), "0123456789");
+    writeFile(path("src/longer"), "0123456789");
+    writeFile(path("dst/longer"), "0123456789ab");
+    writeFile(path("src/unreadable"), "0123");
+    writeFile(path("dst/unreadable"), "0123");
+    const std::vector<FileOpReport> reports = {
+        {path("src/same"), path("dst/same"), Outcome::completed, std::nullopt},
+        {path("src/longer"), path("dst/longer"), Outcome::completed, std::nullopt},
+        {path("src/unreadable"), path("dst/unreadable"), Outcome::completed, std::nullopt},
+        {path("src/vanished"), path("dst/vanished"), Outcome::completed, std::nullopt},
+    };
+    // The digest of one file cannot be read: that pair loses its content check, not its size check.
+    const auto receipt = CopyVerification::verifyCopiesReceipt(
+        reports, FileOpExecutor::FileOps::real(), [&](const std::string& file) -> std::optional<std::string> {
+            if (file == path("dst/unreadable"))
+                return std::nullopt;
+            return testing::TempHome::readFile(file);
+        });
+    EXPECT_EQ(receipt.clause, "2 verified (1 by content), 2 unverified");
+    EXPECT_FALSE(receipt.isWarning);
+    EXPECT_NE(log().find("receipt unverified " + path("src/longer") + " -> " + path("dst/longer")),
+              std::string::npos);
+    EXPECT_NE(log().find("receipt unverified " + path("src/vanished") + " -> " + path("dst/vanished")),
+              std::string::npos);
+}
+
+TEST_F(CopyVerificationTest, OnlyRegularFilesAreHashable) {
+    writeFile(path("file"), "x");
+    writeFile(path("folder/inner"), "x");
+    ASSERT_EQ(::symlink("file", path("link").c_str()), 0);
+    EXPECT_TRUE(CopyVerification::isHashableFile(path("file")));
+    EXPECT_FALSE(CopyVerification::isHashableFile(path("folder")));
+    EXPECT_FALSE(CopyVerification::isHashableFile(path("link")));
+    EXPECT_FALSE(CopyVerification::isHashableFile(path("missing")));
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(CopyVerification::isHashableFile(path("pipe")));
+}
+
+} // namespace
+} // namespace veltrip
