@@ -1,5 +1,7 @@
 #include "Veltrip/HudPanelStyle.h"
 
+#include "Veltrip/WindowChrome.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPalette>
@@ -35,17 +37,14 @@ void makeHudPanel(QWidget& panel) {
     panel.setAttribute(Qt::WA_ShowWithoutActivating);
     panel.setFocusPolicy(Qt::NoFocus);
 
+    useSolidHUDBackground(&panel);
     QPalette palette = panel.palette();
-    const QColor background = QColor::fromRgbF(0.16f, 0.16f, 0.16f);
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::Base, background);
     palette.setColor(QPalette::WindowText, QColor(255, 255, 255));
     palette.setColor(QPalette::Text, QColor(255, 255, 255));
     palette.setColor(QPalette::PlaceholderText, QColor(235, 235, 245, 153));
     palette.setColor(QPalette::Button, QColor(90, 90, 90));
     palette.setColor(QPalette::ButtonText, QColor(255, 255, 255));
     panel.setPalette(palette);
-    panel.setAutoFillBackground(true);
     panel.installEventFilter(new DragByBackground(&panel));
 }
 

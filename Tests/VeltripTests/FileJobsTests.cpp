@@ -2,6 +2,8 @@
 // entry, receipts, the log, recents, the last transfer and the result notice.
 #include "TempHome.h"
 
+#include "QtTestApp.h"
+
 #include "Fakes/ScriptedAlertPresenter.h"
 #include "Fakes/ScriptedFolderChooser.h"
 
@@ -14,7 +16,6 @@
 #include "VeltripPlatform/ManualScheduler.h"
 #include "VeltripPlatform/PumpedMainQueue.h"
 
-#include <QApplication>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -28,13 +29,8 @@ using namespace std::chrono_literals;
 
 class FileJobs : public testing::TempHome {
 protected:
-    void SetUp() override {
-        TempHome::SetUp();
-        application_ = std::make_unique<QApplication>(argc_, argv_);
-    }
     void TearDown() override {
         delegate_.reset();
-        application_.reset();
         TempHome::TearDown();
     }
 
@@ -91,10 +87,7 @@ protected:
     CopyVerification::Hasher hasher_;
 
 private:
-    int argc_ = 1;
-    char name_[8] = "veltrip";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> application_;
+    testing::QtTestApp app_;
     std::unique_ptr<AppDelegate> delegate_;
 };
 

@@ -2,6 +2,8 @@
 
 #include "VeltripPlatform/ManualScheduler.h"
 
+#include "QtTestApp.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -25,10 +27,7 @@ std::vector<FileOpReport> completedReports(int count) {
 
 class ResultHUDWindow : public ::testing::Test {
 protected:
-    int argc = 1;
-    char name[8] = "veltrip";
-    char* argv[1] = {name};
-    QApplication application{argc, argv};
+    testing::QtTestApp app;
     ManualScheduler scheduler;
     ResultHUDWindowController hud{scheduler};
 

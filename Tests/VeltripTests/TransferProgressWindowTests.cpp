@@ -2,6 +2,8 @@
 
 #include "VeltripDesktop/HudPlacement.h"
 
+#include "QtTestApp.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
@@ -17,10 +19,7 @@ using Phase = Progress::Phase;
 
 class TransferProgressWindow : public ::testing::Test {
 protected:
-    int argc = 1;
-    char name[8] = "veltrip";
-    char* argv[1] = {name};
-    QApplication application{argc, argv};
+    testing::QtTestApp app;
 };
 
 TEST_F(TransferProgressWindow, ShowsTheJobAndCancelsOnce) {
