@@ -110,13 +110,13 @@ TEST_F(AppLaunch, DrainsACommandTheMenuProgramSendsWhileItRuns) {
     ASSERT_TRUE(waitForLog("setup health: show requested"));
 
     CommandIO::enqueueFromExtension(
-        command(VTCommand::Verb::copyToFavorite, "LIVE", 1'700'000'000, {"/home/a \"b\"", "/x\ny"}));
-    ASSERT_TRUE(waitForLog("drain: unhandled verb=copyToFavorite"));
+        command(VTCommand::Verb::ping, "LIVE", 1'700'000'000, {"/home/a \"b\"", "/x\ny"}));
+    ASSERT_TRUE(waitForLog("drain: unhandled verb=ping"));
 
     const auto messages = logMessages();
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[messages.size() - 2],
-              "RECV verb=copyToFavorite target=- kind=- paths=[\"/home/a \\\"b\\\"\", \"/x\\ny\"]");
+              "RECV verb=ping target=- kind=- paths=[\"/home/a \\\"b\\\"\", \"/x\\ny\"]");
     EXPECT_TRUE(testing::TempHome::listFolder(*SharedPaths::appGroupQueueDir()).empty());
 }
 
