@@ -46,8 +46,10 @@ TEST(SerialQueue, ReportsBusyWhileWorkRunsOrWaits) {
     std::promise<void> drained;
     queue.async([&] { drained.set_value(); });
     drained.get_future().wait();
-    // The last item has returned from its body; give the worker its moment to mark itself idle.
-    for (int i = 0; i < 1000 && queue.busy(); ++i)
+    // The last item has returned from its body; the worker marks itself idle just after, which a
+    // loaded machine may take a while to schedule.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (queue.busy() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     EXPECT_FALSE(queue.busy());
 }
