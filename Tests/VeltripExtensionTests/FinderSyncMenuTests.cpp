@@ -311,3 +311,58 @@ TEST(FinderSyncImagePaths, ComeFromTheSharedMimeDatabaseByName) {
 
 } // namespace
 } // namespace veltrip
+
+namespace veltrip {
+namespace {
+
+class FinderSyncQueryTest : public testing::FinderSyncFixture {};
+
+TEST_F(FinderSyncQueryTest, SelectionAndTargetedFolderAsTheMenuAndActionsReadThem) {
+    const std::string docs = make("Docs/");
+    const std::string file = make("Docs/a.txt");
+    const std::string sub = make("Docs/Sub/");
+    struct Case {
+        std::vector<std::string> selection;
+        std::optional<std::string> target;
+        std::vector<std::string> selectedPaths;
+        std::optional<std::string> targetedFolder;
+        std::optional<std::string> openFolder;
+    };
+    const std::vector<Case> cases = {
+        {{file}, docs, {file}, docs, docs},
+        {{sub}, docs, {sub}, sub, sub},
+        {{file, sub}, path("Elsewhere"), {file, sub}, root(), path("Elsewhere")},
+        {{}, docs, {docs}, docs, docs},
+        {{}, std::nullopt, {}, std::nullopt, std::nullopt},
+        {{}, docs + "/Gone", {docs + "/Gone"}, docs, docs + "/Gone"},
+        {{file, sub}, std::nullopt, {file, sub}, std::nullopt, docs},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto sync =
+            finderSync(FinderSyncHost::MenuKind::contextualMenuForItems, cases[i].selection, cases[i].target);
+        EXPECT_EQ(sync->explicitlySelectedPaths(), cases[i].selection);
+        EXPECT_EQ(sync->selectedPaths(), cases[i].selectedPaths);
+        EXPECT_EQ(sync->targetedFolderPath(), cases[i].targetedFolder);
+        EXPECT_EQ(sync->resolvedOpenFolder(), cases[i].openFolder);
+    }
+}
+
+TEST_F(FinderSyncQueryTest, ImageSelectionsNeedEveryItemToBeAnImage) {
+    const std::string docs = make("Docs/");
+    const std::string one = make("Docs/one.png");
+    const std::string two = make("Docs/two.gif");
+    const std::string text = make("Docs/notes.txt");
+    auto sync = finderSync(FinderSyncHost::MenuKind::contextualMenuForItems, {one}, docs);
+    EXPECT_EQ(sync->singleSelectedImagePath(), one);
+    EXPECT_EQ(sync->allImageSelection(), std::vector<std::string>{one});
+    sync = finderSync(FinderSyncHost::MenuKind::contextualMenuForItems, {one, two}, docs);
+    EXPECT_EQ(sync->singleSelectedImagePath(), std::nullopt);
+    EXPECT_EQ(sync->allImageSelection(), (std::vector<std::string>{one, two}));
+    sync = finderSync(FinderSyncHost::MenuKind::contextualMenuForItems, {one, two, text}, docs);
+    EXPECT_EQ(sync->singleSelectedImagePath(), std::nullopt);
+    EXPECT_EQ(sync->allImageSelection(), std::nullopt);
+}
+
+} // namespace
+} // namespace veltrip
