@@ -165,6 +165,47 @@ TEST_F(FileSystemTest, ACopyEndedHalfWayLeavesNothingUnderTheFinalName) {
     EXPECT_EQ(readFile(path("from/Big/large.bin")).size(), std::size_t(4 << 20));
 }
 
+// Where the child's copy stands when the file-size limit stops it.
+std::string measuredDestination;
+int measurementPipe = -1;
+
+void measureAtTheLimit(int) {
+    auto size = FileSystem::byteSize(measuredDestination);
+    std::int64_t value = size.value_or(-1);
+    (void)::write(measurementPipe, &value, sizeof value);
+}
+
+// The live byte count of a job measures a copy under way by its final name.
+TEST_F(FileSystemTest, ACopyUnderWayIsMeasuredByItsFinalName) {
+    writeFile(path("from/Big/small.txt"), "small");
+    writeFile(path("from/Big/large.bin"), std::string(4 << 20, 'L'));
+    ASSERT_TRUE(std::filesystem::create_directories(path("to")));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        measuredDestination = path("to/Big");
+        measurementPipe = fds[1];
+        std::signal(SIGXFSZ, measureAtTheLimit);
+        struct rlimit limit = {1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto error = FileSystem::copy(path("from/Big"), path("to/Big"));
+        ::_exit(error == std::string("File too large") ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::int64_t measured = -2;
+    ASSERT_EQ(::read(fds[0], &measured, sizeof measured), ssize_t(sizeof measured));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GE(measured, 1 << 20);
+    EXPECT_LE(measured, (1 << 20) + 5);
+    EXPECT_FALSE(exists(path("to/Big")));
+    EXPECT_EQ(FileSystem::byteSize(path("to/Big")), std::nullopt);
+}
+
 TEST_F(FileSystemTest, MovesAcrossFileSystemsByCopyingThenRemoving) {
     OtherVolumeFolder other;
     if (!other.isOnAnotherVolumeThan(root()))
