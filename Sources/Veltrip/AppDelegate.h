@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Veltrip/AppAction.h"
+#include "Veltrip/AppMenus.h"
 #include "Veltrip/AppServices.h"
 #include "Veltrip/ResultHUDWindowController.h"
 #include "Veltrip/TransferProgressWindowController.h"
@@ -7,6 +9,7 @@
 #include "VeltripCore/ActivityHistory.h"
 #include "VeltripCore/ActivityHistoryStore.h"
 #include "VeltripCore/ConflictResolution.h"
+#include "VeltripCore/FileInfo.h"
 #include "VeltripCore/FileOpCancellationToken.h"
 #include "VeltripCore/FileOpExecutor.h"
 #include "VeltripCore/FileOpKind.h"
@@ -27,6 +30,11 @@
 namespace veltrip {
 
 class DesktopServices;
+class DestinationManagerWindowController;
+class FinderWindowLocator;
+class Pasteboard;
+class ShelfController;
+class StatusItem;
 
 // The one object that owns everything in the app for the process lifetime: the work queues, the
 // windows and the wiring between them. Its work is split over several files by feature
@@ -53,6 +61,29 @@ public:
     void showActivityHistory();
     void showPreferences();
     void showSetupHealth();
+    void showShelf();
+    void showDestinations();
+    // Quit: asks first while a file job runs or waits, then stops it between items.
+    void terminate();
+
+    // Tray icon, menus and the small handlers (AppDelegateMenus.cpp, AppDelegateSmallHandlers.cpp).
+    // Gives every panel the window commands' shortcuts; once.
+    void installAppMenuItems();
+    // The tray icon and its menu, unless one is installed.
+    void installMenuBarItem();
+    void refreshMenuBarPresence();
+    bool openAppInstalled(OpenAppKind kind) const;
+    // Publishes which open-in tools the menu program may offer: at launch and when a switch changes.
+    void refreshOpenAppAvailability();
+    static FileInfo referenceFileInfo(const std::string& path);
+    DestinationManagerWindowController& destinationManagerWindowController();
+    // The tray icon while it is installed, and the entries of its menu.
+    StatusItem* statusItem() const;
+    std::vector<AppMenuEntry> statusMenuEntries() const;
+    FinderWindowLocator& finderWindowLocator();
+    Pasteboard& pasteboard();
+    // The Shelf installs its controller here.
+    void setShelfController(std::shared_ptr<ShelfController> controller);
 
     // Runs `work` on the main thread once every file job queued so far has ended.
     void afterFileJobs(std::function<void()> work);
@@ -71,12 +102,15 @@ private:
 
     void logUnhandledVerb(VTCommand::Verb verb);
 
+    // The tray, the panels' shortcuts and what the menus open, made on first use.
+    struct Menus;
+    Menus& menus();
+    bool isAvailable(AppAction action) const;
+    void perform(AppAction action);
+
     // Launch steps whose features live in their own files.
     void seedFavoritesIfNeeded();
-    void refreshOpenAppAvailability();
     void installShelfCallbacks();
-    void installAppMenuItems();
-    void installMenuBarItem();
     void setKeyboardShuttleEnabled(bool enabled);
     void showSetupHealthOnFirstRunIfNeeded();
 
@@ -147,6 +181,7 @@ private:
     // Undo (AppDelegateUndo.cpp).
     FileOpExecutor::FileOpReport performUndoStep(const ActivityHistory::UndoStep& step);
 
+    std::shared_ptr<Menus> menus_;
     QStringList arguments_;
     // Owned only when the delegate runs on the desktop's own services.
     std::unique_ptr<DesktopServices> desktop_;

@@ -1,9 +1,74 @@
-#include "Veltrip/AppDelegate.h"
+#include "Veltrip/AppDelegateMenus.h"
+
+#include "Veltrip/LumenrailAnchor.h"
+
+#include "VeltripCore/Preferences.h"
+#include "VeltripCore/VTLog.h"
+#include "VeltripDesktop/QtPasteboard.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QSystemTrayIcon>
 
 namespace veltrip {
 
-// The app's menus, the tray icon and the windows they open are not part of this build yet: the
-// two window verbs are logged as unhandled, and launch installs no menu.
+AppDelegate::Menus& AppDelegate::menus() {
+    if (!menus_) {
+        menus_ = std::make_shared<Menus>();
+        menus_->pasteboard = std::make_unique<QtPasteboard>();
+    }
+    return *menus_;
+}
+
+// The Activity History, Settings and Setup Health windows, the support prompt and an updater are
+// not part of this build: their commands are shown, disabled.
+bool AppDelegate::isAvailable(AppAction action) const {
+    switch (action) {
+    case AppAction::showShelf:
+        return menus_ && menus_->shelf;
+    case AppAction::showDestinations:
+    case AppAction::quit:
+    case AppAction::closeWindow:
+        return true;
+    case AppAction::showActivityHistory:
+    case AppAction::showSetupHealth:
+    case AppAction::showPreferences:
+    case AppAction::checkForUpdates:
+    case AppAction::contactSupport:
+        return false;
+    }
+    return false;
+}
+
+void AppDelegate::perform(AppAction action) {
+    switch (action) {
+    case AppAction::showShelf:
+        showShelf();
+        return;
+    case AppAction::showDestinations:
+        showDestinations();
+        return;
+    case AppAction::showActivityHistory:
+        showActivityHistory();
+        return;
+    case AppAction::showSetupHealth:
+        showSetupHealth();
+        return;
+    case AppAction::showPreferences:
+        showPreferences();
+        return;
+    case AppAction::checkForUpdates:
+    case AppAction::contactSupport:
+        return;
+    case AppAction::quit:
+        terminate();
+        return;
+    case AppAction::closeWindow:
+        if (QWidget* window = QApplication::activeWindow())
+            window->close();
+        return;
+    }
+}
 
 void AppDelegate::showActivityHistory() {
     logUnhandledVerb(VTCommand::Verb::showActivityHistory);
@@ -13,8 +78,91 @@ void AppDelegate::showPreferences() {
     logUnhandledVerb(VTCommand::Verb::showPreferences);
 }
 
-void AppDelegate::installAppMenuItems() {}
+void AppDelegate::showShelf() {
+    if (menus().shelf)
+        menus().shelf->showShelf(std::nullopt, true);
+}
 
-void AppDelegate::installMenuBarItem() {}
+void AppDelegate::showDestinations() {
+    DestinationManagerWindowController& controller = destinationManagerWindowController();
+    controller.showWindow();
+}
+
+DestinationManagerWindowController& AppDelegate::destinationManagerWindowController() {
+    Menus& state = menus();
+    if (!state.destinations) {
+        QPointer<AppDelegate> weakSelf(this);
+        state.destinations = std::make_unique<DestinationManagerWindowController>(
+            [weakSelf](std::function<void(CurrentFinderFolder)> completion) {
+                if (!weakSelf) {
+                    completion(CurrentFinderFolder::noFolder());
+                    return;
+                }
+                weakSelf->finderWindowLocator().readCurrentFolder(std::move(completion));
+            });
+    }
+    return *state.destinations;
+}
+
+FinderWindowLocator& AppDelegate::finderWindowLocator() {
+    return menus().finderWindowLocator;
+}
+
+Pasteboard& AppDelegate::pasteboard() {
+    return *menus().pasteboard;
+}
+
+void AppDelegate::setShelfController(std::shared_ptr<ShelfController> controller) {
+    menus().shelf = std::move(controller);
+}
+
+void AppDelegate::installAppMenuItems() {
+    Menus& state = menus();
+    if (state.panelShortcuts)
+        return;
+    state.panelShortcuts = std::make_unique<PanelShortcuts>(
+        AppMenus::windowShortcuts([this](AppAction action) { return isAvailable(action); }),
+        [this](AppAction action) { perform(action); });
+    qApp->installEventFilter(state.panelShortcuts.get());
+}
+
+std::vector<AppMenuEntry> AppDelegate::statusMenuEntries() const {
+    return AppMenus::statusMenu([this](AppAction action) { return isAvailable(action); });
+}
+
+StatusItem* AppDelegate::statusItem() const {
+    return menus_ ? menus_->statusItem.get() : nullptr;
+}
+
+void AppDelegate::installMenuBarItem() {
+    Menus& state = menus();
+    if (state.statusItem)
+        return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        VTLog::write("status item: this desktop has no system tray; Veltrip stays reachable through the "
+                     "file manager's Veltrip menu");
+        return;
+    }
+    state.statusItem = std::make_unique<StatusItem>();
+    auto menu = AppMenus::buildMenu(statusMenuEntries(), [this](AppAction action) { perform(action); });
+    LumenrailAnchor& anchor = LumenrailAnchor::shared();
+    anchor.start();
+    anchor.attachMenu(std::move(menu), state.statusItem.get());
+    state.statusItem->trayIcon().show();
+}
+
+void AppDelegate::refreshMenuBarPresence() {
+    if (Preferences::showInMenuBarEnabled()) {
+        installMenuBarItem();
+        return;
+    }
+    // The anchor only watches the item and lets go of it by itself.
+    if (menus_)
+        menus_->statusItem.reset();
+}
+
+void AppDelegate::terminate() {
+    QCoreApplication::quit();
+}
 
 } // namespace veltrip

@@ -1,9 +1,11 @@
 #include "Veltrip/DestinationManagerWindowController.h"
 
+#include "Veltrip/EmptyStateView.h"
+#include "Veltrip/PanelWindow.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -25,38 +27,6 @@ constexpr const char* pathColumn = "path";
 bool isExistingDirectory(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-QWidget* makeEmptyState(QWidget* parent) {
-    auto* view = new QWidget(parent);
-    auto* symbol = new QLabel(view);
-    symbol->setPixmap(QIcon::fromTheme("folder-new").pixmap(38, 38));
-    symbol->setAlignment(Qt::AlignCenter);
-    auto* headline = new QLabel("No saved destinations", view);
-    QFont headlineFont = headline->font();
-    headlineFont.setPointSize(15);
-    headlineFont.setWeight(QFont::DemiBold);
-    headline->setFont(headlineFont);
-    headline->setAlignment(Qt::AlignCenter);
-    headline->setForegroundRole(QPalette::PlaceholderText);
-    auto* message = new QLabel(
-        "Save folders you use often as one-click destinations to move or copy files there from anywhere.",
-        view);
-    message->setWordWrap(true);
-    message->setAlignment(Qt::AlignCenter);
-    message->setMaximumWidth(320);
-    message->setForegroundRole(QPalette::PlaceholderText);
-    auto* stack = new QVBoxLayout(view);
-    stack->setContentsMargins(24, 0, 24, 0);
-    stack->setSpacing(8);
-    stack->addStretch();
-    stack->addWidget(symbol, 0, Qt::AlignHCenter);
-    stack->addWidget(headline, 0, Qt::AlignHCenter);
-    stack->addWidget(message, 0, Qt::AlignHCenter);
-    stack->addStretch();
-    // Clicks go to the list underneath.
-    view->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return view;
 }
 
 std::optional<std::string> askRename(const Favorites::Destination& record) {
@@ -91,7 +61,7 @@ DestinationManagerWindowController::DestinationManagerWindowController(FolderRea
 DestinationManagerWindowController::DestinationManagerWindowController(FolderReader readCurrentFinderFolder,
                                                                        Prompts prompts)
     : readCurrentFinderFolder_(std::move(readCurrentFinderFolder)), prompts_(std::move(prompts)) {
-    window_ = new QWidget(nullptr, Qt::Window);
+    window_ = new PanelWindow;
     window_->setWindowTitle("Destinations");
     window_->resize(620, 360);
     window_->setMinimumSize(520, 280);
@@ -120,7 +90,12 @@ void DestinationManagerWindowController::buildContent() {
     tableView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     tableView_->setMinimumHeight(170);
 
-    emptyState_ = makeEmptyState(window_);
+    emptyState_ = new EmptyStateView(
+        "folder-new", "No saved destinations",
+        "Save folders you use often as one-click destinations to move or copy files there from anywhere.",
+        window_);
+    // Clicks go to the list underneath.
+    emptyState_->setAttribute(Qt::WA_TransparentForMouseEvents);
     emptyState_->hide();
     // Both in one cell: the placeholder covers the list exactly.
     auto* listArea = new QGridLayout;
@@ -172,8 +147,7 @@ std::vector<QPushButton*> DestinationManagerWindowController::buttons() const {
 
 void DestinationManagerWindowController::showWindow() {
     reload(std::nullopt);
-    window_->show();
-    window_->raise();
+    window_->orderFrontRegardless();
     window_->activateWindow();
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Veltrip/PanelWindow.h"
+
 #include "VeltripCore/CurrentFinderFolder.h"
 #include "VeltripCore/Favorites.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -42,7 +43,7 @@ public:
 
     // Reloads with no message, shows the window and brings it to the front.
     void showWindow();
-    QWidget* window() const { return window_; }
+    PanelWindow* window() const { return window_; }
 
     void addCurrentFinderFolder();
     void renameSelected();
@@ -71,7 +72,7 @@ private:
     void moveSelected(int delta);
     std::optional<Favorites::Destination> selectedRecord() const;
 
-    QPointer<QWidget> window_;
+    QPointer<PanelWindow> window_;
     QTableWidget* tableView_ = nullptr;
     QLabel* statusField_ = nullptr;
     QWidget* emptyState_ = nullptr;

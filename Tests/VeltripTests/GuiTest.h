@@ -1,19 +1,18 @@
 #pragma once
 
+#include "QtTestApp.h"
 #include "TempHome.h"
 
-#include <QApplication>
-
-#include <memory>
+#include <optional>
 
 namespace veltrip::testing {
 
-// A temporary home and a QApplication on the offscreen platform, for tests of windows and menus.
+// A temporary home and the QApplication, for tests of windows and menus.
 class GuiTest : public TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
-        application_ = std::make_unique<QApplication>(argc_, argv_);
+        application_.emplace();
     }
     void TearDown() override {
         application_.reset();
@@ -21,10 +20,7 @@ protected:
     }
 
 private:
-    int argc_ = 1;
-    char name_[8] = "veltrip";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> application_;
+    std::optional<QtTestApp> application_;
 };
 
 } // namespace veltrip::testing

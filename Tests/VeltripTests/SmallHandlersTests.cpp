@@ -1,0 +1,317 @@
+// The verbs that need no job of their own, through the delegate's dispatch.
+#include "AppProcess.h"
+#include "GuiTest.h"
+
+#include "Veltrip/AppDelegate.h"
+#include "Veltrip/DestinationManagerWindowController.h"
+#include "Veltrip/PanelWindow.h"
+#include "Veltrip/ShelfController.h"
+
+#include "VeltripCore/Favorites.h"
+#include "VeltripCore/Preferences.h"
+#include "VeltripCore/ReferenceDateFormatter.h"
+#include "VeltripPlatform/Pasteboard.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <fmt/format.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltrip {
+namespace {
+
+using testing::countInLog;
+using testing::logMessages;
+
+VTCommand command(VTCommand::Verb verb, std::vector<std::string> paths,
+                  std::optional<std::string> target = {}, std::optional<OpenAppKind> kind = {},
+                  std::optional<ReferenceCopyKind> reference = {}) {
+    return VTCommand(verb, std::move(paths), std::move(target), kind, std::nullopt, std::nullopt, reference,
+                     "id", Date::now());
+}
+
+class SmallHandlersTest : public testing::GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        ::mkdir(path("bin").c_str(), 0755);
+        ::setenv("PATH", path("bin").c_str(), 1);
+        ::unsetenv("TERMINAL");
+        delegate = std::make_unique<AppDelegate>(QStringList{});
+    }
+    void TearDown() override {
+        delegate.reset();
+        GuiTest::TearDown();
+    }
+
+    std::string folder(const std::string& name) {
+        const std::string made = path(name);
+        ::mkdir(made.c_str(), 0755);
+        return made;
+    }
+
+    std::string lastMessage() const {
+        const auto messages = logMessages();
+        return messages.empty() ? "" : messages.back();
+    }
+
+    static QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+
+    // A stand-in program on PATH that reports its arguments into a FIFO, read without sleeping.
+    std::string installReporter(const std::string& name) {
+        fifo_ = path(name + ".fifo");
+        ::mkfifo(fifo_.c_str(), 0600);
+        const std::string program = path("bin/" + name);
+        writeFile(program,
+                  "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > '" + fifo_ + "'\n");
+        ::chmod(program.c_str(), 0755);
+        return program;
+    }
+    std::string readReport() const {
+        const int fd = ::open(fifo_.c_str(), O_RDONLY);
+        std::string text;
+        char buffer[256];
+        ssize_t got;
+        while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(got));
+        ::close(fd);
+        return text;
+    }
+
+    std::unique_ptr<AppDelegate> delegate;
+    std::string fifo_;
+};
+
+TEST_F(SmallHandlersTest, CopyReferencePutsTheKindsTextOnTheClipboard) {
+    const std::vector<std::string> paths = {"/srv/My [old].md", "/srv/it's/"};
+    const std::vector<std::pair<ReferenceCopyKind, std::string>> cases = {
+        {ReferenceCopyKind::path, "/srv/My [old].md\n/srv/it's/"},
+        {ReferenceCopyKind::name, "My [old].md\nit's"},
+        {ReferenceCopyKind::parent, "/srv\n/srv"},
+        {ReferenceCopyKind::markdown,
+         "[My \\[old\\].md](file:///srv/My%20%5Bold%5D.md)\n[it's](file:///srv/it's/)"},
+        {ReferenceCopyKind::shell, "'/srv/My [old].md' '/srv/it'\\''s/'"},
+    };
+    for (const auto& [kind, expected] : cases) {
+        delegate->process(command(VTCommand::Verb::copyReference, paths, {}, {}, kind));
+        EXPECT_EQ(clipboardText().toStdString(), expected) << toString(kind);
+        EXPECT_EQ(lastMessage(), fmt::format("copyReference {} count=2", toString(kind)));
+    }
+}
+
+TEST_F(SmallHandlersTest, InfoOfAMissingPathHasNoSizeAndNoDate) {
+    delegate->process(
+        command(VTCommand::Verb::copyReference, {path("gone.txt")}, {}, {}, ReferenceCopyKind::info));
+    EXPECT_EQ(clipboardText().toStdString(), "gone.txt\nKind: File\nPath: " + path("gone.txt"));
+}
+
+TEST_F(SmallHandlersTest, InfoOfAFileAndAFolder) {
+    writeFile(path("docs/f.txt"), std::string(2048, 'x'));
+    struct stat file {};
+    ::lstat(path("docs/f.txt").c_str(), &file);
+    struct stat docs {};
+    ::lstat(path("docs").c_str(), &docs);
+    const auto date = [](const struct stat& info) {
+        return ReferenceDateFormatter::string(Date::fromUnix(
+            static_cast<double>(info.st_mtim.tv_sec) + static_cast<double>(info.st_mtim.tv_nsec) / 1e9));
+    };
+    delegate->process(command(VTCommand::Verb::copyReference, {path("docs/f.txt"), path("docs")}, {}, {},
+                              ReferenceCopyKind::info));
+    EXPECT_EQ(clipboardText().toStdString(),
+              "f.txt\nKind: File\nPath: " + path("docs/f.txt") + "\nSize: 2 KB\nModified: " + date(file) +
+                  "\n\ndocs\nKind: Folder\nPath: " + path("docs") + "\nModified: " + date(docs));
+}
+
+TEST_F(SmallHandlersTest, CopyReferenceWithoutKindOrPathsIsIgnored) {
+    delegate->pasteboard().setString("before");
+    delegate->process(command(VTCommand::Verb::copyReference, {"/a"}));
+    delegate->process(command(VTCommand::Verb::copyReference, {}, {}, {}, ReferenceCopyKind::path));
+    EXPECT_EQ(countInLog("copyReference: no kind or no paths, ignored"), 2);
+    EXPECT_EQ(clipboardText(), "before");
+}
+
+TEST_F(SmallHandlersTest, CopyCdCommandQuotesTheFirstFolder) {
+    delegate->process(command(VTCommand::Verb::copyCdCommand, {"/tmp/it's here", "/ignored"}));
+    EXPECT_EQ(clipboardText().toStdString(), "cd '/tmp/it'\\''s here'");
+    EXPECT_EQ(lastMessage(), "copyCdCommand folder=/tmp/it's here");
+
+    delegate->process(command(VTCommand::Verb::copyCdCommand, {""}));
+    delegate->process(command(VTCommand::Verb::copyCdCommand, {}));
+    EXPECT_EQ(countInLog("copyCdCommand: no folder, ignored"), 2);
+    EXPECT_EQ(clipboardText().toStdString(), "cd '/tmp/it'\\''s here'");
+}
+
+TEST_F(SmallHandlersTest, OpenHereRefusesWhatItCannotOpen) {
+    writeFile(path("file.txt"), "x");
+    delegate->process(command(VTCommand::Verb::openHere, {}, {}, OpenAppKind::terminal));
+    EXPECT_EQ(lastMessage(), "openHere: no folder in command, ignored");
+    delegate->process(command(VTCommand::Verb::openHere, {path("file.txt")}));
+    EXPECT_EQ(lastMessage(), "openHere: " + path("file.txt") + " is not an existing directory, ignored");
+    delegate->process(command(VTCommand::Verb::openHere, {folder("w")}));
+    EXPECT_EQ(lastMessage(), "openHere: no app kind in command, ignored");
+    delegate->process(command(VTCommand::Verb::openHere, {folder("w")}, {}, OpenAppKind::editor));
+    EXPECT_EQ(lastMessage(), "openHere: editor not installed, ignored");
+    installReporter("iterm2");
+    delegate->process(command(VTCommand::Verb::openHere, {folder("w")}, {}, OpenAppKind::iterm));
+    EXPECT_EQ(lastMessage(), "openHere: iterm not installed, ignored");
+}
+
+TEST_F(SmallHandlersTest, OpenHereStartsTheEditorInTheFolder) {
+    const std::string editor = installReporter("subl");
+    const std::string project = folder("My Project");
+    delegate->process(command(VTCommand::Verb::openHere, {project, "/ignored"}, {}, OpenAppKind::editor));
+    EXPECT_EQ(readReport(), project + "\n[" + project + "]\n");
+    const std::string line = lastMessage();
+    EXPECT_EQ(line.rfind("openHere OK folder=" + project + " app=" + editor + " pid=", 0), 0u) << line;
+}
+
+TEST_F(SmallHandlersTest, OpenHereStartsTheTerminalNamedByTheEnvironment) {
+    const std::string terminal = installReporter("myterm");
+    ::setenv("TERMINAL", "myterm", 1);
+    const std::string project = folder("p");
+    delegate->process(command(VTCommand::Verb::openHere, {project}, {}, OpenAppKind::terminal));
+    EXPECT_EQ(readReport(), project + "\n");
+    EXPECT_EQ(lastMessage().rfind("openHere OK folder=" + project + " app=" + terminal, 0), 0u);
+}
+
+TEST_F(SmallHandlersTest, AFailedStartIsLogged) {
+    writeFile(path("bin/code"), "#!/nonexistent/interpreter\n");
+    ::chmod(path("bin/code").c_str(), 0755);
+    const std::string project = folder("p");
+    delegate->process(command(VTCommand::Verb::openHere, {project}, {}, OpenAppKind::editor));
+    EXPECT_EQ(lastMessage(), "openHere FAILED folder=" + project + " app=" + path("bin/code") +
+                                 ": cannot run " + path("bin/code") + ": No such file or directory");
+}
+
+TEST_F(SmallHandlersTest, AvailabilityNeedsTheToolAndItsSwitch) {
+    writeFile(path("bin/xterm"), "#!/bin/sh\n");
+    ::chmod(path("bin/xterm").c_str(), 0755);
+    Preferences::setOpenAppUserEnabled(OpenAppKind::terminal, false);
+    Preferences::setOpenAppUserEnabled(OpenAppKind::editor, true);
+    Preferences::setOpenAppUserEnabled(OpenAppKind::iterm, true);
+    delegate->refreshOpenAppAvailability();
+    EXPECT_EQ(Preferences::storedOpenAppAvailability(), (OpenAppAvailability{false, false, false}));
+    EXPECT_EQ(lastMessage(), "open tools availability: terminal=false iterm=false editor=false");
+
+    Preferences::setOpenAppUserEnabled(OpenAppKind::terminal, true);
+    writeFile(path("bin/zeditor"), "#!/bin/sh\n");
+    ::chmod(path("bin/zeditor").c_str(), 0755);
+    delegate->refreshOpenAppAvailability();
+    EXPECT_EQ(Preferences::storedOpenAppAvailability(), (OpenAppAvailability{true, false, true}));
+    EXPECT_EQ(lastMessage(), "open tools availability: terminal=true iterm=false editor=true");
+    EXPECT_TRUE(delegate->openAppInstalled(OpenAppKind::terminal));
+    EXPECT_FALSE(delegate->openAppInstalled(OpenAppKind::iterm));
+}
+
+TEST_F(SmallHandlersTest, AddDestinationFavoriteSavesTheFolderOnce) {
+    const std::string inbox = folder("Inbox");
+    delegate->process(command(VTCommand::Verb::addDestinationFavorite, {}));
+    EXPECT_EQ(lastMessage(), "favorites: add current folder missing target, ignored");
+    writeFile(path("note.txt"), "x");
+    delegate->process(command(VTCommand::Verb::addDestinationFavorite, {}, path("note.txt")));
+    EXPECT_EQ(lastMessage(), "favorites: add failed; " + path("note.txt") + " is not an existing directory");
+    EXPECT_TRUE(Favorites::loadRecords().empty());
+
+    delegate->process(command(VTCommand::Verb::addDestinationFavorite, {}, inbox));
+    EXPECT_EQ(lastMessage(), "favorites: added " + inbox);
+    ASSERT_EQ(Favorites::loadRecords().size(), 1u);
+    EXPECT_EQ(Favorites::loadRecords()[0].path, inbox);
+
+    delegate->process(command(VTCommand::Verb::addDestinationFavorite, {}, inbox + "/"));
+    EXPECT_EQ(lastMessage(), "favorites: " + inbox + "/ already present");
+    EXPECT_EQ(Favorites::loadRecords().size(), 1u);
+}
+
+class RecordingShelf : public ShelfController {
+public:
+    void showShelf(const std::optional<std::string>& preferred, bool announce) override {
+        shown.emplace_back(preferred, announce);
+    }
+    void reopenSavedSet(const std::string& id) override { reopened.push_back(id); }
+
+    std::vector<std::pair<std::optional<std::string>, bool>> shown;
+    std::vector<std::string> reopened;
+};
+
+TEST_F(SmallHandlersTest, ReopenWorkspaceHandsTheSetIdToTheShelf) {
+    delegate->process(command(VTCommand::Verb::reopenWorkspace, {}, ""));
+    delegate->process(command(VTCommand::Verb::reopenWorkspace, {}));
+    EXPECT_EQ(countInLog("reopenWorkspace: no set id, ignored"), 2);
+    delegate->process(command(VTCommand::Verb::reopenWorkspace, {}, "SET-1"));
+    EXPECT_EQ(lastMessage(), "reopenWorkspace: id=SET-1 no Shelf in this build, ignored");
+
+    auto shelf = std::make_shared<RecordingShelf>();
+    delegate->setShelfController(shelf);
+    delegate->process(command(VTCommand::Verb::reopenWorkspace, {}, "SET-1"));
+    EXPECT_EQ(shelf->reopened, std::vector<std::string>{"SET-1"});
+}
+
+std::vector<std::pair<std::string, bool>> enabledStates(const std::vector<AppMenuEntry>& entries) {
+    std::vector<std::pair<std::string, bool>> states;
+    for (const auto& entry : entries) {
+        if (entry.action)
+            states.emplace_back(entry.title, entry.enabled);
+    }
+    return states;
+}
+
+TEST_F(SmallHandlersTest, TheTrayMenuEnablesWhatThisBuildCanDo) {
+    EXPECT_EQ(enabledStates(delegate->statusMenuEntries()),
+              (std::vector<std::pair<std::string, bool>>{{"Show Shelf", false},
+                                                         {"Destinations…", true},
+                                                         {"Activity History…", false},
+                                                         {"Setup Health…", false},
+                                                         {"Preferences…", false},
+                                                         {"Check for Updates…", false},
+                                                         {"Veltrip Support", false},
+                                                         {"Quit Veltrip", true}}));
+    auto shelf = std::make_shared<RecordingShelf>();
+    delegate->setShelfController(shelf);
+    EXPECT_TRUE(enabledStates(delegate->statusMenuEntries())[0].second);
+    delegate->showShelf();
+    ASSERT_EQ(shelf->shown.size(), 1u);
+    EXPECT_EQ(shelf->shown[0], std::make_pair(std::optional<std::string>(), true));
+}
+
+TEST_F(SmallHandlersTest, WithoutATrayOneLineAndNoIcon) {
+    Preferences::setShowInMenuBarEnabled(true);
+    delegate->refreshMenuBarPresence();
+    EXPECT_EQ(delegate->statusItem(), nullptr);
+    EXPECT_EQ(lastMessage(),
+              "status item: this desktop has no system tray; Veltrip stays reachable through the "
+              "file manager's Veltrip menu");
+}
+
+TEST_F(SmallHandlersTest, EveryPanelGetsTheWindowShortcutsOnce) {
+    delegate->installAppMenuItems();
+    delegate->installAppMenuItems();
+    PanelWindow first;
+    PanelWindow second;
+    first.show();
+    second.show();
+    first.hide();
+    first.show();
+    for (PanelWindow* panel : {&first, &second}) {
+        std::vector<std::string> keys;
+        for (QAction* action : panel->actions())
+            keys.push_back(action->shortcut().toString(QKeySequence::PortableText).toStdString());
+        EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+S", "Ctrl+,", "Ctrl+Q", "Ctrl+W"}));
+    }
+}
+
+TEST_F(SmallHandlersTest, TheDestinationsWindowIsMadeOnceAndReloadsWhenShown) {
+    DestinationManagerWindowController& controller = delegate->destinationManagerWindowController();
+    EXPECT_EQ(&controller, &delegate->destinationManagerWindowController());
+    ASSERT_TRUE(Favorites::saveRecords(Favorites::records({folder("Inbox")})));
+    delegate->showDestinations();
+    EXPECT_TRUE(controller.window()->isVisible());
+    EXPECT_EQ(controller.statusText(), "1 favorite destination(s).");
+}
+
+} // namespace
+} // namespace veltrip
