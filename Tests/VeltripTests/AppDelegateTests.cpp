@@ -39,17 +39,20 @@ TEST_F(AppDelegateDrain, WritesTheCommandLineBeforeTheHandlerLines) {
     struct Case {
         VTCommand command;
         std::string line;
+        std::string handlerLine;
     };
     const std::vector<Case> cases{
         {VTCommand(VTCommand::Verb::openHere, {"/srv/a"}, "/srv", OpenAppKind::editor, std::nullopt,
                    std::nullopt, std::nullopt, "1", Date::fromUnix(10)),
-         "RECV verb=openHere target=/srv kind=editor paths=[\"/srv/a\"]"},
+         "RECV verb=openHere target=/srv kind=editor paths=[\"/srv/a\"]",
+         "openHere: /srv/a is not an existing directory, ignored"},
         {VTCommand(VTCommand::Verb::openHere, {}, "/srv", OpenAppKind::terminal, std::nullopt, std::nullopt,
                    std::nullopt, "2", Date::fromUnix(20)),
-         "RECV verb=openHere target=/srv kind=terminal paths=[]"},
+         "RECV verb=openHere target=/srv kind=terminal paths=[]", "openHere: no folder in command, ignored"},
         {VTCommand(VTCommand::Verb::moveToTrash, {"a\\b", "tab\there", "bell\a"}, std::nullopt, std::nullopt,
                    std::nullopt, std::nullopt, std::nullopt, "3", Date::fromUnix(30)),
-         "RECV verb=moveToTrash target=- kind=- paths=[\"a\\\\b\", \"tab\\there\", \"bell\\u{7}\"]"},
+         "RECV verb=moveToTrash target=- kind=- paths=[\"a\\\\b\", \"tab\\there\", \"bell\\u{7}\"]",
+         "drain: unhandled verb=moveToTrash, no-op (slice not landed)"},
     };
     for (const auto& each : cases)
         CommandIO::enqueueFromExtension(each.command);
@@ -61,8 +64,7 @@ TEST_F(AppDelegateDrain, WritesTheCommandLineBeforeTheHandlerLines) {
     ASSERT_EQ(lines.size(), 2 * cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(lines[2 * i], cases[i].line);
-        EXPECT_EQ(lines[2 * i + 1], "drain: unhandled verb=" + std::string(toString(cases[i].command.verb)) +
-                                        ", no-op (slice not landed)");
+        EXPECT_EQ(lines[2 * i + 1], cases[i].handlerLine);
     }
 }
 

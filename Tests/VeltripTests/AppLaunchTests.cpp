@@ -33,6 +33,10 @@ class AppLaunch : public testing::TempHome {};
 TEST_F(AppLaunch, LogsItsStepsInOrderAndDispatchesWhatWaitedBeforeTheMenus) {
     DefaultsSuite(SharedPaths::appGroupID).set("defaultConflictResolution", std::string("replace"));
     CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "WAITING", 1'700'000'000));
+    // No open-in tool on the app's PATH, so the published availability does not depend on the machine.
+    FileWrite::makeFolders(path("bin"));
+    setenv("PATH", path("bin").c_str(), 1);
+    unsetenv("TERMINAL");
 
     AppProcess app;
     ASSERT_TRUE(waitForLog("setup health: show requested"));
@@ -42,9 +46,12 @@ TEST_F(AppLaunch, LogsItsStepsInOrderAndDispatchesWhatWaitedBeforeTheMenus) {
         "app-group container available at " + *SharedPaths::appGroupQueueDir(),
         "migrated legacy conflict preference replace -> prompt every time",
         "favorites: []",
+        "open tools availability: terminal=false iterm=false editor=false",
         "updater: none, updates come from the package manager",
         "RECV verb=ping target=- kind=- paths=[]",
         "drain: unhandled verb=ping, no-op (slice not landed)",
+        "status item: this desktop has no system tray; Veltrip stays reachable through the file manager's "
+        "Veltrip menu",
         "setup health: show requested",
     };
     EXPECT_EQ(logMessages(), expected);
@@ -91,16 +98,18 @@ TEST_F(AppLaunch, DispatchesQueuedCommandsInCreationOrder) {
 
     std::vector<std::string> dispatched;
     for (const auto& message : logMessages()) {
-        if (message.rfind("RECV ", 0) == 0 || message.rfind("drain: ", 0) == 0)
-            dispatched.push_back(message);
+        for (const char* prefix : {"RECV ", "drain: ", "openHere", "copyReference"}) {
+            if (message.rfind(prefix, 0) == 0)
+                dispatched.push_back(message);
+        }
     }
     const std::vector<std::string> expected{
         "RECV verb=ping target=- kind=- paths=[\"/a\"]",
         "drain: unhandled verb=ping, no-op (slice not landed)",
         "RECV verb=openHere target=- kind=- paths=[\"/b\"]",
-        "drain: unhandled verb=openHere, no-op (slice not landed)",
+        "openHere: /b is not an existing directory, ignored",
         "RECV verb=copyReference target=- kind=- paths=[\"/c\"]",
-        "drain: unhandled verb=copyReference, no-op (slice not landed)",
+        "copyReference: no kind or no paths, ignored",
     };
     EXPECT_EQ(dispatched, expected);
 }
