@@ -107,6 +107,8 @@ private:
     Menus& menus();
     bool isAvailable(AppAction action) const;
     void perform(AppAction action);
+    // Every file job's token, so that a quit can stop the job between items.
+    void trackFileJobToken(const std::shared_ptr<FileOpCancellationToken>& token);
 
     // Launch steps whose features live in their own files.
     void seedFavoritesIfNeeded();

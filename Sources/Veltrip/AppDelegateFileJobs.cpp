@@ -96,6 +96,7 @@ std::shared_ptr<FileOpCancellationToken> AppDelegate::beginTransferProgress(cons
         auto self = weak.lock();
         if (!self)
             return;
+        self->trackFileJobToken(token);
         self->transferProgressWindowController_->begin(kind, [token, kind] {
             token->cancel();
             VTLog::write("KW_OP " + kind + " cancel requested");

@@ -161,8 +161,45 @@ void AppDelegate::refreshMenuBarPresence() {
         menus_->statusItem.reset();
 }
 
+void AppDelegate::trackFileJobToken(const std::shared_ptr<FileOpCancellationToken>& token) {
+    Menus& state = menus();
+    std::erase_if(state.fileJobTokens, [](const auto& tracked) { return tracked.expired(); });
+    if (state.quitting)
+        token->cancel();
+    state.fileJobTokens.push_back(token);
+}
+
+// Quitting in the middle of a file job would leave an item half moved or half copied: the user
+// is asked, and a confirmed quit lets each job finish the item it is on and stop there.
 void AppDelegate::terminate() {
-    QCoreApplication::quit();
+    Menus& state = menus();
+    if (state.quitting)
+        return;
+    if (!fileOpQueue_.busy()) {
+        QCoreApplication::quit();
+        return;
+    }
+    Alert alert;
+    alert.messageText = "Quit while files are being moved or copied?";
+    alert.informativeText = "Veltrip finishes the item it is working on, then stops. Items not reached yet "
+                            "stay where they are.";
+    alert.buttons = {"Quit", "Cancel"};
+    alert.defaultButton = 1;
+    alert.escapeButton = 1;
+    if (services_.alerts.runModal(alert) != std::optional<std::size_t>(0)) {
+        VTLog::write("quit: cancelled, file jobs go on");
+        return;
+    }
+    state.quitting = true;
+    VTLog::write("quit: stopping file jobs after their current item");
+    for (const auto& tracked : state.fileJobTokens) {
+        if (auto token = tracked.lock())
+            token->cancel();
+    }
+    afterFileJobs([] {
+        VTLog::write("quit: file jobs stopped");
+        QCoreApplication::quit();
+    });
 }
 
 } // namespace veltrip

@@ -10,6 +10,7 @@
 #include "VeltripPlatform/Pasteboard.h"
 
 #include <memory>
+#include <vector>
 
 namespace veltrip {
 
@@ -22,6 +23,10 @@ struct AppDelegate::Menus {
     std::unique_ptr<StatusItem> statusItem;
     // Owns the panels' shortcut actions.
     std::unique_ptr<PanelShortcuts> panelShortcuts;
+    // The file jobs that have started and not yet ended, for a quit to stop.
+    std::vector<std::weak_ptr<FileOpCancellationToken>> fileJobTokens;
+    // A confirmed quit waits for the file jobs: each job starting from now on is cancelled at once.
+    bool quitting = false;
 };
 
 } // namespace veltrip

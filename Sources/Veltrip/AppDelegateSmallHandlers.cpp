@@ -6,6 +6,7 @@
 #include "VeltripCore/Preferences.h"
 #include "VeltripCore/ReferenceCopyKind.h"
 #include "VeltripCore/ReferenceDateFormatter.h"
+#include "VeltripCore/ReferenceFormat.h"
 #include "VeltripCore/VTLog.h"
 #include "VeltripPlatform/ProcessStarter.h"
 
@@ -47,6 +48,13 @@ void AppDelegate::handleAddDestinationFavorite(const VTCommand& command) {
     Favorites::saveRecords(updated);
     const bool grown = updated.size() > records.size();
     VTLog::write(grown ? "favorites: added " + target : "favorites: " + target + " already present");
+    const std::string detail = ReferenceFormat::name(target);
+    if (grown)
+        resultHUDWindowController().showNotice("folder.badge.plus", HUDTint::systemGreen,
+                                               "Saved as destination", detail, std::nullopt);
+    else
+        resultHUDWindowController().showNotice("folder.badge.questionmark", HUDTint::secondaryLabel,
+                                               "Already a destination", detail, std::nullopt);
 }
 
 void AppDelegate::handleCopyReference(const VTCommand& command) {

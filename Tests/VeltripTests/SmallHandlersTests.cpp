@@ -219,11 +219,20 @@ TEST_F(SmallHandlersTest, AddDestinationFavoriteSavesTheFolderOnce) {
 
     delegate->process(command(VTCommand::Verb::addDestinationFavorite, {}, inbox));
     EXPECT_EQ(lastMessage(), "favorites: added " + inbox);
+    EXPECT_TRUE(delegate->resultHUDWindowController().isVisible());
+    EXPECT_EQ(delegate->resultHUDWindowController().titleText(), "Saved as destination");
+    EXPECT_EQ(delegate->resultHUDWindowController().detailText(), "Inbox");
+    EXPECT_EQ(delegate->resultHUDWindowController().symbolName(), "folder.badge.plus");
+    EXPECT_EQ(delegate->resultHUDWindowController().tint(), HUDTint::systemGreen);
     ASSERT_EQ(Favorites::loadRecords().size(), 1u);
     EXPECT_EQ(Favorites::loadRecords()[0].path, inbox);
 
     delegate->process(command(VTCommand::Verb::addDestinationFavorite, {}, inbox + "/"));
     EXPECT_EQ(lastMessage(), "favorites: " + inbox + "/ already present");
+    EXPECT_EQ(delegate->resultHUDWindowController().titleText(), "Already a destination");
+    EXPECT_EQ(delegate->resultHUDWindowController().detailText(), "Inbox");
+    EXPECT_EQ(delegate->resultHUDWindowController().symbolName(), "folder.badge.questionmark");
+    EXPECT_EQ(delegate->resultHUDWindowController().tint(), HUDTint::secondaryLabel);
     EXPECT_EQ(Favorites::loadRecords().size(), 1u);
 }
 
