@@ -1,7 +1,15 @@
 // Times the file-job executor with the real file operations against cp -a and mv on the same data,
 // in the same run: one 1 GiB file and a tree of 20,000 small files. Prints each time and the ratio.
+// The app's whole copy job (progress panel, history, receipt, log, result notice; offscreen) is timed
+// against cp -a on the tree too.
+#include "Veltrip/AppDelegate.h"
+
 #include "VeltripCore/FileOpExecutor.h"
+#include "VeltripCore/Uuid.h"
 #include "VeltripPlatform/FileSystem.h"
+
+#include <QApplication>
+#include <QEventLoop>
 
 #include <algorithm>
 #include <chrono>
@@ -161,6 +169,60 @@ Timing timeMove(const std::string& source, const std::string& destDir, int runs)
     return best;
 }
 
+// The app's copy job as the menu program starts it, run to its end with the event loop turning.
+void runAppCopy(AppDelegate& delegate, const std::vector<std::string>& sources, const std::string& destDir) {
+    delegate.process(VTCommand(VTCommand::Verb::copyToFavorite, sources, destDir, std::nullopt, std::nullopt,
+                               std::nullopt, std::nullopt, Uuid::make(), Date::now()));
+    QEventLoop loop;
+    delegate.afterFileJobs([&loop] { loop.quit(); });
+    loop.exec();
+}
+
+// Best of `runs` for copying `sources` into a folder: cp -a against the app's whole job.
+Timing timeAppCopy(AppDelegate& delegate, const std::vector<std::string>& sources, const std::string& work,
+                   int runs) {
+    const std::string byCp = work + "/app-cp";
+    const std::string byApp = work + "/app-job";
+    Timing best;
+    for (int run = 0; run < runs; ++run) {
+        makeFolder(byCp);
+        makeFolder(byApp);
+        auto cp = [&] {
+            std::vector<std::string> arguments = {"cp", "-a"};
+            arguments.insert(arguments.end(), sources.begin(), sources.end());
+            arguments.push_back(byCp + "/");
+            best.reference = std::min(best.reference, seconds([&] { runProgram(arguments); }));
+            removeIfThere(byCp);
+        };
+        auto app = [&] {
+            best.executor = std::min(best.executor, seconds([&] { runAppCopy(delegate, sources, byApp); }));
+            removeIfThere(byApp);
+        };
+        if (run % 2 == 0) {
+            cp();
+            app();
+        } else {
+            app();
+            cp();
+        }
+    }
+    return best;
+}
+
+// The app keeps its history, log and lists under the home folder: give it one inside the work folder.
+void useScratchHome(const std::string& work) {
+    const std::string home = work + "/home";
+    for (const auto& folder :
+         {home, home + "/.local", home + "/.local/share", home + "/.config", home + "/run"})
+        makeFolder(folder);
+    ::chmod((home + "/run").c_str(), 0700);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 bool onDifferentDevices(const std::string& a, const std::string& b) {
     struct stat first {};
     struct stat second {};
@@ -195,6 +257,11 @@ int main(int argc, char** argv) {
     }
 
     const std::string work = makeScratch(workParent);
+    useScratchHome(work);
+    int qtArgc = 1;
+    char qtName[] = "veltrip-bench";
+    char* qtArgv[] = {qtName, nullptr};
+    QApplication application(qtArgc, qtArgv);
     const bool crossVolume = onDifferentDevices(work, otherParent);
     const std::string other = crossVolume ? makeScratch(otherParent) : std::string();
 
@@ -215,6 +282,14 @@ int main(int argc, char** argv) {
 
     printRow("copy 1 GiB file", "cp -a", timeCopy(large, work, runs));
     printRow("copy 20,000 small files", "cp -a", timeCopy(tree, work, runs));
+    {
+        AppDelegate delegate({});
+        printRow("app job: copy the tree", "cp -a", timeAppCopy(delegate, {tree}, work, runs));
+        std::vector<std::string> folders;
+        for (int folder = 0; folder < 200; ++folder)
+            folders.push_back(fmt::format("{}/folder-{:03}", tree, folder));
+        printRow("app job: copy 200 folders", "cp -a", timeAppCopy(delegate, folders, work, runs));
+    }
     const std::string sameVolume = work + "/moved";
     makeFolder(sameVolume);
     printRow("move 1 GiB file, same volume", "mv", timeMove(large, sameVolume, runs));
