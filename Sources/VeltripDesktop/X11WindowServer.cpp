@@ -128,7 +128,9 @@ void X11WindowServer::setJoinsAllSpaces(std::uint32_t window, bool joins) {
                                            XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
     else
         xcb_ewmh_set_wm_desktop(&connection_->ewmh, window, desktop);
-    xcb_flush(connection_->xcb);
+    // A round trip, so the change has reached the server when this returns and whoever asks next,
+    // on any connection, sees it.
+    std::free(xcb_get_input_focus_reply(connection_->xcb, xcb_get_input_focus(connection_->xcb), nullptr));
 }
 
 } // namespace veltrip
