@@ -81,5 +81,13 @@ TEST_F(AppDelegateDrain, PingIsTheVerbWithoutAHandler) {
     EXPECT_EQ(messages(), std::vector<std::string>{"drain: unhandled verb=ping, no-op (slice not landed)"});
 }
 
+TEST_F(AppDelegateDrain, AReopenShowsSetupHealthOnlyWhenNoWindowIsVisible) {
+    AppDelegate delegate({});
+    EXPECT_TRUE(delegate.applicationShouldHandleReopen(true));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(delegate.applicationShouldHandleReopen(false));
+    EXPECT_EQ(messages(), std::vector<std::string>{"setup health: show requested"});
+}
+
 } // namespace
 } // namespace veltrip
