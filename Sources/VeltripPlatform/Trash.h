@@ -16,8 +16,8 @@ struct Result {
 
 Result moveToTrash(const std::string& path);
 
-// The Trash folder (holding "files" and "info") an item at the path would go to; none when there
-// is no usable one.
+// The Trash folder (holding "files" and "info") an item at the path would go to, made when it is
+// missing; none when there is no usable one.
 std::optional<std::string> trashFolderFor(const std::string& path);
 
 } // namespace veltrip::Trash

@@ -96,15 +96,16 @@ TEST_F(TrashTest, OtherVolumesUseTheirOwnTrash) {
     OtherVolumeFolder other;
     if (!other.isOnAnotherVolumeThan(root()))
         GTEST_SKIP() << "no second file system";
+    const std::string expected =
+        std::filesystem::path(other.path()).parent_path().string() + "/.Trash-" + std::to_string(::geteuid());
+    const bool trashWasThere = exists(expected);
     auto trash = Trash::trashFolderFor(other.path());
-    ASSERT_TRUE(trash);
+    ASSERT_EQ(trash, expected);
     const std::string top = std::filesystem::path(*trash).parent_path();
-    bool trashWasThere = exists(*trash);
     writeFile(other.path() + "/scratch.txt", "on tmpfs");
 
     auto result = Trash::moveToTrash(other.path() + "/scratch.txt");
     ASSERT_EQ(result.error, std::nullopt);
-    EXPECT_EQ(*trash, top + "/.Trash-" + std::to_string(::geteuid()));
     ASSERT_TRUE(result.trashedPath);
     EXPECT_EQ(readFile(*result.trashedPath), "on tmpfs");
     const std::string trashedName = std::filesystem::path(*result.trashedPath).filename();
