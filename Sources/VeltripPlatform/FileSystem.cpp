@@ -443,6 +443,17 @@ bool exists(const std::string& path) {
     return ::lstat(stripped(path).c_str(), &info) == 0;
 }
 
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(stripped(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+Error createDirectory(const std::string& path) {
+    if (::mkdir(stripped(path).c_str(), 0777) != 0)
+        return lastError();
+    return std::nullopt;
+}
+
 Error copy(const std::string& source, const std::string& destination) {
     const std::string from = stripped(source);
     const std::string to = stripped(destination);

@@ -14,6 +14,12 @@ using Error = std::optional<std::string>;
 // Whether anything, a dangling symbolic link included, stands at the path (lstat).
 bool exists(const std::string& path);
 
+// Whether a folder stands at the path, or a link that leads to one.
+bool isDirectory(const std::string& path);
+
+// Makes one new folder; its parent must exist, and nothing may stand at the path yet.
+Error createDirectory(const std::string& path);
+
 // Renames without ever replacing an existing item; across file systems it copies, then removes
 // the original once the copy stands complete under its final name.
 Error move(const std::string& source, const std::string& destination);

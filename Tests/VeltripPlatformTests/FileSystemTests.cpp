@@ -282,5 +282,32 @@ TEST(FileSystem, StandardizedPathResolvesDotsAsText) {
     std::free(cwd);
 }
 
+class FileSystemFolders : public testing::TempHome {};
+
+TEST_F(FileSystemFolders, TellsFoldersAndLinksToFoldersFromEverythingElse) {
+    writeFile(path("box/file.txt"), "x");
+    ASSERT_EQ(::symlink(path("box").c_str(), path("to-box").c_str()), 0);
+    ASSERT_EQ(::symlink(path("box/file.txt").c_str(), path("to-file").c_str()), 0);
+    const std::pair<std::string, bool> cases[] = {
+        {path("box"), true},           {path("box/"), true},     {path("to-box"), true},
+        {path("box/file.txt"), false}, {path("to-file"), false}, {path("missing"), false},
+    };
+    for (const auto& [where, isFolder] : cases)
+        EXPECT_EQ(FileSystem::isDirectory(where), isFolder) << where;
+}
+
+TEST_F(FileSystemFolders, CreatesOneFolderAndNeverOverAnything) {
+    EXPECT_EQ(FileSystem::createDirectory(path("New")), std::nullopt);
+    EXPECT_TRUE(FileSystem::isDirectory(path("New")));
+
+    writeFile(path("taken"), "keep");
+    const auto errors = {FileSystem::createDirectory(path("New")), FileSystem::createDirectory(path("taken")),
+                         FileSystem::createDirectory(path("no/such/parent"))};
+    for (const auto& error : errors)
+        EXPECT_TRUE(error.has_value());
+    EXPECT_EQ(readFile(path("taken")), "keep");
+    EXPECT_FALSE(exists(path("no")));
+}
+
 } // namespace
 } // namespace veltrip

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "VeltripCore/ActivityHistory.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+namespace veltrip {
+
+class EmptyStateView;
+class PanelWindow;
+class Pasteboard;
+
+// The Activity History window: the recorded moves and copies, newest first, a summary of the
+// selected one, and buttons that hand it to the app to reveal, retry or undo. It owns no data and
+// touches no files beyond asking whether an undo is still possible. Made once and kept; closing only
+// hides it.
+class ActivityHistoryWindowController : public QObject {
+    Q_OBJECT
+
+public:
+    using HistoryProvider = std::function<std::vector<ActivityHistory::Entry>()>;
+    using RevealHandler = std::function<void(const std::vector<std::string>& paths)>;
+    using EntryHandler = std::function<void(const ActivityHistory::Entry& entry)>;
+
+    // `exists` tells whether anything is at a path; the disk's own test when not given. Copy Summary
+    // writes to `pasteboard`, which must outlive the controller.
+    ActivityHistoryWindowController(HistoryProvider historyProvider, RevealHandler revealHandler,
+                                    EntryHandler retryHandler, EntryHandler undoHandler,
+                                    Pasteboard& pasteboard, ActivityHistory::ExistsPredicate exists = {});
+    ~ActivityHistoryWindowController() override;
+
+    // Re-reads the history; the message, when given, becomes the status line.
+    void reload(const std::optional<std::string>& message = std::nullopt);
+    // Reloads without a message, shows the window and brings it to the front.
+    void showWindow();
+
+    void revealSource();
+    void revealDestination();
+    void retryFailedSkipped();
+    void copySummary();
+    void undoAvailableItems();
+    void refresh();
+    void closePanel();
+
+    // What the window shows.
+    QWidget* window() const;
+    QTableWidget* tableView() const { return tableView_; }
+    const std::vector<ActivityHistory::Entry>& entries() const { return entries_; }
+    QString detailText() const;
+    QString statusText() const;
+    bool isEmptyStateVisible() const;
+    std::optional<int> selectedRow() const;
+    void selectRow(int row);
+    QPushButton* revealSourceButton() const { return revealSourceButton_; }
+    QPushButton* revealDestinationButton() const { return revealDestinationButton_; }
+    QPushButton* retryButton() const { return retryButton_; }
+    QPushButton* copySummaryButton() const { return copySummaryButton_; }
+    QPushButton* undoButton() const { return undoButton_; }
+
+private:
+    void buildContent();
+    QPushButton* button(const QString& title, void (ActivityHistoryWindowController::*action)());
+    void fillTable();
+    void tableViewSelectionDidChange();
+    std::optional<ActivityHistory::Entry> selectedEntry() const;
+    std::string selectionStatus() const;
+    void renderSelectedDetail();
+    void updateButtonStates();
+    void setStatus(const std::string& text);
+
+    HistoryProvider historyProvider_;
+    RevealHandler revealHandler_;
+    EntryHandler retryHandler_;
+    EntryHandler undoHandler_;
+    Pasteboard& pasteboard_;
+    ActivityHistory::ExistsPredicate exists_;
+
+    QPointer<PanelWindow> window_;
+    QTableWidget* tableView_ = nullptr;
+    QPlainTextEdit* detailView_ = nullptr;
+    QLabel* statusField_ = nullptr;
+    EmptyStateView* emptyState_ = nullptr;
+    std::vector<ActivityHistory::Entry> entries_;
+    QPushButton* revealSourceButton_ = nullptr;
+    QPushButton* revealDestinationButton_ = nullptr;
+    QPushButton* retryButton_ = nullptr;
+    QPushButton* copySummaryButton_ = nullptr;
+    QPushButton* undoButton_ = nullptr;
+    bool selectionCanRetry_ = false;
+    bool selectionCanUndo_ = false;
+};
+
+} // namespace veltrip

@@ -1,0 +1,79 @@
+#include "VeltripDesktop/DesktopWorkspace.h"
+
+#include "VeltripCore/LogFormat.h"
+#include "VeltripCore/ReferenceFormat.h"
+#include "VeltripCore/VTLog.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QProcess>
+#include <QUrl>
+
+#include <set>
+
+namespace veltrip {
+
+namespace {
+
+constexpr auto fileManagerService = "org.freedesktop.FileManager1";
+constexpr auto fileManagerPath = "/org/freedesktop/FileManager1";
+constexpr auto fileManagerInterface = "org.freedesktop.FileManager1";
+// Long enough for a file manager that the bus has to start first.
+constexpr int showItemsTimeoutMs = 10000;
+
+bool startDetached(const std::string& program, const std::vector<std::string>& arguments) {
+    QStringList list;
+    for (const auto& argument : arguments)
+        list << QString::fromStdString(argument);
+    return QProcess::startDetached(QString::fromStdString(program), list);
+}
+
+void openEnclosingFolders(const std::vector<std::string>& paths, const DesktopWorkspace::Launcher& launch) {
+    std::set<std::string> opened;
+    for (const auto& path : paths) {
+        const std::string folder = ReferenceFormat::parent(path);
+        if (!opened.insert(folder).second)
+            continue;
+        if (!launch("xdg-open", {folder}))
+            VTLog::write("reveal: xdg-open could not be started for " + folder);
+    }
+}
+
+} // namespace
+
+DesktopWorkspace::DesktopWorkspace() : DesktopWorkspace(QDBusConnection::sessionBus(), startDetached) {}
+
+DesktopWorkspace::DesktopWorkspace(QDBusConnection bus, Launcher launch)
+    : bus_(std::move(bus)), launch_(std::move(launch)) {}
+
+void DesktopWorkspace::activateFileViewerSelecting(const std::vector<std::string>& paths) {
+    if (paths.empty())
+        return;
+    if (!bus_.isConnected()) {
+        VTLog::write("reveal: no session bus, opening the enclosing folder of " + LogFormat::list(paths));
+        openEnclosingFolders(paths, launch_);
+        return;
+    }
+    QStringList uris;
+    for (const auto& path : paths)
+        uris << QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded);
+    auto call = QDBusMessage::createMethodCall(fileManagerService, fileManagerPath, fileManagerInterface,
+                                               QStringLiteral("ShowItems"));
+    call << uris << QString();
+
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, showItemsTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [paths, launch = launch_](QDBusPendingCallWatcher* finished) {
+                         const QDBusPendingReply<> reply = *finished;
+                         if (reply.isError()) {
+                             VTLog::write("reveal: file manager did not show the items (" +
+                                          reply.error().message().toStdString() +
+                                          "), opening the enclosing folder of " + LogFormat::list(paths));
+                             openEnclosingFolders(paths, launch);
+                         }
+                         finished->deleteLater();
+                     });
+}
+
+} // namespace veltrip

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "VeltripPlatform/Workspace.h"
+
+#include <QDBusConnection>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace veltrip {
+
+// Reveals items through the file manager's org.freedesktop.FileManager1 ShowItems on the session
+// bus. When nothing answers there, it opens each item's folder with xdg-open instead, so the user
+// still lands next to the item, only without the selection.
+class DesktopWorkspace final : public Workspace {
+public:
+    // Starts a program detached, from an argument list (never a shell); false when it did not start.
+    using Launcher =
+        std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>;
+
+    DesktopWorkspace();
+    DesktopWorkspace(QDBusConnection bus, Launcher launch);
+
+    void activateFileViewerSelecting(const std::vector<std::string>& paths) override;
+
+private:
+    QDBusConnection bus_;
+    Launcher launch_;
+};
+
+} // namespace veltrip

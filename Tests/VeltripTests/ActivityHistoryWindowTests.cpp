@@ -1,0 +1,223 @@
+// The Activity History window: what it shows for the history it is given, which buttons each
+// selection enables, and what it hands its callbacks.
+#include "QtTestApp.h"
+#include "TempHome.h"
+
+#include "Veltrip/ActivityHistoryWindowController.h"
+
+#include "VeltripDesktop/QtPasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace veltrip {
+namespace {
+
+using ActivityHistory::Entry;
+using ActivityHistory::Item;
+using ActivityHistory::OperationKind;
+using ActivityHistory::Outcome;
+
+Item item(const std::string& source, std::optional<std::string> destination, Outcome outcome) {
+    return Item{"id-" + source, source, std::move(destination), outcome, std::nullopt, std::nullopt};
+}
+
+Entry entry(std::string id, OperationKind kind, std::vector<Item> items) {
+    return Entry{std::move(id), kind, "/dest", Date{100}, Date{160}, std::move(items)};
+}
+
+class ActivityHistoryWindow : public testing::TempHome {
+protected:
+    std::unique_ptr<ActivityHistoryWindowController> makeWindow() {
+        return std::make_unique<ActivityHistoryWindowController>(
+            [this] { return history; },
+            [this](const std::vector<std::string>& paths) { revealed.push_back(paths); },
+            [this](const Entry& chosen) { retried.push_back(chosen.id); },
+            [this](const Entry& chosen) { undone.push_back(chosen.id); }, pasteboard,
+            [this](const std::string& path) { return present.count(path) > 0; });
+    }
+
+    struct Buttons {
+        bool revealSource, revealDestination, retry, copySummary, undo;
+        bool operator==(const Buttons&) const = default;
+    };
+    static Buttons buttons(const ActivityHistoryWindowController& window) {
+        return {window.revealSourceButton()->isEnabled(), window.revealDestinationButton()->isEnabled(),
+                window.retryButton()->isEnabled(), window.copySummaryButton()->isEnabled(),
+                window.undoButton()->isEnabled()};
+    }
+
+    testing::QtTestApp app;
+    QtPasteboard pasteboard;
+    std::vector<Entry> history;
+    std::set<std::string> present;
+    std::vector<std::vector<std::string>> revealed;
+    std::vector<std::string> retried;
+    std::vector<std::string> undone;
+};
+
+TEST_F(ActivityHistoryWindow, AnEmptyHistoryShowsThePlaceholderAndDisablesEverySelectionButton) {
+    auto window = makeWindow();
+    EXPECT_TRUE(window->isEmptyStateVisible());
+    EXPECT_EQ(window->detailText(), "");
+    EXPECT_EQ(buttons(*window), (Buttons{false, false, false, false, false}));
+    EXPECT_EQ(window->statusText(), "No Veltrip transfer activity yet.");
+    EXPECT_EQ(window->window()->windowTitle(), "Activity History");
+    EXPECT_EQ(window->window()->minimumSize(), QSize(640, 380));
+}
+
+TEST_F(ActivityHistoryWindow, OpeningSelectsTheNewestEntryAndTheReloadTextWins) {
+    history = {entry("new", OperationKind::copy, {item("/a/one", "/dest/one", Outcome::failed)}),
+               entry("old", OperationKind::move, {item("/a/two", "/dest/two", Outcome::completed)})};
+    auto window = makeWindow();
+    window->showWindow();
+
+    EXPECT_FALSE(window->isEmptyStateVisible());
+    EXPECT_EQ(window->selectedRow(), 0);
+    EXPECT_EQ(window->detailText().toStdString(), ActivityHistory::summary(history[0]));
+    EXPECT_EQ(window->statusText(), "2 recent transfer(s).");
+    auto* table = window->tableView();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->horizontalHeaderItem(0)->text(), "Time");
+    EXPECT_EQ(table->horizontalHeaderItem(3)->text(), "Destination");
+    EXPECT_EQ(table->columnWidth(2), 180);
+    EXPECT_EQ(table->item(0, 1)->text(), "Copy");
+    EXPECT_EQ(table->item(1, 1)->text(), "Move");
+    EXPECT_EQ(table->item(0, 2)->text().toStdString(), history[0].resultLine());
+    EXPECT_EQ(table->item(1, 3)->text(), "/dest");
+}
+
+TEST_F(ActivityHistoryWindow, ButtonStatesFollowWhatTheSelectedEntryStillAllows) {
+    history = {
+        // Every item completed and the copies have since gone: nothing to retry or undo.
+        entry("gone", OperationKind::copy, {item("/a/one", "/dest/one", Outcome::completed)}),
+        // A failed item: retry, but no undo.
+        entry("failed", OperationKind::copy, {item("/a/two", "/dest/two", Outcome::failed)}),
+        // A copy still at its destination: undo, but no retry.
+        entry("copied", OperationKind::copy, {item("/a/three", "/dest/three", Outcome::completed)}),
+        // A move whose item is still where it went and whose old place is free: undo.
+        entry("moved", OperationKind::move,
+              {item("/a/four", "/dest/four", Outcome::completed),
+               item("/a/five", std::nullopt, Outcome::cancelled)}),
+    };
+    present = {"/dest/three", "/dest/four"};
+    auto window = makeWindow();
+
+    struct Case {
+        int row;
+        Buttons enabled;
+        std::string status;
+    };
+    const std::string count = "4 recent transfer(s).";
+    // Row 0 is selected on opening; it comes last so that choosing it is a change of selection.
+    const Case cases[] = {
+        {1, {true, true, true, true, false}, count},
+        {2, {true, true, false, true, true}, count},
+        {3, {true, true, true, true, true}, count},
+        {0,
+         {true, true, false, true, false},
+         "This transfer has nothing to retry or undo. Reveal and Copy Summary are still available."},
+    };
+    for (const auto& each : cases) {
+        window->selectRow(each.row);
+        EXPECT_EQ(buttons(*window), each.enabled) << each.row;
+        EXPECT_EQ(window->statusText().toStdString(), each.status) << each.row;
+    }
+
+    window->tableView()->clearSelection();
+    EXPECT_EQ(buttons(*window), (Buttons{false, false, false, false, false}));
+    EXPECT_EQ(window->statusText(), "Select a transfer to reveal, retry, or undo it.");
+    window->retryFailedSkipped();
+    window->undoAvailableItems();
+    window->revealSource();
+    EXPECT_TRUE(retried.empty() && undone.empty() && revealed.empty());
+}
+
+TEST_F(ActivityHistoryWindow, RefreshLooksAtTheDiskAgain) {
+    history = {entry("copied", OperationKind::copy, {item("/a/one", "/dest/one", Outcome::completed)})};
+    present = {"/dest/one"};
+    auto window = makeWindow();
+    EXPECT_TRUE(window->undoButton()->isEnabled());
+
+    present.clear();
+    window->refresh();
+    EXPECT_FALSE(window->undoButton()->isEnabled());
+    EXPECT_EQ(window->selectedRow(), 0);
+}
+
+TEST_F(ActivityHistoryWindow, HandsTheSelectedEntryAndItsPathsToTheCallbacks) {
+    history = {
+        entry("landed", OperationKind::move,
+              {item("/a/one", "/dest/one", Outcome::completed), item("/a/two", std::nullopt, Outcome::failed),
+               item("/a/three", "/dest/three", Outcome::skippedByUser)}),
+        entry("nowhere", OperationKind::copy,
+              {item("/a/four", std::nullopt, Outcome::failed),
+               item("/a/five", std::nullopt, Outcome::cancelled)}),
+    };
+    auto window = makeWindow();
+
+    window->revealSource();
+    window->revealDestination();
+    window->retryFailedSkipped();
+    window->undoAvailableItems();
+    window->selectRow(1);
+    // No item landed anywhere: the destination folder itself.
+    window->revealDestination();
+
+    EXPECT_EQ(revealed, (std::vector<std::vector<std::string>>{
+                            {"/a/one", "/a/two", "/a/three"}, {"/dest/one", "/dest/three"}, {"/dest"}}));
+    EXPECT_EQ(retried, std::vector<std::string>{"landed"});
+    EXPECT_EQ(undone, std::vector<std::string>{"landed"});
+}
+
+TEST_F(ActivityHistoryWindow, CopySummaryReplacesTheClipboardAndSaysSo) {
+    history = {entry("one", OperationKind::copy, {item("/a/one", "/dest/one", Outcome::completed)})};
+    QGuiApplication::clipboard()->setImage(QImage(4, 4, QImage::Format_RGB32));
+    auto window = makeWindow();
+
+    window->copySummary();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), ActivityHistory::summary(history[0]));
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
+    EXPECT_EQ(window->statusText(), "Copied transfer summary.");
+}
+
+TEST_F(ActivityHistoryWindow, AMessageStaysUntilTheSelectionChanges) {
+    history = {entry("one", OperationKind::copy, {item("/a/one", "/dest/one", Outcome::failed)}),
+               entry("two", OperationKind::copy, {item("/a/two", "/dest/two", Outcome::failed)})};
+    auto window = makeWindow();
+    window->selectRow(1);
+
+    window->reload("No failed or skipped items are retryable.");
+    EXPECT_EQ(window->statusText(), "No failed or skipped items are retryable.");
+    // The selection survives a reload while its row exists.
+    EXPECT_EQ(window->selectedRow(), 1);
+
+    window->selectRow(0);
+    EXPECT_EQ(window->statusText(), "2 recent transfer(s).");
+
+    history.pop_back();
+    window->selectRow(1);
+    window->reload();
+    EXPECT_EQ(window->selectedRow(), 0);
+}
+
+TEST_F(ActivityHistoryWindow, CloseOnlyHidesTheWindow) {
+    auto window = makeWindow();
+    window->showWindow();
+    EXPECT_TRUE(window->window()->isVisible());
+    window->closePanel();
+    EXPECT_FALSE(window->window()->isVisible());
+    window->showWindow();
+    EXPECT_TRUE(window->window()->isVisible());
+}
+
+} // namespace
+} // namespace veltrip
