@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Veltrip/ActivityHistoryWindowController.h"
 #include "Veltrip/AppAction.h"
 #include "Veltrip/AppMenus.h"
 #include "Veltrip/AppServices.h"
 #include "Veltrip/ResultHUDWindowController.h"
+#include "Veltrip/ShelfWindowController.h"
 #include "Veltrip/TransferProgressWindowController.h"
 
 #include "VeltripCore/ActivityHistory.h"
@@ -95,6 +97,15 @@ public:
 
     // Undoes a recorded transfer as far as that is still safe, as a job of its own.
     void undoActivity(const ActivityHistory::Entry& entry);
+    // Runs the failed, skipped and cancelled items of a recorded transfer again, as a new transfer.
+    void retryActivity(const ActivityHistory::Entry& entry);
+    // Shows the items in the file manager, or their folders where the items are gone; with nothing to
+    // show and `reportEmptyToHistory`, says so in the Activity History window.
+    void revealPathsInFinder(const std::vector<std::string>& paths, bool reportEmptyToHistory);
+
+    // Made on first use and kept.
+    ActivityHistoryWindowController& activityHistoryWindowController();
+    ShelfWindowController& shelfWindowController() { return shelfWindowController_; }
 
 private:
     AppDelegate(QStringList arguments, std::unique_ptr<DesktopServices> desktop,
@@ -152,8 +163,12 @@ private:
     // The steps every file job shares (AppDelegateFileJobs.cpp).
     using ConflictChoices = std::map<std::string, ConflictResolution>;
     std::optional<std::string> chooseDestinationFolder(FileOpKind kind);
-    void runTransferJob(FileOpKind kind, const std::vector<std::string>& sources,
-                        const std::string& destination, Date startedAt);
+    // Steps of a move or copy job after it was accepted; without `startedAt` the job's start is the
+    // moment its progress panel opened. The reports, for what a caller does afterwards.
+    std::vector<FileOpExecutor::FileOpReport> runTransferJob(FileOpKind kind, const std::string& kindWord,
+                                                             const std::vector<std::string>& sources,
+                                                             const std::string& destination,
+                                                             std::optional<Date> startedAt);
     std::shared_ptr<FileOpCancellationToken> beginTransferProgress(const std::string& kind);
     FileOpExecutor::ProgressListener progressHandler(const std::string& kind);
     void finishTransferProgress();
@@ -183,6 +198,19 @@ private:
     // Undo (AppDelegateUndo.cpp).
     FileOpExecutor::FileOpReport performUndoStep(const ActivityHistory::UndoStep& step);
 
+    // Current-folder transfers (AppDelegateCurrentFolder.cpp).
+    void runCurrentFolderJob(FileOpKind kind, const std::string& kindWord,
+                             const std::vector<std::string>& sources, const std::string& destination);
+
+    // Trash and deletion (AppDelegateTrash.cpp).
+    using RemovalBatch = std::vector<FileOpExecutor::FileOpReport> (*)(
+        const std::vector<std::string>&, const FileOpExecutor::FileOps&, const FileOpExecutor::ShouldCancel&,
+        const FileOpExecutor::ProgressListener&);
+    bool confirmPermanentDelete(const std::vector<std::string>& paths);
+    void presentDeleteRefused(const std::string& path);
+    void scheduleRemovalJob(const std::string& kind, const std::vector<std::string>& paths,
+                            RemovalBatch batch);
+
     std::shared_ptr<Menus> menus_;
     QStringList arguments_;
     // Owned only when the delegate runs on the desktop's own services.
@@ -192,6 +220,8 @@ private:
     std::unique_ptr<ResultHUDWindowController> resultHUDWindowController_;
     std::unique_ptr<TransferProgressWindowController> transferProgressWindowController_;
     ActivityHistoryStore activityHistoryStore_;
+    ShelfWindowController shelfWindowController_;
+    std::unique_ptr<ActivityHistoryWindowController> activityHistoryWindowController_;
     // Jobs and callbacks hold this weakly and do nothing once the delegate is gone. It owns nothing.
     std::shared_ptr<AppDelegate> lifetime_;
     // File-changing jobs, one at a time.

@@ -1,15 +1,114 @@
 #include "Veltrip/AppDelegate.h"
 
+#include "VeltripCore/NewFolder.h"
+#include "VeltripCore/ReferenceFormat.h"
+#include "VeltripCore/Uuid.h"
+#include "VeltripCore/VTLog.h"
+#include "VeltripPlatform/FileSystem.h"
+
+#include <fmt/format.h>
+
 namespace veltrip {
 
-// Moving and copying into the file manager's current folder, and gathering, are not part of this
-// build yet.
+namespace {
 
-void AppDelegate::handleCurrentFinderFolderFileOp(const VTCommand& command, FileOpKind) {
-    logUnhandledVerb(command.verb);
+using FileOpExecutor::FileOpReport;
+
+std::vector<FileOpReport> allFailed(const std::vector<std::string>& sources, const std::string& error) {
+    std::vector<FileOpReport> reports;
+    for (const auto& source : sources)
+        reports.push_back({source, std::nullopt, FileOpReport::Outcome::failed, error});
+    return reports;
 }
 
-void AppDelegate::handleGatherIntoNewFolder(const std::string&, const std::string&,
-                                            const std::vector<std::string>&) {}
+// The folder's own path with the name appended, whatever trailing slashes the folder came with.
+std::string childPath(const std::string& folder, const std::string& name) {
+    const std::string stripped = ReferenceFormat::stripTrailingSlashes(folder);
+    return stripped == "/" ? "/" + name : stripped + "/" + name;
+}
+
+} // namespace
+
+void AppDelegate::handleCurrentFinderFolderFileOp(const VTCommand& command, FileOpKind kind) {
+    const std::string kindWord = kind == FileOpKind::copy ? "copyHere" : "moveHere";
+    std::vector<std::string> sources = command.paths;
+    if (sources.empty()) {
+        sources = shelfWindowController_.model().prepareTransferHere().paths;
+        if (sources.empty()) {
+            VTLog::write(kindWord + ": Shelf is empty, ignored");
+            return;
+        }
+    }
+    // Unlike a move to a chosen folder, these failures reach the user: the Shelf's buttons and the
+    // shuttle's drop have no other way to say why nothing happened.
+    if (!command.targetPath) {
+        VTLog::write(kindWord + ": no Finder destination supplied, ignored");
+        logReports(allFailed(sources, "No Finder destination supplied"), kindWord, nullptr, std::nullopt,
+                   false);
+        return;
+    }
+    const std::string destination = *command.targetPath;
+    if (!FileSystem::isDirectory(destination)) {
+        VTLog::write(kindWord + ": Finder destination " + destination + " is not an existing directory");
+        logReports(allFailed(sources, "Finder destination is not an existing directory"), kindWord, nullptr,
+                   std::nullopt, false);
+        return;
+    }
+    std::weak_ptr<AppDelegate> weak = lifetime_;
+    fileOpQueue_.async([weak, kind, kindWord, sources, destination] {
+        if (auto self = weak.lock())
+            self->runCurrentFolderJob(kind, kindWord, sources, destination);
+    });
+}
+
+void AppDelegate::runCurrentFolderJob(FileOpKind kind, const std::string& kindWord,
+                                      const std::vector<std::string>& sources,
+                                      const std::string& destination) {
+    VTLog::write(
+        fmt::format("{}: Finder destination {}, shelf count={}", kindWord, destination, sources.size()));
+    const auto reports = runTransferJob(kind, kindWord, sources, destination, std::nullopt);
+    if (kind != FileOpKind::move)
+        return;
+    std::vector<std::string> moved;
+    for (const auto& report : reports) {
+        if (report.outcome == FileOpReport::Outcome::completed)
+            moved.push_back(report.source);
+    }
+    if (moved.empty())
+        return;
+    std::weak_ptr<AppDelegate> weak = lifetime_;
+    mainQueue_.async([weak, moved] {
+        if (auto self = weak.lock())
+            self->shelfWindowController_.model().remove(moved);
+    });
+}
+
+void AppDelegate::handleGatherIntoNewFolder(const std::string& parent, const std::string& requestedName,
+                                            const std::vector<std::string>& sources) {
+    if (sources.empty()) {
+        VTLog::write("gather: no sources, ignored");
+        return;
+    }
+    if (!FileSystem::isDirectory(parent)) {
+        VTLog::write("gather: parent " + parent + " is not an existing directory, ignored");
+        return;
+    }
+    const std::string folder =
+        childPath(parent, NewFolder::uniqueFolderName(requestedName, [&](const std::string& name) {
+                      return FileSystem::exists(childPath(parent, name));
+                  }));
+    if (const auto error = FileSystem::createDirectory(folder)) {
+        VTLog::write("gather: createDirectory FAILED " + folder + ": " + *error);
+        logReports({{folder, std::nullopt, FileOpReport::Outcome::failed,
+                     "Could not create the new folder: " + *error}},
+                   "newFolder", nullptr, std::nullopt, false);
+        return;
+    }
+    VTLog::write(fmt::format("gather: created {}, moving {} item(s)", folder, sources.size()));
+    handleCurrentFinderFolderFileOp(VTCommand(VTCommand::Verb::moveToCurrentFolder, sources, folder,
+                                              std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                              Uuid::make(), Date::now()),
+                                    FileOpKind::move);
+}
 
 } // namespace veltrip

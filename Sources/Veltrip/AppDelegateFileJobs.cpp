@@ -55,7 +55,7 @@ void AppDelegate::handleFileOp(const VTCommand& command, FileOpKind kind) {
     std::weak_ptr<AppDelegate> weak = lifetime_;
     fileOpQueue_.async([weak, kind, sources = command.paths, destination = *destination, startedAt] {
         if (auto self = weak.lock())
-            self->runTransferJob(kind, sources, destination, startedAt);
+            self->runTransferJob(kind, std::string(toString(kind)), sources, destination, startedAt);
     });
 }
 
@@ -68,10 +68,13 @@ std::optional<std::string> AppDelegate::chooseDestinationFolder(FileOpKind kind)
         FolderChoice{"Choose a destination folder", kind == FileOpKind::move ? "Move Here" : "Copy Here"});
 }
 
-void AppDelegate::runTransferJob(FileOpKind kind, const std::vector<std::string>& sources,
-                                 const std::string& destination, Date startedAt) {
-    const std::string kindWord(toString(kind));
+std::vector<FileOpReport> AppDelegate::runTransferJob(FileOpKind kind, const std::string& kindWord,
+                                                      const std::vector<std::string>& sources,
+                                                      const std::string& destination,
+                                                      std::optional<Date> startedAt) {
     const auto token = beginTransferProgress(kindWord);
+    if (!startedAt)
+        startedAt = Date::now();
     ConflictChoices conflictChoices;
     const auto reports = FileOpExecutor::run(
         kind, sources, destination, conflictResolver(destination, kind, conflictChoices), services_.fileOps,
@@ -80,13 +83,14 @@ void AppDelegate::runTransferJob(FileOpKind kind, const std::vector<std::string>
 
     std::optional<ActivityHistory::Entry> entry;
     if (!reports.empty())
-        entry = recordActivity(kind, destination, startedAt, reports, conflictChoices);
+        entry = recordActivity(kind, destination, *startedAt, reports, conflictChoices);
     // Moves are not verified: the moved item is the original.
     const auto receipt =
         kind == FileOpKind::copy ? verifyCopiesReceipt(reports) : CopyVerification::Receipt{};
     logReports(reports, kindWord, hudUndoAction(entry), receipt.clause, receipt.isWarning);
     recordRecentDestinationIfCompleted(destination, reports);
     recordLastTransferIfCompleted(kind, destination, reports);
+    return reports;
 }
 
 std::shared_ptr<FileOpCancellationToken> AppDelegate::beginTransferProgress(const std::string& kind) {
@@ -172,6 +176,11 @@ std::optional<ActivityHistory::Entry> AppDelegate::recordActivity(FileOpKind kin
     VTLog::write(fmt::format("activity: recorded {} {} dest={}",
                              entry.kind == ActivityHistory::OperationKind::copy ? "copy" : "move",
                              entry.resultLine(), entry.destination));
+    std::weak_ptr<AppDelegate> weak = lifetime_;
+    mainQueue_.async([weak] {
+        if (auto self = weak.lock())
+            self->activityHistoryWindowController().reload();
+    });
     return entry;
 }
 

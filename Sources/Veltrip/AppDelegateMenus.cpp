@@ -20,17 +20,17 @@ AppDelegate::Menus& AppDelegate::menus() {
     return *menus_;
 }
 
-// The Activity History, Settings and Setup Health windows, the support prompt and an updater are
+// The Settings and Setup Health windows, the support prompt and an updater are
 // not part of this build: their commands are shown, disabled.
 bool AppDelegate::isAvailable(AppAction action) const {
     switch (action) {
     case AppAction::showShelf:
         return menus_ && menus_->shelf;
     case AppAction::showDestinations:
+    case AppAction::showActivityHistory:
     case AppAction::quit:
     case AppAction::closeWindow:
         return true;
-    case AppAction::showActivityHistory:
     case AppAction::showSetupHealth:
     case AppAction::showPreferences:
     case AppAction::checkForUpdates:
@@ -68,10 +68,6 @@ void AppDelegate::perform(AppAction action) {
             window->close();
         return;
     }
-}
-
-void AppDelegate::showActivityHistory() {
-    logUnhandledVerb(VTCommand::Verb::showActivityHistory);
 }
 
 void AppDelegate::showPreferences() {

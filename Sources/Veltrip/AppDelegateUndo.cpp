@@ -28,8 +28,10 @@ Progress undoProgress(Progress::Phase phase, int completed,
 
 void AppDelegate::undoActivity(const ActivityHistory::Entry& entry) {
     const auto plan = ActivityHistory::conservativeUndoPlan(entry, services_.fileOps.exists);
-    if (plan.empty())
+    if (plan.empty()) {
+        activityHistoryWindowController().reload("No conservative undo is currently available.");
         return;
+    }
     VTLog::write(fmt::format("activity: undo {} item(s) for {}", plan.size(), entry.id));
 
     std::weak_ptr<AppDelegate> weak = lifetime_;
@@ -58,6 +60,11 @@ void AppDelegate::undoActivity(const ActivityHistory::Entry& entry) {
         progress(undoProgress(Progress::Phase::finished, int(completed), plan, plan.size()));
         self->finishTransferProgress();
         self->logReports(reports, "undo", nullptr, std::nullopt, false);
+        self->mainQueue_.async([weak, count = reports.size()] {
+            if (auto owner = weak.lock())
+                owner->activityHistoryWindowController().reload(
+                    fmt::format("Undo attempted for {} item(s).", count));
+        });
     });
 }
 

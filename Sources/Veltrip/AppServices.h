@@ -6,17 +6,23 @@
 #include "VeltripPlatform/AlertPresenter.h"
 #include "VeltripPlatform/FolderChooser.h"
 #include "VeltripPlatform/MainQueue.h"
+#include "VeltripPlatform/Pasteboard.h"
 #include "VeltripPlatform/Scheduler.h"
+#include "VeltripPlatform/Workspace.h"
 
 namespace veltrip {
 
-// What the app delegate works through: the main thread, delays, modal questions and the disk. The
+// What the app delegate works through: the main thread, delays, modal questions, the file manager,
+// the clipboard and the disk. The
 // app uses the desktop's own (DesktopServices); tests put pumps and scripted stand-ins in their place.
 struct AppServices {
     MainQueue& mainQueue;
     Scheduler& scheduler;
     AlertPresenter& alerts;
     FolderChooser& folders;
+    // The file manager, for reveals.
+    Workspace& workspace;
+    Pasteboard& pasteboard;
     FileOpExecutor::FileOps fileOps = FileOpExecutor::FileOps::real();
     // Digests the copies of a copy job for its receipt.
     CopyVerification::Hasher copyHasher = FileDigest::sha256Hex;

@@ -2,9 +2,11 @@
 
 #include "Veltrip/AppServices.h"
 
+#include "VeltripDesktop/DesktopWorkspace.h"
 #include "VeltripDesktop/QtAlertPresenter.h"
 #include "VeltripDesktop/QtFolderChooser.h"
 #include "VeltripDesktop/QtMainQueue.h"
+#include "VeltripDesktop/QtPasteboard.h"
 #include "VeltripDesktop/QtScheduler.h"
 
 namespace veltrip {
@@ -12,13 +14,17 @@ namespace veltrip {
 // The app's services on the Qt event loop of the thread that makes them.
 class DesktopServices {
 public:
-    AppServices services() { return AppServices{mainQueue_, scheduler_, alerts_, folders_}; }
+    AppServices services() {
+        return AppServices{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
+    }
 
 private:
     QtMainQueue mainQueue_;
     QtScheduler scheduler_;
     QtAlertPresenter alerts_;
     QtFolderChooser folders_;
+    DesktopWorkspace workspace_;
+    QtPasteboard pasteboard_;
 };
 
 } // namespace veltrip

@@ -4,6 +4,7 @@
 
 #include "QtTestApp.h"
 
+#include "Fakes/RecordingWorkspace.h"
 #include "Fakes/ScriptedAlertPresenter.h"
 #include "Fakes/ScriptedFolderChooser.h"
 
@@ -13,6 +14,7 @@
 #include "VeltripCore/Favorites.h"
 #include "VeltripCore/LastTransfer.h"
 #include "VeltripCore/VTLog.h"
+#include "VeltripDesktop/QtPasteboard.h"
 #include "VeltripPlatform/ManualScheduler.h"
 #include "VeltripPlatform/PumpedMainQueue.h"
 
@@ -36,7 +38,7 @@ protected:
 
     AppDelegate& delegate() {
         if (!delegate_) {
-            AppServices services{mainQueue_, scheduler_, alerts_, folders_};
+            AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
             if (copyOverride_)
                 services.fileOps.copy = copyOverride_;
             if (hasher_)
@@ -83,6 +85,8 @@ protected:
     ManualScheduler scheduler_;
     testing::ScriptedAlertPresenter alerts_;
     testing::ScriptedFolderChooser folders_;
+    testing::RecordingWorkspace workspace_;
+    QtPasteboard pasteboard_;
     std::function<FileOpExecutor::FileOps::Failure(const std::string&, const std::string&)> copyOverride_;
     CopyVerification::Hasher hasher_;
 

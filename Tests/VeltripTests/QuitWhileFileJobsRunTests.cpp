@@ -3,12 +3,14 @@
 #include "QtTestApp.h"
 #include "TempHome.h"
 
+#include "Fakes/RecordingWorkspace.h"
 #include "Fakes/ScriptedAlertPresenter.h"
 #include "Fakes/ScriptedFolderChooser.h"
 
 #include "Veltrip/AppDelegate.h"
 
 #include "VeltripCore/Favorites.h"
+#include "VeltripDesktop/QtPasteboard.h"
 #include "VeltripPlatform/ManualScheduler.h"
 #include "VeltripPlatform/PumpedMainQueue.h"
 
@@ -25,7 +27,7 @@ class QuitWhileFileJobsRun : public testing::TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
-        AppServices services{mainQueue_, scheduler_, alerts_, folders_};
+        AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
         const auto realCopy = services.fileOps.copy;
         // The first copy waits until the test lets it go, so the job is caught in the middle.
         services.fileOps.copy = [this, realCopy](const std::string& source, const std::string& destination) {
@@ -81,6 +83,8 @@ protected:
     ManualScheduler scheduler_;
     testing::ScriptedAlertPresenter alerts_;
     testing::ScriptedFolderChooser folders_;
+    testing::RecordingWorkspace workspace_;
+    QtPasteboard pasteboard_;
     std::unique_ptr<AppDelegate> delegate_;
     std::string box_;
 

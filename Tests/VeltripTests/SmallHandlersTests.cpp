@@ -273,7 +273,7 @@ TEST_F(SmallHandlersTest, TheTrayMenuEnablesWhatThisBuildCanDo) {
     EXPECT_EQ(enabledStates(delegate->statusMenuEntries()),
               (std::vector<std::pair<std::string, bool>>{{"Show Shelf", false},
                                                          {"Destinations…", true},
-                                                         {"Activity History…", false},
+                                                         {"Activity History…", true},
                                                          {"Setup Health…", false},
                                                          {"Preferences…", false},
                                                          {"Check for Updates…", false},

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Fakes/RecordingWorkspace.h"
+#include "Fakes/ScriptedAlertPresenter.h"
+#include "Fakes/ScriptedFolderChooser.h"
+#include "QtTestApp.h"
+#include "TempHome.h"
+
+#include "Veltrip/AppDelegate.h"
+
+#include "VeltripCore/ActivityHistoryStore.h"
+#include "VeltripCore/VTLog.h"
+#include "VeltripDesktop/QtPasteboard.h"
+#include "VeltripPlatform/ManualScheduler.h"
+#include "VeltripPlatform/PumpedMainQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <sstream>
+
+namespace veltrip::testing {
+
+// An app delegate on a pumped main queue with scripted alerts and a recording file manager, for
+// tests that drive whole file jobs through the app's handlers.
+class AppJobsTest : public TempHome {
+protected:
+    void TearDown() override {
+        delegate_.reset();
+        TempHome::TearDown();
+    }
+
+    AppDelegate& delegate() {
+        if (!delegate_) {
+            delegate_ =
+                std::make_unique<AppDelegate>(QStringList{}, AppServices{mainQueue_, scheduler_, alerts_,
+                                                                         folders_, workspace_, pasteboard_});
+        }
+        return *delegate_;
+    }
+
+    // Sends the command as the menu program would and lets every job it starts run to its end.
+    void send(VTCommand::Verb verb, std::vector<std::string> paths, std::optional<std::string> target) {
+        delegate().process(VTCommand(verb, std::move(paths), std::move(target), std::nullopt, std::nullopt,
+                                     std::nullopt, std::nullopt, "CMD", Date::now()));
+        finishJobs();
+    }
+
+    void finishJobs() {
+        bool done = false;
+        delegate().afterFileJobs([&] { done = true; });
+        ASSERT_TRUE(mainQueue_.pumpUntil([&] { return done; }, std::chrono::seconds(60)));
+    }
+
+    static std::vector<std::string> messages() {
+        std::vector<std::string> lines;
+        std::istringstream log(exists(VTLog::logFilePath()) ? readFile(VTLog::logFilePath()) : "");
+        for (std::string line; std::getline(log, line);)
+            lines.push_back(line.substr(line.find("] ") + 2));
+        return lines;
+    }
+
+    static bool logged(const std::string& line) {
+        const auto lines = messages();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    static std::vector<ActivityHistory::Entry> history() {
+        return ActivityHistoryStore(ActivityHistoryStore::defaultPath()).load();
+    }
+
+    std::string trashFiles() const { return path("home/.local/share/Trash/files"); }
+
+    PumpedMainQueue mainQueue_;
+    ManualScheduler scheduler_;
+    ScriptedAlertPresenter alerts_;
+    ScriptedFolderChooser folders_;
+    RecordingWorkspace workspace_;
+    QtPasteboard pasteboard_;
+
+private:
+    QtTestApp app_;
+    std::unique_ptr<AppDelegate> delegate_;
+};
+
+} // namespace veltrip::testing

@@ -1,0 +1,90 @@
+// Trash, immediate deletion and copy to the Desktop through the app's handlers.
+#include "AppJobsTest.h"
+
+namespace veltrip {
+namespace {
+
+class TrashJobs : public testing::AppJobsTest {};
+
+TEST_F(TrashJobs, AProtectedFolderRefusesTheWholeSelectionBeforeAnyQuestion) {
+    writeFile(path("work/a.txt"), "a");
+    alerts_.willAnswer(0);
+    send(VTCommand::Verb::deleteImmediately, {path("work/a.txt"), path("home"), path("work")}, std::nullopt);
+
+    // One alert only, the refusal naming the home folder; never the confirmation.
+    ASSERT_EQ(alerts_.shown().size(), 1u);
+    EXPECT_EQ(alerts_.shown()[0].messageText, "Can’t permanently delete “home”");
+    EXPECT_EQ(alerts_.shown()[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_TRUE(exists(path("work/a.txt")));
+    EXPECT_TRUE(logged("deleteImmediately: REFUSED, protected path in selection: " + path("home")));
+    EXPECT_FALSE(delegate().resultHUDWindowController().isVisible());
+}
+
+TEST_F(TrashJobs, DeletionWaitsForAnExplicitDelete) {
+    writeFile(path("work/a.txt"), "a");
+    writeFile(path("work/b/c.txt"), "c");
+    const std::vector<std::string> items{path("work/a.txt"), path("work/b")};
+
+    // Closed by Escape or the window: nothing is deleted.
+    alerts_.willAnswer(std::nullopt);
+    send(VTCommand::Verb::deleteImmediately, items, std::nullopt);
+    ASSERT_EQ(alerts_.shown().size(), 1u);
+    const Alert& question = alerts_.shown()[0];
+    EXPECT_EQ(question.messageText, "Permanently delete 2 items?");
+    EXPECT_EQ(question.defaultButton, std::nullopt);
+    EXPECT_EQ(question.escapeButton, std::optional<std::size_t>(1));
+    EXPECT_TRUE(exists(path("work/a.txt")) && exists(path("work/b/c.txt")));
+    EXPECT_TRUE(logged("deleteImmediately: cancelled at confirmation, 2 item(s) kept"));
+
+    alerts_.willAnswer(0);
+    send(VTCommand::Verb::deleteImmediately, items, std::nullopt);
+    EXPECT_FALSE(exists(path("work/a.txt")));
+    EXPECT_FALSE(exists(path("work/b")));
+    EXPECT_FALSE(exists(trashFiles() + "/a.txt"));
+    EXPECT_TRUE(logged("deleteImmediately: confirmed 2 item(s)"));
+    EXPECT_TRUE(logged("KW_OP delete DONE 2/2 completed"));
+    EXPECT_TRUE(history().empty());
+}
+
+TEST_F(TrashJobs, TrashMovesWhatExistsAndReportsWhatIsMissing) {
+    writeFile(path("work/a.txt"), "a");
+    send(VTCommand::Verb::moveToTrash, {path("work/a.txt"), path("work/gone.txt")}, std::nullopt);
+
+    EXPECT_FALSE(exists(path("work/a.txt")));
+    EXPECT_EQ(readFile(trashFiles() + "/a.txt"), "a");
+    EXPECT_TRUE(logged("KW_OP trash missingSource " + path("work/gone.txt") + " -> -"));
+    EXPECT_TRUE(logged("KW_OP trash DONE 1/2 completed"));
+    auto& hud = delegate().resultHUDWindowController();
+    EXPECT_TRUE(hud.isVisible());
+    EXPECT_FALSE(hud.undoButtonVisible());
+    EXPECT_TRUE(history().empty());
+    EXPECT_TRUE(alerts_.shown().empty());
+}
+
+TEST_F(TrashJobs, EmptySelectionsAreIgnored) {
+    send(VTCommand::Verb::moveToTrash, {}, std::nullopt);
+    send(VTCommand::Verb::deleteImmediately, {}, std::nullopt);
+    EXPECT_TRUE(logged("moveToTrash: no source paths, ignored"));
+    EXPECT_TRUE(logged("deleteImmediately: no source paths, ignored"));
+    EXPECT_TRUE(alerts_.shown().empty());
+}
+
+TEST_F(TrashJobs, CopyToDesktopCopiesIntoTheDesktopFolderAndAsksOnAClash) {
+    writeFile(path("home/.config/user-dirs.dirs"), "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+    writeFile(path("home/Schreibtisch/old.txt"), "desk");
+    writeFile(path("work/new.txt"), "new");
+    send(VTCommand::Verb::copyToDesktop, {path("work/new.txt")}, std::nullopt);
+    EXPECT_EQ(readFile(path("home/Schreibtisch/new.txt")), "new");
+    EXPECT_TRUE(exists(path("work/new.txt")));
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history()[0].destination, path("home/Schreibtisch"));
+
+    // An item already on the Desktop clashes with itself: the conflict question, answered Skip.
+    alerts_.willAnswer(2);
+    send(VTCommand::Verb::copyToDesktop, {path("home/Schreibtisch/old.txt")}, std::nullopt);
+    ASSERT_EQ(alerts_.shown().size(), 1u);
+    EXPECT_EQ(alerts_.shown()[0].messageText, "“old.txt” already exists in “Schreibtisch”");
+}
+
+} // namespace
+} // namespace veltrip
