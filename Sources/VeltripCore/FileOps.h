@@ -34,7 +34,7 @@ struct FileOps {
             std::function<std::optional<std::int64_t>(const std::string&)> byteSize,
             std::function<Failure(const std::string&)> remove);
 
-    // The operations on the real disk (POSIX; trash per the desktop Trash specification). They
+    // The operations on the real disk (POSIX; trash as the freedesktop.org Trash layout has it). They
     // keep no state and may be called from several threads at once.
     static FileOps real();
 };

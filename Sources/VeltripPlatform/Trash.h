@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-// The desktop Trash (freedesktop.org Trash specification): items on the home file system go to
+// The desktop Trash (the freedesktop.org Trash layout): items on the home file system go to
 // $XDG_DATA_HOME/Trash, items on other volumes to that volume's $topdir/.Trash/$uid or
 // $topdir/.Trash-$uid. Each trashed item gets a .trashinfo naming its original path and deletion
 // date. An item that cannot be trashed is left where it is: this never deletes.
