@@ -9,6 +9,8 @@
 #include "Veltrip/AppDelegate.h"
 
 #include "VeltripCore/ActivityHistoryStore.h"
+#include "VeltripCore/CopyVerification.h"
+#include "VeltripCore/FileOpExecutor.h"
 #include "VeltripCore/VTLog.h"
 #include "VeltripDesktop/QtPasteboard.h"
 #include "VeltripPlatform/ManualScheduler.h"
@@ -34,9 +36,12 @@ protected:
 
     AppDelegate& delegate() {
         if (!delegate_) {
-            delegate_ =
-                std::make_unique<AppDelegate>(QStringList{}, AppServices{mainQueue_, scheduler_, alerts_,
-                                                                         folders_, workspace_, pasteboard_});
+            AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
+            if (copyOverride_)
+                services.fileOps.copy = copyOverride_;
+            if (hasher_)
+                services.copyHasher = hasher_;
+            delegate_ = std::make_unique<AppDelegate>(QStringList{}, services);
         }
         return *delegate_;
     }
@@ -79,6 +84,9 @@ protected:
     ScriptedFolderChooser folders_;
     RecordingWorkspace workspace_;
     QtPasteboard pasteboard_;
+    // Set before the first delegate() call to replace the real copy or the receipt's hasher.
+    std::function<FileOpExecutor::FileOps::Failure(const std::string&, const std::string&)> copyOverride_;
+    CopyVerification::Hasher hasher_;
 
 private:
     QtTestApp app_;

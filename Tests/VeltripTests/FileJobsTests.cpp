@@ -1,22 +1,9 @@
 // Move and copy jobs through the app's own handlers: the conflict alert, cancellation, the history
 // entry, receipts, the log, recents, the last transfer and the result notice.
-#include "TempHome.h"
+#include "AppJobsTest.h"
 
-#include "QtTestApp.h"
-
-#include "Fakes/RecordingWorkspace.h"
-#include "Fakes/ScriptedAlertPresenter.h"
-#include "Fakes/ScriptedFolderChooser.h"
-
-#include "Veltrip/AppDelegate.h"
-
-#include "VeltripCore/ActivityHistoryStore.h"
 #include "VeltripCore/Favorites.h"
 #include "VeltripCore/LastTransfer.h"
-#include "VeltripCore/VTLog.h"
-#include "VeltripDesktop/QtPasteboard.h"
-#include "VeltripPlatform/ManualScheduler.h"
-#include "VeltripPlatform/PumpedMainQueue.h"
 
 #include <QWidget>
 
@@ -29,46 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class FileJobs : public testing::TempHome {
+class FileJobs : public testing::AppJobsTest {
 protected:
-    void TearDown() override {
-        delegate_.reset();
-        TempHome::TearDown();
-    }
-
-    AppDelegate& delegate() {
-        if (!delegate_) {
-            AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
-            if (copyOverride_)
-                services.fileOps.copy = copyOverride_;
-            if (hasher_)
-                services.copyHasher = hasher_;
-            delegate_ = std::make_unique<AppDelegate>(QStringList{}, services);
-        }
-        return *delegate_;
-    }
-
-    // Sends the command as the menu program would and lets every job it starts run to its end.
-    void send(VTCommand::Verb verb, std::vector<std::string> paths, std::optional<std::string> target) {
-        delegate().process(VTCommand(verb, std::move(paths), std::move(target), std::nullopt, std::nullopt,
-                                     std::nullopt, std::nullopt, "CMD", Date::now()));
-        finishJobs();
-    }
-
-    void finishJobs() {
-        bool done = false;
-        delegate().afterFileJobs([&] { done = true; });
-        ASSERT_TRUE(mainQueue_.pumpUntil([&] { return done; }, 60s));
-    }
-
-    static std::vector<std::string> messages() {
-        std::vector<std::string> lines;
-        std::istringstream log(readFile(VTLog::logFilePath()));
-        for (std::string line; std::getline(log, line);)
-            lines.push_back(line.substr(line.find("] ") + 2));
-        return lines;
-    }
-
     // The lines logged from the first one starting with `prefix` on.
     static std::vector<std::string> messagesFrom(const std::string& prefix) {
         auto lines = messages();
@@ -76,23 +25,6 @@ protected:
                                   [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
         return std::vector<std::string>(first, lines.end());
     }
-
-    static std::vector<ActivityHistory::Entry> history() {
-        return ActivityHistoryStore(ActivityHistoryStore::defaultPath()).load();
-    }
-
-    PumpedMainQueue mainQueue_;
-    ManualScheduler scheduler_;
-    testing::ScriptedAlertPresenter alerts_;
-    testing::ScriptedFolderChooser folders_;
-    testing::RecordingWorkspace workspace_;
-    QtPasteboard pasteboard_;
-    std::function<FileOpExecutor::FileOps::Failure(const std::string&, const std::string&)> copyOverride_;
-    CopyVerification::Hasher hasher_;
-
-private:
-    testing::QtTestApp app_;
-    std::unique_ptr<AppDelegate> delegate_;
 };
 
 TEST_F(FileJobs, ACopyToAFavouriteThatConflictsFollowsTheAlertsAnswer) {
