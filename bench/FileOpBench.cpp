@@ -4,8 +4,8 @@
 // against cp -a on the tree too.
 #include "Veltrip/AppDelegate.h"
 
-#include "VeltripCore/FileOpExecutor.h"
-#include "VeltripCore/Uuid.h"
+#include "VeltripCore/FileOps/FileOpExecutor.h"
+#include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripPlatform/FileSystem.h"
 
 #include <QApplication>

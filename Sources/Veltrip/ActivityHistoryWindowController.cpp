@@ -4,7 +4,7 @@
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/StatusWordColor.h"
 
-#include "VeltripCore/FileOps.h"
+#include "VeltripCore/FileOps/FileOps.h"
 #include "VeltripPlatform/Pasteboard.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VeltripCore/ActivityHistory.h"
+#include "VeltripCore/History/ActivityHistory.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,11 +3,11 @@
 #include "Veltrip/DesktopServices.h"
 #include "Veltrip/WindowSpaceRepair.h"
 
-#include "VeltripCore/CommandIO.h"
-#include "VeltripCore/DoorbellBox.h"
-#include "VeltripCore/Preferences.h"
-#include "VeltripCore/SharedPaths.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/CommandIO.h"
+#include "VeltripCore/Channel/DoorbellBox.h"
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Channel/SharedPaths.h"
+#include "VeltripCore/Channel/VTLog.h"
 
 #include <QPointer>
 

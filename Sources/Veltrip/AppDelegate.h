@@ -8,14 +8,14 @@
 #include "Veltrip/ShelfWindowController.h"
 #include "Veltrip/TransferProgressWindowController.h"
 
-#include "VeltripCore/ActivityHistory.h"
-#include "VeltripCore/ActivityHistoryStore.h"
-#include "VeltripCore/ConflictResolution.h"
-#include "VeltripCore/FileInfo.h"
-#include "VeltripCore/FileOpCancellationToken.h"
-#include "VeltripCore/FileOpExecutor.h"
-#include "VeltripCore/FileOpKind.h"
-#include "VeltripCore/VTCommand.h"
+#include "VeltripCore/Channel/VTCommand.h"
+#include "VeltripCore/FileOps/ConflictResolution.h"
+#include "VeltripCore/FileOps/FileInfo.h"
+#include "VeltripCore/FileOps/FileOpCancellationToken.h"
+#include "VeltripCore/FileOps/FileOpExecutor.h"
+#include "VeltripCore/FileOps/FileOpKind.h"
+#include "VeltripCore/History/ActivityHistory.h"
+#include "VeltripCore/History/ActivityHistoryStore.h"
 
 #include "VeltripPlatform/SerialQueue.h"
 

@@ -1,8 +1,8 @@
 #include "Veltrip/AppDelegate.h"
 
-#include "VeltripCore/RevealTargets.h"
-#include "VeltripCore/Uuid.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/FileOps/RevealTargets.h"
+#include "VeltripCore/Foundation/Uuid.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "Veltrip/AppDelegate.h"
 
-#include "VeltripCore/NewFolder.h"
-#include "VeltripCore/ReferenceFormat.h"
-#include "VeltripCore/Uuid.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/FileOps/NewFolder.h"
+#include "VeltripCore/Foundation/Uuid.h"
+#include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripPlatform/FileSystem.h"
 
 #include <fmt/format.h>

@@ -1,8 +1,8 @@
 #include "Veltrip/AppDelegate.h"
 
-#include "VeltripCore/CommandIO.h"
-#include "VeltripCore/LogFormat.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/CommandIO.h"
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/Foundation/LogFormat.h"
 
 #include <fmt/format.h>
 

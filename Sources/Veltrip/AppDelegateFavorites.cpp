@@ -1,8 +1,8 @@
 #include "Veltrip/AppDelegate.h"
 
-#include "VeltripCore/Favorites.h"
-#include "VeltripCore/LogFormat.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/Foundation/LogFormat.h"
 
 #include <sys/stat.h>
 

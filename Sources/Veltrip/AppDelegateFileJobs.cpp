@@ -1,11 +1,11 @@
 #include "Veltrip/AppDelegate.h"
 
-#include "VeltripCore/ConflictAlert.h"
-#include "VeltripCore/CopyVerification.h"
-#include "VeltripCore/Favorites.h"
-#include "VeltripCore/LastTransfer.h"
-#include "VeltripCore/Uuid.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/Destinations/LastTransfer.h"
+#include "VeltripCore/FileOps/ConflictAlert.h"
+#include "VeltripCore/FileOps/CopyVerification.h"
+#include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripPlatform/CoalescingHop.h"
 
 #include <fmt/format.h>

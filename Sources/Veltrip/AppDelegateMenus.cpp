@@ -2,8 +2,8 @@
 
 #include "Veltrip/LumenrailAnchor.h"
 
-#include "VeltripCore/Preferences.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Channel/VTLog.h"
 #include "VeltripDesktop/QtPasteboard.h"
 
 #include <QApplication>

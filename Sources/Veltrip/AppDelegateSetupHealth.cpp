@@ -1,7 +1,7 @@
 #include "Veltrip/AppDelegate.h"
 
-#include "VeltripCore/Preferences.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Channel/VTLog.h"
 
 #include <QPointer>
 

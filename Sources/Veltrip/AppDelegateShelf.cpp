@@ -1,6 +1,6 @@
 #include "Veltrip/AppDelegate.h"
 
-#include "VeltripCore/Uuid.h"
+#include "VeltripCore/Foundation/Uuid.h"
 
 namespace veltrip {
 

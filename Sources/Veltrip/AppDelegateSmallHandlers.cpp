@@ -1,13 +1,13 @@
 #include "Veltrip/AppDelegateMenus.h"
 
-#include "VeltripCore/Favorites.h"
-#include "VeltripCore/OpenAppLauncher.h"
-#include "VeltripCore/OpenTarget.h"
-#include "VeltripCore/Preferences.h"
-#include "VeltripCore/ReferenceCopyKind.h"
-#include "VeltripCore/ReferenceDateFormatter.h"
-#include "VeltripCore/ReferenceFormat.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/Destinations/OpenAppLauncher.h"
+#include "VeltripCore/Destinations/OpenTarget.h"
+#include "VeltripCore/References/ReferenceCopyKind.h"
+#include "VeltripCore/References/ReferenceDateFormatter.h"
+#include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripPlatform/ProcessStarter.h"
 
 #include <fmt/format.h>

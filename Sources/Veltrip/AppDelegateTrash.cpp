@@ -1,7 +1,7 @@
 #include "Veltrip/AppDelegate.h"
 
-#include "VeltripCore/DeleteAlert.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/FileOps/DeleteAlert.h"
 #include "VeltripPlatform/XdgPaths.h"
 
 #include <fmt/format.h>

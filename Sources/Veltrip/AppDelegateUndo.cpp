@@ -1,6 +1,6 @@
 #include "Veltrip/AppDelegate.h"
 
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/VTLog.h"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VeltripCore/CopyVerification.h"
-#include "VeltripCore/FileDigest.h"
-#include "VeltripCore/FileOps.h"
+#include "VeltripCore/FileOps/CopyVerification.h"
+#include "VeltripCore/FileOps/FileDigest.h"
+#include "VeltripCore/FileOps/FileOps.h"
 #include "VeltripPlatform/AlertPresenter.h"
 #include "VeltripPlatform/FolderChooser.h"
 #include "VeltripPlatform/MainQueue.h"

@@ -2,8 +2,8 @@
 
 #include "Veltrip/PanelWindow.h"
 
-#include "VeltripCore/CurrentFinderFolder.h"
-#include "VeltripCore/Favorites.h"
+#include "VeltripCore/Destinations/CurrentFinderFolder.h"
+#include "VeltripCore/Destinations/Favorites.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "Veltrip/LumenrailAnchor.h"
 
-#include "VeltripCore/SharedPaths.h"
+#include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripDesktop/DBusLumenrailBus.h"
 
 #include <QGuiApplication>

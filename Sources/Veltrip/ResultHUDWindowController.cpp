@@ -2,7 +2,7 @@
 
 #include "Veltrip/HudPanelStyle.h"
 
-#include "VeltripCore/ResultHUDTiming.h"
+#include "VeltripCore/FileOps/ResultHUDTiming.h"
 #include "VeltripDesktop/HudPlacement.h"
 #include "VeltripDesktop/SymbolImage.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VeltripCore/FileOpReport.h"
-#include "VeltripCore/ResultHUDContent.h"
+#include "VeltripCore/FileOps/FileOpReport.h"
+#include "VeltripCore/FileOps/ResultHUDContent.h"
 #include "VeltripPlatform/Scheduler.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VeltripCore/ShelfStatePolicy.h"
+#include "VeltripCore/Shelf/ShelfStatePolicy.h"
 
 #include <string>
 #include <vector>

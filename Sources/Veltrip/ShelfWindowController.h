@@ -2,7 +2,7 @@
 
 #include "Veltrip/ShelfModel.h"
 
-#include "VeltripCore/FileOpKind.h"
+#include "VeltripCore/FileOps/FileOpKind.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VeltripCore/FileOpProgress.h"
-#include "VeltripCore/TransferProgressPanel.h"
+#include "VeltripCore/FileOps/FileOpProgress.h"
+#include "VeltripCore/FileOps/TransferProgressPanel.h"
 
 #include <functional>
 #include <memory>

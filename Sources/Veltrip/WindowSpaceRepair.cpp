@@ -1,7 +1,7 @@
 #include "Veltrip/WindowSpaceRepair.h"
 
-#include "VeltripCore/VTLog.h"
-#include "VeltripCore/WindowSpaceRule.h"
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/Windows/WindowSpaceRule.h"
 
 #include "VeltripDesktop/QtScheduler.h"
 #include "VeltripDesktop/WindowServer.h"

@@ -1,7 +1,7 @@
 #include "Veltrip/AppDelegate.h"
 
-#include "VeltripCore/SharedPaths.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/SharedPaths.h"
+#include "VeltripCore/Channel/VTLog.h"
 
 #include "VeltripDesktop/QtMainQueue.h"
 #include "VeltripPlatform/AppInstance.h"

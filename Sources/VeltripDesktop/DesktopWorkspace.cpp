@@ -1,8 +1,8 @@
 #include "VeltripDesktop/DesktopWorkspace.h"
 
-#include "VeltripCore/LogFormat.h"
-#include "VeltripCore/ReferenceFormat.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/Foundation/LogFormat.h"
+#include "VeltripCore/References/ReferenceFormat.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VeltripCore/CurrentFinderFolder.h"
+#include "VeltripCore/Destinations/CurrentFinderFolder.h"
 
 #include <functional>
 #include <map>

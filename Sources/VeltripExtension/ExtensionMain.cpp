@@ -4,7 +4,7 @@
 #include "VeltripExtension/MenuPopup.h"
 #include "VeltripExtension/VTFinderSync.h"
 
-#include "VeltripCore/SharedPaths.h"
+#include "VeltripCore/Channel/SharedPaths.h"
 
 #include "VeltripPlatform/AppInstance.h"
 

@@ -1,8 +1,8 @@
 #include "VeltripExtension/VTFinderSync.h"
 
-#include "VeltripCore/CommandIO.h"
-#include "VeltripCore/OpenTarget.h"
-#include "VeltripCore/SharedPaths.h"
+#include "VeltripCore/Channel/CommandIO.h"
+#include "VeltripCore/Channel/SharedPaths.h"
+#include "VeltripCore/Destinations/OpenTarget.h"
 
 #include "VeltripDesktop/SymbolImage.h"
 

@@ -2,7 +2,7 @@
 
 #include "VeltripExtension/MenuItem.h"
 
-#include "VeltripCore/VTCommand.h"
+#include "VeltripCore/Channel/VTCommand.h"
 
 #include "VeltripPlatform/FinderSyncHost.h"
 #include "VeltripPlatform/SystemLog.h"

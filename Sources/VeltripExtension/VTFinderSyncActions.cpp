@@ -1,16 +1,16 @@
 #include "VeltripExtension/VTFinderSync.h"
 
-#include "VeltripCore/Archives.h"
-#include "VeltripCore/Date.h"
-#include "VeltripCore/Favorites.h"
-#include "VeltripCore/LastTransfer.h"
-#include "VeltripCore/LogFormat.h"
-#include "VeltripCore/QuickActions.h"
-#include "VeltripCore/ReferenceCopyKind.h"
-#include "VeltripCore/RenamePresets.h"
-#include "VeltripCore/ShelfSets.h"
-#include "VeltripCore/SyncPresets.h"
-#include "VeltripCore/Uuid.h"
+#include "VeltripCore/Archives/Archives.h"
+#include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/Destinations/LastTransfer.h"
+#include "VeltripCore/Destinations/QuickActions.h"
+#include "VeltripCore/Foundation/Date.h"
+#include "VeltripCore/Foundation/LogFormat.h"
+#include "VeltripCore/Foundation/Uuid.h"
+#include "VeltripCore/References/ReferenceCopyKind.h"
+#include "VeltripCore/StoredLists/RenamePresets.h"
+#include "VeltripCore/StoredLists/ShelfSets.h"
+#include "VeltripCore/StoredLists/SyncPresets.h"
 
 #include <fmt/format.h>
 

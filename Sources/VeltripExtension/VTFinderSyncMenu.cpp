@@ -1,15 +1,15 @@
 #include "VeltripExtension/VTFinderSync.h"
 
-#include "VeltripCore/Archives.h"
-#include "VeltripCore/Favorites.h"
-#include "VeltripCore/FinderMenuPolicy.h"
-#include "VeltripCore/LastTransfer.h"
-#include "VeltripCore/Preferences.h"
-#include "VeltripCore/QuickActions.h"
-#include "VeltripCore/ReferenceCopyKind.h"
-#include "VeltripCore/RenamePresets.h"
-#include "VeltripCore/ShelfSets.h"
-#include "VeltripCore/SyncPresets.h"
+#include "VeltripCore/Archives/Archives.h"
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/Destinations/FinderMenuPolicy.h"
+#include "VeltripCore/Destinations/LastTransfer.h"
+#include "VeltripCore/Destinations/QuickActions.h"
+#include "VeltripCore/References/ReferenceCopyKind.h"
+#include "VeltripCore/StoredLists/RenamePresets.h"
+#include "VeltripCore/StoredLists/ShelfSets.h"
+#include "VeltripCore/StoredLists/SyncPresets.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 // Copied under the app's name "veltrip", it stands in for the app the menu program starts: it becomes
 // the running instance, notes its pid in $VELTRIP_FAKE_APP_STARTS, writes "started" into the FIFO
 // $VELTRIP_FAKE_APP_FIFO and waits to be ended (for at most a minute).
-#include "VeltripCore/CommandIO.h"
-#include "VeltripCore/SharedPaths.h"
+#include "VeltripCore/Channel/CommandIO.h"
+#include "VeltripCore/Channel/SharedPaths.h"
 
 #include "VeltripPlatform/AppInstance.h"
 #include "VeltripPlatform/DefaultsSuite.h"

@@ -1,6 +1,6 @@
-#include "VeltripCore/ActivityHistory.h"
+#include "VeltripCore/History/ActivityHistory.h"
 
-#include "VeltripCore/JsonCoding.h"
+#include "VeltripCore/Foundation/JsonCoding.h"
 
 #include <gtest/gtest.h>
 

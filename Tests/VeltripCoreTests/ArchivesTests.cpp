@@ -1,4 +1,4 @@
-#include "VeltripCore/Archives.h"
+#include "VeltripCore/Archives/Archives.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VeltripCore/BatchRename.h"
-#include "VeltripCore/BatchRenameFields.h"
+#include "VeltripCore/Rename/BatchRename.h"
+#include "VeltripCore/Rename/BatchRenameFields.h"
 
 #include <gtest/gtest.h>
 

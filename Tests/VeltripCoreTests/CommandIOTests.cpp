@@ -1,8 +1,8 @@
 #include "TempHome.h"
 
-#include "VeltripCore/CommandIO.h"
-#include "VeltripCore/SharedPaths.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/CommandIO.h"
+#include "VeltripCore/Channel/SharedPaths.h"
+#include "VeltripCore/Channel/VTLog.h"
 
 #include "VeltripPlatform/FileWrite.h"
 #include "VeltripPlatform/PumpedMainQueue.h"

@@ -1,4 +1,4 @@
-#include "VeltripCore/ConflictAlert.h"
+#include "VeltripCore/FileOps/ConflictAlert.h"
 
 #include <gtest/gtest.h>
 

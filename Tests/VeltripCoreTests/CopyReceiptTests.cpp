@@ -1,4 +1,4 @@
-#include "VeltripCore/CopyReceipt.h"
+#include "VeltripCore/FileOps/CopyReceipt.h"
 
 #include <gtest/gtest.h>
 

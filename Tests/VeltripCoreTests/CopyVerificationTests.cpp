@@ -1,6 +1,6 @@
-#include "VeltripCore/CopyVerification.h"
+#include "VeltripCore/FileOps/CopyVerification.h"
 
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/VTLog.h"
 
 #include "TempHome.h"
 

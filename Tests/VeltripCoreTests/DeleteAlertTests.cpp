@@ -1,4 +1,4 @@
-#include "VeltripCore/DeleteAlert.h"
+#include "VeltripCore/FileOps/DeleteAlert.h"
 
 #include <gtest/gtest.h>
 

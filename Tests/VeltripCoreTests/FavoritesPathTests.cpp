@@ -1,4 +1,4 @@
-#include "VeltripCore/Favorites.h"
+#include "VeltripCore/Destinations/Favorites.h"
 
 #include <gtest/gtest.h>
 

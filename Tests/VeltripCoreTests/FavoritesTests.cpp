@@ -1,5 +1,5 @@
-#include "VeltripCore/Favorites.h"
-#include "VeltripCore/Preferences.h"
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Destinations/Favorites.h"
 
 #include "TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "VeltripCore/FileDigest.h"
+#include "VeltripCore/FileOps/FileDigest.h"
 
 #include "TempHome.h"
 

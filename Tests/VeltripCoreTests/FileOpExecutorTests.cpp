@@ -1,5 +1,5 @@
-#include "VeltripCore/FileOpExecutor.h"
-#include "VeltripCore/LiveByteWatch.h"
+#include "VeltripCore/FileOps/FileOpExecutor.h"
+#include "VeltripCore/FileOps/LiveByteWatch.h"
 
 #include "Fakes/FakeFileSystem.h"
 #include "Fakes/FileOpPrinting.h"

@@ -1,4 +1,4 @@
-#include "VeltripCore/FileOpResultSummary.h"
+#include "VeltripCore/FileOps/FileOpResultSummary.h"
 
 #include <gtest/gtest.h>
 

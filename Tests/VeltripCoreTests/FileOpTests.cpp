@@ -1,5 +1,5 @@
-#include "VeltripCore/FileOp.h"
-#include "VeltripCore/NewFolder.h"
+#include "VeltripCore/FileOps/FileOp.h"
+#include "VeltripCore/FileOps/NewFolder.h"
 
 #include <gtest/gtest.h>
 

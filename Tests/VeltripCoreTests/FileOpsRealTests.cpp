@@ -1,4 +1,4 @@
-#include "VeltripCore/FileOpExecutor.h"
+#include "VeltripCore/FileOps/FileOpExecutor.h"
 
 #include "Fakes/FileOpPrinting.h"
 #include "OtherVolumeFolder.h"

@@ -1,4 +1,4 @@
-#include "VeltripCore/FinderMenuPolicy.h"
+#include "VeltripCore/Destinations/FinderMenuPolicy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VeltripCore/LastTransfer.h"
-#include "VeltripCore/Preferences.h"
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Destinations/LastTransfer.h"
 
 #include "TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "VeltripCore/LogFormat.h"
+#include "VeltripCore/Foundation/LogFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VeltripCore/OpenAppLauncher.h"
+#include "VeltripCore/Destinations/OpenAppLauncher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VeltripCore/OpenTarget.h"
+#include "VeltripCore/Destinations/OpenTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TempHome.h"
 
-#include "VeltripCore/Preferences.h"
-#include "VeltripCore/SharedPaths.h"
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Channel/SharedPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VeltripCore/QuickActions.h"
+#include "VeltripCore/Destinations/QuickActions.h"
 
 #include <gtest/gtest.h>
 

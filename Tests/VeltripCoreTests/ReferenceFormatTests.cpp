@@ -1,5 +1,5 @@
-#include "VeltripCore/ReferenceCopyKind.h"
-#include "VeltripCore/ReferenceFormat.h"
+#include "VeltripCore/References/ReferenceCopyKind.h"
+#include "VeltripCore/References/ReferenceFormat.h"
 
 #include <gtest/gtest.h>
 

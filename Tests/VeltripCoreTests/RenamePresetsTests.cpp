@@ -1,5 +1,5 @@
-#include "VeltripCore/Preferences.h"
-#include "VeltripCore/RenamePresets.h"
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/StoredLists/RenamePresets.h"
 
 #include "TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "VeltripCore/ResultHUDTiming.h"
+#include "VeltripCore/FileOps/ResultHUDTiming.h"
 
 #include <gtest/gtest.h>
 

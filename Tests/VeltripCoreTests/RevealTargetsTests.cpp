@@ -1,4 +1,4 @@
-#include "VeltripCore/RevealTargets.h"
+#include "VeltripCore/FileOps/RevealTargets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "VeltripCore/Preferences.h"
-#include "VeltripCore/ShelfSets.h"
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/StoredLists/ShelfSets.h"
 
 #include "TempHome.h"
 

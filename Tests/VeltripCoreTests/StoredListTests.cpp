@@ -1,8 +1,8 @@
-#include "VeltripCore/Preferences.h"
-#include "VeltripCore/ShelfSets.h"
-#include "VeltripCore/StoredList.h"
-#include "VeltripCore/SyncPresets.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/StoredLists/ShelfSets.h"
+#include "VeltripCore/StoredLists/StoredList.h"
+#include "VeltripCore/StoredLists/SyncPresets.h"
 
 #include "TempHome.h"
 

@@ -1,5 +1,5 @@
-#include "VeltripCore/Preferences.h"
-#include "VeltripCore/SyncPresets.h"
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/StoredLists/SyncPresets.h"
 
 #include "TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "VeltripCore/Text.h"
+#include "VeltripCore/Foundation/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "VeltripCore/Date.h"
-#include "VeltripCore/JsonCoding.h"
-#include "VeltripCore/LogFormat.h"
-#include "VeltripCore/Shelf.h"
-#include "VeltripCore/Uuid.h"
-#include "VeltripCore/VTCommand.h"
+#include "VeltripCore/Channel/VTCommand.h"
+#include "VeltripCore/Foundation/Date.h"
+#include "VeltripCore/Foundation/JsonCoding.h"
+#include "VeltripCore/Foundation/LogFormat.h"
+#include "VeltripCore/Foundation/Uuid.h"
+#include "VeltripCore/Shelf/Shelf.h"
 
 #include <gtest/gtest.h>
 

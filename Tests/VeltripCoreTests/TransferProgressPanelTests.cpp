@@ -1,4 +1,4 @@
-#include "VeltripCore/TransferProgressPanel.h"
+#include "VeltripCore/FileOps/TransferProgressPanel.h"
 
 #include <gtest/gtest.h>
 

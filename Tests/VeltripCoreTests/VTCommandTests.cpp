@@ -1,5 +1,5 @@
-#include "VeltripCore/CommandIO.h"
-#include "VeltripCore/VTCommand.h"
+#include "VeltripCore/Channel/CommandIO.h"
+#include "VeltripCore/Channel/VTCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TempHome.h"
 
-#include "VeltripCore/SharedPaths.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/SharedPaths.h"
+#include "VeltripCore/Channel/VTLog.h"
 
 #include <gtest/gtest.h>
 

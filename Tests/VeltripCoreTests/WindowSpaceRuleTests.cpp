@@ -1,4 +1,4 @@
-#include "VeltripCore/WindowSpaceRule.h"
+#include "VeltripCore/Windows/WindowSpaceRule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "FinderSyncFixture.h"
 
-#include "VeltripCore/CommandIO.h"
-#include "VeltripCore/Favorites.h"
+#include "VeltripCore/Channel/CommandIO.h"
+#include "VeltripCore/Destinations/Favorites.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 
 #include "VeltripExtension/VTFinderSync.h"
 
-#include "VeltripCore/VTCommand.h"
+#include "VeltripCore/Channel/VTCommand.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
 #include "FinderSyncFixture.h"
 
-#include "VeltripCore/LastTransfer.h"
-#include "VeltripCore/Preferences.h"
-#include "VeltripCore/RenamePresets.h"
-#include "VeltripCore/ShelfSets.h"
-#include "VeltripCore/SyncPresets.h"
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Destinations/LastTransfer.h"
+#include "VeltripCore/StoredLists/RenamePresets.h"
+#include "VeltripCore/StoredLists/ShelfSets.h"
+#include "VeltripCore/StoredLists/SyncPresets.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,7 @@ namespace {
 
 using testing::runProcess;
 
-const std::string sourceRoot =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
+const std::string sourceRoot = VELTRIP_SOURCE_DIR;
 
 class IntegrationTest : public testing::TempHome {
 protected:

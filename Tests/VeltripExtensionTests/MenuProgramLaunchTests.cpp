@@ -1,7 +1,7 @@
 #include "TempHome.h"
 
-#include "VeltripCore/CommandIO.h"
-#include "VeltripCore/SharedPaths.h"
+#include "VeltripCore/Channel/CommandIO.h"
+#include "VeltripCore/Channel/SharedPaths.h"
 
 #include "VeltripPlatform/AppInstance.h"
 

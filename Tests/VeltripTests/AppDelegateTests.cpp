@@ -4,8 +4,8 @@
 
 #include "Veltrip/AppDelegate.h"
 
-#include "VeltripCore/CommandIO.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/CommandIO.h"
+#include "VeltripCore/Channel/VTLog.h"
 
 #include <gtest/gtest.h>
 

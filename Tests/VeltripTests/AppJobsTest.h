@@ -8,10 +8,10 @@
 
 #include "Veltrip/AppDelegate.h"
 
-#include "VeltripCore/ActivityHistoryStore.h"
-#include "VeltripCore/CopyVerification.h"
-#include "VeltripCore/FileOpExecutor.h"
-#include "VeltripCore/VTLog.h"
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/FileOps/CopyVerification.h"
+#include "VeltripCore/FileOps/FileOpExecutor.h"
+#include "VeltripCore/History/ActivityHistoryStore.h"
 #include "VeltripDesktop/QtPasteboard.h"
 #include "VeltripPlatform/ManualScheduler.h"
 #include "VeltripPlatform/PumpedMainQueue.h"

@@ -3,9 +3,9 @@
 #include "AppProcess.h"
 #include "TempHome.h"
 
-#include "VeltripCore/CommandIO.h"
-#include "VeltripCore/Preferences.h"
-#include "VeltripCore/SharedPaths.h"
+#include "VeltripCore/Channel/CommandIO.h"
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Channel/SharedPaths.h"
 
 #include "VeltripPlatform/AppInstance.h"
 #include "VeltripPlatform/FileWrite.h"

@@ -2,8 +2,8 @@
 // entry, receipts, the log, recents, the last transfer and the result notice.
 #include "AppJobsTest.h"
 
-#include "VeltripCore/Favorites.h"
-#include "VeltripCore/LastTransfer.h"
+#include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/Destinations/LastTransfer.h"
 
 #include <QWidget>
 

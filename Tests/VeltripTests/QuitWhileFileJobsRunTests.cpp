@@ -9,7 +9,7 @@
 
 #include "Veltrip/AppDelegate.h"
 
-#include "VeltripCore/Favorites.h"
+#include "VeltripCore/Destinations/Favorites.h"
 #include "VeltripDesktop/QtPasteboard.h"
 #include "VeltripPlatform/ManualScheduler.h"
 #include "VeltripPlatform/PumpedMainQueue.h"

@@ -7,9 +7,9 @@
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/ShelfController.h"
 
-#include "VeltripCore/Favorites.h"
-#include "VeltripCore/Preferences.h"
-#include "VeltripCore/ReferenceDateFormatter.h"
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/References/ReferenceDateFormatter.h"
 #include "VeltripPlatform/Pasteboard.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/WindowSpaceRepair.h"
 
-#include "VeltripCore/VTLog.h"
-#include "VeltripCore/WindowSpaceRule.h"
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/Windows/WindowSpaceRule.h"
 
 #include "VeltripPlatform/ManualScheduler.h"
 

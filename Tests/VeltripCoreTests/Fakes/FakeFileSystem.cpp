@@ -1,6 +1,6 @@
 #include "Fakes/FakeFileSystem.h"
 
-#include "VeltripCore/ReferenceFormat.h"
+#include "VeltripCore/References/ReferenceFormat.h"
 
 namespace veltrip::testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VeltripCore/FileOps.h"
+#include "VeltripCore/FileOps/FileOps.h"
 
 #include <cstdint>
 #include <map>

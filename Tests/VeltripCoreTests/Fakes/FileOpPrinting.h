@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VeltripCore/FileOpProgress.h"
-#include "VeltripCore/FileOpReport.h"
+#include "VeltripCore/FileOps/FileOpProgress.h"
+#include "VeltripCore/FileOps/FileOpReport.h"
 
 #include <ostream>
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "VeltripCore/Destinations/OpenAppAvailability.h"
+#include "VeltripCore/Destinations/OpenAppKind.h"
+#include "VeltripCore/Foundation/Point.h"
+#include "VeltripCore/Shelf/ShelfDockGeometry.h"
+
+#include "VeltripPlatform/DefaultsSuite.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Typed access to the settings in the app-group defaults suite, which the app writes and the menu
+// program reads. Readers never fail; every write reaches the file at once.
+namespace veltrip::Preferences {
+
+// The app-group suite; none when the group container is unavailable. Every stored list lives here
+// and reads as empty (and stores nothing) without it.
+std::optional<DefaultsSuite> appGroupSuite();
+// The suite the preferences use: the app-group suite, else this process's standard defaults.
+DefaultsSuite defaults();
+
+bool keyboardShuttleEnabled();
+void setKeyboardShuttleEnabled(bool enabled);
+
+bool openAppUserEnabled(OpenAppKind kind);
+void setOpenAppUserEnabled(OpenAppKind kind, bool enabled);
+
+bool showInMenuBarEnabled();
+void setShowInMenuBarEnabled(bool enabled);
+
+bool didDismissSetupTips();
+void setDidDismissSetupTips(bool dismissed);
+
+bool hasShownSetupHealth();
+void setHasShownSetupHealth(bool shown);
+
+ShelfDockGeometry::Position shelfPosition();
+void setShelfPosition(ShelfDockGeometry::Position position);
+
+std::optional<Point> shelfFloatingTopLeft();
+void setShelfFloatingTopLeft(Point point);
+
+std::optional<OpenAppAvailability> storedOpenAppAvailability();
+OpenAppAvailability openAppAvailability();
+void setOpenAppAvailability(const std::optional<OpenAppAvailability>& availability);
+
+std::vector<std::string> storedLegacyConflictResolutions();
+std::vector<std::string> migrateLegacyConflictResolutionToPrompt();
+
+} // namespace veltrip::Preferences

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "VeltripCore/Destinations/OpenAppKind.h"
+#include "VeltripCore/Foundation/Date.h"
+#include "VeltripCore/Foundation/EnumText.h"
+#include "VeltripCore/References/ReferenceCopyKind.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrip {
+
+// One menu choice on its way from the menu program to the app, as a queue file.
+struct VTCommand {
+    enum class Verb {
+        ping,
+        showShelf,
+        addToShelf,
+        openHere,
+        moveToFavorite,
+        copyToFavorite,
+        moveToTrash,
+        deleteImmediately,
+        copyToDesktop,
+        moveToCurrentFolder,
+        copyToCurrentFolder,
+        addDestinationFavorite,
+        copyImage,
+        imageTools,
+        batchRename,
+        singleFileRename,
+        smartSelect,
+        compareSync,
+        reopenWorkspace,
+        duplicateScan,
+        tidyFolder,
+        editTags,
+        archiveCompress,
+        archiveExtract,
+        showActivityHistory,
+        showPreferences,
+        copyReference,
+        copyCdCommand,
+    };
+    static constexpr int verbCount = 28;
+
+    std::string id;
+    Verb verb;
+    std::vector<std::string> paths;
+    std::optional<std::string> targetPath;
+    std::optional<OpenAppKind> appKind;
+    std::optional<std::string> renamePresetID;
+    std::optional<std::string> syncPresetID;
+    std::optional<ReferenceCopyKind> referenceKind;
+    Date createdAt;
+
+    // The sender supplies the id and the time: there are no defaults.
+    VTCommand(Verb verb, std::vector<std::string> paths, std::optional<std::string> targetPath,
+              std::optional<OpenAppKind> appKind, std::optional<std::string> renamePresetID,
+              std::optional<std::string> syncPresetID, std::optional<ReferenceCopyKind> referenceKind,
+              std::string id, Date createdAt);
+
+    // Compact JSON; unset optionals left out, "appKind" as its number, "createdAt" in seconds since 2001.
+    std::string jsonData() const;
+    // None for anything that is not a whole, valid record.
+    static std::optional<VTCommand> fromJSONData(std::string_view bytes);
+
+    bool operator==(const VTCommand&) const = default;
+};
+
+std::string_view toString(VTCommand::Verb verb);
+template <> std::optional<VTCommand::Verb> fromString<VTCommand::Verb>(std::string_view text);
+
+} // namespace veltrip

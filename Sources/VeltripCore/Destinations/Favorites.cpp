@@ -1,0 +1,330 @@
+#include "VeltripCore/Destinations/Favorites.h"
+
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Foundation/JsonCoding.h"
+#include "VeltripCore/Foundation/Text.h"
+#include "VeltripCore/Foundation/Uuid.h"
+
+#include "VeltripPlatform/XdgPaths.h"
+
+#include <algorithm>
+#include <set>
+
+namespace veltrip::Favorites {
+
+namespace {
+
+using JsonCoding::json;
+
+constexpr std::string_view cloudDocsComponent = "com~apple~CloudDocs";
+
+std::vector<Destination> decodeRecords(const DefaultsSuite::Data& bytes) {
+    auto decoded =
+        JsonCoding::decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                           [](const json& document) {
+                               if (!document.is_array())
+                                   throw JsonCoding::DecodeError("not an array");
+                               std::vector<Destination> list;
+                               for (const auto& object : document) {
+                                   list.push_back({
+                                       JsonCoding::requiredValue<std::string>(object, "id"),
+                                       JsonCoding::requiredValue<std::string>(object, "label"),
+                                       JsonCoding::requiredValue<std::string>(object, "path"),
+                                   });
+                               }
+                               return list;
+                           });
+    return decoded ? *decoded : std::vector<Destination>{};
+}
+
+std::vector<Destination> readRecords(const DefaultsSuite& suite, const char* key) {
+    auto bytes = suite.data(key);
+    return bytes ? normalizeRecords(decodeRecords(*bytes)) : std::vector<Destination>{};
+}
+
+// None when a text is not valid UTF-8, which JSON cannot carry.
+std::optional<DefaultsSuite::Data> encodeRecords(const std::vector<Destination>& list) {
+    json array = json::array();
+    for (const auto& record : list)
+        array.push_back({{"id", record.id}, {"label", record.label}, {"path", record.path}});
+    try {
+        const std::string text = array.dump();
+        return DefaultsSuite::Data(text.begin(), text.end());
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string> pathsOf(const std::vector<Destination>& list) {
+    std::vector<std::string> paths;
+    paths.reserve(list.size());
+    for (const auto& record : list)
+        paths.push_back(record.path);
+    return paths;
+}
+
+// The suite refuses to write a file it cannot encode; that is a failed save, not a crash.
+bool updateSuite(DefaultsSuite& suite, const std::function<void(DefaultsSuite::Values&)>& change) {
+    try {
+        return suite.update(change);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+Destination Destination::make(std::string id, std::string_view label, std::string_view path) {
+    return {std::move(id), Text::trimmed(label), normalizePath(path)};
+}
+
+std::string Destination::displayLabel() const {
+    std::string trimmed = Text::trimmed(label);
+    if (trimmed.empty() || trimmed == cloudDocsComponent)
+        return defaultLabel(path);
+    return trimmed;
+}
+
+std::string normalizePath(std::string_view path) {
+    std::string text = Text::trimmed(path);
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+std::string defaultLabel(std::string_view path) {
+    const std::string normalized = normalizePath(path);
+    if (normalized.empty())
+        return "Destination";
+    std::string component = normalized;
+    if (normalized != "/") {
+        if (auto slash = normalized.find_last_of('/'); slash != std::string::npos)
+            component = normalized.substr(slash + 1);
+    }
+    if (component == cloudDocsComponent)
+        return "iCloud Drive";
+    return component.empty() ? normalized : component;
+}
+
+std::vector<Destination> normalizeRecords(const std::vector<Destination>& list) {
+    std::vector<Destination> result;
+    std::set<std::string> seen;
+    for (const auto& record : list) {
+        std::string path = normalizePath(record.path);
+        if (path.empty() || !seen.insert(path).second)
+            continue;
+        std::string label = Text::trimmed(record.label);
+        if (label.empty())
+            label = defaultLabel(path);
+        result.push_back({record.id, std::move(label), std::move(path)});
+    }
+    return result;
+}
+
+std::vector<std::string> normalize(const std::vector<std::string>& paths) {
+    std::vector<std::string> result;
+    std::set<std::string> seen;
+    for (const auto& raw : paths) {
+        std::string path = normalizePath(raw);
+        if (!path.empty() && seen.insert(path).second)
+            result.push_back(std::move(path));
+    }
+    return result;
+}
+
+std::vector<Destination> records(const std::vector<std::string>& paths) {
+    std::vector<Destination> result;
+    for (auto& path : normalize(paths))
+        result.push_back({Uuid::make(), defaultLabel(path), path});
+    return result;
+}
+
+std::optional<std::string> path(int index, const std::vector<Destination>& list) {
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+        return std::nullopt;
+    return list[static_cast<std::size_t>(index)].path;
+}
+
+std::optional<std::string> path(int index, const std::vector<std::string>& list) {
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+        return std::nullopt;
+    return list[static_cast<std::size_t>(index)];
+}
+
+std::vector<Destination> addFavorite(std::string_view path, const std::vector<Destination>& list) {
+    const std::string normalized = normalizePath(path);
+    const bool listed = std::any_of(list.begin(), list.end(), [&](const Destination& record) {
+        return normalizePath(record.path) == normalized;
+    });
+    if (normalized.empty() || listed)
+        return normalizeRecords(list);
+    std::vector<Destination> grown = list;
+    grown.push_back({Uuid::make(), defaultLabel(normalized), normalized});
+    return normalizeRecords(grown);
+}
+
+std::vector<Destination> renameFavorite(std::string_view id, std::string_view label,
+                                        const std::vector<Destination>& list) {
+    std::vector<Destination> renamed = list;
+    for (auto& record : renamed) {
+        if (record.id == id)
+            record.label = Text::trimmed(label);
+    }
+    return normalizeRecords(renamed);
+}
+
+std::vector<Destination> moveFavorite(int from, int to, const std::vector<Destination>& list) {
+    std::vector<Destination> result = normalizeRecords(list);
+    const int count = static_cast<int>(result.size());
+    if (from == to || from < 0 || to < 0 || from >= count || to >= count)
+        return result;
+    Destination moving = std::move(result[static_cast<std::size_t>(from)]);
+    result.erase(result.begin() + from);
+    result.insert(result.begin() + to, std::move(moving));
+    return result;
+}
+
+std::vector<Destination> removeFavorite(std::string_view id, const std::vector<Destination>& list) {
+    std::vector<Destination> kept;
+    std::copy_if(list.begin(), list.end(), std::back_inserter(kept),
+                 [&](const Destination& record) { return record.id != id; });
+    return normalizeRecords(kept);
+}
+
+std::vector<Destination> missingFavorites(const std::vector<Destination>& list, const PathTest& isDirectory) {
+    std::vector<Destination> missing;
+    for (auto& record : normalizeRecords(list)) {
+        if (!isDirectory(record.path))
+            missing.push_back(std::move(record));
+    }
+    return missing;
+}
+
+std::vector<Destination> seededRecords(const std::vector<Destination>& existing,
+                                       const std::vector<std::string>& candidates, const PathTest& exists) {
+    if (auto normalized = normalizeRecords(existing); !normalized.empty())
+        return normalized;
+    std::vector<std::string> present;
+    std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(present), exists);
+    return records(present);
+}
+
+std::vector<std::string> seeded(const std::vector<std::string>& existing,
+                                const std::vector<std::string>& candidates, const PathTest& exists) {
+    if (auto normalized = normalize(existing); !normalized.empty())
+        return normalized;
+    std::vector<std::string> present;
+    std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(present), exists);
+    return normalize(present);
+}
+
+std::vector<Destination> recordingRecent(std::string_view path, const std::vector<Destination>& favorites,
+                                         const std::vector<Destination>& recents, const IDMaker& nowID) {
+    const std::string normalized = normalizePath(path);
+    std::vector<Destination> result;
+    if (normalized.empty()) {
+        result = normalizeRecords(recents);
+    } else {
+        const auto favoritePaths = pathsOf(normalizeRecords(favorites));
+        auto isFavorite = [&](const std::string& candidate) {
+            return std::find(favoritePaths.begin(), favoritePaths.end(), candidate) != favoritePaths.end();
+        };
+        if (!isFavorite(normalized))
+            result.push_back({nowID(), Text::trimmed(defaultLabel(normalized)), normalized});
+        for (auto& record : normalizeRecords(recents)) {
+            if (record.path != normalized && !isFavorite(record.path))
+                result.push_back(std::move(record));
+        }
+    }
+    if (result.size() > maxRecentDestinations)
+        result.resize(maxRecentDestinations);
+    return result;
+}
+
+MenuDestinations menuDestinations(const std::vector<Destination>& favorites,
+                                  const std::vector<Destination>& recents, std::size_t recentLimit) {
+    MenuDestinations menu{normalizeRecords(favorites), {}};
+    const auto favoritePaths = pathsOf(menu.favorites);
+    for (auto& record : normalizeRecords(recents)) {
+        if (menu.recents.size() >= recentLimit)
+            break;
+        if (std::find(favoritePaths.begin(), favoritePaths.end(), record.path) == favoritePaths.end())
+            menu.recents.push_back(std::move(record));
+    }
+    return menu;
+}
+
+std::vector<std::string> defaultCandidates() {
+    return {XdgPaths::desktopDir(), XdgPaths::documentsDir(), XdgPaths::downloadDir()};
+}
+
+std::optional<DefaultsSuite> sharedDefaults() {
+    return Preferences::appGroupSuite();
+}
+
+std::vector<Destination> loadRecords() {
+    auto suite = sharedDefaults();
+    if (!suite)
+        return {};
+    if (auto stored = readRecords(*suite, recordsDefaultsKey); !stored.empty())
+        return stored;
+    return records(suite->stringList(defaultsKey).value_or(std::vector<std::string>{}));
+}
+
+bool saveRecords(const std::vector<Destination>& list) {
+    const auto normalized = normalizeRecords(list);
+    auto suite = sharedDefaults();
+    if (!suite)
+        return false;
+    const auto encoded = encodeRecords(normalized);
+    const bool written = updateSuite(*suite, [&](DefaultsSuite::Values& values) {
+        if (encoded)
+            values[recordsDefaultsKey] = *encoded;
+        values[defaultsKey] = pathsOf(normalized);
+    });
+    return written && encoded.has_value();
+}
+
+std::vector<Destination> loadRecents() {
+    auto suite = sharedDefaults();
+    return suite ? readRecords(*suite, recentsDefaultsKey) : std::vector<Destination>{};
+}
+
+bool saveRecents(const std::vector<Destination>& recents) {
+    auto normalized = normalizeRecords(recents);
+    if (normalized.size() > maxRecentDestinations)
+        normalized.resize(maxRecentDestinations);
+    auto suite = sharedDefaults();
+    const auto encoded = encodeRecords(normalized);
+    if (!suite || !encoded)
+        return false;
+    return updateSuite(*suite, [&](DefaultsSuite::Values& values) { values[recentsDefaultsKey] = *encoded; });
+}
+
+bool recordRecent(std::string_view path, const IDMaker& nowID) {
+    const IDMaker makeID = nowID ? nowID : IDMaker(&Uuid::make);
+    return saveRecents(recordingRecent(path, loadRecords(), loadRecents(), makeID));
+}
+
+std::vector<std::string> load() {
+    return pathsOf(loadRecords());
+}
+
+bool save(const std::vector<std::string>& paths) {
+    return saveRecords(records(paths));
+}
+
+bool isFirstUse() {
+    auto suite = sharedDefaults();
+    return suite && !suite->contains(recordsDefaultsKey) && !suite->contains(defaultsKey);
+}
+
+Seeding seedIfNeeded(const std::vector<std::string>& candidates, const PathTest& exists) {
+    const auto offered = isFirstUse() ? candidates : std::vector<std::string>{};
+    Seeding seeding;
+    seeding.records = seededRecords(loadRecords(), offered, exists);
+    seeding.saved = saveRecords(seeding.records);
+    return seeding;
+}
+
+} // namespace veltrip::Favorites

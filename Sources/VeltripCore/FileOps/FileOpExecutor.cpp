@@ -1,0 +1,333 @@
+#include "VeltripCore/FileOps/FileOpExecutor.h"
+
+#include "VeltripCore/FileOps/FileOp.h"
+#include "VeltripCore/FileOps/LiveByteWatch.h"
+#include "VeltripCore/References/ReferenceFormat.h"
+#include "VeltripPlatform/FileSystem.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <span>
+
+namespace veltrip::FileOpExecutor {
+
+namespace {
+
+using Outcome = FileOpReport::Outcome;
+using Phase = Progress::Phase;
+using Bytes = std::optional<std::int64_t>;
+
+constexpr int maxConflictQuestions = 3;
+
+// Folders that are never deleted, though what lies inside them may be.
+const std::set<std::string, std::less<>> protectedFolders = {
+    "/System", "/Library", "/Applications", "/Users", "/Volumes", "/bin",   "/sbin",    "/usr",       "/etc",
+    "/var",    "/tmp",     "/private",      "/cores", "/opt",     "/dev",   "/Network", "/boot",      "/proc",
+    "/sys",    "/run",     "/root",         "/srv",   "/home",    "/media", "/mnt",     "/run/media",
+};
+// Folders whose every direct child is a user's home or a mounted volume.
+const std::set<std::string, std::less<>> foldersOfHomesAndVolumes = {"/Users", "/Volumes", "/home", "/media",
+                                                                     "/mnt"};
+
+std::string protectionPath(const std::string& path) {
+    return path.empty() ? std::string() : FileSystem::standardizedPath(path);
+}
+
+Bytes sumKnownBytes(const std::vector<Bytes>& sizes) {
+    Bytes total;
+    for (const auto& size : sizes) {
+        if (size)
+            total = total.value_or(0) + *size;
+    }
+    return total;
+}
+
+Bytes totalBytes(const std::vector<std::string>& paths, const FileOps& ops) {
+    std::vector<Bytes> sizes;
+    sizes.reserve(paths.size());
+    for (const auto& path : paths)
+        sizes.push_back(ops.byteSize(path));
+    return sumKnownBytes(sizes);
+}
+
+Bytes doneBytes(std::int64_t done, const Bytes& total) {
+    return total ? Bytes(done) : std::nullopt;
+}
+
+// The item's path with the folders leading to it resolved, but not the item itself: moving or
+// copying a symbolic link acts on the link.
+std::optional<std::string> canonicalItemPath(const FileOps& ops, const std::string& path) {
+    std::string stripped = ReferenceFormat::stripTrailingSlashes(path);
+    if (stripped == "/")
+        return stripped;
+    auto folder = ops.canonicalPath(ReferenceFormat::parent(stripped));
+    if (!folder)
+        return std::nullopt;
+    return FileOp::target(*folder, ReferenceFormat::name(stripped));
+}
+
+// Whether `path` is `folder` or lies inside it.
+bool isSameOrInside(const std::string& path, const std::string& folder) {
+    return FileOp::isMoveIntoSelf(folder, path);
+}
+
+// Whether replacing `destination` would take a source still to be performed (`pending`) with it to
+// the Trash.
+bool holdsPendingSource(const std::string& destination, std::span<const FileOp::PlannedOp> pending,
+                        const FileOps& ops) {
+    auto canonicalDestination = canonicalItemPath(ops, destination);
+    for (const auto& later : pending) {
+        if (isSameOrInside(later.source, destination))
+            return true;
+        auto canonicalSource = canonicalDestination ? canonicalItemPath(ops, later.source) : std::nullopt;
+        if (canonicalSource && isSameOrInside(*canonicalSource, *canonicalDestination))
+            return true;
+    }
+    return false;
+}
+
+FileOpReport perform(const FileOp::PlannedOp& item, FileOpKind kind, const FileOps& ops,
+                     std::span<const FileOp::PlannedOp> pending) {
+    FileOpReport report{item.source, item.destination, Outcome::completed, std::nullopt};
+    auto fail = [&](std::string error) {
+        report.outcome = Outcome::failed;
+        report.error = std::move(error);
+        return report;
+    };
+    if (item.action == FileOp::PlannedOp::Action::skip) {
+        report.outcome = Outcome::skippedByUser;
+        return report;
+    }
+    if (ops.isSameFile(item.source, item.destination)) {
+        report.outcome = Outcome::skippedSelf;
+        return report;
+    }
+    if (item.action == FileOp::PlannedOp::Action::replace) {
+        if (holdsPendingSource(item.destination, pending, ops))
+            return fail(
+                "The item to replace is or holds another item of this job that has not been done yet");
+        if (auto error = ops.trash(item.destination))
+            return fail(*error);
+    }
+    auto error = kind == FileOpKind::copy ? ops.copy(item.source, item.destination)
+                                          : ops.move(item.source, item.destination);
+    if (error)
+        return fail(*error);
+    return report;
+}
+
+struct Reporter {
+    const ProgressListener& listener;
+    void operator()(Phase phase, int done, int total, Bytes completedBytes, Bytes totalBytes,
+                    std::optional<std::string> source = std::nullopt,
+                    std::optional<std::string> destination = std::nullopt) const {
+        if (listener)
+            listener(Progress{phase, done, total, completedBytes, totalBytes, std::move(source),
+                              std::move(destination)});
+    }
+};
+
+std::vector<FileOpReport> removeBatch(const std::vector<std::string>& sources, const FileOps& ops,
+                                      const ShouldCancel& shouldCancel, const ProgressListener& progress,
+                                      const std::function<FileOps::Failure(const std::string&)>& operation) {
+    const Reporter report{progress};
+    const int count = int(sources.size());
+    std::vector<Bytes> sizes(sources.size());
+    Bytes total;
+    if (progress) {
+        std::transform(sources.begin(), sources.end(), sizes.begin(),
+                       [&](const std::string& source) { return ops.byteSize(source); });
+        total = sumKnownBytes(sizes);
+        report(Phase::running, 0, count, doneBytes(0, total), total,
+               sources.empty() ? std::nullopt : std::optional(sources.front()));
+    }
+
+    std::vector<FileOpReport> reports;
+    reports.reserve(sources.size());
+    std::int64_t done = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string& source = sources[std::size_t(i)];
+        if (shouldCancel()) {
+            report(Phase::cancelling, i, count, doneBytes(done, total), total);
+            for (int j = i; j < count; ++j)
+                reports.push_back({sources[std::size_t(j)], std::nullopt, Outcome::cancelled, std::nullopt});
+            break;
+        }
+        if (!ops.exists(source)) {
+            reports.push_back({source, std::nullopt, Outcome::missingSource, std::nullopt});
+        } else if (auto error = operation(source)) {
+            reports.push_back({source, std::nullopt, Outcome::failed, *error});
+        } else {
+            reports.push_back({source, std::nullopt, Outcome::completed, std::nullopt});
+        }
+        done += sizes[std::size_t(i)].value_or(0);
+        report(Phase::running, i + 1, count, doneBytes(done, total), total,
+               i + 1 < count ? std::optional(sources[std::size_t(i + 1)]) : std::nullopt);
+    }
+    int handled = 0;
+    for (const auto& item : reports)
+        handled += item.outcome != Outcome::cancelled;
+    report(Phase::finished, handled, count, doneBytes(done, total), total);
+    return reports;
+}
+
+} // namespace
+
+std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& sources,
+                              const std::string& destDir, const ResolveConflicts& resolve, const FileOps& ops,
+                              const ShouldCancel& shouldCancel, const ProgressListener& progress) {
+    const Reporter report{progress};
+    report(Phase::preparing, 0, int(sources.size()), std::nullopt, std::nullopt);
+
+    std::map<std::string, FileOpReport> decided;
+    std::vector<std::string> candidates;
+    std::set<std::string> seen;
+    const auto canonicalDestDir = ops.canonicalPath(destDir);
+    // A folder reached through a symbolic link into the source is inside it all the same.
+    auto isIntoSelf = [&](const std::string& source) {
+        if (FileOp::isMoveIntoSelf(source, destDir))
+            return true;
+        auto canonicalSource = canonicalDestDir ? canonicalItemPath(ops, source) : std::nullopt;
+        return canonicalSource && FileOp::isMoveIntoSelf(*canonicalSource, *canonicalDestDir);
+    };
+    for (const auto& source : sources) {
+        if (!seen.insert(source).second)
+            continue;
+        if (!ops.exists(source)) {
+            decided[source] = {source, std::nullopt, Outcome::missingSource, std::nullopt};
+        } else if (isIntoSelf(source)) {
+            decided[source] = {source, std::nullopt, Outcome::rejectedIntoSelf, std::nullopt};
+        } else if (kind == FileOpKind::move && FileOp::isNoOpMove(source, destDir)) {
+            decided[source] = {source, std::nullopt, Outcome::skippedNoOp, std::nullopt};
+        } else {
+            candidates.push_back(source);
+        }
+    }
+
+    auto cancelBeforeStart = [&] {
+        for (const auto& source : candidates)
+            decided[source] = {source, std::nullopt, Outcome::cancelled, std::nullopt};
+        if (progress)
+            report(Phase::finished, 0, int(candidates.size()), 0, totalBytes(candidates, ops));
+    };
+    auto results = [&] {
+        std::vector<FileOpReport> out;
+        out.reserve(sources.size());
+        for (const auto& source : sources) {
+            auto found = decided.find(source);
+            out.push_back(found != decided.end()
+                              ? found->second
+                              : FileOpReport{source, std::nullopt, Outcome::failed, "no plan produced"});
+        }
+        return out;
+    };
+
+    if (shouldCancel()) {
+        cancelBeforeStart();
+        return results();
+    }
+
+    std::map<std::string, ConflictResolution> decisions;
+    for (int questions = 0; questions < maxConflictQuestions;) {
+        std::vector<std::string> undecided;
+        for (auto& source : FileOp::conflicts(candidates, destDir, ops.exists)) {
+            if (!decisions.contains(source))
+                undecided.push_back(std::move(source));
+        }
+        if (undecided.empty())
+            break;
+        auto answer = resolve(undecided);
+        if (!answer) {
+            cancelBeforeStart();
+            return results();
+        }
+        ++questions;
+        for (const auto& [source, resolution] : *answer)
+            decisions[source] = resolution;
+    }
+
+    const auto plan = FileOp::plan(
+        candidates, destDir,
+        [&](const std::string& source) {
+            auto found = decisions.find(source);
+            return found != decisions.end() ? found->second : ConflictResolution::keepBoth;
+        },
+        ops.exists);
+    const int count = int(plan.size());
+
+    std::vector<Bytes> sizes(plan.size());
+    Bytes total;
+    if (progress) {
+        std::transform(plan.begin(), plan.end(), sizes.begin(),
+                       [&](const FileOp::PlannedOp& item) { return ops.byteSize(item.source); });
+        total = sumKnownBytes(sizes);
+    }
+    auto itemAt = [&](int i, auto member) {
+        return i < count ? std::optional(plan[std::size_t(i)].*member) : std::nullopt;
+    };
+    report(Phase::running, 0, count, doneBytes(0, total), total, itemAt(0, &FileOp::PlannedOp::source),
+           itemAt(0, &FileOp::PlannedOp::destination));
+
+    std::int64_t done = 0;
+    int performed = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto& item = plan[std::size_t(i)];
+        if (shouldCancel()) {
+            report(Phase::cancelling, i, count, doneBytes(done, total), total);
+            for (int j = i; j < count; ++j) {
+                const auto& rest = plan[std::size_t(j)];
+                decided[rest.source] = {rest.source, rest.destination, Outcome::cancelled, std::nullopt};
+            }
+            break;
+        }
+        const Bytes& size = sizes[std::size_t(i)];
+        std::unique_ptr<LiveByteWatch> watch;
+        if (progress && total && size) {
+            watch = std::make_unique<LiveByteWatch>(
+                liveByteWatchDelay, [&] { return ops.byteSize(item.destination); },
+                [&, i](std::int64_t measured) {
+                    report(Phase::running, i, count, done + std::min(measured, *size), total, item.source,
+                           item.destination);
+                });
+        }
+        decided[item.source] = perform(item, kind, ops, std::span(plan).subspan(std::size_t(i) + 1));
+        if (watch)
+            watch->stop();
+        done += size.value_or(0);
+        ++performed;
+        report(Phase::running, i + 1, count, doneBytes(done, total), total,
+               itemAt(i + 1, &FileOp::PlannedOp::source), itemAt(i + 1, &FileOp::PlannedOp::destination));
+    }
+    report(Phase::finished, performed, count, doneBytes(done, total), total);
+    return results();
+}
+
+std::vector<FileOpReport> trash(const std::vector<std::string>& sources, const FileOps& ops,
+                                const ShouldCancel& shouldCancel, const ProgressListener& progress) {
+    return removeBatch(sources, ops, shouldCancel, progress, ops.trash);
+}
+
+std::vector<FileOpReport> deleteItems(const std::vector<std::string>& sources, const FileOps& ops,
+                                      const ShouldCancel& shouldCancel, const ProgressListener& progress) {
+    return removeBatch(sources, ops, shouldCancel, progress, ops.remove);
+}
+
+bool isDeletionProtected(const std::string& path, const std::string& home) {
+    const std::string standardized = protectionPath(path);
+    if (standardized.empty() || standardized == "/" || protectedFolders.contains(standardized))
+        return true;
+    // "/lib", "/lib64", "/libx32", …
+    if (standardized.rfind("/lib", 0) == 0 && standardized.find('/', 1) == std::string::npos)
+        return true;
+    const std::string homeFolder = protectionPath(home);
+    if (!homeFolder.empty() && standardized == homeFolder)
+        return true;
+    const std::string parent = ReferenceFormat::parent(standardized);
+    // "/run/media/<user>/<volume>", and "/run/media/<user>" itself.
+    if (parent == "/run/media" || ReferenceFormat::parent(parent) == "/run/media")
+        return true;
+    return foldersOfHomesAndVolumes.contains(parent);
+}
+
+} // namespace veltrip::FileOpExecutor

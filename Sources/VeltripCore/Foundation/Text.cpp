@@ -1,0 +1,221 @@
+#include "VeltripCore/Foundation/Text.h"
+
+#include <memory>
+#include <unicode/brkiter.h>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+namespace veltrip::Text {
+
+namespace {
+
+icu::UnicodeString fromUtf8(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+icu::Collator* finderCollator() {
+    // A collator is not safe to share between threads; each thread keeps its own.
+    thread_local std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            return std::unique_ptr<icu::Collator>();
+        made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        made->setStrength(icu::Collator::TERTIARY);
+        return made;
+    }();
+    return collator.get();
+}
+
+} // namespace
+
+// Works on the UTF-8 bytes and returns a slice of them, so text that is not valid UTF-8 (a file name
+// can be any bytes) keeps every byte instead of gaining replacement characters.
+std::string trimmed(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c))
+            break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c = 0;
+        U8_PREV(bytes, start, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c))
+            break;
+        end = previous;
+    }
+    return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+
+bool isBlank(std::string_view text) {
+    return trimmed(text).empty();
+}
+
+std::string lowercased(std::string_view text) {
+    return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot()));
+}
+
+std::string uppercased(std::string_view text) {
+    return toUtf8(fromUtf8(text).toUpper(icu::Locale::getRoot()));
+}
+
+std::string canonicalKey(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    icu::UnicodeString normalized = nfc->normalize(fromUtf8(text), status);
+    return U_FAILURE(status) ? std::string(text) : toUtf8(normalized);
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+    return canonicalKey(a) == canonicalKey(b);
+}
+
+int finderCompare(std::string_view a, std::string_view b) {
+    icu::Collator* collator = finderCollator();
+    if (collator == nullptr)
+        return a.compare(b);
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationResult result =
+        collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                              icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    if (U_FAILURE(status))
+        return a.compare(b);
+    return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+}
+
+std::size_t characterCount(std::string_view text) {
+    icu::UnicodeString unicode = fromUtf8(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> breaks(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return static_cast<std::size_t>(unicode.countChar32());
+    breaks->setText(unicode);
+    std::size_t count = 0;
+    breaks->first();
+    while (breaks->next() != icu::BreakIterator::DONE)
+        ++count;
+    return count;
+}
+
+std::vector<std::string> whiteSpaceSeparated(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    std::vector<std::string> runs;
+    int32_t runStart = 0;
+    int32_t index = 0;
+    while (index < length) {
+        const int32_t characterStart = index;
+        UChar32 c = 0;
+        U8_NEXT(bytes, index, length, c);
+        if (c >= 0 && u_isUWhiteSpace(c)) {
+            if (characterStart > runStart)
+                runs.emplace_back(text.substr(static_cast<std::size_t>(runStart),
+                                              static_cast<std::size_t>(characterStart - runStart)));
+            runStart = index;
+        }
+    }
+    if (length > runStart)
+        runs.emplace_back(text.substr(static_cast<std::size_t>(runStart)));
+    return runs;
+}
+
+namespace {
+
+bool isPlainAscii(std::string_view text) {
+    // A carriage return joins a following line feed into one character, so it takes the slow path.
+    for (unsigned char c : text) {
+        if (c >= 0x80 || c == '\r')
+            return false;
+    }
+    return true;
+}
+
+// Byte offsets of the character (grapheme cluster) boundaries of UTF-8 text, 0 and its size included.
+std::vector<std::size_t> characterBoundaries(std::string_view text) {
+    std::vector<std::size_t> boundaries;
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    std::unique_ptr<icu::BreakIterator> breaks(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_SUCCESS(status)) {
+        breaks->setText(utext, status);
+        for (int32_t at = breaks->first(); U_SUCCESS(status) && at != icu::BreakIterator::DONE;
+             at = breaks->next())
+            boundaries.push_back(static_cast<std::size_t>(at));
+    }
+    utext_close(utext);
+    if (boundaries.empty() || boundaries.back() != text.size()) {
+        // Without a break iterator every byte is its own character: still correct for plain text.
+        boundaries.clear();
+        for (std::size_t at = 0; at <= text.size(); ++at)
+            boundaries.push_back(at);
+    }
+    return boundaries;
+}
+
+} // namespace
+
+std::string replacingOccurrences(std::string_view text, std::string_view find, std::string_view replacement) {
+    if (find.empty())
+        return std::string(text);
+    if (isPlainAscii(text) && isPlainAscii(find)) {
+        std::string result;
+        std::size_t from = 0;
+        for (auto at = text.find(find); at != std::string_view::npos; at = text.find(find, from)) {
+            result.append(text.substr(from, at - from)).append(replacement);
+            from = at + find.size();
+        }
+        return result.append(text.substr(from));
+    }
+    const std::string key = canonicalKey(find);
+    const std::vector<std::size_t> boundaries = characterBoundaries(text);
+    std::string result;
+    bool replacedAny = false;
+    std::size_t i = 0;
+    while (i + 1 < boundaries.size()) {
+        std::size_t matchEnd = 0;
+        for (std::size_t j = i + 1; j < boundaries.size(); ++j) {
+            const std::string candidate =
+                canonicalKey(text.substr(boundaries[i], boundaries[j] - boundaries[i]));
+            if (candidate == key) {
+                matchEnd = j;
+                break;
+            }
+            if (candidate.size() > key.size())
+                break;
+        }
+        if (matchEnd != 0) {
+            result.append(replacement);
+            replacedAny = true;
+            i = matchEnd;
+        } else {
+            result.append(text.substr(boundaries[i], boundaries[i + 1] - boundaries[i]));
+            ++i;
+        }
+    }
+    return replacedAny ? result : std::string(text);
+}
+
+} // namespace veltrip::Text

@@ -1,0 +1,394 @@
+#include "VeltripCore/History/ActivityHistory.h"
+
+#include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/Foundation/JsonCoding.h"
+#include "VeltripCore/References/ReferenceFormat.h"
+
+#include <fmt/format.h>
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace veltrip::ActivityHistory {
+
+namespace {
+
+struct OutcomeText {
+    Outcome outcome;
+    std::string_view raw;
+    std::string_view display;
+};
+
+constexpr std::array<OutcomeText, 8> outcomeTexts = {{
+    {Outcome::completed, "completed", "Completed"},
+    {Outcome::skippedByUser, "skippedByUser", "Skipped"},
+    {Outcome::skippedNoOp, "skippedNoOp", "No-op"},
+    {Outcome::skippedSelf, "skippedSelf", "Self-skipped"},
+    {Outcome::rejectedIntoSelf, "rejectedIntoSelf", "Rejected"},
+    {Outcome::missingSource, "missingSource", "Missing"},
+    {Outcome::cancelled, "cancelled", "Cancelled"},
+    {Outcome::failed, "failed", "Failed"},
+}};
+
+const OutcomeText& textsOf(Outcome outcome) {
+    return outcomeTexts[static_cast<std::size_t>(outcome)];
+}
+
+int countOf(const Entry& entry, Outcome outcome) {
+    return static_cast<int>(std::count_if(entry.items.begin(), entry.items.end(),
+                                          [outcome](const Item& item) { return item.outcome == outcome; }));
+}
+
+} // namespace
+
+std::string_view toString(OperationKind kind) {
+    return kind == OperationKind::move ? "move" : "copy";
+}
+
+std::string_view toString(Outcome outcome) {
+    return textsOf(outcome).raw;
+}
+
+std::string_view toString(ConflictChoice choice) {
+    switch (choice) {
+    case ConflictChoice::keepBoth:
+        return "keepBoth";
+    case ConflictChoice::replace:
+        return "replace";
+    case ConflictChoice::skip:
+        return "skip";
+    }
+    return "keepBoth";
+}
+
+std::string_view toString(UndoAction action) {
+    return action == UndoAction::moveBack ? "moveBack" : "trashCreatedCopy";
+}
+
+std::string_view displayName(OperationKind kind) {
+    return kind == OperationKind::move ? "Move" : "Copy";
+}
+
+std::string_view displayName(Outcome outcome) {
+    return textsOf(outcome).display;
+}
+
+std::string_view displayName(ConflictChoice choice) {
+    switch (choice) {
+    case ConflictChoice::keepBoth:
+        return "Keep Both";
+    case ConflictChoice::replace:
+        return "Replace";
+    case ConflictChoice::skip:
+        return "Skip";
+    }
+    return "Keep Both";
+}
+
+OperationKind operationKind(FileOpKind kind) {
+    return kind == FileOpKind::move ? OperationKind::move : OperationKind::copy;
+}
+
+Outcome outcome(FileOpExecutor::FileOpReport::Outcome outcome) {
+    using Report = FileOpExecutor::FileOpReport::Outcome;
+    switch (outcome) {
+    case Report::completed:
+        return Outcome::completed;
+    case Report::skippedByUser:
+        return Outcome::skippedByUser;
+    case Report::skippedNoOp:
+        return Outcome::skippedNoOp;
+    case Report::skippedSelf:
+        return Outcome::skippedSelf;
+    case Report::rejectedIntoSelf:
+        return Outcome::rejectedIntoSelf;
+    case Report::missingSource:
+        return Outcome::missingSource;
+    case Report::cancelled:
+        return Outcome::cancelled;
+    case Report::failed:
+        return Outcome::failed;
+    }
+    return Outcome::failed;
+}
+
+ConflictChoice conflictChoice(ConflictResolution resolution) {
+    switch (resolution) {
+    case ConflictResolution::keepBoth:
+        return ConflictChoice::keepBoth;
+    case ConflictResolution::replace:
+        return ConflictChoice::replace;
+    case ConflictResolution::skip:
+        return ConflictChoice::skip;
+    }
+    return ConflictChoice::keepBoth;
+}
+
+int Entry::completedCount() const {
+    return countOf(*this, Outcome::completed);
+}
+
+int Entry::failedCount() const {
+    return countOf(*this, Outcome::failed);
+}
+
+int Entry::cancelledCount() const {
+    return countOf(*this, Outcome::cancelled);
+}
+
+int Entry::skippedCount() const {
+    return static_cast<int>(items.size()) - completedCount() - failedCount() - cancelledCount();
+}
+
+std::string Entry::resultLine() const {
+    std::string line = fmt::format("{} completed", completedCount());
+    if (const int failed = failedCount(); failed != 0)
+        line += fmt::format(" | {} failed", failed);
+    if (const int skipped = skippedCount(); skipped != 0)
+        line += fmt::format(" | {} skipped", skipped);
+    if (const int cancelled = cancelledCount(); cancelled != 0)
+        line += fmt::format(" | {} cancelled", cancelled);
+    return line;
+}
+
+nlohmann::json toJSON(const Item& item) {
+    nlohmann::json object;
+    object["id"] = item.id;
+    object["source"] = item.source;
+    JsonCoding::setOptional(object, "destination", item.destination);
+    object["outcome"] = toString(item.outcome);
+    if (item.conflictChoice)
+        object["conflictChoice"] = toString(*item.conflictChoice);
+    JsonCoding::setOptional(object, "error", item.error);
+    return object;
+}
+
+nlohmann::json toJSON(const Entry& entry) {
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& item : entry.items)
+        items.push_back(toJSON(item));
+    nlohmann::json object;
+    object["id"] = entry.id;
+    object["kind"] = toString(entry.kind);
+    object["destination"] = entry.destination;
+    object["startedAt"] = JsonCoding::fromDate(entry.startedAt);
+    object["finishedAt"] = JsonCoding::fromDate(entry.finishedAt);
+    object["items"] = std::move(items);
+    return object;
+}
+
+nlohmann::json toJSON(const UndoStep& step) {
+    nlohmann::json object;
+    object["action"] = toString(step.action);
+    object["source"] = step.source;
+    JsonCoding::setOptional(object, "destination", step.destination);
+    return object;
+}
+
+Item itemFromJSON(const nlohmann::json& object) {
+    using namespace JsonCoding;
+    return Item{requiredValue<std::string>(object, "id"),
+                requiredValue<std::string>(object, "source"),
+                optionalValue<std::string>(object, "destination"),
+                requiredEnum<Outcome>(object, "outcome"),
+                optionalEnum<ConflictChoice>(object, "conflictChoice"),
+                optionalValue<std::string>(object, "error")};
+}
+
+Entry entryFromJSON(const nlohmann::json& object) {
+    using namespace JsonCoding;
+    const auto& itemsValue = required(object, "items");
+    if (!itemsValue.is_array())
+        throw DecodeError("items is not a list");
+    std::vector<Item> items;
+    items.reserve(itemsValue.size());
+    for (const auto& itemValue : itemsValue)
+        items.push_back(itemFromJSON(itemValue));
+    return Entry{requiredValue<std::string>(object, "id"),
+                 requiredEnum<OperationKind>(object, "kind"),
+                 requiredValue<std::string>(object, "destination"),
+                 requiredDate(object, "startedAt"),
+                 requiredDate(object, "finishedAt"),
+                 std::move(items)};
+}
+
+UndoStep undoStepFromJSON(const nlohmann::json& object) {
+    using namespace JsonCoding;
+    return UndoStep{requiredEnum<UndoAction>(object, "action"), requiredValue<std::string>(object, "source"),
+                    optionalValue<std::string>(object, "destination")};
+}
+
+Entry makeEntry(FileOpKind kind, std::string_view destination, Date startedAt, Date finishedAt,
+                const std::vector<FileOpExecutor::FileOpReport>& reports,
+                const std::map<std::string, ConflictResolution>& conflictChoices, std::string id,
+                const ItemIDMaker& itemID) {
+    Entry entry{std::move(id), operationKind(kind), Favorites::normalizePath(destination),
+                startedAt,     finishedAt,          {}};
+    entry.items.reserve(reports.size());
+    for (const auto& report : reports) {
+        std::optional<ConflictChoice> choice;
+        if (auto found = conflictChoices.find(report.source); found != conflictChoices.end())
+            choice = conflictChoice(found->second);
+        entry.items.push_back(
+            Item{itemID(), report.source, report.destination, outcome(report.outcome), choice, report.error});
+    }
+    return entry;
+}
+
+std::optional<Entry> imageToolsEntry(const std::vector<std::pair<std::string, std::string>>& createdOutputs,
+                                     Date startedAt, Date finishedAt, std::string id,
+                                     const ItemIDMaker& itemID) {
+    if (createdOutputs.empty())
+        return std::nullopt;
+    Entry entry{std::move(id),
+                OperationKind::copy,
+                Favorites::normalizePath(ReferenceFormat::parent(createdOutputs.front().second)),
+                startedAt,
+                finishedAt,
+                {}};
+    entry.items.reserve(createdOutputs.size());
+    for (const auto& [source, destination] : createdOutputs)
+        entry.items.push_back(
+            Item{itemID(), source, destination, Outcome::completed, std::nullopt, std::nullopt});
+    return entry;
+}
+
+std::vector<Entry> recording(const Entry& entry, const std::vector<Entry>& entries, std::size_t limit) {
+    std::vector<Entry> result;
+    result.reserve(std::min(entries.size() + 1, limit));
+    if (limit == 0)
+        return result;
+    result.push_back(entry);
+    for (const auto& existing : entries) {
+        if (result.size() >= limit)
+            break;
+        if (existing.id != entry.id)
+            result.push_back(existing);
+    }
+    return result;
+}
+
+std::vector<std::string> retryableSources(const Entry& entry) {
+    std::vector<std::string> sources;
+    for (const auto& item : entry.items) {
+        switch (item.outcome) {
+        case Outcome::skippedByUser:
+        case Outcome::missingSource:
+        case Outcome::cancelled:
+        case Outcome::failed:
+            sources.push_back(item.source);
+            break;
+        case Outcome::completed:
+        case Outcome::skippedNoOp:
+        case Outcome::skippedSelf:
+        case Outcome::rejectedIntoSelf:
+            break;
+        }
+    }
+    return sources;
+}
+
+std::vector<UndoStep> conservativeUndoPlan(const Entry& entry, const ExistsPredicate& exists) {
+    std::vector<UndoStep> steps;
+    for (const auto& item : entry.items) {
+        // What a replace overwrote is gone for good: undoing it would only remove the newer file too.
+        if (item.outcome != Outcome::completed || item.conflictChoice == ConflictChoice::replace ||
+            !item.destination)
+            continue;
+        if (!exists(*item.destination))
+            continue;
+        if (entry.kind == OperationKind::copy) {
+            steps.push_back(UndoStep{UndoAction::trashCreatedCopy, *item.destination, std::nullopt});
+            continue;
+        }
+        // Something new stands where the item came from: moving back would collide with it.
+        if (exists(item.source))
+            continue;
+        steps.push_back(UndoStep{UndoAction::moveBack, *item.destination, item.source});
+    }
+    return steps;
+}
+
+std::string mediumShortDateText(Date date, const std::optional<std::string>& timeZoneID) {
+    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kMedium, icu::DateFormat::kShort, icu::Locale("en_US_POSIX")));
+    if (!formatter)
+        return date.description();
+    if (timeZoneID)
+        formatter->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(*timeZoneID)));
+    icu::UnicodeString text;
+    formatter->format(date.unixSeconds() * 1000.0, text);
+    std::string utf8;
+    text.toUTF8String(utf8);
+    return utf8;
+}
+
+std::string summary(const Entry& entry, const DateFormatter& dateFormatter) {
+    const auto formatted = [&](Date date) {
+        return dateFormatter ? dateFormatter(date) : mediumShortDateText(date);
+    };
+    std::string text = fmt::format(
+        "{} to {}\nStarted: {}\nFinished: {}\nResult: {}\n\nItems:", displayName(entry.kind),
+        entry.destination, formatted(entry.startedAt), formatted(entry.finishedAt), entry.resultLine());
+    for (const auto& item : entry.items) {
+        text += fmt::format("\n- {}: {}", displayName(item.outcome), item.source);
+        if (item.destination)
+            text += " -> " + *item.destination;
+        if (item.conflictChoice)
+            text += fmt::format(" [Conflict: {}]", displayName(*item.conflictChoice));
+        if (item.error && !item.error->empty())
+            text += " [Error: " + *item.error + "]";
+    }
+    return text;
+}
+
+} // namespace veltrip::ActivityHistory
+
+namespace veltrip {
+
+template <>
+std::optional<ActivityHistory::OperationKind>
+fromString<ActivityHistory::OperationKind>(std::string_view text) {
+    for (auto kind : {ActivityHistory::OperationKind::move, ActivityHistory::OperationKind::copy}) {
+        if (ActivityHistory::toString(kind) == text)
+            return kind;
+    }
+    return std::nullopt;
+}
+
+template <>
+std::optional<ActivityHistory::Outcome> fromString<ActivityHistory::Outcome>(std::string_view text) {
+    for (const auto& entry : ActivityHistory::outcomeTexts) {
+        if (entry.raw == text)
+            return entry.outcome;
+    }
+    return std::nullopt;
+}
+
+template <>
+std::optional<ActivityHistory::ConflictChoice>
+fromString<ActivityHistory::ConflictChoice>(std::string_view text) {
+    for (auto choice : {ActivityHistory::ConflictChoice::keepBoth, ActivityHistory::ConflictChoice::replace,
+                        ActivityHistory::ConflictChoice::skip}) {
+        if (ActivityHistory::toString(choice) == text)
+            return choice;
+    }
+    return std::nullopt;
+}
+
+template <>
+std::optional<ActivityHistory::UndoAction> fromString<ActivityHistory::UndoAction>(std::string_view text) {
+    for (auto action :
+         {ActivityHistory::UndoAction::moveBack, ActivityHistory::UndoAction::trashCreatedCopy}) {
+        if (ActivityHistory::toString(action) == text)
+            return action;
+    }
+    return std::nullopt;
+}
+
+} // namespace veltrip

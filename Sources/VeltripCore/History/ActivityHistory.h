@@ -1,0 +1,159 @@
+#pragma once
+
+#include "VeltripCore/FileOps/ConflictResolution.h"
+#include "VeltripCore/FileOps/FileOpKind.h"
+#include "VeltripCore/FileOps/FileOpReport.h"
+#include "VeltripCore/Foundation/Date.h"
+#include "VeltripCore/Foundation/EnumText.h"
+#include "VeltripCore/Foundation/Uuid.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The record of recent transfer jobs: what each item became, what a retry would re-run and which
+// steps undo a job without risking anything the user has since put in place. Pure: the file is
+// ActivityHistoryStore's business and existence reaches the undo planner as a predicate.
+namespace veltrip::ActivityHistory {
+
+inline constexpr std::size_t maxEntries = 100;
+
+enum class OperationKind { move, copy };
+
+// Case for case the executor's outcome, so a report converts without loss.
+enum class Outcome {
+    completed,
+    skippedByUser,
+    skippedNoOp,
+    skippedSelf,
+    rejectedIntoSelf,
+    missingSource,
+    cancelled,
+    failed,
+};
+
+enum class ConflictChoice { keepBoth, replace, skip };
+
+enum class UndoAction { moveBack, trashCreatedCopy };
+
+std::string_view toString(OperationKind kind);
+std::string_view toString(Outcome outcome);
+std::string_view toString(ConflictChoice choice);
+std::string_view toString(UndoAction action);
+
+std::string_view displayName(OperationKind kind);
+std::string_view displayName(Outcome outcome);
+std::string_view displayName(ConflictChoice choice);
+
+OperationKind operationKind(FileOpKind kind);
+Outcome outcome(FileOpExecutor::FileOpReport::Outcome outcome);
+ConflictChoice conflictChoice(ConflictResolution resolution);
+
+struct Item {
+    std::string id;
+    std::string source;
+    std::optional<std::string> destination; // where it went, or would have gone
+    Outcome outcome = Outcome::completed;
+    std::optional<ConflictChoice> conflictChoice; // none when the name was free
+    std::optional<std::string> error;
+
+    bool operator==(const Item&) const = default;
+};
+
+struct Entry {
+    std::string id;
+    OperationKind kind = OperationKind::copy;
+    std::string destination; // normalised folder path
+    Date startedAt;
+    Date finishedAt;
+    std::vector<Item> items; // in the job's report order
+
+    int completedCount() const;
+    int failedCount() const;
+    int cancelledCount() const;
+    // Every outcome that is neither completed, failed nor cancelled.
+    int skippedCount() const;
+    // "2 completed | 1 skipped": completed always, then failed, skipped, cancelled when not zero.
+    std::string resultLine() const;
+
+    bool operator==(const Entry&) const = default;
+};
+
+struct UndoStep {
+    UndoAction action = UndoAction::trashCreatedCopy;
+    std::string source;                     // where the item is now
+    std::optional<std::string> destination; // moveBack: where it came from
+
+    bool operator==(const UndoStep&) const = default;
+};
+
+// JSON form: field names as keys, enumerations as their texts, absent optionals left out, dates in
+// seconds since 2001. The readers throw on anything malformed; callers decode through
+// JsonCoding::decode, which turns that into "no value" for the whole document.
+nlohmann::json toJSON(const Item& item);
+nlohmann::json toJSON(const Entry& entry);
+nlohmann::json toJSON(const UndoStep& step);
+Item itemFromJSON(const nlohmann::json& object);
+Entry entryFromJSON(const nlohmann::json& object);
+UndoStep undoStepFromJSON(const nlohmann::json& object);
+
+using ItemIDMaker = std::function<std::string()>;
+
+// One item per report, in order. `conflictChoices` is the executor's answer to its conflict question,
+// keyed by source path exactly as the job received it.
+Entry makeEntry(FileOpKind kind, std::string_view destination, Date startedAt, Date finishedAt,
+                const std::vector<FileOpExecutor::FileOpReport>& reports,
+                const std::map<std::string, ConflictResolution>& conflictChoices, std::string id,
+                const ItemIDMaker& itemID = Uuid::make);
+
+// (source, written image) per output. None when nothing was written. The entry's folder is that of
+// the first output, even when later ones went elsewhere.
+std::optional<Entry> imageToolsEntry(const std::vector<std::pair<std::string, std::string>>& createdOutputs,
+                                     Date startedAt, Date finishedAt, std::string id,
+                                     const ItemIDMaker& itemID = Uuid::make);
+
+// The new entry first, any older entry with its id dropped, cut to `limit`.
+std::vector<Entry> recording(const Entry& entry, const std::vector<Entry>& entries, std::size_t limit);
+
+// Sources a retry re-runs: skipped by the user, missing, cancelled or failed; in item order.
+std::vector<std::string> retryableSources(const Entry& entry);
+
+using ExistsPredicate = std::function<bool(const std::string& path)>;
+
+// Steps that undo the entry without touching anything the user may have put in place since; empty
+// when no such undo exists. An item that replaced an existing file is never undone.
+std::vector<UndoStep> conservativeUndoPlan(const Entry& entry, const ExistsPredicate& exists);
+
+using DateFormatter = std::function<std::string(Date)>;
+
+// The one date text of the summary: medium date and short time in the "en_US_POSIX" locale, in the
+// given time zone (an Olson id), or the local zone when none is given.
+std::string mediumShortDateText(Date date, const std::optional<std::string>& timeZoneID = std::nullopt);
+
+// Plain-text account of an entry, lines joined by "\n". Without a formatter the dates go through
+// mediumShortDateText in the local zone.
+std::string summary(const Entry& entry, const DateFormatter& dateFormatter = {});
+
+} // namespace veltrip::ActivityHistory
+
+namespace veltrip {
+
+template <>
+std::optional<ActivityHistory::OperationKind>
+fromString<ActivityHistory::OperationKind>(std::string_view text);
+template <>
+std::optional<ActivityHistory::Outcome> fromString<ActivityHistory::Outcome>(std::string_view text);
+template <>
+std::optional<ActivityHistory::ConflictChoice>
+fromString<ActivityHistory::ConflictChoice>(std::string_view text);
+template <>
+std::optional<ActivityHistory::UndoAction> fromString<ActivityHistory::UndoAction>(std::string_view text);
+
+} // namespace veltrip

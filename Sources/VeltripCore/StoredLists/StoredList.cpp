@@ -1,0 +1,60 @@
+#include "VeltripCore/StoredLists/StoredList.h"
+
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Channel/VTLog.h"
+
+#include <fmt/format.h>
+
+namespace veltrip::StoredList {
+
+std::optional<std::string> read(const std::string& key) {
+    auto suite = Preferences::appGroupSuite();
+    if (!suite)
+        return std::nullopt;
+    auto bytes = suite->data(key);
+    if (!bytes)
+        return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<std::string> encode(const nlohmann::ordered_json& list) {
+    try {
+        return list.dump();
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string unreadableKey(const std::string& key) {
+    return key + ".unreadable";
+}
+
+bool write(const std::string& key, const std::string& bytes,
+           const std::function<bool(std::string_view)>& readable) {
+    auto suite = Preferences::appGroupSuite();
+    if (!suite)
+        return false;
+    bool keptAside = false;
+    // The check and the replacement happen under one lock, so nothing written in between is lost.
+    const bool stored = suite->update([&](DefaultsSuite::Values& values) {
+        keptAside = false;
+        auto existing = values.find(key);
+        if (existing != values.end()) {
+            const auto* data = std::get_if<DefaultsSuite::Data>(&existing->second);
+            const bool isReadable =
+                data != nullptr &&
+                readable(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+            if (!isReadable) {
+                keptAside = true;
+                values[unreadableKey(key)] = existing->second;
+            }
+        }
+        values[key] = DefaultsSuite::Data(bytes.begin(), bytes.end());
+    });
+    if (stored && keptAside)
+        VTLog::write(fmt::format("stored list: {} could not be read, kept it under {} before saving", key,
+                                 unreadableKey(key)));
+    return stored;
+}
+
+} // namespace veltrip::StoredList
