@@ -29,7 +29,10 @@ std::optional<std::string> sha256Hex(const std::string& path) {
     if (fd < 0)
         return std::nullopt;
     const OpenFile file{fd};
+    return sha256HexOfOpenFile(fd);
+}
 
+std::optional<std::string> sha256HexOfOpenFile(int fd) {
     std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         return std::nullopt;

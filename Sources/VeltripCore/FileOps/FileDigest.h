@@ -14,4 +14,8 @@ inline constexpr std::size_t readBlockSize = 1'048'576;
 // opened or read to its end.
 std::optional<std::string> sha256Hex(const std::string& path);
 
+// The same for a file the caller opened, read from its current offset to its end; the caller keeps
+// the descriptor.
+std::optional<std::string> sha256HexOfOpenFile(int fd);
+
 } // namespace veltrip::FileDigest
