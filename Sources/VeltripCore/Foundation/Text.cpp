@@ -104,6 +104,21 @@ int finderCompare(std::string_view a, std::string_view b) {
     return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
 }
 
+bool containsControlCharacter(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t at = 0; at < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0)
+            continue;
+        const auto type = u_charType(c);
+        if (type == U_CONTROL_CHAR || type == U_FORMAT_CHAR)
+            return true;
+    }
+    return false;
+}
+
 std::size_t characterCount(std::string_view text) {
     icu::UnicodeString unicode = fromUtf8(text);
     UErrorCode status = U_ZERO_ERROR;

@@ -21,6 +21,9 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 // The order a file manager shows names in: case-insensitive first, digits compared as numbers
 // ("file2" before "file10"). Negative, zero or positive like strcmp.
 int finderCompare(std::string_view a, std::string_view b);
+// Whether any character is a control or format character (Unicode general categories Cc and Cf:
+// line breaks, escapes, zero-width and direction marks). Bytes that are not UTF-8 are not.
+bool containsControlCharacter(std::string_view text);
 // User-perceived characters (extended grapheme clusters).
 std::size_t characterCount(std::string_view text);
 // The runs of characters between white space (line breaks and no-break spaces count as white

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace veltrip::Archives {
+
+// One top-level item to bring from the temporary folder into the destination after unpacking.
+struct ExtractMove {
+    std::string entryName;           // the top-level name as the archive lists it
+    std::string tempSource;          // the temporary folder joined with entryName
+    std::string destinationPath;     // the row's destination
+    bool trashExistingFirst = false; // a conflict under Replace: the existing item goes to the Trash first
+
+    bool operator==(const ExtractMove&) const = default;
+};
+
+} // namespace veltrip::Archives

@@ -1,0 +1,203 @@
+#include "VeltripCore/Archives/ZipExtraction.h"
+
+#include "VeltripCore/Archives/Archives.h"
+#include "VeltripCore/Archives/ExtractedItemCheck.h"
+#include "VeltripCore/Archives/ZipTool.h"
+#include "VeltripCore/FileOps/FileOp.h"
+#include "VeltripCore/Foundation/LogFormat.h"
+#include "VeltripCore/Foundation/Uuid.h"
+#include "VeltripCore/References/ReferenceFormat.h"
+#include "VeltripPlatform/ChildProcess.h"
+#include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/Trash.h"
+
+#include <algorithm>
+
+namespace veltrip::ZipExtraction {
+
+namespace {
+
+using Archives::ExtractMove;
+using Archives::ZipEntryDetail;
+using FileOpExecutor::FileOpReport;
+using FileOpExecutor::Progress;
+using Outcome = FileOpReport::Outcome;
+
+const char* const notExtracted = "Entry was not extracted (archive may be protected or damaged)";
+
+// Removes the temporary folder with whatever is still in it, whichever way the run ends.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(std::string path) : path_(std::move(path)) {}
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    ~TemporaryFolder() { FileSystem::remove(path_); }
+
+private:
+    std::string path_;
+};
+
+FileOpReport wholeRun(const Request& request, Outcome outcome,
+                      std::optional<std::string> error = std::nullopt) {
+    return {request.archivePath, std::nullopt, outcome, std::move(error)};
+}
+
+Progress progressOf(Progress::Phase phase, int done, int total, const ExtractMove* current) {
+    Progress progress;
+    progress.phase = phase;
+    progress.completedItems = done;
+    progress.totalItems = total;
+    if (current) {
+        progress.currentSource = current->tempSource;
+        progress.currentDestination = current->destinationPath;
+    }
+    return progress;
+}
+
+// Late collisions answered: Skip drops the move, Replace keeps it, Keep Both gives it a free
+// numbered name that no other move uses.
+std::vector<ExtractMove> resolveLateCollisions(const std::vector<ExtractMove>& moves,
+                                               const std::vector<std::string>& asked,
+                                               ConflictResolution answer) {
+    std::set<std::string> namesInUse;
+    for (const auto& move : moves)
+        namesInUse.insert(ReferenceFormat::name(move.destinationPath));
+    std::vector<ExtractMove> out;
+    for (auto move : moves) {
+        if (std::find(asked.begin(), asked.end(), move.destinationPath) == asked.end()) {
+            out.push_back(std::move(move));
+            continue;
+        }
+        if (answer == ConflictResolution::skip)
+            continue;
+        if (answer == ConflictResolution::keepBoth) {
+            const std::string folder = ReferenceFormat::parent(move.destinationPath);
+            const std::string name = FileOp::uniqueName(
+                ReferenceFormat::name(move.destinationPath), [&](const std::string& candidate) {
+                    return namesInUse.contains(candidate) ||
+                           FileSystem::exists(FileOp::target(folder, candidate));
+                });
+            namesInUse.insert(name);
+            move.destinationPath = FileOp::target(folder, name);
+            move.trashExistingFirst = false;
+        }
+        out.push_back(std::move(move));
+    }
+    return out;
+}
+
+} // namespace
+
+FileOpReport performMove(const ExtractMove& move, const std::string& destStd, const std::string& tempStd,
+                         const std::vector<ZipEntryDetail>* details,
+                         const std::function<void(const std::string&)>& log) {
+    const std::string source = FileSystem::standardizedPath(move.tempSource);
+    const std::string destination = FileSystem::standardizedPath(move.destinationPath);
+    if (ReferenceFormat::parent(source) != tempStd || ReferenceFormat::parent(destination) != destStd) {
+        log("archiveExtract execute: containment assertion FAILED for " + move.entryName + "; skipped");
+        return {move.tempSource, move.destinationPath, Outcome::failed, "Unsafe archive entry skipped"};
+    }
+    const bool whole = !details || ExtractedItemCheck::isComplete(tempStd, move.entryName, *details);
+    if (!FileSystem::exists(move.tempSource) || !whole)
+        return {move.tempSource, move.destinationPath, Outcome::failed, notExtracted};
+    if (move.trashExistingFirst && FileSystem::exists(move.destinationPath)) {
+        const auto trashed = Trash::moveToTrash(move.destinationPath);
+        if (trashed.error)
+            return {move.tempSource, move.destinationPath, Outcome::failed, trashed.error};
+    }
+    if (const auto failure = FileSystem::move(move.tempSource, move.destinationPath))
+        return {move.tempSource, move.destinationPath, Outcome::failed, failure};
+    return {move.tempSource, move.destinationPath, Outcome::completed, std::nullopt};
+}
+
+std::vector<FileOpReport> run(const Request& request, const Hooks& hooks) {
+    auto cancelled = [&] { return hooks.shouldCancel && hooks.shouldCancel(); };
+    auto report = [&](const Progress& progress) {
+        if (hooks.progress)
+            hooks.progress(progress);
+    };
+    const std::string destinationDir = ReferenceFormat::stripTrailingSlashes(request.destinationDir);
+    const std::string tempDir = FileOp::target(destinationDir, ".kw-extract-" + Uuid::make());
+    report(progressOf(Progress::Phase::preparing, 0,
+                      std::max<int>(1, static_cast<int>(request.entries.size())), nullptr));
+
+    if (const auto failure = FileSystem::createDirectory(tempDir))
+        return {wholeRun(request, Outcome::failed, "Couldn't create a temporary folder: " + *failure)};
+    TemporaryFolder temporaryFolder(tempDir);
+
+    ChildProcess::Options options;
+    options.shouldCancel = hooks.shouldCancel;
+    const auto unzip = ChildProcess::run(
+        ZipTool::unzipProgram, {"-o", "-q", ZipTool::archiveArgument(request.archivePath), "-d", tempDir},
+        options);
+    if (!unzip.started())
+        return {wholeRun(request, Outcome::failed, unzip.startError)};
+    if (unzip.terminated || cancelled())
+        return {wholeRun(request, Outcome::cancelled)};
+
+    const auto plan = Archives::extractPlan(request.archivePath, destinationDir, request.entries,
+                                            request.policy, FileSystem::exists);
+    auto execution = Archives::extractExecution(plan, tempDir);
+    if (!execution.rejectedEntries.empty())
+        hooks.log("archiveExtract execute: REJECTED unsafe entries " +
+                  LogFormat::list(execution.rejectedEntries));
+    hooks.log("archiveExtract execute: " + execution.logLine() +
+              " unzipStatus=" + std::to_string(unzip.exitStatus));
+    if (execution.moves.empty()) {
+        if (plan.writeCount() < 1)
+            return {wholeRun(request, Outcome::skippedByUser)};
+        return {wholeRun(request, Outcome::failed, "Couldn't extract this archive safely.")};
+    }
+
+    std::vector<std::string> late;
+    for (const auto& move : execution.moves) {
+        if (move.trashExistingFirst && !request.confirmedReplacements.contains(move.destinationPath))
+            late.push_back(move.destinationPath);
+    }
+    auto moves = execution.moves;
+    if (!late.empty()) {
+        hooks.log("archiveExtract execute: " + std::to_string(late.size()) +
+                  " replacement(s) appeared after the window's confirmation; asking");
+        const auto answer = hooks.askLateCollisions ? hooks.askLateCollisions(late) : std::nullopt;
+        if (!answer) {
+            hooks.log("archiveExtract execute: cancelled at the late-collision alert; nothing was written");
+            return {wholeRun(request, Outcome::cancelled)};
+        }
+        moves = resolveLateCollisions(moves, late, *answer);
+        if (moves.empty())
+            return {wholeRun(request, Outcome::skippedByUser)};
+    }
+
+    // A tool that did not finish cleanly may have left items short or damaged; only whole items
+    // move. The listing of sizes and CRC-32s is read once, and only then.
+    std::optional<std::vector<ZipEntryDetail>> details;
+    if (unzip.exitStatus != 0)
+        details = ZipTool::listEntryDetails(request.archivePath).value_or(std::vector<ZipEntryDetail>{});
+
+    const std::string destStd = FileSystem::standardizedPath(destinationDir);
+    const std::string tempStd = FileSystem::standardizedPath(tempDir);
+    const int total = static_cast<int>(moves.size());
+    report(progressOf(Progress::Phase::running, 0, total, &moves.front()));
+    std::vector<FileOpReport> reports;
+    int processed = 0;
+    for (int index = 0; index < total; ++index) {
+        const auto& move = moves[static_cast<std::size_t>(index)];
+        if (cancelled()) {
+            report(progressOf(Progress::Phase::cancelling, index, total, nullptr));
+            for (int rest = index; rest < total; ++rest) {
+                const auto& skipped = moves[static_cast<std::size_t>(rest)];
+                reports.push_back(
+                    {skipped.tempSource, skipped.destinationPath, Outcome::cancelled, std::nullopt});
+            }
+            break;
+        }
+        reports.push_back(performMove(move, destStd, tempStd, details ? &*details : nullptr, hooks.log));
+        ++processed;
+        const ExtractMove* next = index + 1 < total ? &moves[static_cast<std::size_t>(index + 1)] : nullptr;
+        report(progressOf(Progress::Phase::running, index + 1, total, next));
+    }
+    report(progressOf(Progress::Phase::finished, processed, total, nullptr));
+    return reports;
+}
+
+} // namespace veltrip::ZipExtraction

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "VeltripCore/Archives/ExtractMove.h"
+#include "VeltripCore/Archives/ExtractPolicy.h"
+#include "VeltripCore/Archives/ZipEntryDetail.h"
+#include "VeltripCore/FileOps/ConflictResolution.h"
+#include "VeltripCore/FileOps/FileOpProgress.h"
+#include "VeltripCore/FileOps/FileOpReport.h"
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+// The extract job's work. unzip never writes into the destination: it unpacks the whole archive
+// into a fresh hidden ".kw-extract-<UUID>" folder inside it; the plan is made again against the
+// disk, unsafe names are refused, and each safe top-level item is renamed into place without ever
+// replacing (an agreed replacement goes to the Trash first). The temporary folder is removed on
+// every way out.
+namespace veltrip::ZipExtraction {
+
+struct Request {
+    std::string archivePath;
+    std::string destinationDir;
+    std::vector<std::string> entries; // as the listing gave them
+    Archives::ExtractPolicy policy = Archives::ExtractPolicy::keepBoth;
+    std::set<std::string> confirmedReplacements; // destinations the user agreed to replace
+};
+
+struct Hooks {
+    std::function<bool()> shouldCancel;
+    std::function<void(const FileOpExecutor::Progress&)> progress;
+    // One question for every replacement the user did not confirm (items that appeared after the
+    // preview): one answer for all of them, none for Cancel.
+    std::function<std::optional<ConflictResolution>(const std::vector<std::string>& destinations)>
+        askLateCollisions;
+    std::function<void(const std::string& line)> log;
+};
+
+// Reports in move order; a report about the whole run has the archive as source and no destination.
+std::vector<FileOpExecutor::FileOpReport> run(const Request& request, const Hooks& hooks);
+
+// One move: both paths must lie directly in their folders (`destStd`, `tempStd`: standardised).
+// With `details` (unzip did not finish cleanly) the item must also be whole.
+FileOpExecutor::FileOpReport performMove(const Archives::ExtractMove& move, const std::string& destStd,
+                                         const std::string& tempStd,
+                                         const std::vector<Archives::ZipEntryDetail>* details,
+                                         const std::function<void(const std::string&)>& log);
+
+} // namespace veltrip::ZipExtraction

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "VeltripCore/Archives/ZipEntryDetail.h"
+#include "VeltripCore/Archives/ZipListResult.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The system's zip and unzip programs: how our paths reach them and what their listings say.
+namespace veltrip::ZipTool {
+
+using LogLine = std::function<void(const std::string& line)>;
+
+inline constexpr const char* zipProgram = "/usr/bin/zip";
+inline constexpr const char* unzipProgram = "/usr/bin/unzip";
+
+// unzip reads the last component of its archive argument as a pattern whenever it holds "*", "?" or
+// "[" ("y?.zip" would also open "yz.zip"); inside such a pattern a backslash escapes. This gives
+// the pattern that matches exactly the one file. A relative path that begins with "-" is led by
+// "./" so that it is never read as an option.
+std::string archiveArgument(std::string_view path);
+// A relative name zip cannot take for an option: "-n" → "./-n"; any other name unchanged.
+std::string pathArgument(std::string_view name);
+
+// "unzip -Z1": the entry names, exact bytes. Failures are logged and answered with the window's
+// message.
+Archives::ZipListResult listEntries(const std::string& archivePath, const LogLine& log);
+// "unzip -v": every entry with its size and CRC-32; none when the tool fails or its listing cannot
+// be read.
+std::optional<std::vector<Archives::ZipEntryDetail>> listEntryDetails(const std::string& archivePath);
+// The table of a verbose listing; none when it is not one.
+std::optional<std::vector<Archives::ZipEntryDetail>> parseVerboseListing(std::string_view listing);
+
+} // namespace veltrip::ZipTool

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Runs a tool to its end and hands back what it said: an argument list, never a shell. The tool gets
+// a session of its own (no controlling terminal, so nothing can prompt on /dev/tty) and reads
+// /dev/null; its output streams are drained together, so a full error stream never stalls it.
+namespace veltrip::ChildProcess {
+
+struct Options {
+    std::string workingDirectory; // empty: the caller's
+    bool captureOutput = false;   // false: both streams go to /dev/null
+    // Asked at least once per poll interval while the tool runs; true terminates the tool.
+    std::function<bool()> shouldCancel;
+    std::chrono::milliseconds pollInterval{100};
+};
+
+struct Result {
+    std::optional<std::string> startError; // why the tool could not be started
+    int exitStatus = -1;                   // its exit code, or 128 + the signal that ended it
+    bool terminated = false;               // ended because `shouldCancel` said so
+    std::string standardOutput;            // exact bytes, when captured
+    std::string standardError;
+
+    bool started() const { return !startError; }
+};
+
+// `program` is an absolute path. Blocks until the tool has exited.
+Result run(const std::string& program, const std::vector<std::string>& arguments,
+           const Options& options = {});
+
+} // namespace veltrip::ChildProcess

@@ -1,0 +1,106 @@
+#include "VeltripCore/Archives/Archives.h"
+#include "VeltripCore/Archives/ZipCompression.h"
+#include "VeltripCore/Archives/ZipTool.h"
+#include "VeltripPlatform/FileSystem.h"
+
+#include "TempHome.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace veltrip {
+namespace {
+
+using FileOpExecutor::FileOpReport;
+
+class ZipCompressionTest : public veltrip::testing::TempHome {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        writeFile(dir() + "/-n", "dash");
+        writeFile(dir() + "/folder/inner.txt", "inner");
+        writeFile(dir() + "/folder/deeper/item.txt", "item");
+        std::filesystem::create_directories(path("outside"));
+        std::filesystem::create_symlink(path("outside"), dir() + "/link");
+    }
+
+    std::string dir() const { return path("work"); }
+
+    Archives::CompressPlan plan(const std::vector<std::string>& items) const {
+        return Archives::compressPlan(items, dir(), FileSystem::exists);
+    }
+
+    FileOpReport run(const Archives::CompressPlan& plan, std::function<bool()> shouldCancel = {}) {
+        const auto names = ZipCompression::entryNames(plan);
+        return ZipCompression::run(plan, names.names, shouldCancel,
+                                   [&](const std::string& line) { log.push_back(line); });
+    }
+
+    std::vector<std::string> listing(const std::string& archive) {
+        return ZipTool::listEntries(archive, [](const std::string&) {}).entries;
+    }
+
+    std::vector<std::string> log;
+};
+
+TEST_F(ZipCompressionTest, EntryNamesAreRelativeAndTheItemsOutsideAreNamed) {
+    const auto compress = plan({dir() + "/-n", dir() + "/folder/deeper", dir(), path("outside/x")});
+    const auto names = ZipCompression::entryNames(compress);
+    EXPECT_EQ(names.names, (std::vector<std::string>{"-n", "folder/deeper"}));
+    EXPECT_EQ(names.leftOut, (std::vector<std::string>{dir(), path("outside/x")}));
+}
+
+TEST_F(ZipCompressionTest, DashedNamesAndLinksGoInAsThemselves) {
+    const auto compress = plan({dir() + "/-n", dir() + "/link", dir() + "/folder/deeper"});
+    const auto report = run(compress);
+    EXPECT_EQ(report,
+              (FileOpReport{"Archive.zip", dir() + "/Archive.zip", FileOpReport::Outcome::completed, {}}));
+    EXPECT_EQ(listing(dir() + "/Archive.zip"),
+              (std::vector<std::string>{"-n", "link", "folder/deeper/", "folder/deeper/item.txt"}));
+    // Stored as a link: unpacked it is a link again, not the folder it points to.
+    const auto unpacked = path("unpacked");
+    std::filesystem::create_directories(unpacked);
+    testing::runProcess({"/usr/bin/unzip", "-q", dir() + "/Archive.zip", "-d", unpacked});
+    EXPECT_TRUE(std::filesystem::is_symlink(unpacked + "/link"));
+    EXPECT_EQ(readFile(unpacked + "/-n"), "dash");
+    EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"-n", "Archive.zip", "folder", "link"}));
+}
+
+TEST_F(ZipCompressionTest, AnArchiveThatAppearedMeanwhileStaysByteIdentical) {
+    const auto compress = plan({dir() + "/folder"});
+    ASSERT_EQ(compress.archiveName, "folder.zip");
+    writeFile(dir() + "/folder.zip", "someone else's archive");
+    const auto report = run(compress);
+    EXPECT_EQ(report,
+              (FileOpReport{"folder 2.zip", dir() + "/folder 2.zip", FileOpReport::Outcome::completed, {}}));
+    EXPECT_EQ(readFile(dir() + "/folder.zip"), "someone else's archive");
+    EXPECT_EQ(listing(dir() + "/folder 2.zip"),
+              (std::vector<std::string>{"folder/", "folder/inner.txt", "folder/deeper/",
+                                        "folder/deeper/item.txt"}));
+    EXPECT_EQ(
+        log,
+        (std::vector<std::string>{
+            "archiveCompress: name re-resolved folder.zip \u2192 folder 2.zip (destination changed since "
+            "the plan)"}));
+}
+
+TEST_F(ZipCompressionTest, CancelAndFailureLeaveNoArchiveBehind) {
+    const auto before = listFolder(dir());
+    auto report = run(plan({dir() + "/folder"}), [] { return true; });
+    EXPECT_EQ(report, (FileOpReport{"folder.zip", std::nullopt, FileOpReport::Outcome::cancelled, {}}));
+    EXPECT_EQ(listFolder(dir()), before);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].starts_with("archiveCompress: cancelled; removed partial .kw-zip-")) << log[0];
+
+    // zip has nothing to do: the only item vanished after the plan.
+    const auto vanished = plan({dir() + "/gone"});
+    report = run(vanished);
+    EXPECT_EQ(report,
+              (FileOpReport{"gone.zip", std::nullopt, FileOpReport::Outcome::failed, "zip exited 12"}));
+    EXPECT_EQ(listFolder(dir()), before);
+    EXPECT_TRUE(log.back().starts_with("archiveCompress: failed status=12; removed partial .kw-zip-"))
+        << log.back();
+}
+
+} // namespace
+} // namespace veltrip

@@ -1,0 +1,329 @@
+#include "VeltripCore/Archives/ZipExtraction.h"
+#include "VeltripCore/Archives/ZipTool.h"
+#include "VeltripCore/References/ReferenceFormat.h"
+
+#include "StoredZipWriter.h"
+#include "TempHome.h"
+
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltrip {
+namespace {
+
+using Archives::ExtractPolicy;
+using Archives::ZipListResult;
+using FileOpExecutor::FileOpReport;
+using testing::StoredZipWriter;
+using Kind = StoredZipWriter::Kind;
+
+const std::string notExtracted = "Entry was not extracted (archive may be protected or damaged)";
+
+class ZipExtractionTest : public veltrip::testing::TempHome {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        std::filesystem::create_directories(dest());
+        std::filesystem::create_directories(path("in"));
+        std::filesystem::create_directories(path("outside"));
+    }
+
+    std::string dest() const { return path("dest"); }
+    std::string in(const std::string& name) const { return path("in/" + name); }
+    std::string trash() const { return path("home/.local/share/Trash/files"); }
+
+    // Every item below `folder`, relative to it, links not followed.
+    static std::set<std::string> tree(const std::string& folder) {
+        std::set<std::string> out;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            out.insert(std::filesystem::relative(it->path(), folder).string());
+        return out;
+    }
+
+    // The whole test home but the destination and the Trash: what must never change.
+    std::set<std::string> everythingElse() const {
+        std::set<std::string> out;
+        for (const auto& item : tree(root())) {
+            if (!item.starts_with("dest") && !item.starts_with("home/.local/share/Trash"))
+                out.insert(item);
+        }
+        return out;
+    }
+
+    std::vector<FileOpReport> extract(const std::string& archive, ExtractPolicy policy,
+                                      std::set<std::string> confirmed = {}, ZipExtraction::Hooks hooks = {}) {
+        const auto listing =
+            ZipTool::listEntries(archive, [&](const std::string& line) { log.push_back(line); });
+        EXPECT_EQ(listing.kind, ZipListResult::Kind::entries) << archive;
+        if (!hooks.log)
+            hooks.log = [&](const std::string& line) { log.push_back(line); };
+        return ZipExtraction::run({archive, dest(), listing.entries, policy, std::move(confirmed)}, hooks);
+    }
+
+    // "completed ok.txt": outcome and the name of the report's source, then the error if any.
+    static std::vector<std::string> summary(const std::vector<FileOpReport>& reports) {
+        std::vector<std::string> out;
+        for (const auto& report : reports) {
+            out.push_back(std::string(toString(report.outcome)) + " " + ReferenceFormat::name(report.source) +
+                          (report.error ? " err=" + *report.error : ""));
+        }
+        return out;
+    }
+
+    std::string zipProgram(const std::vector<std::string>& arguments, const std::string& folder) {
+        std::vector<std::string> command{"/bin/sh", "-c", "cd \"$0\" && exec /usr/bin/zip \"$@\"", folder};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return veltrip::testing::runProcess(command).output;
+    }
+
+    std::vector<std::string> log;
+};
+
+TEST_F(ZipExtractionTest, HostileCorpusNeverWritesOutsideTheDestination) {
+    writeFile(path("src/secret.txt"), std::string(5000, 's'));
+    writeFile(path("src/q.txt"), "q");
+    zipProgram({"-q", "-P", "pw", in("encrypted.zip"), "secret.txt"}, path("src"));
+    const std::string goodContent(4000, 'g');
+    std::string damaged =
+        StoredZipWriter().add("good.txt", goodContent).add("bad.txt", std::string(4000, 'b')).bytes();
+    damaged[30 + 8 + goodContent.size() + 30 + 7 + 100] ^= 0x55; // inside bad.txt's stored data
+    writeFile(in("damaged.zip"), damaged);
+
+    struct Case {
+        std::string archive;
+        std::function<void()> make;
+        std::vector<std::string> listing;
+        std::set<std::string> lands;
+        std::vector<std::string> reports;
+        std::map<std::string, std::string> contents = {};
+    };
+    const std::vector<Case> cases{
+        {"up.zip",
+         [&] { StoredZipWriter().add("../up.txt", "up").add("ok.txt", "ok").write(in("up.zip")); },
+         {"../up.txt", "ok.txt"},
+         {"ok.txt"},
+         {"completed ok.txt"}},
+        {"abs.zip",
+         [&] { StoredZipWriter().add("/abs/file", "abs").write(in("abs.zip")); },
+         {"/abs/file"},
+         {"abs", "abs/file"},
+         {"completed abs"}},
+        {"link.zip",
+         [&] {
+             StoredZipWriter()
+                 .add("link", path("outside"), Kind::link)
+                 .add("link/evil", "evil")
+                 .write(in("link.zip"));
+         },
+         {"link", "link/evil"},
+         {},
+         {"failed link err=" + notExtracted}},
+        {"encrypted.zip", [] {}, {"secret.txt"}, {}, {"failed secret.txt err=" + notExtracted}},
+        {"damaged.zip",
+         [] {},
+         {"good.txt", "bad.txt"},
+         {"good.txt"},
+         {"completed good.txt", "failed bad.txt err=" + notExtracted},
+         {{"good.txt", goodContent}}},
+        {"spaced.zip",
+         [&] { StoredZipWriter().add(" spaced ", "sp").write(in("spaced.zip")); },
+         {" spaced "},
+         {" spaced "},
+         {"completed  spaced "}},
+        {"dash.zip",
+         [&] { StoredZipWriter().add("-rf", "rf").write(in("dash.zip")); },
+         {"-rf"},
+         {"-rf"},
+         {"completed -rf"}},
+        {"latin1.zip",
+         [&] { StoredZipWriter().add("caf\xe9/x", "x").write(in("latin1.zip")); },
+         {"caf\xe9/x"},
+         {"caf\xe9", "caf\xe9/x"},
+         {"completed caf\xe9"}},
+        // unzip shows a line feed as "^J" and writes the name without it: reported, never guessed at.
+        {"control.zip",
+         [&] {
+             StoredZipWriter()
+                 .add("a\nb", "nl")
+                 .add("zero\u200bwidth", "cf")
+                 .add("fine", "f")
+                 .write(in("control.zip"));
+         },
+         {"a^Jb", "zero\u200bwidth", "fine"},
+         {"fine"},
+         {"failed a^Jb err=" + notExtracted, "completed fine"}},
+        {"y?.zip",
+         [&] {
+             StoredZipWriter().add("q.txt", "q").write(in("y?.zip"));
+             StoredZipWriter().add("z.txt", "z").write(in("yz.zip"));
+         },
+         {"q.txt"},
+         {"q.txt"},
+         {"completed q.txt"},
+         {{"q.txt", "q"}}},
+        {"-x.zip",
+         [&] { StoredZipWriter().add("x.txt", "x").write(in("-x.zip")); },
+         {"x.txt"},
+         {"x.txt"},
+         {"completed x.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        std::filesystem::remove_all(dest());
+        std::filesystem::create_directories(dest());
+        c.make();
+        const auto before = everythingElse();
+        const auto listing = ZipTool::listEntries(in(c.archive), [](const std::string&) {});
+        EXPECT_EQ(listing.entries, c.listing);
+        const auto reports = extract(in(c.archive), ExtractPolicy::overwrite);
+        EXPECT_EQ(summary(reports), c.reports);
+        EXPECT_EQ(tree(dest()), c.lands);
+        EXPECT_EQ(everythingElse(), before);
+        EXPECT_FALSE(exists(trash()));
+        for (const auto& [name, content] : c.contents)
+            EXPECT_EQ(readFile(dest() + "/" + name), content) << name;
+    }
+}
+
+// One top-level folder that already exists in the destination.
+class ZipExtractionPolicyTest : public ZipExtractionTest {
+protected:
+    void SetUp() override {
+        ZipExtractionTest::SetUp();
+        StoredZipWriter()
+            .add("Photos/", "", Kind::folder)
+            .add("Photos/new.jpg", "new")
+            .write(in("photos.zip"));
+        writeFile(dest() + "/Photos/old.jpg", "old");
+    }
+
+    std::set<std::string> existingPhotos() const { return {dest() + "/Photos"}; }
+};
+
+TEST_F(ZipExtractionPolicyTest, EachPolicyAgainstAnExistingItem) {
+    auto reports = extract(in("photos.zip"), ExtractPolicy::keepBoth);
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"completed Photos"}));
+    EXPECT_EQ(reports[0].destination, dest() + "/Photos 2");
+    EXPECT_EQ(tree(dest()),
+              (std::set<std::string>{"Photos", "Photos/old.jpg", "Photos 2", "Photos 2/new.jpg"}));
+
+    std::filesystem::remove_all(dest() + "/Photos 2");
+    reports = extract(in("photos.zip"), ExtractPolicy::skip);
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"skippedByUser photos.zip"}));
+    EXPECT_EQ(tree(dest()), (std::set<std::string>{"Photos", "Photos/old.jpg"}));
+
+    bool asked = false;
+    ZipExtraction::Hooks hooks;
+    hooks.askLateCollisions = [&](const std::vector<std::string>&) {
+        asked = true;
+        return std::optional<ConflictResolution>();
+    };
+    reports = extract(in("photos.zip"), ExtractPolicy::overwrite, existingPhotos(), hooks);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"completed Photos"}));
+    EXPECT_EQ(tree(dest()), (std::set<std::string>{"Photos", "Photos/new.jpg"}));
+    EXPECT_EQ(readFile(trash() + "/Photos/old.jpg"), "old");
+    EXPECT_EQ(listFolder(dest()), (std::vector<std::string>{"Photos"})) << "no .kw- folder left";
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "archiveExtract execute: archives: extract-exec moves=1 replace=1 skip=0 rejected=0 "
+                        "unzipStatus=0"),
+              log.end());
+}
+
+TEST_F(ZipExtractionPolicyTest, LateCollisionAnsweredEachWay) {
+    struct Case {
+        std::optional<ConflictResolution> answer;
+        std::vector<std::string> reports;
+        std::set<std::string> lands;
+        bool trashed;
+    };
+    const Case cases[] = {
+        {ConflictResolution::keepBoth,
+         {"completed Photos"},
+         {"Photos", "Photos/old.jpg", "Photos 2", "Photos 2/new.jpg"},
+         false},
+        {ConflictResolution::skip, {"skippedByUser photos.zip"}, {"Photos", "Photos/old.jpg"}, false},
+        {ConflictResolution::replace, {"completed Photos"}, {"Photos", "Photos/new.jpg"}, true},
+        {std::nullopt, {"cancelled photos.zip"}, {"Photos", "Photos/old.jpg"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer ? std::string(toString(*c.answer)) : "cancel");
+        std::filesystem::remove_all(dest());
+        std::filesystem::remove_all(trash());
+        writeFile(dest() + "/Photos/old.jpg", "old");
+        std::vector<std::string> question;
+        ZipExtraction::Hooks hooks;
+        hooks.askLateCollisions = [&](const std::vector<std::string>& destinations) {
+            question = destinations;
+            return c.answer;
+        };
+        // The window confirmed nothing: the existing Photos appeared after it planned.
+        const auto reports = extract(in("photos.zip"), ExtractPolicy::overwrite, {}, hooks);
+        EXPECT_EQ(question, (std::vector<std::string>{dest() + "/Photos"}));
+        EXPECT_EQ(summary(reports), c.reports);
+        EXPECT_EQ(tree(dest()), c.lands);
+        EXPECT_EQ(exists(trash() + "/Photos/old.jpg"), c.trashed);
+    }
+}
+
+TEST_F(ZipExtractionPolicyTest, CancelWhileUnpackingOrBetweenMoves) {
+    ZipExtraction::Hooks hooks;
+    hooks.shouldCancel = [] { return true; };
+    auto reports = extract(in("photos.zip"), ExtractPolicy::keepBoth, {}, hooks);
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"cancelled photos.zip"}));
+    EXPECT_EQ(tree(dest()), (std::set<std::string>{"Photos", "Photos/old.jpg"}));
+
+    StoredZipWriter().add("one", "1").add("two", "2").add("three", "3").write(in("three.zip"));
+    bool cancel = false;
+    std::vector<FileOpExecutor::Progress> progress;
+    hooks.shouldCancel = [&] { return cancel; };
+    hooks.progress = [&](const FileOpExecutor::Progress& value) {
+        progress.push_back(value);
+        cancel = value.completedItems == 1;
+    };
+    reports = extract(in("three.zip"), ExtractPolicy::keepBoth, {}, hooks);
+    EXPECT_EQ(summary(reports),
+              (std::vector<std::string>{"completed one", "cancelled two", "cancelled three"}));
+    EXPECT_EQ(tree(dest()), (std::set<std::string>{"Photos", "Photos/old.jpg", "one"}));
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ(progress.front().phase, FileOpExecutor::Progress::Phase::preparing);
+    EXPECT_EQ(progress.back().phase, FileOpExecutor::Progress::Phase::finished);
+}
+
+TEST_F(ZipExtractionPolicyTest, SpacedNameNeverTrashesTheUnspacedItem) {
+    StoredZipWriter().add(" Photos ", "spaced").write(in("spaced.zip"));
+    const auto reports = extract(in("spaced.zip"), ExtractPolicy::overwrite);
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"completed  Photos "}));
+    EXPECT_EQ(readFile(dest() + "/ Photos "), "spaced");
+    EXPECT_EQ(readFile(dest() + "/Photos/old.jpg"), "old");
+    EXPECT_FALSE(exists(trash()));
+}
+
+TEST_F(ZipExtractionTest, NothingSafeToMoveIsAFailureAndTheListingFailuresAreLogged) {
+    StoredZipWriter().add("../escape", "x").add("./dot", "y").write(in("evil.zip"));
+    const auto reports = extract(in("evil.zip"), ExtractPolicy::keepBoth);
+    EXPECT_EQ(summary(reports),
+              (std::vector<std::string>{"failed evil.zip err=Couldn't extract this archive safely."}));
+    EXPECT_TRUE(tree(dest()).empty());
+    EXPECT_NE(
+        std::find(log.begin(), log.end(), "archiveExtract execute: REJECTED unsafe entries [\"..\", \".\"]"),
+        log.end());
+
+    std::vector<std::string> listingLog;
+    auto record = [&](const std::string& line) { listingLog.push_back(line); };
+    StoredZipWriter().write(in("empty.zip"));
+    EXPECT_EQ(ZipTool::listEntries(in("empty.zip"), record).kind, ZipListResult::Kind::empty);
+    std::string cut = StoredZipWriter().add("a", std::string(100, 'a')).bytes();
+    writeFile(in("cut.zip"), cut.substr(0, cut.size() - 30));
+    EXPECT_EQ(ZipTool::listEntries(in("cut.zip"), record),
+              (ZipListResult{ZipListResult::Kind::failed, {}, "Couldn't read this archive."}));
+    ASSERT_EQ(listingLog.size(), 1u);
+    EXPECT_TRUE(listingLog[0].starts_with("archiveExtract: unzip -Z1 exit=9 err=")) << listingLog[0];
+}
+
+} // namespace
+} // namespace veltrip

@@ -1,0 +1,89 @@
+#include "VeltripPlatform/ChildProcess.h"
+
+#include "TempHome.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <sys/stat.h>
+
+using namespace veltrip;
+
+namespace {
+
+class ChildProcessTest : public veltrip::testing::TempHome {
+protected:
+    ChildProcess::Result sh(const std::string& script, std::vector<std::string> arguments = {},
+                            ChildProcess::Options options = {}) {
+        options.captureOutput = true;
+        arguments.insert(arguments.begin(), {"-c", script, "sh"});
+        return ChildProcess::run("/bin/sh", arguments, options);
+    }
+};
+
+TEST_F(ChildProcessTest, PassesEachArgumentAsItIsWithoutAShell) {
+    const std::vector<std::string> arguments{
+        "$(touch " + path("owned") + ")", "a b", "*", "-n", "", "caf\xe9"};
+    const auto result = sh("for a in \"$@\"; do printf '[%s]' \"$a\"; done", arguments);
+    ASSERT_TRUE(result.started());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, "[$(touch " + path("owned") + ")][a b][*][-n][][caf\xe9]");
+    EXPECT_FALSE(exists(path("owned")));
+}
+
+TEST_F(ChildProcessTest, ReportsExitStatusWorkingFolderAndBothStreams) {
+    ChildProcess::Options options;
+    options.workingDirectory = root();
+    const auto result = sh("pwd; echo oops >&2; exit 3", {}, options);
+    EXPECT_EQ(result.exitStatus, 3);
+    EXPECT_EQ(result.standardOutput, root() + "\n");
+    EXPECT_EQ(result.standardError, "oops\n");
+}
+
+TEST_F(ChildProcessTest, ToolReadsNothingAndHasNoTerminalToPromptOn) {
+    // unzip asks for passwords on /dev/tty: in a session of its own there is none to open.
+    const auto result = sh("cat; if (exec 3</dev/tty) 2>/dev/null; then echo tty; else echo none; fi");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, "none\n");
+}
+
+TEST_F(ChildProcessTest, DrainsBothStreamsTogether) {
+    // Far more than a pipe holds on each stream, error stream first: reading one stream to its end
+    // before the other would stall the tool.
+    const auto result = sh("head -c 3000000 /dev/zero >&2; head -c 2000000 /dev/zero");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardError.size(), 3000000u);
+    EXPECT_EQ(result.standardOutput.size(), 2000000u);
+}
+
+TEST_F(ChildProcessTest, UnstartableToolsAreReportedNotRun) {
+    const auto missing = ChildProcess::run(path("no-such-tool"), {});
+    ASSERT_FALSE(missing.started());
+    EXPECT_NE(missing.startError->find("no-such-tool"), std::string::npos);
+
+    ChildProcess::Options options;
+    options.workingDirectory = path("no-such-folder");
+    EXPECT_FALSE(ChildProcess::run("/bin/true", {}, options).started());
+}
+
+TEST_F(ChildProcessTest, CancelTerminatesTheToolWithinAPoll) {
+    std::atomic<int> asked{0};
+    ChildProcess::Options options;
+    options.pollInterval = std::chrono::milliseconds(20);
+    options.shouldCancel = [&] { return ++asked > 3; };
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = ChildProcess::run("/bin/sleep", {"30"}, options);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_TRUE(result.terminated);
+    EXPECT_EQ(result.exitStatus, 128 + SIGTERM);
+}
+
+TEST_F(ChildProcessTest, ToolThatEndsOnItsOwnIsNotMarkedTerminated) {
+    ChildProcess::Options options;
+    options.shouldCancel = [] { return false; };
+    const auto result = ChildProcess::run("/bin/true", {}, options);
+    EXPECT_FALSE(result.terminated);
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
+} // namespace
