@@ -3,6 +3,7 @@
 // The app's whole copy job (progress panel, history, receipt, log, result notice; offscreen) is timed
 // against cp -a on the tree too.
 #include "Veltrip/AppDelegate.h"
+#include "Veltrip/FileJobs/FileJobsFeature.h"
 
 #include "VeltripCore/FileOps/FileOpExecutor.h"
 #include "VeltripCore/Foundation/Uuid.h"
@@ -174,7 +175,7 @@ void runAppCopy(AppDelegate& delegate, const std::vector<std::string>& sources, 
     delegate.process(VTCommand(VTCommand::Verb::copyToFavorite, sources, destDir, std::nullopt, std::nullopt,
                                std::nullopt, std::nullopt, Uuid::make(), Date::now()));
     QEventLoop loop;
-    delegate.afterFileJobs([&loop] { loop.quit(); });
+    delegate.fileJobs().afterFileJobs([&loop] { loop.quit(); });
     loop.exec();
 }
 

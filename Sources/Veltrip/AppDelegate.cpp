@@ -1,6 +1,25 @@
 #include "Veltrip/AppDelegate.h"
 
+#include "Veltrip/Activity/ActivityFeature.h"
+#include "Veltrip/Archives/ArchivesFeature.h"
+#include "Veltrip/CompareSync/CompareSyncFeature.h"
+#include "Veltrip/CurrentFolder/CurrentFolderFeature.h"
 #include "Veltrip/DesktopServices.h"
+#include "Veltrip/Destinations/DestinationsFeature.h"
+#include "Veltrip/Duplicates/DuplicatesFeature.h"
+#include "Veltrip/FileJobs/FileJobsFeature.h"
+#include "Veltrip/FileJobs/TransferJobSteps.h"
+#include "Veltrip/Images/ImagesFeature.h"
+#include "Veltrip/Rename/RenameFeature.h"
+#include "Veltrip/Settings/SettingsFeature.h"
+#include "Veltrip/SetupHealth/SetupHealthFeature.h"
+#include "Veltrip/Shelf/ShelfFeature.h"
+#include "Veltrip/SmallHandlers/SmallHandlersFeature.h"
+#include "Veltrip/SmartSelect/SmartSelectFeature.h"
+#include "Veltrip/Tags/TagsFeature.h"
+#include "Veltrip/Tidy/TidyFeature.h"
+#include "Veltrip/Trash/TrashFeature.h"
+#include "Veltrip/Tray/TrayFeature.h"
 #include "Veltrip/WindowSpaceRepair.h"
 
 #include "VeltripCore/Channel/CommandIO.h"
@@ -8,6 +27,7 @@
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
+#include "VeltripDesktop/FinderWindowLocator.h"
 
 #include <QPointer>
 
@@ -26,13 +46,25 @@ AppDelegate::AppDelegate(QStringList arguments, AppServices services)
 AppDelegate::AppDelegate(QStringList arguments, std::unique_ptr<DesktopServices> desktop,
                          const std::optional<AppServices>& services)
     : arguments_(std::move(arguments)), desktop_(std::move(desktop)),
-      services_(services ? *services : desktop_->services()), mainQueue_(services_.mainQueue),
-      resultHUDWindowController_(std::make_unique<ResultHUDWindowController>(services_.scheduler)),
-      transferProgressWindowController_(std::make_unique<TransferProgressWindowController>()),
-      activityHistoryStore_(ActivityHistoryStore::defaultPath()), lifetime_(this, [](AppDelegate*) {}) {}
+      services_(services ? *services : desktop_->services()),
+      jobSteps_(std::make_unique<TransferJobSteps>(*this)),
+      activity_(std::make_unique<ActivityFeature>(*this)),
+      currentFolder_(std::make_unique<CurrentFolderFeature>(*this)),
+      destinations_(std::make_unique<DestinationsFeature>(*this)),
+      fileJobs_(std::make_unique<FileJobsFeature>(*this)),
+      smallHandlers_(std::make_unique<SmallHandlersFeature>(*this)),
+      trash_(std::make_unique<TrashFeature>(*this)), tray_(std::make_unique<TrayFeature>(*this)),
+      shelf_(std::make_unique<ShelfFeature>(*this)), archives_(std::make_unique<ArchivesFeature>(*this)),
+      compareSync_(std::make_unique<CompareSyncFeature>(*this)),
+      duplicates_(std::make_unique<DuplicatesFeature>(*this)),
+      images_(std::make_unique<ImagesFeature>(*this)), rename_(std::make_unique<RenameFeature>(*this)),
+      smartSelect_(std::make_unique<SmartSelectFeature>(*this)), tags_(std::make_unique<TagsFeature>(*this)),
+      tidy_(std::make_unique<TidyFeature>(*this)), settings_(std::make_unique<SettingsFeature>(*this)),
+      setupHealth_(std::make_unique<SetupHealthFeature>(*this)), verbTable_(makeVerbTable()),
+      lifetime_(this, [](AppDelegate*) {}) {}
 
 AppDelegate::~AppDelegate() {
-    // Jobs still waiting on the file queue find the delegate gone and do nothing.
+    // Jobs still waiting on the queues find the delegate gone and do nothing.
     lifetime_.reset();
     // The doorbell's listener thread posts into this object's main queue: stop it first.
     DoorbellBox::shared().listener.reset();
@@ -52,36 +84,59 @@ void AppDelegate::applicationDidFinishLaunching() {
         VTLog::write(fmt::format("migrated legacy conflict preference {} -> prompt every time",
                                  fmt::join(migrated, ", ")));
 
-    seedFavoritesIfNeeded();
-    refreshOpenAppAvailability();
+    destinations().seedFavoritesIfNeeded();
+    smallHandlers().refreshOpenAppAvailability();
     // Updates come from the system's package manager; the app carries no updater of its own.
     VTLog::write("updater: none, updates come from the package manager");
 
     QPointer<AppDelegate> weakSelf(this);
-    CommandIO::observeDoorbell(mainQueue_, [weakSelf] {
+    CommandIO::observeDoorbell(mainQueue(), [weakSelf] {
         if (weakSelf)
             weakSelf->drain();
     });
     drain();
 
-    installShelfCallbacks();
-    installAppMenuItems();
+    shelf().installShelfCallbacks();
+    tray().installAppMenuItems();
     if (Preferences::showInMenuBarEnabled())
-        installMenuBarItem();
-    setKeyboardShuttleEnabled(Preferences::keyboardShuttleEnabled());
-    showSetupHealthOnFirstRunIfNeeded();
-    if (arguments_.contains(QStringLiteral("--reopen-setup-health"))) {
-        mainQueue_.async([weakSelf] {
-            if (weakSelf)
-                weakSelf->showSetupHealth();
-        });
-    }
+        tray().installMenuBarItem();
+    shelf().setKeyboardShuttleEnabled(Preferences::keyboardShuttleEnabled());
+    setupHealth().showSetupHealthOnFirstRunIfNeeded();
+    if (arguments_.contains(QStringLiteral("--reopen-setup-health")))
+        postToMain([](AppDelegate& self) { self.setupHealth().showSetupHealth(); });
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
     if (!hasVisibleWindows)
-        showSetupHealth();
+        setupHealth().showSetupHealth();
     return true;
+}
+
+void AppDelegate::scheduleFileJob(Work job) {
+    fileOpQueue_.async([weak = lifetime(), job = std::move(job)] {
+        if (auto self = weak.lock())
+            job(*self);
+    });
+}
+
+void AppDelegate::scheduleScan(Work job) {
+    scanQueue_.async([weak = lifetime(), job = std::move(job)] {
+        if (auto self = weak.lock())
+            job(*self);
+    });
+}
+
+void AppDelegate::postToMain(Work work) {
+    mainQueue().async([weak = lifetime(), work = std::move(work)] {
+        if (auto self = weak.lock())
+            work(*self);
+    });
+}
+
+FinderWindowLocator& AppDelegate::finderWindowLocator() {
+    if (!finderWindowLocator_)
+        finderWindowLocator_ = std::make_unique<FinderWindowLocator>();
+    return *finderWindowLocator_;
 }
 
 } // namespace veltrip

@@ -1,5 +1,21 @@
 #include "Veltrip/AppDelegate.h"
 
+#include "Veltrip/Activity/ActivityFeature.h"
+#include "Veltrip/Archives/ArchivesFeature.h"
+#include "Veltrip/CompareSync/CompareSyncFeature.h"
+#include "Veltrip/CurrentFolder/CurrentFolderFeature.h"
+#include "Veltrip/Duplicates/DuplicatesFeature.h"
+#include "Veltrip/FileJobs/FileJobsFeature.h"
+#include "Veltrip/Images/ImagesFeature.h"
+#include "Veltrip/Rename/RenameFeature.h"
+#include "Veltrip/Settings/SettingsFeature.h"
+#include "Veltrip/Shelf/ShelfFeature.h"
+#include "Veltrip/SmallHandlers/SmallHandlersFeature.h"
+#include "Veltrip/SmartSelect/SmartSelectFeature.h"
+#include "Veltrip/Tags/TagsFeature.h"
+#include "Veltrip/Tidy/TidyFeature.h"
+#include "Veltrip/Trash/TrashFeature.h"
+
 #include "VeltripCore/Channel/CommandIO.h"
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Foundation/LogFormat.h"
@@ -7,6 +23,57 @@
 #include <fmt/format.h>
 
 namespace veltrip {
+
+// One row per verb: the feature that owns it and its handler. `ping` has no row.
+std::map<VTCommand::Verb, AppDelegate::Handler> AppDelegate::makeVerbTable() {
+    using Verb = VTCommand::Verb;
+    return {
+        {Verb::showShelf, [this](const VTCommand& command) { shelf().handleShowShelf(command); }},
+        {Verb::addToShelf, [this](const VTCommand& command) { shelf().handleAddToShelf(command); }},
+        {Verb::openHere, [this](const VTCommand& command) { smallHandlers().handleOpenHere(command); }},
+        {Verb::moveToFavorite,
+         [this](const VTCommand& command) { fileJobs().handleFileOp(command, FileOpKind::move); }},
+        {Verb::copyToFavorite,
+         [this](const VTCommand& command) { fileJobs().handleFileOp(command, FileOpKind::copy); }},
+        {Verb::moveToTrash, [this](const VTCommand& command) { trash().handleMoveToTrash(command); }},
+        {Verb::deleteImmediately,
+         [this](const VTCommand& command) { trash().handleDeleteImmediately(command); }},
+        {Verb::copyToDesktop, [this](const VTCommand& command) { trash().handleCopyToDesktop(command); }},
+        {Verb::moveToCurrentFolder,
+         [this](const VTCommand& command) {
+             currentFolder().handleCurrentFinderFolderFileOp(command, FileOpKind::move);
+         }},
+        {Verb::copyToCurrentFolder,
+         [this](const VTCommand& command) {
+             currentFolder().handleCurrentFinderFolderFileOp(command, FileOpKind::copy);
+         }},
+        {Verb::addDestinationFavorite,
+         [this](const VTCommand& command) { smallHandlers().handleAddDestinationFavorite(command); }},
+        {Verb::copyImage, [this](const VTCommand& command) { images().handleCopyImage(command); }},
+        {Verb::imageTools, [this](const VTCommand& command) { images().handleImageTools(command); }},
+        {Verb::batchRename, [this](const VTCommand& command) { rename().handleBatchRename(command); }},
+        {Verb::singleFileRename,
+         [this](const VTCommand& command) { rename().handleSingleFileRename(command); }},
+        {Verb::smartSelect, [this](const VTCommand& command) { smartSelect().handleSmartSelect(command); }},
+        {Verb::compareSync, [this](const VTCommand& command) { compareSync().handleCompareSync(command); }},
+        {Verb::reopenWorkspace,
+         [this](const VTCommand& command) { smallHandlers().handleReopenWorkspace(command); }},
+        {Verb::duplicateScan,
+         [this](const VTCommand& command) { duplicates().handleDuplicateScan(command); }},
+        {Verb::tidyFolder, [this](const VTCommand& command) { tidy().handleTidyFolder(command); }},
+        {Verb::editTags, [this](const VTCommand& command) { tags().handleEditTags(command); }},
+        {Verb::archiveCompress,
+         [this](const VTCommand& command) { archives().handleArchiveCompress(command); }},
+        {Verb::archiveExtract,
+         [this](const VTCommand& command) { archives().handleArchiveExtract(command); }},
+        {Verb::showActivityHistory, [this](const VTCommand&) { activity().showActivityHistory(); }},
+        {Verb::showPreferences, [this](const VTCommand&) { settings().showPreferences(); }},
+        {Verb::copyReference,
+         [this](const VTCommand& command) { smallHandlers().handleCopyReference(command); }},
+        {Verb::copyCdCommand,
+         [this](const VTCommand& command) { smallHandlers().handleCopyCdCommand(command); }},
+    };
+}
 
 void AppDelegate::drain() {
     for (const auto& command : CommandIO::drainForApp()) {
@@ -20,94 +87,14 @@ void AppDelegate::drain() {
 }
 
 void AppDelegate::process(const VTCommand& command) {
-    using Verb = VTCommand::Verb;
-    switch (command.verb) {
-    case Verb::ping:
+    if (const auto row = verbTable_.find(command.verb); row != verbTable_.end())
+        row->second(command);
+    else
         logUnhandledVerb(command.verb);
-        return;
-    case Verb::showShelf:
-        handleShowShelf(command);
-        return;
-    case Verb::addToShelf:
-        handleAddToShelf(command);
-        return;
-    case Verb::openHere:
-        handleOpenHere(command);
-        return;
-    case Verb::moveToFavorite:
-        handleFileOp(command, FileOpKind::move);
-        return;
-    case Verb::copyToFavorite:
-        handleFileOp(command, FileOpKind::copy);
-        return;
-    case Verb::moveToTrash:
-        handleMoveToTrash(command);
-        return;
-    case Verb::deleteImmediately:
-        handleDeleteImmediately(command);
-        return;
-    case Verb::copyToDesktop:
-        handleCopyToDesktop(command);
-        return;
-    case Verb::moveToCurrentFolder:
-        handleCurrentFinderFolderFileOp(command, FileOpKind::move);
-        return;
-    case Verb::copyToCurrentFolder:
-        handleCurrentFinderFolderFileOp(command, FileOpKind::copy);
-        return;
-    case Verb::addDestinationFavorite:
-        handleAddDestinationFavorite(command);
-        return;
-    case Verb::copyImage:
-        handleCopyImage(command);
-        return;
-    case Verb::imageTools:
-        handleImageTools(command);
-        return;
-    case Verb::batchRename:
-        handleBatchRename(command);
-        return;
-    case Verb::singleFileRename:
-        handleSingleFileRename(command);
-        return;
-    case Verb::smartSelect:
-        handleSmartSelect(command);
-        return;
-    case Verb::compareSync:
-        handleCompareSync(command);
-        return;
-    case Verb::reopenWorkspace:
-        handleReopenWorkspace(command);
-        return;
-    case Verb::duplicateScan:
-        handleDuplicateScan(command);
-        return;
-    case Verb::tidyFolder:
-        handleTidyFolder(command);
-        return;
-    case Verb::editTags:
-        handleEditTags(command);
-        return;
-    case Verb::archiveCompress:
-        handleArchiveCompress(command);
-        return;
-    case Verb::archiveExtract:
-        handleArchiveExtract(command);
-        return;
-    case Verb::showActivityHistory:
-        showActivityHistory();
-        return;
-    case Verb::showPreferences:
-        showPreferences();
-        return;
-    case Verb::copyReference:
-        handleCopyReference(command);
-        return;
-    case Verb::copyCdCommand:
-        handleCopyCdCommand(command);
-        return;
-    }
-    logUnhandledVerb(command.verb);
+}
+
+bool AppDelegate::handles(VTCommand::Verb verb) const {
+    return verbTable_.contains(verb);
 }
 
 void AppDelegate::logUnhandledVerb(VTCommand::Verb verb) {

@@ -3,7 +3,7 @@
 #include "QtTestApp.h"
 #include "TempHome.h"
 
-#include "Veltrip/ActivityHistoryWindowController.h"
+#include "Veltrip/Activity/ActivityHistoryWindowController.h"
 
 #include "VeltripDesktop/QtPasteboard.h"
 

@@ -81,6 +81,14 @@ TEST_F(AppDelegateDrain, PingIsTheVerbWithoutAHandler) {
     EXPECT_EQ(messages(), std::vector<std::string>{"drain: unhandled verb=ping, no-op (slice not landed)"});
 }
 
+TEST_F(AppDelegateDrain, EveryVerbButPingHasARowInTheVerbTable) {
+    AppDelegate delegate({});
+    for (int i = 0; i < VTCommand::verbCount; ++i) {
+        const auto verb = static_cast<VTCommand::Verb>(i);
+        EXPECT_EQ(delegate.handles(verb), verb != VTCommand::Verb::ping) << toString(verb);
+    }
+}
+
 TEST_F(AppDelegateDrain, AReopenShowsSetupHealthOnlyWhenNoWindowIsVisible) {
     AppDelegate delegate({});
     EXPECT_TRUE(delegate.applicationShouldHandleReopen(true));

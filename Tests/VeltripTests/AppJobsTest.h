@@ -6,7 +6,12 @@
 #include "QtTestApp.h"
 #include "TempHome.h"
 
+#include "Veltrip/Activity/ActivityFeature.h"
+#include "Veltrip/Activity/ActivityHistoryWindowController.h"
 #include "Veltrip/AppDelegate.h"
+#include "Veltrip/FileJobs/FileJobsFeature.h"
+#include "Veltrip/FileJobs/TransferJobSteps.h"
+#include "Veltrip/Shelf/ShelfFeature.h"
 
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/FileOps/CopyVerification.h"
@@ -55,7 +60,7 @@ protected:
 
     void finishJobs() {
         bool done = false;
-        delegate().afterFileJobs([&] { done = true; });
+        delegate().fileJobs().afterFileJobs([&] { done = true; });
         ASSERT_TRUE(mainQueue_.pumpUntil([&] { return done; }, std::chrono::seconds(60)));
     }
 

@@ -1,6 +1,6 @@
 #include "GuiTest.h"
 
-#include "Veltrip/AppMenus.h"
+#include "Veltrip/Tray/AppMenus.h"
 
 #include <QAction>
 #include <QMenu>

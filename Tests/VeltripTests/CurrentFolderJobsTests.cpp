@@ -29,7 +29,7 @@ TEST_F(CurrentFolderJobs, WithoutAUsableDestinationEverySourceFailsInTheNotice) 
             each.verb == VTCommand::Verb::moveToCurrentFolder ? "moveHere" : "copyHere";
         EXPECT_TRUE(logged("KW_OP " + kindWord + " failed " + path("src/b.txt") + " -> - err=" + each.error));
         EXPECT_TRUE(logged("KW_OP " + kindWord + " DONE 0/2 completed"));
-        EXPECT_TRUE(delegate().resultHUDWindowController().isVisible());
+        EXPECT_TRUE(delegate().jobSteps().resultHUDWindowController().isVisible());
     }
     EXPECT_TRUE(history().empty());
 }
@@ -38,7 +38,7 @@ TEST_F(CurrentFolderJobs, WithNoPathsTheShelfIsAskedAndAnEmptyShelfIsIgnored) {
     writeFile(path("dest/.keep"), "");
     send(VTCommand::Verb::copyToCurrentFolder, {}, path("dest"));
     EXPECT_EQ(messages().back(), "copyHere: Shelf is empty, ignored");
-    EXPECT_FALSE(delegate().resultHUDWindowController().isVisible());
+    EXPECT_FALSE(delegate().jobSteps().resultHUDWindowController().isVisible());
 }
 
 TEST_F(CurrentFolderJobs, CopyHereRecordsTheJobUnderItsOwnKindWord) {
@@ -51,14 +51,15 @@ TEST_F(CurrentFolderJobs, CopyHereRecordsTheJobUnderItsOwnKindWord) {
     EXPECT_TRUE(logged("KW_OP copyHere completed " + path("src/a.txt") + " -> " + path("dest/a.txt")));
     ASSERT_EQ(history().size(), 1u);
     EXPECT_EQ(history()[0].kind, ActivityHistory::OperationKind::copy);
-    EXPECT_TRUE(delegate().resultHUDWindowController().undoButtonVisible());
+    EXPECT_TRUE(delegate().jobSteps().resultHUDWindowController().undoButtonVisible());
 }
 
 TEST_F(CurrentFolderJobs, TheShelfsMoveHereArrivesAsACurrentFolderMove) {
     writeFile(path("src/a.txt"), "alpha");
     writeFile(path("dest/.keep"), "");
     delegate().applicationDidFinishLaunching();
-    delegate().shelfWindowController().onShelfHere(FileOpKind::move, path("dest"), {path("src/a.txt")});
+    delegate().shelf().shelfWindowController().onShelfHere(FileOpKind::move, path("dest"),
+                                                           {path("src/a.txt")});
     finishJobs();
 
     EXPECT_EQ(readFile(path("dest/a.txt")), "alpha");
@@ -71,8 +72,8 @@ TEST_F(CurrentFolderJobs, GatherMovesIntoTheNextFreeFolderName) {
     writeFile(path("src/b.txt"), "beta");
     writeFile(path("parent/Bundle/old.txt"), "old");
     delegate().applicationDidFinishLaunching();
-    delegate().shelfWindowController().onGatherIntoNewFolder(path("parent") + "/", "Bundle",
-                                                             {path("src/a.txt"), path("src/b.txt")});
+    delegate().shelf().shelfWindowController().onGatherIntoNewFolder(path("parent") + "/", "Bundle",
+                                                                     {path("src/a.txt"), path("src/b.txt")});
     finishJobs();
 
     EXPECT_EQ(readFile(path("parent/Bundle 2/a.txt")), "alpha");
@@ -86,7 +87,7 @@ TEST_F(CurrentFolderJobs, GatherMovesIntoTheNextFreeFolderName) {
 TEST_F(CurrentFolderJobs, GatherChecksItsInputBeforeCreatingAnything) {
     writeFile(path("a-file"), "x");
     delegate().applicationDidFinishLaunching();
-    auto& shelf = delegate().shelfWindowController();
+    auto& shelf = delegate().shelf().shelfWindowController();
     shelf.onGatherIntoNewFolder(path("parent"), "New", {});
     shelf.onGatherIntoNewFolder(path("a-file"), "New", {path("src/a.txt")});
     finishJobs();
@@ -101,7 +102,8 @@ TEST_F(CurrentFolderJobs, AFolderThatCannotBeMadeFailsInTheNotice) {
     writeFile(path("parent/.keep"), "");
     const std::string tooLong(300, 'n');
     delegate().applicationDidFinishLaunching();
-    delegate().shelfWindowController().onGatherIntoNewFolder(path("parent"), tooLong, {path("src/a.txt")});
+    delegate().shelf().shelfWindowController().onGatherIntoNewFolder(path("parent"), tooLong,
+                                                                     {path("src/a.txt")});
     finishJobs();
 
     EXPECT_TRUE(logged("KW_OP newFolder failed " + path("parent/") + tooLong +

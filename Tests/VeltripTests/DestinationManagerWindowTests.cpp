@@ -1,6 +1,6 @@
 #include "GuiTest.h"
 
-#include "Veltrip/DestinationManagerWindowController.h"
+#include "Veltrip/Destinations/DestinationManagerWindowController.h"
 
 #include <QPushButton>
 #include <QTableWidget>

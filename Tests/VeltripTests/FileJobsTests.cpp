@@ -97,11 +97,11 @@ TEST_F(FileJobs, ACopyToAFavouriteThatConflictsFollowsTheAlertsAnswer) {
         EXPECT_EQ(entry.items[0].conflictChoice, c.choice);
         EXPECT_EQ(entry.items[1].conflictChoice, std::nullopt);
 
-        auto& hud = delegate().resultHUDWindowController();
+        auto& hud = delegate().jobSteps().resultHUDWindowController();
         EXPECT_TRUE(hud.isVisible());
         EXPECT_EQ(hud.titleText(), c.title);
         EXPECT_EQ(hud.undoButtonVisible(), c.undo);
-        EXPECT_FALSE(delegate().transferProgressWindowController().window().isVisible());
+        EXPECT_FALSE(delegate().jobSteps().transferProgressWindowController().window().isVisible());
 
         // A favourite never becomes a recent destination, but the transfer is remembered for "again".
         EXPECT_EQ(Favorites::loadRecents(), recentsBefore);
@@ -156,7 +156,7 @@ TEST_F(FileJobs, CancelInTheProgressPanelStopsBetweenItems) {
         auto result = realCopy(from, to);
         if (++copies == 1) {
             mainQueue_.sync([&] {
-                auto& panel = delegate().transferProgressWindowController();
+                auto& panel = delegate().jobSteps().transferProgressWindowController();
                 EXPECT_TRUE(panel.window().isVisible());
                 EXPECT_TRUE(panel.cancelEnabled());
                 panel.cancel();
@@ -180,8 +180,8 @@ TEST_F(FileJobs, CancelInTheProgressPanelStopsBetweenItems) {
     };
     ASSERT_GE(lines.size(), expectedTail.size() + 1);
     EXPECT_EQ(std::vector<std::string>(lines.end() - expectedTail.size(), lines.end()), expectedTail);
-    EXPECT_EQ(delegate().resultHUDWindowController().titleText(), "Copy stopped");
-    EXPECT_FALSE(delegate().transferProgressWindowController().window().isVisible());
+    EXPECT_EQ(delegate().jobSteps().resultHUDWindowController().titleText(), "Copy stopped");
+    EXPECT_FALSE(delegate().jobSteps().transferProgressWindowController().window().isVisible());
 }
 
 TEST_F(FileJobs, AMoveIsRecordedLoggedRememberedAndUndoneFromTheNotice) {
@@ -219,7 +219,7 @@ TEST_F(FileJobs, AMoveIsRecordedLoggedRememberedAndUndoneFromTheNotice) {
     EXPECT_EQ(last->kind, LastTransfer::Kind::move);
     EXPECT_EQ(last->destination, dest);
 
-    auto& hud = delegate().resultHUDWindowController();
+    auto& hud = delegate().jobSteps().resultHUDWindowController();
     EXPECT_EQ(hud.titleText(), "Move complete");
     EXPECT_EQ(hud.detailText(), "1 completed | 1 skipped");
     ASSERT_TRUE(hud.undoButtonVisible());
@@ -258,7 +258,7 @@ TEST_F(FileJobs, AReceiptThatFindsADifferentCopyIsAWarning) {
     EXPECT_EQ(lines[2], "receipt mismatch " + photo + " -> " + dest + "/photo.jpg");
     EXPECT_EQ(lines[3], "KW_OP copy completed " + photo + " -> " + dest + "/photo.jpg");
 
-    auto& hud = delegate().resultHUDWindowController();
+    auto& hud = delegate().jobSteps().resultHUDWindowController();
     EXPECT_EQ(hud.titleText(), "Copy complete");
     EXPECT_EQ(hud.detailText(), "1 completed - 1 FAILED verification");
     EXPECT_EQ(hud.symbolName(), "exclamationmark.triangle.fill");
@@ -278,7 +278,7 @@ TEST_F(FileJobs, AMatchingCopyIsVerifiedByContent) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "receipt: 2 verified (1 by content), 0 mismatch, 1 unverified");
     EXPECT_EQ(lines[1], "receipt unverified " + path("src/link") + " -> " + dest + "/link");
-    auto& hud = delegate().resultHUDWindowController();
+    auto& hud = delegate().jobSteps().resultHUDWindowController();
     EXPECT_EQ(hud.detailText(), "3 completed - 2 verified (1 by content), 1 unverified");
     EXPECT_EQ(hud.symbolName(), "checkmark.circle.fill");
 }
@@ -309,7 +309,7 @@ TEST_F(FileJobs, CommandsThatCannotStartAJobLeaveOnlyALogLine) {
                   "copy: no source paths, ignored",
               }));
     EXPECT_TRUE(history().empty());
-    EXPECT_FALSE(delegate().resultHUDWindowController().isVisible());
+    EXPECT_FALSE(delegate().jobSteps().resultHUDWindowController().isVisible());
     EXPECT_TRUE(alerts_.shown().empty());
 }
 

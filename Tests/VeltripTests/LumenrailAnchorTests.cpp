@@ -1,6 +1,6 @@
 #include "GuiTest.h"
 
-#include "Veltrip/LumenrailAnchor.h"
+#include "Veltrip/Tray/LumenrailAnchor.h"
 
 #include <QMenu>
 

@@ -8,6 +8,7 @@
 #include "Fakes/ScriptedFolderChooser.h"
 
 #include "Veltrip/AppDelegate.h"
+#include "Veltrip/FileJobs/FileJobsFeature.h"
 
 #include "VeltripCore/Destinations/Favorites.h"
 #include "VeltripDesktop/QtPasteboard.h"
@@ -74,7 +75,7 @@ protected:
 
     void finishJobs() {
         bool done = false;
-        delegate_->afterFileJobs([&] { done = true; });
+        delegate_->fileJobs().afterFileJobs([&] { done = true; });
         ASSERT_TRUE(mainQueue_.pumpUntil([&] { return done; }, 30s));
     }
 
@@ -98,7 +99,7 @@ protected:
 TEST_F(QuitWhileFileJobsRun, ConfirmedQuitFinishesTheCurrentItemAndStops) {
     startCopyAndCatchItsFirstItem();
     alerts_.willAnswer(0);
-    delegate_->terminate();
+    delegate_->fileJobs().terminate();
     ASSERT_EQ(alerts_.shown().size(), 1u);
     EXPECT_EQ(alerts_.shown()[0].messageText, "Quit while files are being moved or copied?");
     EXPECT_EQ(alerts_.shown()[0].buttons, (std::vector<std::string>{"Quit", "Cancel"}));
@@ -116,12 +117,12 @@ TEST_F(QuitWhileFileJobsRun, ConfirmedQuitFinishesTheCurrentItemAndStops) {
 TEST_F(QuitWhileFileJobsRun, AJobThatStartsAfterAConfirmedQuitDoesNothing) {
     startCopyAndCatchItsFirstItem();
     alerts_.willAnswer(0);
-    delegate_->terminate();
+    delegate_->fileJobs().terminate();
     writeFile(path("later/d.txt"), "d");
     delegate_->process(VTCommand(VTCommand::Verb::copyToFavorite, {path("later/d.txt")}, box_, std::nullopt,
                                  std::nullopt, std::nullopt, std::nullopt, "LATER", Date::now()));
     // A second Quit while stopping asks nothing more.
-    delegate_->terminate();
+    delegate_->fileJobs().terminate();
     EXPECT_EQ(alerts_.shown().size(), 1u);
     release();
     ASSERT_TRUE(mainQueue_.pumpUntil([] { return countInLog("quit: file jobs stopped") == 1; }, 30s));
@@ -131,7 +132,7 @@ TEST_F(QuitWhileFileJobsRun, AJobThatStartsAfterAConfirmedQuitDoesNothing) {
 TEST_F(QuitWhileFileJobsRun, CancellingTheQuitLetsTheJobFinish) {
     startCopyAndCatchItsFirstItem();
     alerts_.willAnswer(1);
-    delegate_->terminate();
+    delegate_->fileJobs().terminate();
     EXPECT_EQ(countInLog("quit: cancelled, file jobs go on"), 1);
     release();
     finishJobs();
@@ -141,7 +142,7 @@ TEST_F(QuitWhileFileJobsRun, CancellingTheQuitLetsTheJobFinish) {
 }
 
 TEST_F(QuitWhileFileJobsRun, WithoutFileJobsQuitAsksNothing) {
-    delegate_->terminate();
+    delegate_->fileJobs().terminate();
     EXPECT_TRUE(alerts_.shown().empty());
 }
 

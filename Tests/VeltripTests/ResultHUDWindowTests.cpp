@@ -1,4 +1,4 @@
-#include "Veltrip/ResultHUDWindowController.h"
+#include "Veltrip/FileJobs/ResultHUDWindowController.h"
 
 #include "VeltripPlatform/ManualScheduler.h"
 

@@ -3,9 +3,14 @@
 #include "GuiTest.h"
 
 #include "Veltrip/AppDelegate.h"
-#include "Veltrip/DestinationManagerWindowController.h"
+#include "Veltrip/Destinations/DestinationManagerWindowController.h"
+#include "Veltrip/Destinations/DestinationsFeature.h"
+#include "Veltrip/FileJobs/TransferJobSteps.h"
 #include "Veltrip/PanelWindow.h"
-#include "Veltrip/ShelfController.h"
+#include "Veltrip/Shelf/ShelfController.h"
+#include "Veltrip/Shelf/ShelfFeature.h"
+#include "Veltrip/SmallHandlers/SmallHandlersFeature.h"
+#include "Veltrip/Tray/TrayFeature.h"
 
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Destinations/Favorites.h"
@@ -128,7 +133,7 @@ TEST_F(SmallHandlersTest, InfoOfAFileAndAFolder) {
 }
 
 TEST_F(SmallHandlersTest, CopyReferenceWithoutKindOrPathsIsIgnored) {
-    delegate->pasteboard().setString("before");
+    delegate->services().pasteboard.setString("before");
     delegate->process(command(VTCommand::Verb::copyReference, {"/a"}));
     delegate->process(command(VTCommand::Verb::copyReference, {}, {}, {}, ReferenceCopyKind::path));
     EXPECT_EQ(countInLog("copyReference: no kind or no paths, ignored"), 2);
@@ -194,18 +199,18 @@ TEST_F(SmallHandlersTest, AvailabilityNeedsTheToolAndItsSwitch) {
     Preferences::setOpenAppUserEnabled(OpenAppKind::terminal, false);
     Preferences::setOpenAppUserEnabled(OpenAppKind::editor, true);
     Preferences::setOpenAppUserEnabled(OpenAppKind::iterm, true);
-    delegate->refreshOpenAppAvailability();
+    delegate->smallHandlers().refreshOpenAppAvailability();
     EXPECT_EQ(Preferences::storedOpenAppAvailability(), (OpenAppAvailability{false, false, false}));
     EXPECT_EQ(lastMessage(), "open tools availability: terminal=false iterm=false editor=false");
 
     Preferences::setOpenAppUserEnabled(OpenAppKind::terminal, true);
     writeFile(path("bin/zeditor"), "#!/bin/sh\n");
     ::chmod(path("bin/zeditor").c_str(), 0755);
-    delegate->refreshOpenAppAvailability();
+    delegate->smallHandlers().refreshOpenAppAvailability();
     EXPECT_EQ(Preferences::storedOpenAppAvailability(), (OpenAppAvailability{true, false, true}));
     EXPECT_EQ(lastMessage(), "open tools availability: terminal=true iterm=false editor=true");
-    EXPECT_TRUE(delegate->openAppInstalled(OpenAppKind::terminal));
-    EXPECT_FALSE(delegate->openAppInstalled(OpenAppKind::iterm));
+    EXPECT_TRUE(delegate->smallHandlers().openAppInstalled(OpenAppKind::terminal));
+    EXPECT_FALSE(delegate->smallHandlers().openAppInstalled(OpenAppKind::iterm));
 }
 
 TEST_F(SmallHandlersTest, AddDestinationFavoriteSavesTheFolderOnce) {
@@ -219,20 +224,20 @@ TEST_F(SmallHandlersTest, AddDestinationFavoriteSavesTheFolderOnce) {
 
     delegate->process(command(VTCommand::Verb::addDestinationFavorite, {}, inbox));
     EXPECT_EQ(lastMessage(), "favorites: added " + inbox);
-    EXPECT_TRUE(delegate->resultHUDWindowController().isVisible());
-    EXPECT_EQ(delegate->resultHUDWindowController().titleText(), "Saved as destination");
-    EXPECT_EQ(delegate->resultHUDWindowController().detailText(), "Inbox");
-    EXPECT_EQ(delegate->resultHUDWindowController().symbolName(), "folder.badge.plus");
-    EXPECT_EQ(delegate->resultHUDWindowController().tint(), HUDTint::systemGreen);
+    EXPECT_TRUE(delegate->jobSteps().resultHUDWindowController().isVisible());
+    EXPECT_EQ(delegate->jobSteps().resultHUDWindowController().titleText(), "Saved as destination");
+    EXPECT_EQ(delegate->jobSteps().resultHUDWindowController().detailText(), "Inbox");
+    EXPECT_EQ(delegate->jobSteps().resultHUDWindowController().symbolName(), "folder.badge.plus");
+    EXPECT_EQ(delegate->jobSteps().resultHUDWindowController().tint(), HUDTint::systemGreen);
     ASSERT_EQ(Favorites::loadRecords().size(), 1u);
     EXPECT_EQ(Favorites::loadRecords()[0].path, inbox);
 
     delegate->process(command(VTCommand::Verb::addDestinationFavorite, {}, inbox + "/"));
     EXPECT_EQ(lastMessage(), "favorites: " + inbox + "/ already present");
-    EXPECT_EQ(delegate->resultHUDWindowController().titleText(), "Already a destination");
-    EXPECT_EQ(delegate->resultHUDWindowController().detailText(), "Inbox");
-    EXPECT_EQ(delegate->resultHUDWindowController().symbolName(), "folder.badge.questionmark");
-    EXPECT_EQ(delegate->resultHUDWindowController().tint(), HUDTint::secondaryLabel);
+    EXPECT_EQ(delegate->jobSteps().resultHUDWindowController().titleText(), "Already a destination");
+    EXPECT_EQ(delegate->jobSteps().resultHUDWindowController().detailText(), "Inbox");
+    EXPECT_EQ(delegate->jobSteps().resultHUDWindowController().symbolName(), "folder.badge.questionmark");
+    EXPECT_EQ(delegate->jobSteps().resultHUDWindowController().tint(), HUDTint::secondaryLabel);
     EXPECT_EQ(Favorites::loadRecords().size(), 1u);
 }
 
@@ -255,7 +260,7 @@ TEST_F(SmallHandlersTest, ReopenWorkspaceHandsTheSetIdToTheShelf) {
     EXPECT_EQ(lastMessage(), "reopenWorkspace: id=SET-1 no Shelf in this build, ignored");
 
     auto shelf = std::make_shared<RecordingShelf>();
-    delegate->setShelfController(shelf);
+    delegate->shelf().setShelfController(shelf);
     delegate->process(command(VTCommand::Verb::reopenWorkspace, {}, "SET-1"));
     EXPECT_EQ(shelf->reopened, std::vector<std::string>{"SET-1"});
 }
@@ -270,7 +275,7 @@ std::vector<std::pair<std::string, bool>> enabledStates(const std::vector<AppMen
 }
 
 TEST_F(SmallHandlersTest, TheTrayMenuEnablesWhatThisBuildCanDo) {
-    EXPECT_EQ(enabledStates(delegate->statusMenuEntries()),
+    EXPECT_EQ(enabledStates(delegate->tray().statusMenuEntries()),
               (std::vector<std::pair<std::string, bool>>{{"Show Shelf", false},
                                                          {"Destinations…", true},
                                                          {"Activity History…", true},
@@ -280,25 +285,25 @@ TEST_F(SmallHandlersTest, TheTrayMenuEnablesWhatThisBuildCanDo) {
                                                          {"Veltrip Support", false},
                                                          {"Quit Veltrip", true}}));
     auto shelf = std::make_shared<RecordingShelf>();
-    delegate->setShelfController(shelf);
-    EXPECT_TRUE(enabledStates(delegate->statusMenuEntries())[0].second);
-    delegate->showShelf();
+    delegate->shelf().setShelfController(shelf);
+    EXPECT_TRUE(enabledStates(delegate->tray().statusMenuEntries())[0].second);
+    delegate->shelf().showShelf();
     ASSERT_EQ(shelf->shown.size(), 1u);
     EXPECT_EQ(shelf->shown[0], std::make_pair(std::optional<std::string>(), true));
 }
 
 TEST_F(SmallHandlersTest, WithoutATrayOneLineAndNoIcon) {
     Preferences::setShowInMenuBarEnabled(true);
-    delegate->refreshMenuBarPresence();
-    EXPECT_EQ(delegate->statusItem(), nullptr);
+    delegate->tray().refreshMenuBarPresence();
+    EXPECT_EQ(delegate->tray().statusItem(), nullptr);
     EXPECT_EQ(lastMessage(),
               "status item: this desktop has no system tray; Veltrip stays reachable through the "
               "file manager's Veltrip menu");
 }
 
 TEST_F(SmallHandlersTest, EveryPanelGetsTheWindowShortcutsOnce) {
-    delegate->installAppMenuItems();
-    delegate->installAppMenuItems();
+    delegate->tray().installAppMenuItems();
+    delegate->tray().installAppMenuItems();
     PanelWindow first;
     PanelWindow second;
     first.show();
@@ -314,10 +319,11 @@ TEST_F(SmallHandlersTest, EveryPanelGetsTheWindowShortcutsOnce) {
 }
 
 TEST_F(SmallHandlersTest, TheDestinationsWindowIsMadeOnceAndReloadsWhenShown) {
-    DestinationManagerWindowController& controller = delegate->destinationManagerWindowController();
-    EXPECT_EQ(&controller, &delegate->destinationManagerWindowController());
+    DestinationManagerWindowController& controller =
+        delegate->destinations().destinationManagerWindowController();
+    EXPECT_EQ(&controller, &delegate->destinations().destinationManagerWindowController());
     ASSERT_TRUE(Favorites::saveRecords(Favorites::records({folder("Inbox")})));
-    delegate->showDestinations();
+    delegate->destinations().showDestinations();
     EXPECT_TRUE(controller.window()->isVisible());
     EXPECT_EQ(controller.statusText(), "1 favorite destination(s).");
 }

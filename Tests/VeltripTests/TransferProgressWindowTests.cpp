@@ -1,4 +1,4 @@
-#include "Veltrip/TransferProgressWindowController.h"
+#include "Veltrip/FileJobs/TransferProgressWindowController.h"
 
 #include "VeltripDesktop/HudPlacement.h"
 

@@ -17,7 +17,7 @@ TEST_F(TrashJobs, AProtectedFolderRefusesTheWholeSelectionBeforeAnyQuestion) {
     EXPECT_EQ(alerts_.shown()[0].buttons, std::vector<std::string>{"OK"});
     EXPECT_TRUE(exists(path("work/a.txt")));
     EXPECT_TRUE(logged("deleteImmediately: REFUSED, protected path in selection: " + path("home")));
-    EXPECT_FALSE(delegate().resultHUDWindowController().isVisible());
+    EXPECT_FALSE(delegate().jobSteps().resultHUDWindowController().isVisible());
 }
 
 TEST_F(TrashJobs, DeletionWaitsForAnExplicitDelete) {
@@ -54,7 +54,7 @@ TEST_F(TrashJobs, TrashMovesWhatExistsAndReportsWhatIsMissing) {
     EXPECT_EQ(readFile(trashFiles() + "/a.txt"), "a");
     EXPECT_TRUE(logged("KW_OP trash missingSource " + path("work/gone.txt") + " -> -"));
     EXPECT_TRUE(logged("KW_OP trash DONE 1/2 completed"));
-    auto& hud = delegate().resultHUDWindowController();
+    auto& hud = delegate().jobSteps().resultHUDWindowController();
     EXPECT_TRUE(hud.isVisible());
     EXPECT_FALSE(hud.undoButtonVisible());
     EXPECT_TRUE(history().empty());

@@ -11,7 +11,9 @@ namespace {
 
 class UndoRetryReveal : public testing::AppJobsTest {
 protected:
-    ActivityHistoryWindowController& historyWindow() { return delegate().activityHistoryWindowController(); }
+    ActivityHistoryWindowController& historyWindow() {
+        return delegate().activity().activityHistoryWindowController();
+    }
 
     // Runs the undo the history window offers for its newest entry.
     void undoNewest() {
@@ -39,7 +41,7 @@ TEST_F(UndoRetryReveal, UndoOfAMovePutsEveryItemBackExactly) {
     ASSERT_FALSE(exists(path("src/a.txt")));
 
     // From the result notice's Undo.
-    auto& hud = delegate().resultHUDWindowController();
+    auto& hud = delegate().jobSteps().resultHUDWindowController();
     ASSERT_TRUE(hud.undoButtonVisible());
     hud.performUndo();
     finishJobs();
@@ -79,7 +81,7 @@ TEST_F(UndoRetryReveal, UndoRefusesWhatIsNoLongerSafe) {
 
     // The plan is made now; the undo job then waits for the main thread to open its panel, and by
     // then a new file stands where a.txt came from.
-    delegate().undoActivity(entry);
+    delegate().activity().undoActivity(entry);
     writeFile(path("src/a.txt"), "newer");
     finishJobs();
 
@@ -91,7 +93,7 @@ TEST_F(UndoRetryReveal, UndoRefusesWhatIsNoLongerSafe) {
     EXPECT_TRUE(logged("KW_OP undo completed " + path("dest/b.txt") + " -> " + path("src/b.txt")));
 
     // Nothing left that can be undone safely: said in the history window, no job.
-    delegate().undoActivity(entry);
+    delegate().activity().undoActivity(entry);
     EXPECT_EQ(historyWindow().statusText(), "No conservative undo is currently available.");
 }
 
@@ -120,28 +122,28 @@ TEST_F(UndoRetryReveal, RetrySendsOnlyTheRetryableSources) {
     EXPECT_EQ(readFile(path("dest/late2.txt")), "2");
 
     // The newest entry has nothing left to retry.
-    delegate().retryActivity(entries[0]);
+    delegate().activity().retryActivity(entries[0]);
     EXPECT_EQ(historyWindow().statusText(), "No failed or skipped items are retryable.");
 }
 
 TEST_F(UndoRetryReveal, RevealShowsItemsOrTheirFoldersOnce) {
     writeFile(path("dest/here.txt"), "x");
-    delegate().revealPathsInFinder(
+    delegate().activity().revealPathsInFinder(
         {path("dest/here.txt") + "/", path("dest/here.txt"), path("dest/gone.txt"), path("nowhere/gone.txt")},
         true);
     ASSERT_EQ(workspace_.reveals().size(), 1u);
     EXPECT_EQ(workspace_.reveals()[0], (std::vector<std::string>{path("dest/here.txt"), path("dest")}));
 
-    delegate().revealPathsInFinder({path("nowhere/gone.txt")}, false);
+    delegate().activity().revealPathsInFinder({path("nowhere/gone.txt")}, false);
     EXPECT_EQ(workspace_.reveals().size(), 1u);
-    delegate().revealPathsInFinder({path("nowhere/gone.txt")}, true);
+    delegate().activity().revealPathsInFinder({path("nowhere/gone.txt")}, true);
     EXPECT_EQ(historyWindow().statusText(), "No revealable paths are currently available.");
 }
 
 TEST_F(UndoRetryReveal, TheHistoryWindowFollowsRecordedJobs) {
     writeFile(path("src/a.txt"), "a");
     writeFile(path("dest/.keep"), "");
-    delegate().showActivityHistory();
+    delegate().activity().showActivityHistory();
     EXPECT_TRUE(historyWindow().window()->isVisible());
     EXPECT_EQ(historyWindow().statusText(), "No Veltrip transfer activity yet.");
 

@@ -1,0 +1,101 @@
+#include "Veltrip/Activity/ActivityFeature.h"
+
+#include "Veltrip/Activity/ActivityHistoryWindowController.h"
+#include "Veltrip/AppDelegate.h"
+#include "Veltrip/FileJobs/FileJobsFeature.h"
+#include "Veltrip/FileJobs/TransferJobSteps.h"
+
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/FileOps/RevealTargets.h"
+#include "VeltripCore/History/UndoExecutor.h"
+
+#include <QWidget>
+
+#include <fmt/format.h>
+
+namespace veltrip {
+
+ActivityFeature::ActivityFeature(AppDelegate& app)
+    : app_(app), activityHistoryStore_(ActivityHistoryStore::defaultPath()) {}
+
+ActivityFeature::~ActivityFeature() = default;
+
+ActivityHistoryWindowController& ActivityFeature::activityHistoryWindowController() {
+    if (!activityHistoryWindowController_) {
+        const auto weak = app_.lifetime();
+        activityHistoryWindowController_ = std::make_unique<ActivityHistoryWindowController>(
+            [weak] {
+                auto self = weak.lock();
+                return self ? self->activity().activityHistoryStore().load()
+                            : std::vector<ActivityHistory::Entry>{};
+            },
+            [weak](const std::vector<std::string>& paths) {
+                if (auto self = weak.lock())
+                    self->activity().revealPathsInFinder(paths, true);
+            },
+            [weak](const ActivityHistory::Entry& entry) {
+                if (auto self = weak.lock())
+                    self->activity().retryActivity(entry);
+            },
+            [weak](const ActivityHistory::Entry& entry) {
+                if (auto self = weak.lock())
+                    self->activity().undoActivity(entry);
+            },
+            app_.services().pasteboard, app_.services().fileOps.exists);
+    }
+    return *activityHistoryWindowController_;
+}
+
+void ActivityFeature::showActivityHistory() {
+    auto& controller = activityHistoryWindowController();
+    controller.showWindow();
+    controller.window()->activateWindow();
+}
+
+// Undo records no history of its own and offers no Undo of the undo.
+void ActivityFeature::undoActivity(const ActivityHistory::Entry& entry) {
+    const auto plan = ActivityHistory::conservativeUndoPlan(entry, app_.services().fileOps.exists);
+    if (plan.empty()) {
+        activityHistoryWindowController().reload("No conservative undo is currently available.");
+        return;
+    }
+    VTLog::write(fmt::format("activity: undo {} item(s) for {}", plan.size(), entry.id));
+
+    app_.scheduleFileJob([plan](AppDelegate& self) {
+        TransferJobSteps& steps = self.jobSteps();
+        const auto token = steps.beginTransferProgress("undo");
+        const auto reports = UndoExecutor::run(
+            plan, self.services().fileOps, [token] { return token->cancelled(); },
+            steps.progressHandler("undo"));
+        steps.finishTransferProgress();
+        steps.logReports(reports, "undo", nullptr, std::nullopt, false);
+        self.postToMain([count = reports.size()](AppDelegate& owner) {
+            owner.activity().activityHistoryWindowController().reload(
+                fmt::format("Undo attempted for {} item(s).", count));
+        });
+    });
+}
+
+void ActivityFeature::retryActivity(const ActivityHistory::Entry& entry) {
+    const auto sources = ActivityHistory::retryableSources(entry);
+    if (sources.empty()) {
+        activityHistoryWindowController().reload("No failed or skipped items are retryable.");
+        return;
+    }
+    const bool copy = entry.kind == ActivityHistory::OperationKind::copy;
+    VTLog::write(fmt::format("activity: retry {} {} item(s) dest={}", copy ? "copy" : "move", sources.size(),
+                             entry.destination));
+    app_.fileJobs().moveOrCopy(copy ? FileOpKind::copy : FileOpKind::move, sources, entry.destination);
+}
+
+void ActivityFeature::revealPathsInFinder(const std::vector<std::string>& paths, bool reportEmptyToHistory) {
+    const auto targets = RevealTargets::resolve(paths, app_.services().fileOps.exists);
+    if (!targets.empty()) {
+        app_.services().workspace.activateFileViewerSelecting(targets);
+        return;
+    }
+    if (reportEmptyToHistory)
+        activityHistoryWindowController().reload("No revealable paths are currently available.");
+}
+
+} // namespace veltrip

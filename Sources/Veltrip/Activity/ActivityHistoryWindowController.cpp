@@ -1,0 +1,348 @@
+#include "Veltrip/Activity/ActivityHistoryWindowController.h"
+
+#include "Veltrip/EmptyStateView.h"
+#include "Veltrip/PanelWindow.h"
+#include "Veltrip/StatusWordColor.h"
+
+#include "VeltripCore/FileOps/FileOps.h"
+#include "VeltripPlatform/Pasteboard.h"
+
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace veltrip {
+
+namespace {
+
+struct Column {
+    const char* identifier;
+    const char* header;
+    int width;
+};
+
+constexpr Column columns[] = {
+    {"time", "Time", 120},
+    {"action", "Action", 80},
+    {"result", "Result", 180},
+    {"destination", "Destination", 320},
+};
+
+constexpr int detailHeight = 145;
+constexpr int minimumListHeight = 150;
+
+QString shortDateTime(Date date) {
+    const auto when = QDateTime::fromMSecsSinceEpoch(std::llround(date.unixSeconds() * 1000.0));
+    return QLocale().toString(when, QLocale::ShortFormat);
+}
+
+QString cellText(const ActivityHistory::Entry& entry, std::string_view identifier) {
+    if (identifier == "time")
+        return shortDateTime(entry.finishedAt);
+    if (identifier == "action")
+        return entry.kind == ActivityHistory::OperationKind::copy ? QStringLiteral("Copy")
+                                                                  : QStringLiteral("Move");
+    if (identifier == "result")
+        return QString::fromStdString(entry.resultLine());
+    if (identifier == "destination")
+        return QString::fromStdString(entry.destination);
+    return {};
+}
+
+std::string countStatus(std::size_t count) {
+    return fmt::format("{} recent transfer(s).", count);
+}
+
+constexpr auto noActivityStatus = "No Veltrip transfer activity yet.";
+
+} // namespace
+
+ActivityHistoryWindowController::ActivityHistoryWindowController(
+    HistoryProvider historyProvider, RevealHandler revealHandler, EntryHandler retryHandler,
+    EntryHandler undoHandler, Pasteboard& pasteboard, ActivityHistory::ExistsPredicate exists)
+    : historyProvider_(std::move(historyProvider)), revealHandler_(std::move(revealHandler)),
+      retryHandler_(std::move(retryHandler)), undoHandler_(std::move(undoHandler)), pasteboard_(pasteboard),
+      exists_(exists ? std::move(exists) : FileOpExecutor::FileOps::real().exists) {
+    window_ = new PanelWindow(nullptr, Qt::Window);
+    window_->setWindowTitle(QStringLiteral("Activity History"));
+    window_->resize(760, 500);
+    window_->setMinimumSize(640, 380);
+    buildContent();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window_->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window_->move(frame.topLeft());
+    }
+    reload();
+}
+
+ActivityHistoryWindowController::~ActivityHistoryWindowController() {
+    delete window_;
+}
+
+QWidget* ActivityHistoryWindowController::window() const {
+    return window_;
+}
+
+void ActivityHistoryWindowController::buildContent() {
+    tableView_ = new QTableWidget(0, int(std::size(columns)));
+    for (int column = 0; column < int(std::size(columns)); ++column) {
+        auto* header = new QTableWidgetItem(QString::fromUtf8(columns[column].header));
+        header->setData(Qt::UserRole, QString::fromUtf8(columns[column].identifier));
+        tableView_->setHorizontalHeaderItem(column, header);
+        tableView_->setColumnWidth(column, columns[column].width);
+    }
+    tableView_->setAlternatingRowColors(true);
+    tableView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tableView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableView_->setTextElideMode(Qt::ElideMiddle);
+    tableView_->setWordWrap(false);
+    tableView_->verticalHeader()->hide();
+    tableView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tableView_->setMinimumHeight(minimumListHeight);
+    connect(tableView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ActivityHistoryWindowController::tableViewSelectionDidChange);
+
+    emptyState_ = new EmptyStateView(
+        QStringLiteral("clock.arrow.circlepath"), QStringLiteral("No activity yet"),
+        QStringLiteral("Moves, copies, and transfers you make with Veltrip appear here, so you can undo or "
+                       "retry them."));
+    emptyState_->hide();
+    // The placeholder covers exactly the list area, above it.
+    auto* listArea = new QWidget;
+    auto* listLayout = new QGridLayout(listArea);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(tableView_, 0, 0);
+    listLayout->addWidget(emptyState_, 0, 0);
+
+    detailView_ = new QPlainTextEdit;
+    detailView_->setReadOnly(true);
+    detailView_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF() + 2);
+    detailView_->setFont(mono);
+    detailView_->document()->setDocumentMargin(8);
+    detailView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    detailView_->setFixedHeight(detailHeight);
+
+    struct Selection {
+        QPushButton*& button;
+        const char* title;
+        void (ActivityHistoryWindowController::*action)();
+        const char* tooltip;
+    };
+    const Selection selectionButtons[] = {
+        {revealSourceButton_, "Reveal Source", &ActivityHistoryWindowController::revealSource,
+         "Show the selected transfer's items at their original locations in Finder."},
+        {revealDestinationButton_, "Reveal Destination", &ActivityHistoryWindowController::revealDestination,
+         "Show where the selected transfer's items landed, in Finder."},
+        {retryButton_, "Retry Failed/Skipped", &ActivityHistoryWindowController::retryFailedSkipped,
+         "Retry only the failed or skipped items in the selected transfer."},
+        {copySummaryButton_, "Copy Summary", &ActivityHistoryWindowController::copySummary,
+         "Copy a text summary of the selected transfer to the clipboard."},
+        {undoButton_, "Undo Selected Entry", &ActivityHistoryWindowController::undoAvailableItems,
+         "Undo only the selected transfer, moving its items back while they're still at the destination."},
+    };
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(8);
+    for (const auto& each : selectionButtons) {
+        each.button = button(QString::fromUtf8(each.title), each.action);
+        each.button->setToolTip(QString::fromUtf8(each.tooltip));
+        buttonRow->addWidget(each.button, 0, Qt::AlignVCenter);
+    }
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(button(QStringLiteral("Refresh"), &ActivityHistoryWindowController::refresh), 0,
+                         Qt::AlignVCenter);
+    buttonRow->addWidget(button(QStringLiteral("Close"), &ActivityHistoryWindowController::closePanel), 0,
+                         Qt::AlignVCenter);
+
+    statusField_ = new QLabel;
+    QFont small = statusField_->font();
+    small.setPointSizeF(small.pointSizeF() - 1);
+    statusField_->setFont(small);
+    statusField_->setWordWrap(true);
+    statusField_->setMaximumHeight(QFontMetrics(small).lineSpacing() * 2);
+    StatusWordColor::useForeground(statusField_, StatusWordColor::secondaryLabel(statusField_->palette()));
+
+    auto* column = new QVBoxLayout(window_);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    column->addWidget(listArea, 1);
+    column->addWidget(detailView_);
+    column->addLayout(buttonRow);
+    column->addWidget(statusField_);
+}
+
+QPushButton* ActivityHistoryWindowController::button(const QString& title,
+                                                     void (ActivityHistoryWindowController::*action)()) {
+    auto* made = new QPushButton(title);
+    made->setAutoDefault(false);
+    connect(made, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
+    return made;
+}
+
+void ActivityHistoryWindowController::reload(const std::optional<std::string>& message) {
+    const std::optional<int> keptRow = selectedRow();
+    entries_ = historyProvider_ ? historyProvider_() : std::vector<ActivityHistory::Entry>{};
+    fillTable();
+    emptyState_->setVisible(entries_.empty());
+    if (!entries_.empty()) {
+        // The selection survives while its row exists; otherwise the newest entry is selected.
+        selectRow(keptRow && *keptRow < int(entries_.size()) ? *keptRow : 0);
+    }
+    renderSelectedDetail();
+    updateButtonStates();
+    if (message)
+        setStatus(*message);
+    else
+        setStatus(entries_.empty() ? noActivityStatus : countStatus(entries_.size()));
+}
+
+void ActivityHistoryWindowController::fillTable() {
+    const QSignalBlocker quiet(tableView_->selectionModel());
+    tableView_->clearSelection();
+    tableView_->setRowCount(int(entries_.size()));
+    for (int row = 0; row < int(entries_.size()); ++row) {
+        for (int column = 0; column < int(std::size(columns)); ++column) {
+            auto* cell = new QTableWidgetItem(cellText(entries_[row], columns[column].identifier));
+            cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            tableView_->setItem(row, column, cell);
+        }
+    }
+}
+
+void ActivityHistoryWindowController::showWindow() {
+    reload();
+    window_->orderFrontRegardless();
+}
+
+std::optional<int> ActivityHistoryWindowController::selectedRow() const {
+    const auto rows = tableView_->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.front().row();
+}
+
+void ActivityHistoryWindowController::selectRow(int row) {
+    tableView_->selectRow(row);
+}
+
+std::optional<ActivityHistory::Entry> ActivityHistoryWindowController::selectedEntry() const {
+    const auto row = selectedRow();
+    if (!row || *row < 0 || *row >= int(entries_.size()))
+        return std::nullopt;
+    return entries_[*row];
+}
+
+void ActivityHistoryWindowController::tableViewSelectionDidChange() {
+    renderSelectedDetail();
+    updateButtonStates();
+    setStatus(selectionStatus());
+}
+
+std::string ActivityHistoryWindowController::selectionStatus() const {
+    if (!selectedEntry())
+        return entries_.empty() ? noActivityStatus : "Select a transfer to reveal, retry, or undo it.";
+    if (selectionCanRetry_ || selectionCanUndo_)
+        return countStatus(entries_.size());
+    return "This transfer has nothing to retry or undo. Reveal and Copy Summary are still available.";
+}
+
+void ActivityHistoryWindowController::renderSelectedDetail() {
+    const auto entry = selectedEntry();
+    detailView_->setPlainText(entry ? QString::fromStdString(ActivityHistory::summary(*entry)) : QString());
+}
+
+void ActivityHistoryWindowController::updateButtonStates() {
+    const auto entry = selectedEntry();
+    selectionCanRetry_ = entry && !ActivityHistory::retryableSources(*entry).empty();
+    selectionCanUndo_ = entry && !ActivityHistory::conservativeUndoPlan(*entry, exists_).empty();
+    revealSourceButton_->setEnabled(entry.has_value());
+    revealDestinationButton_->setEnabled(entry.has_value());
+    copySummaryButton_->setEnabled(entry.has_value());
+    retryButton_->setEnabled(selectionCanRetry_);
+    undoButton_->setEnabled(selectionCanUndo_);
+}
+
+void ActivityHistoryWindowController::setStatus(const std::string& text) {
+    statusField_->setText(QString::fromStdString(text));
+}
+
+void ActivityHistoryWindowController::revealSource() {
+    const auto entry = selectedEntry();
+    if (!entry)
+        return;
+    std::vector<std::string> paths;
+    for (const auto& item : entry->items)
+        paths.push_back(item.source);
+    revealHandler_(paths);
+}
+
+void ActivityHistoryWindowController::revealDestination() {
+    const auto entry = selectedEntry();
+    if (!entry)
+        return;
+    std::vector<std::string> paths;
+    for (const auto& item : entry->items) {
+        if (item.destination)
+            paths.push_back(*item.destination);
+    }
+    if (paths.empty())
+        paths.push_back(entry->destination);
+    revealHandler_(paths);
+}
+
+void ActivityHistoryWindowController::retryFailedSkipped() {
+    if (const auto entry = selectedEntry())
+        retryHandler_(*entry);
+}
+
+void ActivityHistoryWindowController::copySummary() {
+    const auto entry = selectedEntry();
+    if (!entry)
+        return;
+    pasteboard_.setString(ActivityHistory::summary(*entry));
+    reload("Copied transfer summary.");
+}
+
+void ActivityHistoryWindowController::undoAvailableItems() {
+    if (const auto entry = selectedEntry())
+        undoHandler_(*entry);
+}
+
+void ActivityHistoryWindowController::refresh() {
+    reload();
+}
+
+void ActivityHistoryWindowController::closePanel() {
+    window_->close();
+}
+
+QString ActivityHistoryWindowController::detailText() const {
+    return detailView_->toPlainText();
+}
+
+QString ActivityHistoryWindowController::statusText() const {
+    return statusField_->text();
+}
+
+bool ActivityHistoryWindowController::isEmptyStateVisible() const {
+    return !emptyState_->isHidden();
+}
+
+} // namespace veltrip

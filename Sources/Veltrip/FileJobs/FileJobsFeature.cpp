@@ -1,0 +1,120 @@
+#include "Veltrip/FileJobs/FileJobsFeature.h"
+
+#include "Veltrip/AppDelegate.h"
+#include "Veltrip/FileJobs/TransferJobSteps.h"
+
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripPlatform/FileSystem.h"
+
+#include <QCoreApplication>
+
+namespace veltrip {
+
+using FileOpExecutor::FileOpReport;
+
+void FileJobsFeature::handleFileOp(const VTCommand& command, FileOpKind kind) {
+    moveOrCopy(kind, command.paths, command.targetPath);
+}
+
+void FileJobsFeature::moveOrCopy(FileOpKind kind, const std::vector<std::string>& sources,
+                                 const std::optional<std::string>& target) {
+    const std::string kindWord(toString(kind));
+    if (sources.empty()) {
+        VTLog::write(kindWord + ": no source paths, ignored");
+        return;
+    }
+    std::optional<std::string> destination = target;
+    if (!destination) {
+        destination = chooseDestinationFolder(kind);
+        if (!destination) {
+            VTLog::write(kindWord + ": Choose Folder cancelled, ignored");
+            return;
+        }
+    }
+    if (!FileSystem::isDirectory(*destination)) {
+        VTLog::write(kindWord + " FAILED: destination " + *destination +
+                     " is not an existing directory, ignored");
+        return;
+    }
+    const Date startedAt = Date::now();
+    app_.scheduleFileJob([kind, sources, destination = *destination, startedAt](AppDelegate& self) {
+        self.fileJobs().runTransferJob(kind, std::string(toString(kind)), sources, destination, startedAt);
+    });
+}
+
+std::optional<std::string> FileJobsFeature::chooseDestinationFolder(FileOpKind kind) {
+    return app_.services().folders.chooseFolder(
+        FolderChoice{"Choose a destination folder", kind == FileOpKind::move ? "Move Here" : "Copy Here"});
+}
+
+std::vector<FileOpReport> FileJobsFeature::runTransferJob(FileOpKind kind, const std::string& kindWord,
+                                                          const std::vector<std::string>& sources,
+                                                          const std::string& destination,
+                                                          std::optional<Date> startedAt) {
+    TransferJobSteps& steps = app_.jobSteps();
+    const auto token = steps.beginTransferProgress(kindWord);
+    if (!startedAt)
+        startedAt = Date::now();
+    TransferJobSteps::ConflictChoices conflictChoices;
+    const auto reports = FileOpExecutor::run(
+        kind, sources, destination, steps.conflictResolver(destination, kind, conflictChoices),
+        app_.services().fileOps, [token] { return token->cancelled(); }, steps.progressHandler(kindWord));
+    steps.finishTransferProgress();
+
+    std::optional<ActivityHistory::Entry> entry;
+    if (!reports.empty())
+        entry = steps.recordActivity(kind, destination, *startedAt, reports, conflictChoices);
+    // Moves are not verified: the moved item is the original.
+    const auto receipt =
+        kind == FileOpKind::copy ? steps.verifyCopiesReceipt(reports) : CopyVerification::Receipt{};
+    steps.logReports(reports, kindWord, steps.hudUndoAction(entry), receipt.clause, receipt.isWarning);
+    steps.recordRecentDestinationIfCompleted(destination, reports);
+    steps.recordLastTransferIfCompleted(kind, destination, reports);
+    return reports;
+}
+
+void FileJobsFeature::afterFileJobs(std::function<void()> work) {
+    app_.fileOpQueue().async(
+        [&mainQueue = app_.mainQueue(), work = std::move(work)] { mainQueue.async(work); });
+}
+
+void FileJobsFeature::trackFileJobToken(const std::shared_ptr<FileOpCancellationToken>& token) {
+    std::erase_if(fileJobTokens_, [](const auto& tracked) { return tracked.expired(); });
+    if (quitting_)
+        token->cancel();
+    fileJobTokens_.push_back(token);
+}
+
+// Quitting in the middle of a file job would leave an item half moved or half copied: the user
+// is asked, and a confirmed quit lets each job finish the item it is on and stop there.
+void FileJobsFeature::terminate() {
+    if (quitting_)
+        return;
+    if (!app_.fileOpQueue().busy()) {
+        QCoreApplication::quit();
+        return;
+    }
+    Alert alert;
+    alert.messageText = "Quit while files are being moved or copied?";
+    alert.informativeText = "Veltrip finishes the item it is working on, then stops. Items not reached yet "
+                            "stay where they are.";
+    alert.buttons = {"Quit", "Cancel"};
+    alert.defaultButton = 1;
+    alert.escapeButton = 1;
+    if (app_.services().alerts.runModal(alert) != std::optional<std::size_t>(0)) {
+        VTLog::write("quit: cancelled, file jobs go on");
+        return;
+    }
+    quitting_ = true;
+    VTLog::write("quit: stopping file jobs after their current item");
+    for (const auto& tracked : fileJobTokens_) {
+        if (auto token = tracked.lock())
+            token->cancel();
+    }
+    afterFileJobs([] {
+        VTLog::write("quit: file jobs stopped");
+        QCoreApplication::quit();
+    });
+}
+
+} // namespace veltrip

@@ -1,0 +1,176 @@
+#include "Veltrip/FileJobs/TransferJobSteps.h"
+
+#include "Veltrip/Activity/ActivityFeature.h"
+#include "Veltrip/Activity/ActivityHistoryWindowController.h"
+#include "Veltrip/AppDelegate.h"
+#include "Veltrip/FileJobs/FileJobsFeature.h"
+
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/Destinations/LastTransfer.h"
+#include "VeltripCore/FileOps/ConflictAlert.h"
+#include "VeltripCore/Foundation/Uuid.h"
+#include "VeltripPlatform/CoalescingHop.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace veltrip {
+
+namespace {
+
+using FileOpExecutor::FileOpReport;
+
+bool anyCompleted(const std::vector<FileOpReport>& reports) {
+    return std::any_of(reports.begin(), reports.end(), [](const FileOpReport& report) {
+        return report.outcome == FileOpReport::Outcome::completed;
+    });
+}
+
+} // namespace
+
+TransferJobSteps::TransferJobSteps(AppDelegate& app)
+    : app_(app),
+      resultHUDWindowController_(std::make_unique<ResultHUDWindowController>(app.services().scheduler)),
+      transferProgressWindowController_(std::make_unique<TransferProgressWindowController>()) {}
+
+TransferJobSteps::~TransferJobSteps() = default;
+
+std::shared_ptr<FileOpCancellationToken> TransferJobSteps::beginTransferProgress(const std::string& kind) {
+    auto token = std::make_shared<FileOpCancellationToken>();
+    app_.mainQueue().sync([weak = app_.lifetime(), token, kind] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->fileJobs().trackFileJobToken(token);
+        self->jobSteps().transferProgressWindowController().begin(kind, [token, kind] {
+            token->cancel();
+            VTLog::write("KW_OP " + kind + " cancel requested");
+        });
+    });
+    return token;
+}
+
+FileOpExecutor::ProgressListener TransferJobSteps::progressHandler(const std::string& kind) {
+    // A job of many small items reports far faster than the panel can show; the panel only ever
+    // needs the latest snapshot, and the job must not wait for the main thread.
+    return CoalescingHop<FileOpExecutor::Progress>::make(
+        app_.mainQueue(), [weak = app_.lifetime(), kind](const FileOpExecutor::Progress& progress) {
+            if (auto self = weak.lock())
+                self->jobSteps().transferProgressWindowController().update(kind, progress);
+        });
+}
+
+void TransferJobSteps::finishTransferProgress() {
+    app_.postToMain([](AppDelegate& self) {
+        auto& panel = self.jobSteps().transferProgressWindowController();
+        panel.setOnCancel(nullptr);
+        panel.orderOut();
+    });
+}
+
+FileOpExecutor::ResolveConflicts
+TransferJobSteps::conflictResolver(const std::string& destDir, FileOpKind kind, ConflictChoices& choices) {
+    return [this, destDir, kind, &choices](const std::vector<std::string>& conflicts) {
+        auto answer = promptConflict(conflicts, destDir, kind, std::nullopt);
+        if (answer) {
+            for (const auto& [path, choice] : *answer)
+                choices[path] = choice;
+        }
+        return answer;
+    };
+}
+
+std::optional<TransferJobSteps::ConflictChoices>
+TransferJobSteps::promptConflict(const std::vector<std::string>& conflicts, const std::string& destDir,
+                                 FileOpKind kind, const std::optional<std::string>& verb) {
+    if (app_.mainQueue().isMainThread())
+        return runConflictAlert(conflicts, destDir, kind, verb);
+    std::optional<ConflictChoices> answer;
+    app_.mainQueue().sync([&, weak = app_.lifetime()] {
+        if (auto self = weak.lock())
+            answer = self->jobSteps().runConflictAlert(conflicts, destDir, kind, verb);
+    });
+    return answer;
+}
+
+std::optional<TransferJobSteps::ConflictChoices>
+TransferJobSteps::runConflictAlert(const std::vector<std::string>& conflicts, const std::string& destDir,
+                                   FileOpKind kind, const std::optional<std::string>& verbOverride) {
+    const auto button =
+        app_.services().alerts.runModal(ConflictAlert::makeAlert(conflicts, destDir, kind, verbOverride));
+    return ConflictAlert::answer(conflicts, button);
+}
+
+std::optional<ActivityHistory::Entry>
+TransferJobSteps::recordActivity(FileOpKind kind, const std::string& destination, Date startedAt,
+                                 const std::vector<FileOpReport>& reports,
+                                 const ConflictChoices& conflictChoices) {
+    auto entry = ActivityHistory::makeEntry(kind, destination, startedAt, Date::now(), reports,
+                                            conflictChoices, Uuid::make());
+    app_.activity().activityHistoryStore().record(entry);
+    VTLog::write(fmt::format("activity: recorded {} {} dest={}",
+                             entry.kind == ActivityHistory::OperationKind::copy ? "copy" : "move",
+                             entry.resultLine(), entry.destination));
+    app_.postToMain([](AppDelegate& self) { self.activity().activityHistoryWindowController().reload(); });
+    return entry;
+}
+
+CopyVerification::Receipt TransferJobSteps::verifyCopiesReceipt(const std::vector<FileOpReport>& reports) {
+    return CopyVerification::verifyCopiesReceipt(reports, app_.services().fileOps,
+                                                 app_.services().copyHasher);
+}
+
+std::function<void()> TransferJobSteps::hudUndoAction(const std::optional<ActivityHistory::Entry>& entry) {
+    if (!entry)
+        return nullptr;
+    if (ActivityHistory::conservativeUndoPlan(*entry, app_.services().fileOps.exists).empty())
+        return nullptr;
+    return [weak = app_.lifetime(), entry = *entry] {
+        if (auto self = weak.lock())
+            self->activity().undoActivity(entry);
+    };
+}
+
+void TransferJobSteps::logReports(const std::vector<FileOpReport>& reports, const std::string& kind,
+                                  std::function<void()> undoAction, const std::optional<std::string>& receipt,
+                                  bool receiptIsWarning) {
+    for (const auto& report : reports) {
+        std::string line = fmt::format("KW_OP {} {} {} -> {}", kind, toString(report.outcome), report.source,
+                                       report.destination.value_or("-"));
+        if (report.error)
+            line += " err=" + *report.error;
+        VTLog::write(line);
+    }
+    const auto completed = std::count_if(reports.begin(), reports.end(), [](const FileOpReport& report) {
+        return report.outcome == FileOpReport::Outcome::completed;
+    });
+    VTLog::write(fmt::format("KW_OP {} DONE {}/{} completed", kind, completed, reports.size()));
+
+    app_.postToMain(
+        [reports, kind, undoAction = std::move(undoAction), receipt, receiptIsWarning](AppDelegate& self) {
+            self.jobSteps().resultHUDWindowController().show(kind, reports, undoAction, receipt,
+                                                             receiptIsWarning);
+        });
+}
+
+void TransferJobSteps::recordRecentDestinationIfCompleted(const std::string& destination,
+                                                          const std::vector<FileOpReport>& reports) {
+    if (!anyCompleted(reports))
+        return;
+    Favorites::saveRecents(Favorites::recordingRecent(destination, Favorites::loadRecords(),
+                                                      Favorites::loadRecents(), Uuid::make));
+    VTLog::write("recents: recorded " + destination);
+}
+
+void TransferJobSteps::recordLastTransferIfCompleted(FileOpKind kind, const std::string& destination,
+                                                     const std::vector<FileOpReport>& reports) {
+    if (!anyCompleted(reports))
+        return;
+    if (auto record = LastTransfer::makeRecord(kind, destination))
+        LastTransfer::save(record);
+    VTLog::write(fmt::format("lastTransfer: recorded {} -> {}", toString(kind), destination));
+}
+
+} // namespace veltrip

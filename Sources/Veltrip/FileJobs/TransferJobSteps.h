@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Veltrip/FileJobs/ResultHUDWindowController.h"
+#include "Veltrip/FileJobs/TransferProgressWindowController.h"
+
+#include "VeltripCore/FileOps/ConflictResolution.h"
+#include "VeltripCore/FileOps/CopyVerification.h"
+#include "VeltripCore/FileOps/FileOpCancellationToken.h"
+#include "VeltripCore/FileOps/FileOpExecutor.h"
+#include "VeltripCore/FileOps/FileOpKind.h"
+#include "VeltripCore/History/ActivityHistory.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrip {
+
+class AppDelegate;
+
+// The steps every file-changing job of the app is built from, and the two windows they drive: the
+// progress panel and the result notice. A job calls the steps it needs in its own order, on its
+// queue's thread unless a step says otherwise; `kind` is the job's kind word ("move", "copyHere",
+// "trash", "undo", a tool's own), which the panel, the log lines and the notice show.
+class TransferJobSteps {
+public:
+    using FileOpReport = FileOpExecutor::FileOpReport;
+    using ConflictChoices = std::map<std::string, ConflictResolution>;
+
+    explicit TransferJobSteps(AppDelegate& app);
+    ~TransferJobSteps();
+
+    ResultHUDWindowController& resultHUDWindowController() { return *resultHUDWindowController_; }
+    TransferProgressWindowController& transferProgressWindowController() {
+        return *transferProgressWindowController_;
+    }
+
+    // Opens the progress panel (waiting until it is asked to open) with a Cancel that sets the
+    // returned token; the token is also the one a quit stops.
+    std::shared_ptr<FileOpCancellationToken> beginTransferProgress(const std::string& kind);
+    // Forwards the job's progress to the panel; only the latest snapshot waits for the main thread.
+    FileOpExecutor::ProgressListener progressHandler(const std::string& kind);
+    // Hides the panel; returns at once.
+    void finishTransferProgress();
+
+    // The executor's conflict question, asked on the main thread; every answer is added to `choices`,
+    // which must outlive the job's run.
+    FileOpExecutor::ResolveConflicts conflictResolver(const std::string& destDir, FileOpKind kind,
+                                                      ConflictChoices& choices);
+    // Asks the conflict alert on the main thread, from any thread; none when it was cancelled.
+    std::optional<ConflictChoices> promptConflict(const std::vector<std::string>& conflicts,
+                                                  const std::string& destDir, FileOpKind kind,
+                                                  const std::optional<std::string>& verb);
+
+    // Records a move or copy in the activity history, logs it and refreshes the history window.
+    std::optional<ActivityHistory::Entry> recordActivity(FileOpKind kind, const std::string& destination,
+                                                         Date startedAt,
+                                                         const std::vector<FileOpReport>& reports,
+                                                         const ConflictChoices& conflictChoices);
+    // The receipt of a copy's completed items, hashing them on the calling thread.
+    CopyVerification::Receipt verifyCopiesReceipt(const std::vector<FileOpReport>& reports);
+    // The notice's Undo for a recorded entry, or none when nothing could be undone safely.
+    std::function<void()> hudUndoAction(const std::optional<ActivityHistory::Entry>& entry);
+    // One "KW_OP" line per report and the summary line, then the result notice on the main thread.
+    void logReports(const std::vector<FileOpReport>& reports, const std::string& kind,
+                    std::function<void()> undoAction, const std::optional<std::string>& receipt,
+                    bool receiptIsWarning);
+    // Recent destinations and the last transfer, when at least one item completed.
+    void recordRecentDestinationIfCompleted(const std::string& destination,
+                                            const std::vector<FileOpReport>& reports);
+    void recordLastTransferIfCompleted(FileOpKind kind, const std::string& destination,
+                                       const std::vector<FileOpReport>& reports);
+
+private:
+    std::optional<ConflictChoices> runConflictAlert(const std::vector<std::string>& conflicts,
+                                                    const std::string& destDir, FileOpKind kind,
+                                                    const std::optional<std::string>& verbOverride);
+
+    AppDelegate& app_;
+    std::unique_ptr<ResultHUDWindowController> resultHUDWindowController_;
+    std::unique_ptr<TransferProgressWindowController> transferProgressWindowController_;
+};
+
+} // namespace veltrip

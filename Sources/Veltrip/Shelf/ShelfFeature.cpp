@@ -1,0 +1,46 @@
+#include "Veltrip/Shelf/ShelfFeature.h"
+
+#include "Veltrip/AppDelegate.h"
+#include "Veltrip/CurrentFolder/CurrentFolderFeature.h"
+
+namespace veltrip {
+
+// The Shelf and the keyboard shuttle are not part of this build yet: their verbs are logged as
+// unhandled and launch registers no hot keys. The Shelf's transfer callbacks are installed already,
+// so the Shelf only has to call them.
+
+void ShelfFeature::handleShowShelf(const VTCommand& command) {
+    AppDelegate::logUnhandledVerb(command.verb);
+}
+
+void ShelfFeature::handleAddToShelf(const VTCommand& command) {
+    AppDelegate::logUnhandledVerb(command.verb);
+}
+
+void ShelfFeature::showShelf() {
+    if (controller_)
+        controller_->showShelf(std::nullopt, true);
+}
+
+void ShelfFeature::installShelfCallbacks() {
+    const auto weak = app_.lifetime();
+    shelfWindowController_.onShelfHere = [weak](FileOpKind kind, const std::string& destination,
+                                                const std::vector<std::string>& paths) {
+        if (auto self = weak.lock())
+            self->currentFolder().moveOrCopyHere(kind, paths, destination);
+    };
+    shelfWindowController_.onGatherIntoNewFolder = [weak](const std::string& parent,
+                                                          const std::string& requestedName,
+                                                          const std::vector<std::string>& sources) {
+        if (auto self = weak.lock())
+            self->currentFolder().handleGatherIntoNewFolder(parent, requestedName, sources);
+    };
+}
+
+void ShelfFeature::setKeyboardShuttleEnabled(bool) {}
+
+void ShelfFeature::setShelfController(std::shared_ptr<ShelfController> controller) {
+    controller_ = std::move(controller);
+}
+
+} // namespace veltrip

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Veltrip/Shelf/ShelfController.h"
+#include "Veltrip/Shelf/ShelfWindowController.h"
+
+#include "VeltripCore/Channel/VTCommand.h"
+
+#include <memory>
+
+namespace veltrip {
+
+class AppDelegate;
+
+// The Shelf: its panel and model, its saved sets, and the keyboard shuttle.
+class ShelfFeature {
+public:
+    explicit ShelfFeature(AppDelegate& app) : app_(app) {}
+
+    void handleShowShelf(const VTCommand& command);
+    void handleAddToShelf(const VTCommand& command);
+    // The menu action.
+    void showShelf();
+
+    // At launch: the Shelf's transfers go through the current-folder jobs' checks.
+    void installShelfCallbacks();
+    void setKeyboardShuttleEnabled(bool enabled);
+
+    ShelfWindowController& shelfWindowController() { return shelfWindowController_; }
+    // The Shelf installs its controller here; none until then.
+    void setShelfController(std::shared_ptr<ShelfController> controller);
+    ShelfController* shelfController() const { return controller_.get(); }
+
+private:
+    AppDelegate& app_;
+    ShelfWindowController shelfWindowController_;
+    std::shared_ptr<ShelfController> controller_;
+};
+
+} // namespace veltrip

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Veltrip/Shelf/ShelfModel.h"
+
+#include "VeltripCore/FileOps/FileOpKind.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace veltrip {
+
+// The Shelf panel as the rest of the app reaches it: its model, and the callbacks through which it
+// hands transfers back to the app. The panel itself comes with the Shelf; until then there is no
+// window and the callbacks are only installed.
+class ShelfWindowController {
+public:
+    // "Move Here" / "Copy Here": the kind, the destination folder and the Shelf's paths.
+    std::function<void(FileOpKind kind, const std::string& destination,
+                       const std::vector<std::string>& paths)>
+        onShelfHere;
+    // Gathering into a new folder: the parent folder, the requested name and the sources.
+    std::function<void(const std::string& parent, const std::string& requestedName,
+                       const std::vector<std::string>& sources)>
+        onGatherIntoNewFolder;
+
+    ShelfModel& model() { return model_; }
+
+private:
+    ShelfModel model_;
+};
+
+} // namespace veltrip

@@ -1,0 +1,13 @@
+#include "Veltrip/SmartSelect/SmartSelectFeature.h"
+
+#include "Veltrip/AppDelegate.h"
+
+namespace veltrip {
+
+// Not part of this build yet: each verb logs the unhandled-verb line.
+
+void SmartSelectFeature::handleSmartSelect(const VTCommand& command) {
+    AppDelegate::logUnhandledVerb(command.verb);
+}
+
+} // namespace veltrip

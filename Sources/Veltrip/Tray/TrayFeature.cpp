@@ -1,0 +1,114 @@
+#include "Veltrip/Tray/TrayFeature.h"
+
+#include "Veltrip/Activity/ActivityFeature.h"
+#include "Veltrip/AppDelegate.h"
+#include "Veltrip/Destinations/DestinationsFeature.h"
+#include "Veltrip/FileJobs/FileJobsFeature.h"
+#include "Veltrip/Settings/SettingsFeature.h"
+#include "Veltrip/SetupHealth/SetupHealthFeature.h"
+#include "Veltrip/Shelf/ShelfFeature.h"
+#include "Veltrip/Tray/LumenrailAnchor.h"
+#include "Veltrip/Tray/PanelShortcuts.h"
+#include "Veltrip/Tray/StatusItem.h"
+
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Channel/VTLog.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+namespace veltrip {
+
+TrayFeature::TrayFeature(AppDelegate& app) : app_(app) {}
+
+TrayFeature::~TrayFeature() = default;
+
+// The Settings and Setup Health windows, the support prompt and an updater are
+// not part of this build: their commands are shown, disabled.
+bool TrayFeature::isAvailable(AppAction action) const {
+    switch (action) {
+    case AppAction::showShelf:
+        return app_.shelf().shelfController() != nullptr;
+    case AppAction::showDestinations:
+    case AppAction::showActivityHistory:
+    case AppAction::quit:
+    case AppAction::closeWindow:
+        return true;
+    case AppAction::showSetupHealth:
+    case AppAction::showPreferences:
+    case AppAction::checkForUpdates:
+    case AppAction::contactSupport:
+        return false;
+    }
+    return false;
+}
+
+void TrayFeature::perform(AppAction action) {
+    switch (action) {
+    case AppAction::showShelf:
+        app_.shelf().showShelf();
+        return;
+    case AppAction::showDestinations:
+        app_.destinations().showDestinations();
+        return;
+    case AppAction::showActivityHistory:
+        app_.activity().showActivityHistory();
+        return;
+    case AppAction::showSetupHealth:
+        app_.setupHealth().showSetupHealth();
+        return;
+    case AppAction::showPreferences:
+        app_.settings().showPreferences();
+        return;
+    case AppAction::checkForUpdates:
+    case AppAction::contactSupport:
+        return;
+    case AppAction::quit:
+        app_.fileJobs().terminate();
+        return;
+    case AppAction::closeWindow:
+        if (QWidget* window = QApplication::activeWindow())
+            window->close();
+        return;
+    }
+}
+
+void TrayFeature::installAppMenuItems() {
+    if (panelShortcuts_)
+        return;
+    panelShortcuts_ = std::make_unique<PanelShortcuts>(
+        AppMenus::windowShortcuts([this](AppAction action) { return isAvailable(action); }),
+        [this](AppAction action) { perform(action); });
+    qApp->installEventFilter(panelShortcuts_.get());
+}
+
+std::vector<AppMenuEntry> TrayFeature::statusMenuEntries() const {
+    return AppMenus::statusMenu([this](AppAction action) { return isAvailable(action); });
+}
+
+void TrayFeature::installMenuBarItem() {
+    if (statusItem_)
+        return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        VTLog::write("status item: this desktop has no system tray; Veltrip stays reachable through the "
+                     "file manager's Veltrip menu");
+        return;
+    }
+    statusItem_ = std::make_unique<StatusItem>();
+    auto menu = AppMenus::buildMenu(statusMenuEntries(), [this](AppAction action) { perform(action); });
+    LumenrailAnchor& anchor = LumenrailAnchor::shared();
+    anchor.start();
+    anchor.attachMenu(std::move(menu), statusItem_.get());
+    statusItem_->trayIcon().show();
+}
+
+void TrayFeature::refreshMenuBarPresence() {
+    if (Preferences::showInMenuBarEnabled()) {
+        installMenuBarItem();
+        return;
+    }
+    // The anchor only watches the item and lets go of it by itself.
+    statusItem_.reset();
+}
+
+} // namespace veltrip

@@ -1,0 +1,75 @@
+#include "VeltripCore/History/UndoExecutor.h"
+
+#include <algorithm>
+
+namespace veltrip::UndoExecutor {
+
+namespace {
+
+using FileOpExecutor::FileOpReport;
+using FileOpExecutor::Progress;
+
+Progress undoProgress(Progress::Phase phase, int completed,
+                      const std::vector<ActivityHistory::UndoStep>& plan, std::size_t next) {
+    Progress progress{phase,        completed,    int(plan.size()), std::nullopt,
+                      std::nullopt, std::nullopt, std::nullopt};
+    if (next < plan.size()) {
+        progress.currentSource = plan[next].source;
+        progress.currentDestination = plan[next].destination;
+    }
+    return progress;
+}
+
+} // namespace
+
+std::vector<FileOpReport> run(const std::vector<ActivityHistory::UndoStep>& plan,
+                              const FileOpExecutor::FileOps& ops,
+                              const FileOpExecutor::ShouldCancel& shouldCancel,
+                              const FileOpExecutor::ProgressListener& progress) {
+    const auto report = [&](const Progress& snapshot) {
+        if (progress)
+            progress(snapshot);
+    };
+    report(undoProgress(Progress::Phase::running, 0, plan, 0));
+    std::vector<FileOpReport> reports;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (shouldCancel()) {
+            for (std::size_t rest = reports.size(); rest < plan.size(); ++rest)
+                reports.push_back({plan[rest].source, plan[rest].destination,
+                                   FileOpReport::Outcome::cancelled, std::nullopt});
+            break;
+        }
+        reports.push_back(performStep(plan[i], ops));
+        report(undoProgress(Progress::Phase::running, int(reports.size()), plan, i + 1));
+    }
+    const auto completed = std::count_if(reports.begin(), reports.end(), [](const FileOpReport& each) {
+        return each.outcome == FileOpReport::Outcome::completed;
+    });
+    report(undoProgress(Progress::Phase::finished, int(completed), plan, plan.size()));
+    return reports;
+}
+
+FileOpReport performStep(const ActivityHistory::UndoStep& step, const FileOpExecutor::FileOps& ops) {
+    switch (step.action) {
+    case ActivityHistory::UndoAction::trashCreatedCopy: {
+        if (!ops.exists(step.source))
+            return {step.source, std::nullopt, FileOpReport::Outcome::missingSource, std::nullopt};
+        if (auto failure = ops.trash(step.source))
+            return {step.source, std::nullopt, FileOpReport::Outcome::failed, failure};
+        return {step.source, std::nullopt, FileOpReport::Outcome::completed, std::nullopt};
+    }
+    case ActivityHistory::UndoAction::moveBack: {
+        if (!step.destination)
+            return {step.source, std::nullopt, FileOpReport::Outcome::failed, "Missing undo destination"};
+        if (!ops.exists(step.source) || ops.exists(*step.destination))
+            return {step.source, step.destination, FileOpReport::Outcome::failed,
+                    "Undo path is no longer safe"};
+        if (auto failure = ops.move(step.source, *step.destination))
+            return {step.source, step.destination, FileOpReport::Outcome::failed, failure};
+        return {step.source, step.destination, FileOpReport::Outcome::completed, std::nullopt};
+    }
+    }
+    return {step.source, step.destination, FileOpReport::Outcome::failed, "Unknown undo step"};
+}
+
+} // namespace veltrip::UndoExecutor
