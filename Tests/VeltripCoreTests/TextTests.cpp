@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace veltrip {
 namespace {
 
@@ -48,6 +50,24 @@ TEST(Text, FinderOrderComparesDigitsAsNumbersAndIgnoresCaseFirst) {
     EXPECT_LT(Text::finderCompare("apple", "Banana"), 0);
     EXPECT_LT(Text::finderCompare("Apple", "banana"), 0);
     EXPECT_EQ(Text::finderCompare("same", "same"), 0);
+}
+
+TEST(Text, FinderOrderSortsLikeFinderCompareThenByBytes) {
+    const std::vector<std::string> names = {"file10", "file2",     "File2",   "apple", "Banana",
+                                            " a",     "a",         "file02",  "",      "cafe\u0301",
+                                            "z9",     "caf\u00e9", "\xff\xfe"};
+    std::vector<std::string_view> views(names.begin(), names.end());
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        const int order = Text::finderCompare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+    std::vector<std::string> sorted;
+    for (std::size_t index : Text::finderOrder(views))
+        sorted.push_back(names[index]);
+    EXPECT_EQ(sorted, expected);
+    EXPECT_LT(std::find(sorted.begin(), sorted.end(), "file2"),
+              std::find(sorted.begin(), sorted.end(), "file10"));
 }
 
 TEST(Text, CharacterCountCountsGraphemeClusters) {

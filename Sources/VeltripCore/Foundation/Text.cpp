@@ -1,6 +1,8 @@
 #include "VeltripCore/Foundation/Text.h"
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <unicode/brkiter.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -117,6 +119,42 @@ bool containsControlCharacter(std::string_view text) {
             return true;
     }
     return false;
+}
+
+namespace {
+
+// A key whose byte order (plain string comparison) is the order of `finderCompare`.
+std::string finderSortKey(std::string_view text) {
+    icu::Collator* collator = finderCollator();
+    if (collator == nullptr)
+        return std::string(text);
+    const icu::UnicodeString unicode = fromUtf8(text);
+    std::string key(64, '\0');
+    int32_t needed = collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()),
+                                          static_cast<int32_t>(key.size()));
+    if (needed > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(needed));
+        needed = collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), needed);
+    }
+    // The key ends in a zero byte that plain comparison does not need.
+    key.resize(needed > 0 ? static_cast<std::size_t>(needed - 1) : 0);
+    return key;
+}
+
+} // namespace
+
+std::vector<std::size_t> finderOrder(const std::vector<std::string_view>& texts) {
+    std::vector<std::string> keys;
+    keys.reserve(texts.size());
+    for (const auto text : texts)
+        keys.push_back(finderSortKey(text));
+    std::vector<std::size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int byKey = keys[a].compare(keys[b]);
+        return byKey != 0 ? byKey < 0 : texts[a] < texts[b];
+    });
+    return order;
 }
 
 std::size_t characterCount(std::string_view text) {

@@ -24,6 +24,9 @@ int finderCompare(std::string_view a, std::string_view b);
 // Whether any character is a control or format character (Unicode general categories Cc and Cf:
 // line breaks, escapes, zero-width and direction marks). Bytes that are not UTF-8 are not.
 bool containsControlCharacter(std::string_view text);
+// The positions of `texts` in `finderCompare` order, texts it calls equal in byte order. Fast for
+// many names: each one is turned into a collation key once.
+std::vector<std::size_t> finderOrder(const std::vector<std::string_view>& texts);
 // User-perceived characters (extended grapheme clusters).
 std::size_t characterCount(std::string_view text);
 // The runs of characters between white space (line breaks and no-break spaces count as white
