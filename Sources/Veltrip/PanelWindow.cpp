@@ -2,6 +2,8 @@
 
 #include "Veltrip/WindowSpaceRepair.h"
 
+#include <QAbstractButton>
+#include <QCloseEvent>
 #include <QKeyEvent>
 
 namespace veltrip {
@@ -9,6 +11,10 @@ namespace veltrip {
 PanelWindow::PanelWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
 
 void PanelWindow::cancelOperation() {
+    if (escapeButton_ && escapeButton_->isEnabled()) {
+        escapeButton_->click();
+        return;
+    }
     close();
 }
 
@@ -16,6 +22,14 @@ void PanelWindow::orderFrontRegardless() {
     show();
     raise();
     WindowSpaceRepair::checkLater(this);
+}
+
+void PanelWindow::setReturnButton(QAbstractButton* button) {
+    returnButton_ = button;
+}
+
+void PanelWindow::setEscapeButton(QAbstractButton* button) {
+    escapeButton_ = button;
 }
 
 void PanelWindow::keyPressEvent(QKeyEvent* event) {
@@ -26,7 +40,20 @@ void PanelWindow::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && returnButton_) {
+        if (returnButton_->isEnabled() && returnButton_->isVisible())
+            returnButton_->click();
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+void PanelWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit willClose();
 }
 
 } // namespace veltrip

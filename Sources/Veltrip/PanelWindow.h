@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+class QAbstractButton;
 
 namespace veltrip {
 
@@ -13,14 +16,28 @@ class PanelWindow : public QWidget {
 public:
     explicit PanelWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Tool);
 
-    // Escape (and Ctrl+.) when no control took the key: closes through the normal close path, so a
-    // close handler that refuses keeps the panel open.
+    // Escape (and Ctrl+.) when no control took the key: presses the Escape button when there is
+    // one, else closes through the normal close path, so a close handler that refuses keeps the panel open.
     void cancelOperation();
     // Shows the panel in front whichever app is active, then has the window-Space repair look at it.
     void orderFrontRegardless();
 
+    // The button Return presses when no control took the key; a disabled one is not pressed.
+    void setReturnButton(QAbstractButton* button);
+    // The button Escape presses instead of closing the panel.
+    void setEscapeButton(QAbstractButton* button);
+
+signals:
+    // The panel is closing: by its close button, Escape or a close() of its owner.
+    void willClose();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QPointer<QAbstractButton> returnButton_;
+    QPointer<QAbstractButton> escapeButton_;
 };
 
 } // namespace veltrip

@@ -159,6 +159,10 @@ void checkLater(QWidget* window) {
     });
 }
 
+void joinAllSpaces(QWidget* window) {
+    state().windowServer().setJoinsAllSpaces(static_cast<std::uint32_t>(window->winId()), true);
+}
+
 void useServices(std::shared_ptr<WindowServer> server, std::shared_ptr<Scheduler> scheduler) {
     State& shared = state();
     shared.server = std::move(server);

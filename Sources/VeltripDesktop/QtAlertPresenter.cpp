@@ -1,5 +1,8 @@
 #include "VeltripDesktop/QtAlertPresenter.h"
 
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -21,9 +24,32 @@ QMessageBox::Icon iconFor(Alert::Style style) {
     return QMessageBox::NoIcon;
 }
 
+// A message box has no place for a text field of its own: the field goes in the row of the button
+// box, which moves down one row.
+QLineEdit* addTextField(QMessageBox& box, const std::string& text) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* buttonBox = box.findChild<QDialogButtonBox*>();
+    if (grid == nullptr || buttonBox == nullptr)
+        return nullptr;
+    int row = 0;
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(buttonBox), &row, &column, &rowSpan, &columnSpan);
+    grid->removeWidget(buttonBox);
+
+    auto* field = new QLineEdit(QString::fromStdString(text), &box);
+    field->setObjectName(QStringLiteral("alertTextField"));
+    field->setMinimumSize(300, 24);
+    field->selectAll();
+    grid->addWidget(field, row, 1, 1, columnSpan - 1);
+    grid->addWidget(buttonBox, row + 1, column, rowSpan, columnSpan);
+    return field;
+}
+
 } // namespace
 
-std::optional<std::size_t> QtAlertPresenter::runModal(const Alert& alert) {
+AlertAnswer QtAlertPresenter::ask(const Alert& alert) {
     QMessageBox box;
     box.setIcon(iconFor(alert.style));
     box.setText(QString::fromStdString(alert.messageText));
@@ -43,16 +69,23 @@ std::optional<std::size_t> QtAlertPresenter::runModal(const Alert& alert) {
     if (alert.escapeButton && *alert.escapeButton < buttons.size())
         box.setEscapeButton(buttons[*alert.escapeButton]);
 
+    QLineEdit* field = alert.textField ? addTextField(box, *alert.textField) : nullptr;
+
     box.show();
     box.raise();
     box.activateWindow();
+    if (field != nullptr)
+        field->setFocus();
     box.exec();
 
+    AlertAnswer answer;
+    if (field != nullptr)
+        answer.text = field->text().toStdString();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         if (box.clickedButton() == buttons[i])
-            return i;
+            answer.button = i;
     }
-    return std::nullopt;
+    return answer;
 }
 
 } // namespace veltrip

@@ -7,7 +7,7 @@ namespace veltrip {
 // Alerts as QMessageBox dialogs kept above other windows.
 class QtAlertPresenter final : public AlertPresenter {
 public:
-    std::optional<std::size_t> runModal(const Alert& alert) override;
+    AlertAnswer ask(const Alert& alert) override;
 };
 
 } // namespace veltrip

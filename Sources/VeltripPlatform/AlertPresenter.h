@@ -20,15 +20,28 @@ struct Alert {
     std::optional<std::size_t> defaultButton = 0;
     // The button Escape presses; none when Escape only closes the alert.
     std::optional<std::size_t> escapeButton;
+    // A one-line text field under the texts, holding this text when the alert opens; none for no field.
+    std::optional<std::string> textField;
+};
+
+// How an alert was closed.
+struct AlertAnswer {
+    // The position of the button that closed it; none when it was closed any other way.
+    std::optional<std::size_t> button;
+    // What the text field held when the alert closed; empty without a field.
+    std::string text;
+
+    bool operator==(const AlertAnswer&) const = default;
 };
 
 // Shows alerts modally. The app's asks the desktop; tests script the answers.
 class AlertPresenter {
 public:
     virtual ~AlertPresenter() = default;
-    // Main thread only; returns when the alert closes. The position of the button that closed it,
-    // none when it was closed any other way.
-    virtual std::optional<std::size_t> runModal(const Alert& alert) = 0;
+    // Main thread only; returns when the alert closes.
+    virtual AlertAnswer ask(const Alert& alert) = 0;
+    // For alerts without a text field: only the button.
+    std::optional<std::size_t> runModal(const Alert& alert) { return ask(alert).button; }
 };
 
 } // namespace veltrip

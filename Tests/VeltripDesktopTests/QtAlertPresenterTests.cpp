@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -66,6 +67,30 @@ TEST_F(QtAlertPresenterTest, EscapePressesTheEscapeButton) {
         QApplication::sendEvent(&box, &escape);
     });
     EXPECT_EQ(presenter.runModal(fourButtonAlert()), 3u);
+}
+
+TEST_F(QtAlertPresenterTest, ATextFieldOpensPrefilledAndItsTextComesBackWithTheButton) {
+    QtAlertPresenter presenter;
+    Alert alert;
+    alert.messageText = "Save Rename Preset";
+    alert.buttons = {"Save", "Cancel"};
+    alert.textField = "Replace “a” with “b”";
+    whenAlertOpens([](QMessageBox& box) {
+        auto* field = box.findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), QString("Replace “a” with “b”"));
+        field->setText("Holiday");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+    });
+    EXPECT_EQ(presenter.ask(alert), (AlertAnswer{0, "Holiday"}));
+
+    alert.textField.reset();
+    whenAlertOpens([](QMessageBox& box) {
+        EXPECT_EQ(box.findChild<QLineEdit*>(), nullptr);
+        buttonTitled(box, "Cancel")->click();
+    });
+    EXPECT_EQ(presenter.ask(alert), (AlertAnswer{1, ""}));
 }
 
 } // namespace

@@ -1,0 +1,84 @@
+#include "Veltrip/ToolWindow/ToolTableModel.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace veltrip {
+
+ToolTableModel::ToolTableModel(std::vector<Column> columns, Source source, QObject* parent)
+    : QAbstractTableModel(parent), columns_(std::move(columns)), source_(std::move(source)) {}
+
+int ToolTableModel::columnIndex(const std::string& identifier) const {
+    for (std::size_t index = 0; index < columns_.size(); ++index) {
+        if (columns_[index].identifier == identifier)
+            return static_cast<int>(index);
+    }
+    return -1;
+}
+
+void ToolTableModel::reload() {
+    beginResetModel();
+    endResetModel();
+}
+
+void ToolTableModel::reloadColumn(const std::string& identifier) {
+    const int column = columnIndex(identifier);
+    const int rows = rowCount();
+    if (column < 0 || rows == 0)
+        return;
+    emit dataChanged(index(0, column), index(rows - 1, column));
+}
+
+ToolTableModel::Cell ToolTableModel::cellAt(int row, const std::string& column) const {
+    return source_.cell(row, column);
+}
+
+int ToolTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : source_.rowCount();
+}
+
+int ToolTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant ToolTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.column() >= columnCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return source_.cell(index.row(), columns_[index.column()].identifier).text;
+    case Qt::ToolTipRole: {
+        const QString text = source_.cell(index.row(), columns_[index.column()].identifier).text;
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    case Qt::ForegroundRole:
+        return toolToneColor(source_.cell(index.row(), columns_[index.column()].identifier).tone,
+                             QApplication::palette());
+    default:
+        return {};
+    }
+}
+
+QVariant ToolTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
+        return {};
+    return columns_[section].title;
+}
+
+Qt::ItemFlags ToolTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && source_.isEditable &&
+        source_.isEditable(index.row(), columns_[index.column()].identifier))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool ToolTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || !source_.edited || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    source_.edited(index.row(), columns_[index.column()].identifier, value.toString());
+    return true;
+}
+
+} // namespace veltrip
