@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first, so they work on a fresh clone.
-.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension
+.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives
 
 deps:
 	bash scripts/install-deps
@@ -33,3 +33,9 @@ uninstall-integration:
 # The menu program's time for --print against stat on the same paths; see bench/README.md.
 bench-extension: build-release
 	bash bench/extension-print.sh "$(CURDIR)/build/release/bin/veltrip-extension"
+
+# The compress and extract jobs against zip and unzip on 20,000 files; see bench/README.md.
+bench-archives: deps
+	cmake --preset release
+	cmake --build --preset release --target veltrip-bench-archives
+	./build/release/bench/veltrip-bench-archives
