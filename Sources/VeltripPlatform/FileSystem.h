@@ -41,6 +41,10 @@ std::optional<std::int64_t> byteSize(const std::string& path);
 // resolved.
 bool isSameFile(const std::string& a, const std::string& b);
 
+// Whether both paths lead to one directory entry's item, links not followed: the same device and
+// inode (lstat). On a volume that ignores letter case, "a.JPG" and "a.jpg" are one item.
+bool isSameItem(const std::string& a, const std::string& b);
+
 // realpath: every link resolved; none when the path cannot be resolved.
 std::optional<std::string> canonicalPath(const std::string& path);
 

@@ -1,17 +1,88 @@
 #include "Veltrip/Rename/RenameFeature.h"
 
+#include "Veltrip/Activity/ActivityFeature.h"
 #include "Veltrip/AppDelegate.h"
+#include "Veltrip/Rename/BatchRenameWindowController.h"
+#include "Veltrip/Rename/SingleFileRenameWindowController.h"
+
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/References/ReferenceFormat.h"
+#include "VeltripCore/Rename/BatchRenameExecutor.h"
+
+#include <fmt/format.h>
 
 namespace veltrip {
 
-// Not part of this build yet: each verb logs the unhandled-verb line.
+namespace {
+
+std::vector<std::string> normalizedPaths(const VTCommand& command) {
+    std::vector<std::string> paths;
+    paths.reserve(command.paths.size());
+    for (const auto& path : command.paths)
+        paths.push_back(ReferenceFormat::stripTrailingSlashes(path));
+    return paths;
+}
+
+// Runs the renames while the delegate lives; once it is gone, nothing runs and no report comes back.
+BatchRenameWindowController::ExecuteHandler executeHandler(std::weak_ptr<AppDelegate> weak) {
+    return [weak](const std::vector<BatchRename::RenameOp>& operations) {
+        const auto app = weak.lock();
+        return app ? app->rename().executeBatchRename(operations) : std::vector<BatchRenameExecutionReport>{};
+    };
+}
+
+} // namespace
+
+RenameFeature::RenameFeature(AppDelegate& app) : app_(app) {}
+
+RenameFeature::~RenameFeature() = default;
 
 void RenameFeature::handleBatchRename(const VTCommand& command) {
-    AppDelegate::logUnhandledVerb(command.verb);
+    const auto paths = normalizedPaths(command);
+    if (paths.empty()) {
+        VTLog::write("batchRename: no selected paths, ignored");
+        return;
+    }
+    VTLog::write(fmt::format("batchRename: preview {} selected item(s) preset={}", paths.size(),
+                             command.renamePresetID.value_or("-")));
+    batchRenameWindowController().show(paths, command.renamePresetID);
 }
 
 void RenameFeature::handleSingleFileRename(const VTCommand& command) {
-    AppDelegate::logUnhandledVerb(command.verb);
+    const auto paths = normalizedPaths(command);
+    if (paths.empty()) {
+        VTLog::write("singleFileRename: no path, ignored");
+        return;
+    }
+    if (paths.size() > 1)
+        VTLog::write(
+            fmt::format("singleFileRename: {} paths supplied, renaming the first only", paths.size()));
+    VTLog::write("singleFileRename: " + paths.front());
+    singleFileRenameWindowController().show(paths.front());
+}
+
+std::vector<BatchRenameExecutionReport>
+RenameFeature::executeBatchRename(const std::vector<BatchRename::RenameOp>& operations) {
+    return BatchRenameExecutor::run(operations, BatchRenameExecutor::Disk::real());
+}
+
+BatchRenameWindowController& RenameFeature::batchRenameWindowController() {
+    if (!batchRenameWindowController_) {
+        auto reveal = [weak = app_.lifetime()](const std::vector<std::string>& paths) {
+            if (const auto app = weak.lock())
+                app->activity().revealPathsInFinder(paths, false);
+        };
+        batchRenameWindowController_ = std::make_unique<BatchRenameWindowController>(
+            executeHandler(app_.lifetime()), std::move(reveal), app_.services().alerts);
+    }
+    return *batchRenameWindowController_;
+}
+
+SingleFileRenameWindowController& RenameFeature::singleFileRenameWindowController() {
+    if (!singleFileRenameWindowController_)
+        singleFileRenameWindowController_ =
+            std::make_unique<SingleFileRenameWindowController>(executeHandler(app_.lifetime()));
+    return *singleFileRenameWindowController_;
 }
 
 } // namespace veltrip

@@ -1,21 +1,40 @@
 #pragma once
 
 #include "VeltripCore/Channel/VTCommand.h"
+#include "VeltripCore/Rename/BatchRenameExecutionReport.h"
+#include "VeltripCore/Rename/BatchRenamePlan.h"
+
+#include <memory>
+#include <vector>
 
 namespace veltrip {
 
 class AppDelegate;
+class BatchRenameWindowController;
+class SingleFileRenameWindowController;
 
-// Batch rename with its presets, and renaming a single item.
+// Batch rename with its presets, and renaming a single item: the two windows and the renames they
+// ask for, which run here on the main thread, one by one, with their own log lines.
 class RenameFeature {
 public:
-    explicit RenameFeature(AppDelegate& app) : app_(app) {}
+    explicit RenameFeature(AppDelegate& app);
+    ~RenameFeature();
 
     void handleBatchRename(const VTCommand& command);
     void handleSingleFileRename(const VTCommand& command);
 
+    // One report per operation, in order; nothing is replaced and a failed item stops no other.
+    std::vector<BatchRenameExecutionReport>
+    executeBatchRename(const std::vector<BatchRename::RenameOp>& operations);
+
+    // Made on first use and kept.
+    BatchRenameWindowController& batchRenameWindowController();
+    SingleFileRenameWindowController& singleFileRenameWindowController();
+
 private:
     AppDelegate& app_;
+    std::unique_ptr<BatchRenameWindowController> batchRenameWindowController_;
+    std::unique_ptr<SingleFileRenameWindowController> singleFileRenameWindowController_;
 };
 
 } // namespace veltrip

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "Veltrip/Rename/BatchRenameSourceReader.h"
+#include "Veltrip/ToolWindow/ToolTableModel.h"
+#include "Veltrip/ToolWindow/ToolWindow.h"
+
+#include "VeltripCore/Rename/BatchRenameExecutionReport.h"
+#include "VeltripCore/Rename/BatchRenameFields.h"
+#include "VeltripCore/Rename/BatchRenamePlan.h"
+
+#include <QObject>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+
+namespace veltrip {
+
+class AlertPresenter;
+
+// The Batch Rename window: a live preview of new names for many items, renamed with one button and
+// undone as one batch. It plans with the core planner and hands the renames to the execute handler;
+// it reads the items themselves only on show, Refresh, a change of day source and after a run.
+class BatchRenameWindowController : public QObject {
+    Q_OBJECT
+
+public:
+    using ExecuteHandler =
+        std::function<std::vector<BatchRenameExecutionReport>(const std::vector<BatchRename::RenameOp>&)>;
+    using RevealHandler = std::function<void(const std::vector<std::string>&)>;
+
+    // The modes in the order of their segments; "Each" takes a typed name per item.
+    enum Mode { name, find, prefix, number, ext, date, clean, each };
+
+    BatchRenameWindowController(ExecuteHandler executeHandler, RevealHandler revealHandler,
+                                AlertPresenter& alerts);
+    ~BatchRenameWindowController() override;
+
+    // Opens the window for `paths`, applying the rename preset `presetID` when one is given.
+    void show(const std::vector<std::string>& paths, const std::optional<std::string>& presetID);
+
+    // Control actions.
+    void setMode(Mode mode);
+    void refresh();
+    void executeRename();
+    void undoLastRename();
+    void cancel();
+    void saveCurrentAsPreset();
+    void applyPreset(const std::string& id);
+    void deletePreset(const std::string& id);
+    // A name typed in the "Each" mode's New Name column.
+    void perFileNameCommitted(int row, const QString& text);
+    // Rebuilds the Presets pull-down, as each time it opens.
+    void rebuildPresetsMenu();
+
+    // What the window shows, and its controls.
+    PanelWindow* window() const { return frame_.window(); }
+    Mode mode() const;
+    QString statusText() const { return frame_.statusText(); }
+    const BatchRename::Plan& plan() const { return plan_; }
+    const std::vector<BatchRename::Source>& sources() const { return sources_; }
+    const std::vector<BatchRename::RenameOp>& lastUndoOperations() const { return lastUndoOperations_; }
+    ToolTableModel* tableModel() const { return model_.get(); }
+    QTableView* tableView() const { return tableView_; }
+    QAbstractButton* modeButton(Mode mode) const;
+    QLineEdit* nameField() const { return nameField_; }
+    QLineEdit* findField() const { return findField_; }
+    QLineEdit* replacementField() const { return replacementField_; }
+    QLineEdit* prefixField() const { return prefixField_; }
+    QLineEdit* suffixField() const { return suffixField_; }
+    QLineEdit* numberStartField() const { return numberStartField_; }
+    QLineEdit* numberPaddingField() const { return numberPaddingField_; }
+    QLineEdit* separatorField() const { return separatorField_; }
+    QLineEdit* dateSeparatorField() const { return dateSeparatorField_; }
+    QCheckBox* replaceNameCheckbox() const { return replaceNameCheckbox_; }
+    QComboBox* extensionCasePopup() const { return extensionCasePopup_; }
+    QComboBox* dateSourcePopup() const { return dateSourcePopup_; }
+    QLabel* modeHelpLabel() const { return modeHelpLabel_; }
+    QPushButton* executeButton() const { return executeButton_; }
+    QPushButton* undoButton() const { return undoButton_; }
+    QMenu* presetsMenu() const { return presetsMenu_; }
+    // Whether the grid row holding `label` ("Name", "Start", "Separator", …) is shown.
+    bool isGridRowVisible(const QString& label) const;
+
+private:
+    void buildContent();
+    QLineEdit* makeField();
+    void applyFieldVisibility();
+    void reloadSources();
+    BatchRename::Fields currentFields() const;
+    std::optional<std::string> numberFieldError() const;
+    void recomputePlan();
+    void reloadTable();
+    void updateExecuteAndStatus(const std::optional<std::string>& message);
+    void replanAndShow(const std::optional<std::string>& message);
+    void fillControls(const BatchRename::Fields& fields);
+    void transformChanged();
+    void windowWillClose();
+    std::vector<std::string> currentPaths(const std::vector<BatchRenameExecutionReport>& reports) const;
+    std::vector<BatchRename::RenameOp>
+    inverseOperations(const std::vector<BatchRenameExecutionReport>& reports) const;
+    ToolTableModel::Cell cell(int row, const std::string& column) const;
+
+    ExecuteHandler executeHandler_;
+    RevealHandler revealHandler_;
+    AlertPresenter& alerts_;
+    ToolWindow frame_;
+    bool finderSelectionNeedsSync_ = false;
+    // Set while the controls are filled in from a form, so that each change does not re-plan.
+    bool filling_ = false;
+
+    std::unique_ptr<ToolTableModel> model_;
+    QTableView* tableView_ = nullptr;
+    QButtonGroup* transformControl_ = nullptr;
+    QLineEdit* nameField_ = nullptr;
+    QLineEdit* findField_ = nullptr;
+    QLineEdit* replacementField_ = nullptr;
+    QLineEdit* prefixField_ = nullptr;
+    QLineEdit* suffixField_ = nullptr;
+    QLineEdit* numberStartField_ = nullptr;
+    QLineEdit* numberPaddingField_ = nullptr;
+    QLineEdit* separatorField_ = nullptr;
+    QCheckBox* replaceNameCheckbox_ = nullptr;
+    QComboBox* extensionCasePopup_ = nullptr;
+    QLineEdit* dateSeparatorField_ = nullptr;
+    QComboBox* dateSourcePopup_ = nullptr;
+    QLabel* modeHelpLabel_ = nullptr;
+    QPushButton* executeButton_ = nullptr;
+    QPushButton* undoButton_ = nullptr;
+    QPushButton* presetsButton_ = nullptr;
+    QMenu* presetsMenu_ = nullptr;
+    // The widgets of each of the form's eight rows, to show or hide a row whole.
+    std::array<std::vector<QWidget*>, 8> gridRows_;
+
+    std::vector<std::string> paths_;
+    std::vector<BatchRename::Source> sources_;
+    BatchRename::Plan plan_;
+    std::vector<BatchRename::RenameOp> lastUndoOperations_;
+    std::map<std::string, std::string> perFileNameOverrides_;
+};
+
+} // namespace veltrip
