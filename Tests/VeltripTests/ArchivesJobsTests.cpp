@@ -1,18 +1,25 @@
 // Compressing and extracting zip archives through the app's handlers.
 #include "AppJobsTest.h"
 
+#include "StoredZipWriter.h"
+
 #include "Veltrip/Archives/ArchivesFeature.h"
+#include "Veltrip/Archives/ExtractWindowController.h"
 
 #include "VeltripCore/Archives/ZipTool.h"
 
+#include <QPushButton>
 #include <QWidget>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <random>
 #include <unistd.h>
 
 namespace veltrip {
 namespace {
+
+using testing::StoredZipWriter;
 
 class ArchivesJobs : public testing::AppJobsTest {
 protected:
@@ -77,6 +84,117 @@ TEST_F(ArchivesJobs, CancelStopsZipAndLeavesNoArchive) {
     EXPECT_TRUE(logged("KW_OP compress cancel requested"));
     EXPECT_TRUE(logged("KW_OP compress cancelled big.zip -> -"));
     EXPECT_TRUE(workspace_.reveals().empty());
+}
+
+class ArchivesExtractJobs : public ArchivesJobs {
+protected:
+    void SetUp() override {
+        ArchivesJobs::SetUp();
+        std::filesystem::create_directories(path("in"));
+        StoredZipWriter()
+            .add("Photos/", "", StoredZipWriter::Kind::folder)
+            .add("Photos/new.jpg", "new")
+            .add("notes.txt", "n")
+            .write(path("in/photos.zip"));
+        writeFile(path("dest/Photos/old.jpg"), "old");
+    }
+
+    ExtractWindowController& window() { return delegate().archives().extractWindowController(); }
+
+    // Sends the extract command and waits for the listing to reach the window.
+    void open(const std::string& archive, std::optional<std::string> target) {
+        delegate().process(VTCommand(VTCommand::Verb::archiveExtract, {archive}, std::move(target),
+                                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, "CMD",
+                                     Date::now()));
+        ASSERT_TRUE(mainQueue_.pumpUntil(
+            [&] {
+                const QString status = window().statusLine();
+                return !status.isEmpty() && !status.startsWith("Reading");
+            },
+            std::chrono::seconds(30)));
+    }
+};
+
+TEST_F(ArchivesExtractJobs, PreviewThenExtractUnderEachPolicy) {
+    open(path("in/photos.zip"), path("dest"));
+    EXPECT_TRUE(logged("archiveExtract: listing " + path("in/photos.zip") + " \u2192 " + path("dest")));
+    EXPECT_TRUE(logged("archiveExtract: listed 3 entry(s)"));
+    EXPECT_EQ(window().statusLine(), QString("2 items \u00b7 1 conflict \u00b7 2 will extract"));
+
+    window().extract();
+    finishJobs();
+    EXPECT_EQ(readFile(path("dest/Photos 2/new.jpg")), "new");
+    EXPECT_EQ(readFile(path("dest/notes.txt")), "n");
+    EXPECT_TRUE(logged("archiveExtract execute: " + path("in/photos.zip") + " \u2192 " + path("dest") +
+                       " policy=keepBoth entries=3"));
+    EXPECT_TRUE(logged("KW_OP extract DONE 2/2 completed"));
+    EXPECT_EQ(workspace_.reveals().back(),
+              (std::vector<std::string>{path("dest/Photos 2"), path("dest/notes.txt")}));
+    EXPECT_FALSE(delegate().jobSteps().resultHUDWindowController().undoButtonVisible());
+    EXPECT_TRUE(history().empty());
+
+    // Skip: everything exists now, nothing to write.
+    open(path("in/photos.zip"), path("dest"));
+    window().selectPolicy(Archives::ExtractPolicy::skip);
+    EXPECT_FALSE(window().extractButton()->isEnabled());
+
+    // Replace, confirmed in the window: the old folder goes to the Trash.
+    window().selectPolicy(Archives::ExtractPolicy::overwrite);
+    alerts_.willAnswer(0);
+    window().extract();
+    finishJobs();
+    EXPECT_EQ(readFile(path("dest/Photos/new.jpg")), "new");
+    EXPECT_EQ(readFile(trashFiles() + "/Photos/old.jpg"), "old");
+    EXPECT_EQ(listFolder(path("dest")), (std::vector<std::string>{"Photos", "Photos 2", "notes.txt"}));
+}
+
+TEST_F(ArchivesExtractJobs, LateCollisionAsksWithTheExtractVerb) {
+    std::filesystem::remove_all(path("dest/Photos"));
+    open(path("in/photos.zip"), path("dest"));
+    window().selectPolicy(Archives::ExtractPolicy::overwrite);
+    // Appears after the window planned, so the user never agreed to replace it.
+    writeFile(path("dest/Photos/old.jpg"), "old");
+    // The late alert: Keep Both.
+    alerts_.willAnswer(0);
+    const bool started = delegate().archives().handleArchiveExtractExecute(
+        path("in/photos.zip"), path("dest"), {"Photos/", "Photos/new.jpg", "notes.txt"},
+        Archives::ExtractPolicy::overwrite, {});
+    ASSERT_TRUE(started);
+    finishJobs();
+    ASSERT_EQ(alerts_.shown().size(), 1u);
+    EXPECT_EQ(alerts_.shown()[0].buttons,
+              (std::vector<std::string>{"Keep Both", "Replace", "Skip", "Cancel"}));
+    EXPECT_TRUE(
+        logged("archiveExtract execute: 1 replacement(s) appeared after the window's confirmation; asking"));
+    EXPECT_EQ(readFile(path("dest/Photos 2/new.jpg")), "new");
+    EXPECT_EQ(readFile(path("dest/Photos/old.jpg")), "old");
+}
+
+TEST_F(ArchivesExtractJobs, RefusedInputsAndUnreadableArchives) {
+    writeFile(path("in/.hidden.zip"), "x");
+    writeFile(path("in/notes.zip.txt"), "x");
+    std::filesystem::create_directories(path("in/folder.zip"));
+    for (const auto* name : {"in/.hidden.zip", "in/notes.zip.txt", "in/folder.zip", "in/missing.zip"}) {
+        send(VTCommand::Verb::archiveExtract, {path(name)}, std::nullopt);
+        EXPECT_TRUE(logged("archiveExtract: " + path(name) + " is not an existing .zip file, ignored"))
+            << name;
+    }
+    send(VTCommand::Verb::archiveExtract, {}, std::nullopt);
+    EXPECT_TRUE(logged("archiveExtract: no archive path, ignored"));
+
+    writeFile(path("in/broken.zip"), "not a zip at all, just text");
+    open(path("in/broken.zip"), std::nullopt);
+    EXPECT_EQ(window().statusLine(), QString("Couldn't read this archive."));
+    StoredZipWriter().write(path("in/empty.zip"));
+    open(path("in/empty.zip"), std::nullopt);
+    EXPECT_EQ(window().statusLine(), QString("This archive is empty."));
+
+    // Gone before Extract: refused, the window stays.
+    open(path("in/photos.zip"), path("dest"));
+    std::filesystem::remove(path("in/photos.zip"));
+    window().extract();
+    EXPECT_TRUE(logged("archiveExtract execute: archive/destination no longer valid, ignored"));
+    EXPECT_TRUE(window().window()->isVisible());
 }
 
 } // namespace

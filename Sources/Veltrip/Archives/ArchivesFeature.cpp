@@ -2,6 +2,7 @@
 
 #include "Veltrip/Activity/ActivityFeature.h"
 #include "Veltrip/AppDelegate.h"
+#include "Veltrip/Archives/ExtractWindowController.h"
 #include "Veltrip/FileJobs/TransferJobSteps.h"
 
 #include "VeltripCore/Archives/Archives.h"
@@ -23,6 +24,11 @@ using FileOpExecutor::FileOpReport;
 
 bool isFolder(const std::string& path) {
     return FileSystem::exists(path) && FileSystem::isDirectory(path);
+}
+
+// Something stands at the path and it is not a folder (a link to a folder counts as one).
+bool isExistingNonFolder(const std::string& path) {
+    return FileSystem::exists(path) && !FileSystem::isDirectory(path);
 }
 
 void log(const std::string& line) {
@@ -92,7 +98,128 @@ FileOpReport ArchivesFeature::runZip(const Archives::CompressPlan& plan,
 }
 
 void ArchivesFeature::handleArchiveExtract(const VTCommand& command) {
-    AppDelegate::logUnhandledVerb(command.verb);
+    if (command.paths.empty()) {
+        log("archiveExtract: no archive path, ignored");
+        return;
+    }
+    const std::string archive = Favorites::normalizePath(command.paths.front());
+    if (!Archives::isExtractableZip({archive}) || !isExistingNonFolder(archive)) {
+        log("archiveExtract: " + archive + " is not an existing .zip file, ignored");
+        return;
+    }
+    std::string destination;
+    if (command.targetPath) {
+        const std::string target = Favorites::normalizePath(*command.targetPath);
+        if (isFolder(target))
+            destination = target;
+    }
+    if (destination.empty())
+        destination = ReferenceFormat::parent(archive);
+    if (!isFolder(destination)) {
+        log("archiveExtract: destination " + destination + " is not a directory, ignored");
+        return;
+    }
+    beginArchiveExtract(archive, destination);
+}
+
+void ArchivesFeature::beginArchiveExtract(const std::string& archivePath, const std::string& destinationDir) {
+    log("archiveExtract: listing " + archivePath + " \u2192 " + destinationDir);
+    extractWindowController().showListing(archivePath, destinationDir);
+    app_.scheduleScan([archivePath](AppDelegate& self) {
+        auto result = self.archives().listZipEntries(archivePath);
+        self.postToMain([result = std::move(result)](AppDelegate& app) mutable {
+            auto& window = app.archives().extractWindowController();
+            switch (result.kind) {
+            case Archives::ZipListResult::Kind::failed:
+                window.presentFailure(result.message);
+                break;
+            case Archives::ZipListResult::Kind::empty:
+                window.presentEmpty();
+                break;
+            case Archives::ZipListResult::Kind::entries:
+                log("archiveExtract: listed " + std::to_string(result.entries.size()) + " entry(s)");
+                window.setEntries(std::move(result.entries), FileSystem::exists);
+                break;
+            }
+        });
+    });
+}
+
+Archives::ZipListResult ArchivesFeature::listZipEntries(const std::string& archivePath) {
+    return ZipTool::listEntries(archivePath, log);
+}
+
+ExtractWindowController& ArchivesFeature::extractWindowController() {
+    if (!extractWindowController_) {
+        auto weak = app_.lifetime();
+        extractWindowController_ = std::make_unique<ExtractWindowController>(
+            [weak](const std::vector<std::string>& paths) {
+                if (auto self = weak.lock())
+                    self->activity().revealPathsInFinder(paths, true);
+            },
+            [weak](const std::string& archive, const std::string& destination,
+                   const std::vector<std::string>& entries, Archives::ExtractPolicy policy,
+                   const std::set<std::string>& confirmed) {
+                auto self = weak.lock();
+                return self && self->archives().handleArchiveExtractExecute(archive, destination, entries,
+                                                                            policy, confirmed);
+            },
+            app_.services().alerts);
+    }
+    return *extractWindowController_;
+}
+
+bool ArchivesFeature::handleArchiveExtractExecute(const std::string& archivePath,
+                                                  const std::string& destinationDir,
+                                                  const std::vector<std::string>& entries,
+                                                  Archives::ExtractPolicy policy,
+                                                  const std::set<std::string>& confirmedReplacements) {
+    if (!Archives::isExtractableZip({archivePath}) || !isExistingNonFolder(archivePath) ||
+        !isFolder(destinationDir)) {
+        log("archiveExtract execute: archive/destination no longer valid, ignored");
+        return false;
+    }
+    log("archiveExtract execute: " + archivePath + " \u2192 " + destinationDir +
+        " policy=" + std::string(toString(policy)) + " entries=" + std::to_string(entries.size()));
+    app_.scheduleFileJob([=](AppDelegate& self) {
+        TransferJobSteps& steps = self.jobSteps();
+        const auto token = steps.beginTransferProgress("extract");
+        const auto reports = self.archives().runExtract(
+            archivePath, destinationDir, entries, policy, confirmedReplacements,
+            [token] { return token->cancelled(); }, steps.progressHandler("extract"));
+        steps.finishTransferProgress();
+        steps.logReports(reports, "extract", nullptr, std::nullopt, false);
+        std::vector<std::string> extracted;
+        for (const auto& report : reports) {
+            if (report.outcome == FileOpReport::Outcome::completed && report.destination)
+                extracted.push_back(*report.destination);
+        }
+        if (!extracted.empty()) {
+            self.postToMain(
+                [extracted](AppDelegate& app) { app.activity().revealPathsInFinder(extracted, true); });
+        }
+    });
+    return true;
+}
+
+std::vector<FileOpReport>
+ArchivesFeature::runExtract(const std::string& archivePath, const std::string& destinationDir,
+                            const std::vector<std::string>& entries, Archives::ExtractPolicy policy,
+                            const std::set<std::string>& confirmedReplacements,
+                            const std::function<bool()>& shouldCancel,
+                            const std::function<void(const FileOpExecutor::Progress&)>& progress) {
+    ZipExtraction::Hooks hooks;
+    hooks.shouldCancel = shouldCancel;
+    hooks.progress = progress;
+    hooks.log = log;
+    hooks.askLateCollisions = [this, destinationDir](const std::vector<std::string>& destinations) {
+        const auto choices =
+            app_.jobSteps().promptConflict(destinations, destinationDir, FileOpKind::copy, "Extract");
+        if (!choices || choices->empty())
+            return std::optional<ConflictResolution>();
+        return std::optional<ConflictResolution>(choices->begin()->second);
+    };
+    return ZipExtraction::run({archivePath, destinationDir, entries, policy, confirmedReplacements}, hooks);
 }
 
 } // namespace veltrip

@@ -32,9 +32,25 @@ public:
                                         const std::function<bool()>& shouldCancel);
 
     void handleArchiveExtract(const VTCommand& command);
+    // Shows the window reading the archive and lists it on the scan queue.
+    void beginArchiveExtract(const std::string& archivePath, const std::string& destinationDir);
+    Archives::ZipListResult listZipEntries(const std::string& archivePath);
+    // The window's Extract: true when the job was queued.
+    bool handleArchiveExtractExecute(const std::string& archivePath, const std::string& destinationDir,
+                                     const std::vector<std::string>& entries, Archives::ExtractPolicy policy,
+                                     const std::set<std::string>& confirmedReplacements);
+    std::vector<FileOpExecutor::FileOpReport>
+    runExtract(const std::string& archivePath, const std::string& destinationDir,
+               const std::vector<std::string>& entries, Archives::ExtractPolicy policy,
+               const std::set<std::string>& confirmedReplacements, const std::function<bool()>& shouldCancel,
+               const std::function<void(const FileOpExecutor::Progress&)>& progress);
+
+    // Made on first use and kept.
+    ExtractWindowController& extractWindowController();
 
 private:
     AppDelegate& app_;
+    std::unique_ptr<ExtractWindowController> extractWindowController_;
 };
 
 } // namespace veltrip
