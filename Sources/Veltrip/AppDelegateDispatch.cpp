@@ -82,6 +82,13 @@ void AppDelegate::drain() {
                                  command.targetPath.value_or("-"),
                                  command.appKind ? toString(*command.appKind) : "-",
                                  LogFormat::list(command.paths)));
+        // A relative path would be resolved against the app's own working folder, naming a file
+        // the user never selected: the whole command is refused.
+        if (const auto relative = command.relativePaths(); !relative.empty()) {
+            for (const auto& path : relative)
+                VTLog::write(fmt::format("{}: relative path {}, ignored", toString(command.verb), path));
+            continue;
+        }
         process(command);
     }
 }

@@ -2,11 +2,14 @@
 
 #include "Veltrip/StatusWordColor.h"
 
+#include "VeltripDesktop/SymbolImage.h"
+
 #include <QEvent>
 #include <QFontMetrics>
-#include <QIcon>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace veltrip {
 
@@ -20,11 +23,10 @@ constexpr int messageLines = 3;
 
 EmptyStateView::EmptyStateView(const QString& symbol, const QString& headline, const QString& message,
                                QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), symbol_(symbol.toStdString()) {
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("symbol"));
     image->setAlignment(Qt::AlignCenter);
-    image->setPixmap(QIcon::fromTheme(symbol).pixmap(symbolSize, symbolSize));
     image->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* title = new QLabel(headline, this);
@@ -39,8 +41,14 @@ EmptyStateView::EmptyStateView(const QString& symbol, const QString& headline, c
     text->setObjectName(QStringLiteral("message"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(messageWidth);
-    text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * messageLines);
+    // A wrapping label left to choose its own width picks a narrow column; the message takes the
+    // full 320 points, or less when it is shorter than one line of them.
+    const QFontMetrics metrics(text->font());
+    const int width = std::min(messageWidth, metrics.horizontalAdvance(message) + 2 * text->margin() + 1);
+    text->setFixedWidth(width);
+    // A centred label gets the height of its own preferred shape, not of the width it was given:
+    // the height its lines take at that width is set outright, up to three lines.
+    text->setFixedHeight(std::min(text->heightForWidth(width), metrics.lineSpacing() * messageLines));
 
     auto* stack = new QVBoxLayout(this);
     stack->setSpacing(8);
@@ -61,12 +69,14 @@ void EmptyStateView::changeEvent(QEvent* event) {
 
 void EmptyStateView::applyColors() {
     const QPalette& colors = palette();
-    StatusWordColor::useForeground(findChild<QLabel*>(QStringLiteral("symbol")),
-                                   StatusWordColor::tertiaryLabel(colors));
+    const QColor tertiary = StatusWordColor::tertiaryLabel(colors);
+    auto* image = findChild<QLabel*>(QStringLiteral("symbol"));
+    // Drawn in the tone, so it is drawn again when the tone changes.
+    image->setPixmap(SymbolImage::pixmap(symbol_, symbolSize, tertiary));
+    StatusWordColor::useForeground(image, tertiary);
     StatusWordColor::useForeground(findChild<QLabel*>(QStringLiteral("headline")),
                                    StatusWordColor::secondaryLabel(colors));
-    StatusWordColor::useForeground(findChild<QLabel*>(QStringLiteral("message")),
-                                   StatusWordColor::tertiaryLabel(colors));
+    StatusWordColor::useForeground(findChild<QLabel*>(QStringLiteral("message")), tertiary);
 }
 
 } // namespace veltrip

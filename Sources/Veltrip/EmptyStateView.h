@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <string>
+
 namespace veltrip {
 
 // The placeholder shown over an empty list: a large symbol, a headline and a short message, centred.
@@ -10,7 +12,8 @@ class EmptyStateView : public QWidget {
     Q_OBJECT
 
 public:
-    // `symbol` is an icon-theme name; a name the theme lacks shows no image.
+    // `symbol` is a design symbol name ("clock.arrow.circlepath"), drawn through SymbolImage; a name
+    // it does not know shows no image.
     EmptyStateView(const QString& symbol, const QString& headline, const QString& message,
                    QWidget* parent = nullptr);
 
@@ -20,6 +23,8 @@ protected:
 private:
     // The label tones come from the palette, so a change of look re-applies them.
     void applyColors();
+
+    std::string symbol_;
 };
 
 } // namespace veltrip

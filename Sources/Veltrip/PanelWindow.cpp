@@ -19,8 +19,12 @@ void PanelWindow::cancelOperation() {
 }
 
 void PanelWindow::orderFrontRegardless() {
+    if (joinsAllSpaces_)
+        WindowSpaceRepair::joinAllSpaces(this);
     show();
     raise();
+    if (joinsAllSpaces_)
+        WindowSpaceRepair::joinAllSpaces(this);
     WindowSpaceRepair::checkLater(this);
 }
 

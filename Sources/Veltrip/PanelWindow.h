@@ -19,8 +19,12 @@ public:
     // Escape (and Ctrl+.) when no control took the key: presses the Escape button when there is
     // one, else closes through the normal close path, so a close handler that refuses keeps the panel open.
     void cancelOperation();
-    // Shows the panel in front whichever app is active, then has the window-Space repair look at it.
+    // Shows the panel in front whichever app is active, on every desktop when it joins them all,
+    // then has the window-Space repair look at it.
     void orderFrontRegardless();
+    // Off by default: the panel stays on the desktop where it was shown.
+    void setJoinsAllSpaces(bool joins) { joinsAllSpaces_ = joins; }
+    bool joinsAllSpaces() const { return joinsAllSpaces_; }
 
     // The button Return presses when no control took the key; a disabled one is not pressed.
     void setReturnButton(QAbstractButton* button);
@@ -38,6 +42,7 @@ protected:
 private:
     QPointer<QAbstractButton> returnButton_;
     QPointer<QAbstractButton> escapeButton_;
+    bool joinsAllSpaces_ = false;
 };
 
 } // namespace veltrip

@@ -2,9 +2,11 @@
 
 #include "Veltrip/StatusWordColor.h"
 
+#include "VeltripDesktop/SymbolImage.h"
+
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
@@ -60,12 +62,21 @@ void fitInsideVisibleScreen(QWidget* window, QWidget* list, double floor) {
     window->resize(window->width(), window->height() - (frame.height() - fitted.height()));
 }
 
+void useContentMinimumSize(QWidget* window, const QSize& designMinimum) {
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    const QSize minimum = window->minimumSizeHint().expandedTo(designMinimum);
+    window->setMinimumSize(minimum);
+    window->resize(window->size().expandedTo(minimum));
+}
+
 QWidget* makeWindowHeader(const QString& symbol, const QString& title, const QString& subtitle) {
     auto* header = new QWidget;
 
     auto* image = new QLabel(header);
     image->setObjectName(QStringLiteral("symbol"));
-    image->setPixmap(QIcon::fromTheme(symbol).pixmap(20, 20));
+    image->setPixmap(
+        SymbolImage::pixmap(symbol.toStdString(), 20, header->palette().color(QPalette::Highlight)));
     image->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     auto* titleLabel = new QLabel(title, header);
@@ -95,6 +106,24 @@ QWidget* makeWindowHeader(const QString& symbol, const QString& title, const QSt
     stack->addLayout(row);
     stack->addWidget(subtitleLabel, 0, Qt::AlignLeft);
     return header;
+}
+
+bool hasVisibleAppWindows() {
+    const auto windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        if (!window->isVisible() || window->inherits("QSystemTrayIconSys"))
+            return false;
+        switch (window->windowType()) {
+        case Qt::Window:
+        case Qt::Dialog:
+        case Qt::Sheet:
+        case Qt::Drawer:
+        case Qt::Tool:
+            return true;
+        default:
+            return false;
+        }
+    });
 }
 
 void useSolidHUDBackground(QWidget* panel) {

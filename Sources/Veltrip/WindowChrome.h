@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -25,9 +26,18 @@ QRectF clampedFrame(const QRectF& frame, const QRectF& visible);
 // widget's minimum height) down to `floor`, then moving and shortening the window.
 void fitInsideVisibleScreen(QWidget* window, QWidget* list, double floor);
 
-// The symbol-and-title header of the tool windows, with a subtitle below; `symbol` is an icon-theme
-// name, and a name the theme lacks shows no image.
+// The window's minimum size: `designMinimum`, widened or heightened to what its layout needs, so no
+// button or label is ever squeezed below its own text at any font. A smaller window grows to it.
+void useContentMinimumSize(QWidget* window, const QSize& designMinimum);
+
+// The symbol-and-title header of the tool windows, with a subtitle below; `symbol` is a design
+// symbol name drawn through SymbolImage in the accent colour, and a name it does not know shows no
+// image.
 QWidget* makeWindowHeader(const QString& symbol, const QString& title, const QString& subtitle);
+
+// Whether one of the app's own windows is shown. The window the tray icon is drawn in, menus and
+// tool tips are the desktop's furniture, not windows the user opened.
+bool hasVisibleAppWindows();
 
 // The solid dark background of the two notice panels.
 void useSolidHUDBackground(QWidget* panel);

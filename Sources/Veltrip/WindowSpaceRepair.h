@@ -18,7 +18,8 @@ namespace WindowSpaceRepair {
 void start();
 // Checks `window` a moment from now (nothing happens when it is gone by then).
 void checkLater(QWidget* window);
-// Puts `window` on every desktop, through the same window server; makes its native window if need be.
+// Puts `window` on every desktop, through the same window server; makes its native window if need be,
+// so a window about to be shown is placed there from the start (call it again once it is shown).
 void joinAllSpaces(QWidget* window);
 // The window server and the clock the repair uses; unless set, the session's own and the event loop.
 void useServices(std::shared_ptr<WindowServer> server, std::shared_ptr<Scheduler> scheduler);

@@ -1,30 +1,20 @@
 #include "Veltrip/AppDelegate.h"
+#include "Veltrip/WindowChrome.h"
 
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
 
 #include "VeltripDesktop/QtMainQueue.h"
 #include "VeltripPlatform/AppInstance.h"
+#include "VeltripPlatform/XdgPaths.h"
 
 #include <QApplication>
 #include <QTimer>
-#include <QWidget>
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <memory>
 #include <unistd.h>
-
-namespace {
-
-bool hasVisibleWindows() {
-    const auto windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(),
-                       [](const QWidget* window) { return window->isVisible(); });
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     using namespace veltrip;
@@ -35,6 +25,16 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     QtMainQueue mainQueue;
+    // The lock and the doorbell live in the runtime folder; one that is not this user's own could be
+    // another user's trap, and without it no single agent can be made sure of.
+    if (!XdgPaths::runtimeDir()) {
+        VTLog::write(
+            fmt::format("runtime folder {} is not this user's, not used", XdgPaths::fallbackRuntimeDir()));
+        return 1;
+    }
+    // Folder choosers and anything else that starts from the working folder start from home, not from
+    // wherever the agent happened to be launched.
+    [[maybe_unused]] const int moved = ::chdir(XdgPaths::home().c_str());
     // One agent per user: a second start hands the reopen to the running one and leaves.
     auto instance = AppInstance::claim(SharedPaths::appBundleID);
     if (!instance) {
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     // Lives as long as the event loop runs: every window and job hangs off the delegate.
     auto delegate = std::make_unique<AppDelegate>(QApplication::arguments());
     instance->observeReopen([&mainQueue, owner = delegate.get()] {
-        mainQueue.async([owner] { owner->applicationShouldHandleReopen(hasVisibleWindows()); });
+        mainQueue.async([owner] { owner->applicationShouldHandleReopen(hasVisibleAppWindows()); });
     });
     QTimer::singleShot(0, delegate.get(),
                        [owner = delegate.get()] { owner->applicationDidFinishLaunching(); });

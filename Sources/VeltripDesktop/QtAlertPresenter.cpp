@@ -1,10 +1,14 @@
 #include "VeltripDesktop/QtAlertPresenter.h"
 
+#include "VeltripDesktop/ControlTitle.h"
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 
 #include <vector>
 
@@ -47,20 +51,48 @@ QLineEdit* addTextField(QMessageBox& box, const std::string& text) {
     return field;
 }
 
+// Names may run to 255 bytes without a blank, and a message box wraps only where a line may break: a
+// long name would stretch it past the screen's edge. An invisible break opportunity every few dozen
+// characters of such a run lets it wrap; shorter words are left as they are.
+QString wrappable(const std::string& text) {
+    constexpr int longestRun = 32;
+    const QString source = QString::fromStdString(text);
+    QString result;
+    result.reserve(source.size());
+    int run = 0;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, source);
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end != -1; end = graphemes.toNextBoundary()) {
+        const QString grapheme = source.mid(start, end - start);
+        run = grapheme.front().isSpace() ? 0 : run + 1;
+        if (run > longestRun) {
+            result += QChar(0x200B);
+            run = 1;
+        }
+        result += grapheme;
+        start = end;
+    }
+    return result;
+}
+
 } // namespace
 
 AlertAnswer QtAlertPresenter::ask(const Alert& alert) {
     QMessageBox box;
     box.setIcon(iconFor(alert.style));
-    box.setText(QString::fromStdString(alert.messageText));
-    box.setInformativeText(QString::fromStdString(alert.informativeText));
+    // Names are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(wrappable(alert.messageText));
+    box.setInformativeText(wrappable(alert.informativeText));
+    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     // The app has no main window: the alert must not hide behind the file manager.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
 
     std::vector<QPushButton*> buttons;
     for (const auto& title : alert.buttons) {
         // One role for all keeps the buttons in the order given on every desktop style.
-        auto* button = box.addButton(QString::fromStdString(title), QMessageBox::ActionRole);
+        auto* button = box.addButton(ControlTitle::literal(title), QMessageBox::ActionRole);
         button->setAutoDefault(false);
         buttons.push_back(button);
     }

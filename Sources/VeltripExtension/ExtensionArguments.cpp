@@ -1,6 +1,7 @@
 #include "VeltripExtension/ExtensionArguments.h"
 
-#include <QUrl>
+#include "VeltripCore/Foundation/FileURI.h"
+#include "VeltripCore/References/ReferenceFormat.h"
 
 #include <sstream>
 
@@ -20,27 +21,31 @@ std::optional<FinderSyncHost::MenuKind> menuKind(const std::string& text) {
     return std::nullopt;
 }
 
+// Paths travel without a trailing slash, as the app compares folders that way; "/" stays "/".
 std::string absolute(const std::string& path, const std::string& workingDirectory) {
-    if (path.empty() || path.front() == '/')
+    if (path.empty())
         return path;
-    return workingDirectory + (workingDirectory.ends_with('/') ? "" : "/") + path;
+    if (path.front() == '/')
+        return ReferenceFormat::stripTrailingSlashes(path);
+    return ReferenceFormat::stripTrailingSlashes(workingDirectory +
+                                                 (workingDirectory.ends_with('/') ? "" : "/") + path);
 }
 
-// GNOME Files names the selection one path per line, and its folder as a URI; only local folders
-// have a path the app can work in.
+// GNOME Files names the selection as URIs, one per line, and its folder as a URI. Its list of plain
+// paths is not read: a name holding a line break would arrive there as two paths, the second one a
+// different file. Only local items have a path the app can work in.
 void readNautilusScriptEnvironment(const ExtensionArguments::Environment& environment, FinderSyncHost& host) {
-    if (auto selection = environment("NAUTILUS_SCRIPT_SELECTED_FILE_PATHS")) {
+    if (auto selection = environment("NAUTILUS_SCRIPT_SELECTED_URIS")) {
         std::istringstream lines(*selection);
         std::string line;
         while (std::getline(lines, line)) {
-            if (!line.empty())
-                host.selectedItemPaths.push_back(line);
+            if (auto path = FileURI::localPath(line))
+                host.selectedItemPaths.push_back(ReferenceFormat::stripTrailingSlashes(*path));
         }
     }
     if (auto uri = environment("NAUTILUS_SCRIPT_CURRENT_URI")) {
-        const QUrl url(QString::fromStdString(*uri));
-        if (url.isLocalFile())
-            host.targetedPath = url.toLocalFile().toStdString();
+        if (auto path = FileURI::localPath(*uri))
+            host.targetedPath = ReferenceFormat::stripTrailingSlashes(*path);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "VeltripExtension/MenuPopup.h"
 
+#include "VeltripDesktop/ControlTitle.h"
 #include "VeltripDesktop/SymbolImage.h"
 
 #include <QAction>
@@ -21,11 +22,11 @@ void fill(QMenu& menu, const MenuItem& tree) {
         }
         QAction* action = nullptr;
         if (item.hasSubmenu) {
-            QMenu* submenu = menu.addMenu(QString::fromStdString(item.title));
+            QMenu* submenu = menu.addMenu(ControlTitle::literal(item.title));
             fill(*submenu, item);
             action = submenu->menuAction();
         } else {
-            action = menu.addAction(QString::fromStdString(item.title));
+            action = menu.addAction(ControlTitle::literal(item.title));
             if (item.action)
                 action->setData(QVariant::fromValue(static_cast<const void*>(&item)));
         }
@@ -45,7 +46,7 @@ void fill(QMenu& menu, const MenuItem& tree) {
 } // namespace
 
 MenuPopup::MenuPopup(const MenuItem& root, const QIcon& windowIcon) : menu_(std::make_unique<QMenu>()) {
-    menu_->setTitle(QString::fromStdString(root.title));
+    menu_->setTitle(ControlTitle::literal(root.title));
     menu_->setWindowTitle(QString::fromStdString(root.title));
     menu_->setWindowIcon(windowIcon);
     fill(*menu_, root);

@@ -7,6 +7,7 @@
 #include "VeltripDesktop/SymbolImage.h"
 
 #include "VeltripPlatform/ProcessStarter.h"
+#include "VeltripPlatform/XdgPaths.h"
 
 #include <QGuiApplication>
 #include <QMimeDatabase>
@@ -146,7 +147,18 @@ std::optional<std::vector<std::string>> VTFinderSync::allImageSelection() const 
 }
 
 void VTFinderSync::sendCommand(const VTCommand& command) {
+    // The queue file is JSON, which holds only UTF-8; a path altered to fit would name another file.
+    if (!command.jsonData()) {
+        log_.write(fmt::format("{}: path is not valid UTF-8, ignored", toString(command.verb)));
+        return;
+    }
     CommandIO::enqueueFromExtension(command);
+    // Without a runtime folder of its own the app cannot run; the command waits in the queue.
+    if (!XdgPaths::runtimeDir()) {
+        log_.write(
+            fmt::format("runtime folder {} is not this user's, not used", XdgPaths::fallbackRuntimeDir()));
+        return;
+    }
     if (isAppRunning_ && isAppRunning_())
         return;
     log_.write(

@@ -27,14 +27,20 @@ int lockNonBlocking(int fd, int operation) {
 
 } // namespace
 
-std::string AppInstance::lockFilePath(const std::string& name) {
-    return XdgPaths::runtimeDir() + "/veltrip/" + name + ".lock";
+std::optional<std::string> AppInstance::lockFilePath(const std::string& name) {
+    const auto folder = XdgPaths::runtimeDir();
+    if (!folder)
+        return std::nullopt;
+    return *folder + "/veltrip/" + name + ".lock";
 }
 
 std::unique_ptr<AppInstance> AppInstance::claim(const std::string& name) {
-    FileWrite::makeFolders(XdgPaths::runtimeDir() + "/veltrip", 0700);
+    const auto path = lockFilePath(name);
+    if (!path)
+        return nullptr;
+    FileWrite::makeFolders(path->substr(0, path->rfind('/')), 0700);
     // Close-on-exec: a program the app starts must not inherit, and so keep, the lock.
-    int fd = ::open(lockFilePath(name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;
     if (lockNonBlocking(fd, LOCK_EX) != 0) {
@@ -45,7 +51,10 @@ std::unique_ptr<AppInstance> AppInstance::claim(const std::string& name) {
 }
 
 bool AppInstance::isRunning(const std::string& name) {
-    int fd = ::open(lockFilePath(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const auto path = lockFilePath(name);
+    if (!path)
+        return false;
+    int fd = ::open(path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     // A shared lock is refused only while the running instance holds its exclusive one.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace veltrip {
@@ -15,14 +16,15 @@ class Listener;
 // lock when the process ends, however it ends, so a crash never leaves a stale "running" behind.
 class AppInstance {
 public:
-    // Becomes the running instance named `name`; none when another process already is.
+    // Becomes the running instance named `name`; none when another process already is, or when there
+    // is no usable runtime folder to hold the lock.
     static std::unique_ptr<AppInstance> claim(const std::string& name);
     // Whether some process (this one included) is the running instance named `name`.
     static bool isRunning(const std::string& name);
     // Asks the running instance to come forward, as when the user starts the app again. Harmless
     // when none runs.
     static void requestReopen(const std::string& name);
-    static std::string lockFilePath(const std::string& name);
+    static std::optional<std::string> lockFilePath(const std::string& name);
 
     ~AppInstance();
     AppInstance(const AppInstance&) = delete;

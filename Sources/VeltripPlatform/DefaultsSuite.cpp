@@ -1,5 +1,6 @@
 #include "VeltripPlatform/DefaultsSuite.h"
 
+#include "VeltripPlatform/FileLock.h"
 #include "VeltripPlatform/FileWrite.h"
 #include "VeltripPlatform/XdgPaths.h"
 
@@ -127,28 +128,6 @@ std::string parentOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// Holds an exclusive flock on the suite's lock file for its lifetime.
-class SuiteLock {
-public:
-    explicit SuiteLock(const std::string& filePath) {
-        fd_ = ::open((filePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0) {
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
-    }
-    ~SuiteLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    SuiteLock(const SuiteLock&) = delete;
-    SuiteLock& operator=(const SuiteLock&) = delete;
-    bool held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
-
 } // namespace
 
 DefaultsSuite::DefaultsSuite(std::string name)
@@ -248,7 +227,7 @@ bool DefaultsSuite::remove(const std::string& key) {
 bool DefaultsSuite::update(const std::function<void(Values&)>& change) {
     const std::string folder = parentOf(filePath_);
     FileWrite::makeFolders(folder, 0700);
-    SuiteLock lock(filePath_);
+    FileLock lock(filePath_);
     if (!lock.held())
         return false;
     Values values;

@@ -27,13 +27,17 @@ bool makeAddress(const std::string& path, sockaddr_un& address) {
 
 } // namespace
 
-std::string socketPath(const std::string& name) {
-    return XdgPaths::runtimeDir() + "/veltrip/" + name;
+std::optional<std::string> socketPath(const std::string& name) {
+    const auto folder = XdgPaths::runtimeDir();
+    if (!folder)
+        return std::nullopt;
+    return *folder + "/veltrip/" + name;
 }
 
 void ring(const std::string& name) {
+    const auto path = socketPath(name);
     sockaddr_un address{};
-    if (!makeAddress(socketPath(name), address))
+    if (!path || !makeAddress(*path, address))
         return;
     int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
@@ -51,11 +55,12 @@ struct Listener::State {
 
 Listener::Listener(const std::string& name, std::function<void()> onRing)
     : state_(std::make_unique<State>()) {
-    const std::string path = socketPath(name);
-    FileWrite::makeFolders(XdgPaths::runtimeDir() + "/veltrip", 0700);
+    const auto found = socketPath(name);
     sockaddr_un address{};
-    if (!makeAddress(path, address))
+    if (!found || !makeAddress(*found, address))
         return;
+    const std::string& path = *found;
+    FileWrite::makeFolders(path.substr(0, path.rfind('/')), 0700);
     state_->socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     state_->stop = ::eventfd(0, EFD_CLOEXEC);
     if (state_->socket < 0 || state_->stop < 0)

@@ -2,15 +2,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace veltrip {
 
 // A content-free wake-up between processes: a UNIX datagram socket named after the bell in
 // $XDG_RUNTIME_DIR/veltrip/ (a 0700 folder). Ringing a bell nobody listens to is not an error.
+// Without a usable runtime folder there is no bell: rings go nowhere and nothing listens.
 namespace Doorbell {
 
-std::string socketPath(const std::string& name);
+std::optional<std::string> socketPath(const std::string& name);
 
 void ring(const std::string& name);
 

@@ -1,5 +1,7 @@
 #include "VeltripPlatform/SystemLog.h"
 
+#include "VeltripPlatform/LogLine.h"
+
 #include <cstdio>
 #include <syslog.h>
 
@@ -23,10 +25,11 @@ void SystemLog::error(const std::string& message) {
 }
 
 void SystemLog::record(Level level, const std::string& message) {
+    const std::string line = LogLine::escapingControlCharacters(message);
     // Through "%s" so that a path holding a percent sign is logged, not interpreted.
-    ::syslog(level == Level::error ? LOG_ERR : LOG_NOTICE, "%s", message.c_str());
+    ::syslog(level == Level::error ? LOG_ERR : LOG_NOTICE, "%s", line.c_str());
     if (echo_)
-        echo_(level, message);
+        echo_(level, line);
 }
 
 SystemLog::Echo SystemLog::standardErrorEcho() {

@@ -59,15 +59,29 @@ std::string configHome() {
     return fromEnv.empty() ? home() + "/.config" : fromEnv;
 }
 
-std::string runtimeDir() {
+std::optional<std::string> runtimeDir() {
     if (auto fromEnv = environmentPath("XDG_RUNTIME_DIR"); !fromEnv.empty()) {
         struct stat info {};
         if (stat(fromEnv.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
             return fromEnv;
     }
-    std::string fallback = "/tmp/veltrip-" + std::to_string(getuid());
-    mkdir(fallback.c_str(), 0700);
+    std::string fallback = fallbackRuntimeDir();
+    if (!makePrivateFolder(fallback))
+        return std::nullopt;
     return fallback;
+}
+
+std::string fallbackRuntimeDir() {
+    return "/tmp/veltrip-" + std::to_string(getuid());
+}
+
+bool makePrivateFolder(const std::string& path) {
+    // The umask may have taken bits off a folder made here; one found there is judged as it is.
+    if (mkdir(path.c_str(), 0700) == 0)
+        chmod(path.c_str(), 0700);
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           (info.st_mode & 07777) == 0700;
 }
 
 std::string desktopDir() {

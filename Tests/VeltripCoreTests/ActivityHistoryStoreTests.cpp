@@ -212,6 +212,31 @@ TEST_F(ActivityHistoryStoreTest, AFailedWriteStillReturnsTheMergedList) {
     EXPECT_EQ(readFile(SharedPaths::appSupportDir()), "in the way");
 }
 
+TEST_F(ActivityHistoryStoreTest, TwoStoresAndTwoProcessesOnOneFileLoseNoEntry) {
+    // The app's store, a second store on the same file, and two other processes, all at once.
+    ActivityHistoryStore first(historyPath());
+    ActivityHistoryStore second(historyPath());
+    std::vector<std::thread> writers;
+    for (const char* prefix : {"P", "Q"}) {
+        writers.emplace_back([this, prefix] {
+            EXPECT_EQ(
+                testing::runProcess({VELTRIP_TEST_HELPER, "record-history", historyPath(), prefix, "12"})
+                    .exitCode,
+                0);
+        });
+    }
+    for (const auto& [store, prefix] : {std::pair{&first, "A"}, std::pair{&second, "B"}}) {
+        writers.emplace_back([store, prefix] {
+            for (int i = 0; i < 12; ++i)
+                store->record(entry(prefix + std::to_string(i)));
+        });
+    }
+    for (auto& writer : writers)
+        writer.join();
+    const auto ids = idsOf(first.load());
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 48u);
+}
+
 TEST_F(ActivityHistoryStoreTest, ConcurrentRecordsAreNeverLost) {
     ActivityHistoryStore store(historyPath());
     std::vector<std::thread> threads;

@@ -14,6 +14,8 @@ TEST(ConflictAlert, OneConflictNamesTheItemAndTheFolder) {
     EXPECT_EQ(alert.messageText, "“report.pdf” already exists in “Box”");
     EXPECT_EQ(alert.informativeText, "report.pdf\n\nChoose how Copy should handle it.");
     EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Keep Both", "Replace", "Skip", "Cancel"}));
+    // Return keeps both: the one answer that never overwrites or drops a file.
+    EXPECT_EQ(alert.defaultButton, 0u);
     EXPECT_EQ(alert.escapeButton, 3u);
 }
 

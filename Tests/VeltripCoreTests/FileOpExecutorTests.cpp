@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
 namespace veltrip {
@@ -418,6 +420,50 @@ TEST(LiveByteWatch, ReportsUntilStoppedAndNeverAfter) {
     watch.stop();
     std::lock_guard guard(mutex);
     EXPECT_EQ(seen.size(), atStop);
+}
+
+TEST(LiveByteWatch, StoppingNeverWaitsForAMeasurement) {
+    // A measurement that lasts until the test lets it end, holding a token that tells when the
+    // worker has let go of what the watch read with.
+    std::promise<void> measuring;
+    std::promise<void> finishMeasurement;
+    std::shared_future<void> mayFinish = finishMeasurement.get_future().share();
+    std::promise<void> released;
+    struct Token {
+        explicit Token(std::promise<void>& released) : released(released) {}
+        ~Token() { released.set_value(); }
+        std::promise<void>& released;
+    };
+    auto token = std::make_shared<Token>(released);
+    std::atomic<int> reports = 0;
+    auto watch = std::make_unique<FileOpExecutor::LiveByteWatch>(
+        0.001,
+        [&measuring, mayFinish, token]() -> std::optional<std::int64_t> {
+            measuring.set_value();
+            mayFinish.wait();
+            return 42;
+        },
+        [&](std::int64_t) { ++reports; });
+    token.reset();
+    measuring.get_future().wait();
+
+    // Stopped and gone while its measurement is still under way.
+    watch->stop();
+    watch.reset();
+    finishMeasurement.set_value();
+    ASSERT_EQ(released.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(reports, 0);
+
+    // The worker goes on serving the next watch.
+    std::promise<std::int64_t> reported;
+    FileOpExecutor::LiveByteWatch next(
+        0.001, [] { return std::optional<std::int64_t>(7); },
+        [&, once = std::make_shared<std::once_flag>()](std::int64_t bytes) {
+            std::call_once(*once, [&] { reported.set_value(bytes); });
+        });
+    auto value = reported.get_future();
+    ASSERT_EQ(value.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(value.get(), 7);
 }
 
 TEST(FileOpProgress, FractionDoneFallsBackToItemsAndStaysInRange) {

@@ -95,6 +95,12 @@ TEST_F(PreferencesTest, LegacyConflictChoicesMigrateFromBothSuitesInOrder) {
     EXPECT_FALSE(suite().contains("defaultConflictResolution"));
     EXPECT_FALSE(older.contains("defaultConflictResolution"));
     EXPECT_TRUE(Preferences::migrateLegacyConflictResolutionToPrompt().empty());
+
+    // Without a group container the older suite is still visited.
+    setenv("VELTRIP_NO_GROUP_CONTAINER", "1", 1);
+    older.set("defaultConflictResolution", std::string("keepBoth"));
+    EXPECT_EQ(Preferences::migrateLegacyConflictResolutionToPrompt(), (std::vector<std::string>{"keepBoth"}));
+    EXPECT_FALSE(older.contains("defaultConflictResolution"));
 }
 
 TEST_F(PreferencesTest, WithoutAGroupContainerPreferencesUseTheProcessDefaultsAndListsHaveNoSuite) {

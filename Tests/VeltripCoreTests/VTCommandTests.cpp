@@ -24,16 +24,35 @@ TEST(VTCommand, JsonLeavesOutUnsetOptionalsAndWritesAppKindAsNumber) {
     VTCommand command = makeCommand(VTCommand::Verb::openHere, Date::fromUnix(1735689600));
     EXPECT_EQ(command.jsonData(),
               R"({"id":"ID-1","verb":"openHere","paths":["/a","/b"],"createdAt":757382400.0})");
+    command.paths = {"/Odd/\xff.txt"};
+    EXPECT_EQ(command.jsonData(), std::nullopt);
+    command.paths = {"/a", "/b"};
 
     command.targetPath = "/dest";
     command.appKind = OpenAppKind::editor;
     command.renamePresetID = "R";
     command.syncPresetID = "S";
     command.referenceKind = ReferenceCopyKind::markdown;
-    auto decoded = VTCommand::fromJSONData(command.jsonData());
+    auto decoded = VTCommand::fromJSONData(command.jsonData().value());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, command);
-    EXPECT_NE(command.jsonData().find(R"("appKind":2)"), std::string::npos);
+    EXPECT_NE(command.jsonData()->find(R"("appKind":2)"), std::string::npos);
+    command.targetPath = "/dest\xc3";
+    EXPECT_EQ(command.jsonData(), std::nullopt);
+}
+
+TEST(VTCommand, RelativePathsAreTheOnesWithoutALeadingSlash) {
+    VTCommand command = makeCommand(VTCommand::Verb::moveToTrash, Date::fromUnix(1));
+    EXPECT_TRUE(command.relativePaths().empty());
+    command.paths = {"/a", "victim.txt", "", "../../x/r.txt", "/b/../c", "~/d"};
+    command.targetPath = "Docs";
+    EXPECT_EQ(command.relativePaths(),
+              (std::vector<std::string>{"victim.txt", "", "../../x/r.txt", "~/d", "Docs"}));
+    // A Shelf set's id is not a path.
+    command.verb = VTCommand::Verb::reopenWorkspace;
+    command.paths = {};
+    command.targetPath = "6F1C0A52-0D0B-4E8A-9C55-3F0E7B9E1D11";
+    EXPECT_TRUE(command.relativePaths().empty());
 }
 
 TEST(VTCommand, DecodingRules) {

@@ -34,6 +34,18 @@ TEST_F(VTLogTest, TheFirstWriteCreatesFolderAndFileWithExactlyOneLine) {
         << text;
 }
 
+TEST_F(VTLogTest, ANameWithControlCharactersStaysOnItsLine) {
+    VTLog::write("KW_OP move completed /h/x\nvictim.txt -> /d/x\nvictim.txt");
+    VTLog::write("KW_OP copy failed /h/\x1b[2Jbell\a -> - err=Überweisung — März \\ kept");
+    auto written = lines(readFile(VTLog::logFilePath()));
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_TRUE(written[0].ends_with("] KW_OP move completed /h/x\\nvictim.txt -> /d/x\\nvictim.txt"))
+        << written[0];
+    EXPECT_TRUE(written[1].ends_with("] KW_OP copy failed /h/\\u{1b}[2Jbell\\u{7} -> - err=Überweisung — "
+                                     "März \\ kept"))
+        << written[1];
+}
+
 TEST_F(VTLogTest, ConcurrentWritersGiveWholeLines) {
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t) {

@@ -1,5 +1,7 @@
 #include "VeltripDesktop/QtAlertPresenter.h"
 
+#include "VeltripCore/FileOps/ConflictAlert.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -7,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 namespace veltrip {
@@ -58,6 +61,35 @@ TEST_F(QtAlertPresenterTest, AnswersThePositionOfTheClickedButton) {
         });
         EXPECT_EQ(presenter.runModal(alert), position);
     }
+}
+
+TEST_F(QtAlertPresenterTest, ReturnOnTheConflictAlertKeepsBoth) {
+    QtAlertPresenter presenter;
+    const Alert alert = ConflictAlert::makeAlert({"/src/a.txt"}, "/Box", FileOpKind::copy, std::nullopt);
+    whenAlertOpens([](QMessageBox& box) {
+        QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(&box, &ret);
+    });
+    const auto button = presenter.runModal(alert);
+    ASSERT_EQ(button, 0u);
+    EXPECT_EQ(ConflictAlert::answer({"/src/a.txt"}, button),
+              (std::map<std::string, ConflictResolution>{{"/src/a.txt", ConflictResolution::keepBoth}}));
+}
+
+TEST_F(QtAlertPresenterTest, ALongNameWrapsInsteadOfWideningTheAlertPastTheScreen) {
+    QtAlertPresenter presenter;
+    const std::string name = std::string(251, 'n') + ".txt";
+    const Alert alert = ConflictAlert::makeAlert({"/src/" + name, "/src/<b>bold</b>"}, "/Box",
+                                                 FileOpKind::move, std::nullopt);
+    whenAlertOpens([&](QMessageBox& box) {
+        const QRect screen = box.screen()->availableGeometry();
+        EXPECT_LE(box.frameGeometry().width(), screen.width());
+        // Every character of the name is still there, and markup in a name is shown as text.
+        EXPECT_EQ(box.text().remove(QChar(0x200B)).toStdString(), alert.messageText);
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        box.buttons().front()->click();
+    });
+    presenter.runModal(alert);
 }
 
 TEST_F(QtAlertPresenterTest, EscapePressesTheEscapeButton) {

@@ -59,18 +59,23 @@ TEST(ExtensionArguments, ReadsTheFileManagersFacts) {
 }
 
 TEST(ExtensionArguments, FallsBackToWhatGnomeFilesHandsItsScripts) {
+    // The plain path list is there too, but a name holding a line break splits in it: the URIs are
+    // what counts. Remote and odd URIs are dropped; a name's bytes arrive as they are.
     const std::map<std::string, std::string> environment = {
-        {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS", "/home/u/My Files/a b.txt\n/home/u/My Files/c\n"},
-        {"NAUTILUS_SCRIPT_CURRENT_URI", "file:///home/u/My%20Files"}};
+        {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS", "/home/u/NL/x\nvictim.txt\n/home/u/My Files/c\n"},
+        {"NAUTILUS_SCRIPT_SELECTED_URIS", "file:///home/u/NL/x%0Avictim.txt\nsftp://host/srv/f\n"
+                                          "file:///home/u/My%20Files/c/\nfile:///home/u/Odd/%FF.txt\n"},
+        {"NAUTILUS_SCRIPT_CURRENT_URI", "file:///home/u/My%20Files/"}};
     auto parsed = parse({"--print"}, environment);
     ASSERT_TRUE(parsed.arguments);
-    EXPECT_EQ(parsed.arguments->host, (FinderSyncHost{Kind::contextualMenuForItems,
-                                                      {"/home/u/My Files/a b.txt", "/home/u/My Files/c"},
-                                                      "/home/u/My Files"}));
+    EXPECT_EQ(parsed.arguments->host,
+              (FinderSyncHost{Kind::contextualMenuForItems,
+                              {"/home/u/NL/x\nvictim.txt", "/home/u/My Files/c", "/home/u/Odd/\xff.txt"},
+                              "/home/u/My Files"}));
 
     // A background click: nothing selected, so the folder's own menu.
-    parsed = parse(
-        {}, {{"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS", ""}, {"NAUTILUS_SCRIPT_CURRENT_URI", "file:///srv"}});
+    parsed =
+        parse({}, {{"NAUTILUS_SCRIPT_SELECTED_URIS", ""}, {"NAUTILUS_SCRIPT_CURRENT_URI", "file:///srv"}});
     ASSERT_TRUE(parsed.arguments);
     EXPECT_EQ(parsed.arguments->host, (FinderSyncHost{Kind::contextualMenuForContainer, {}, "/srv"}));
 
@@ -79,10 +84,13 @@ TEST(ExtensionArguments, FallsBackToWhatGnomeFilesHandsItsScripts) {
     ASSERT_TRUE(parsed.arguments);
     EXPECT_EQ(parsed.arguments->host.targetedPath, std::nullopt);
 
-    // Facts on the command line win over the environment.
-    parsed = parse({"/x"}, environment);
+    // Facts on the command line win over the environment; trailing slashes are dropped, but not "/".
+    parsed = parse({"/x/", "--target", "/d//"}, environment);
     ASSERT_TRUE(parsed.arguments);
-    EXPECT_EQ(parsed.arguments->host, (FinderSyncHost{Kind::contextualMenuForItems, {"/x"}, std::nullopt}));
+    EXPECT_EQ(parsed.arguments->host, (FinderSyncHost{Kind::contextualMenuForItems, {"/x"}, "/d"}));
+    parsed = parse({"--target=/", "/"}, environment);
+    ASSERT_TRUE(parsed.arguments);
+    EXPECT_EQ(parsed.arguments->host, (FinderSyncHost{Kind::contextualMenuForItems, {"/"}, "/"}));
 }
 
 TEST(ExtensionArguments, RejectsWhatItCannotRead) {

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,31 @@ TEST_F(MenuPopupTest, MirrorsTheTreeAndLeadsEachActionBackToItsItem) {
     EXPECT_TRUE(inner[1]->isSeparator());
     EXPECT_EQ(MenuPopup::item(inner[2])->tag, 7);
     EXPECT_EQ(MenuPopup::item(nullptr), nullptr);
+}
+
+TEST_F(MenuPopupTest, AnAmpersandInATitleIsShownNotTakenForAMnemonic) {
+    MenuItem root = MenuItem::menu("Veltrip");
+    MenuItem references = MenuItem::menu("Copy Path & Details", "doc.on.clipboard");
+    references.submenu.push_back(MenuItem::command("Copy Path", "doc.on.doc", MenuAction::copyReference));
+    MenuItem copyTo = MenuItem::menu("Copy to", "doc.on.doc");
+    copyTo.submenu.push_back(MenuItem::command("Tom & Jerry", "folder", MenuAction::copyToFavorite, 0));
+    root.submenu = {references, copyTo,
+                    MenuItem::command("Undo & Activity History…", "clock.arrow.circlepath",
+                                      MenuAction::showActivityHistory)};
+
+    MenuPopup popup(root, QIcon());
+    const auto actions = popup.menu().actions();
+    ASSERT_EQ(actions.size(), 3);
+    const QAction* favourite = actions[1]->menu()->actions().at(0);
+    const std::vector<std::pair<const QAction*, QString>> shownTitles = {
+        {actions[0], "Copy Path & Details"},
+        {favourite, "Tom & Jerry"},
+        {actions[2], "Undo & Activity History…"}};
+    for (const auto& [action, shown] : shownTitles) {
+        // Qt shows "&&" as one "&" and finds no mnemonic in it.
+        EXPECT_EQ(action->text(), QString(shown).replace("&", "&&"));
+        EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << shown.toStdString();
+    }
 }
 
 TEST_F(MenuPopupTest, EverySymbolTheMenusUseHasAnImage) {

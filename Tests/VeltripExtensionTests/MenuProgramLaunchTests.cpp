@@ -125,6 +125,30 @@ TEST_F(MenuProgramLaunchTest, WithoutTheAppBesideItTheCommandWaitsInTheQueue) {
     EXPECT_EQ(startCount(), 0u);
 }
 
+TEST_F(MenuProgramLaunchTest, APathThatIsNotUtf8IsLoggedAndNothingIsSent) {
+    installApp();
+    const std::string odd = path("Odd/\xff.txt");
+    writeFile(odd, "odd");
+    const auto selected = runProcess(
+        {path("bin/veltrip-extension"), "--verbose", "--choose", "Veltrip/Move to Trash", "--", odd});
+    EXPECT_EQ(selected.exitCode, 0) << selected.output;
+    EXPECT_NE(selected.output.find("moveToTrash: path is not valid UTF-8, ignored\n"), std::string::npos)
+        << selected.output;
+
+    // A target folder with such a name is the same case.
+    const std::string oddFolder = path("Odd/\xfe");
+    std::filesystem::create_directories(oddFolder);
+    const auto targeted = runProcess({path("bin/veltrip-extension"), "--verbose", "--kind", "container",
+                                      "--target", oddFolder, "--choose", "Veltrip/Find Duplicates…"});
+    EXPECT_EQ(targeted.exitCode, 0) << targeted.output;
+    EXPECT_NE(targeted.output.find("duplicateScan: path is not valid UTF-8, ignored\n"), std::string::npos)
+        << targeted.output;
+
+    EXPECT_TRUE(CommandIO::drainForApp().empty());
+    EXPECT_EQ(startCount(), 0u);
+    EXPECT_TRUE(exists(odd));
+}
+
 TEST_F(MenuProgramLaunchTest, AMenuPathThatNamesNoItemIsAnErrorAndSendsNothing) {
     const auto result = choose("Veltrip/Copy to/Nowhere");
     EXPECT_EQ(result.exitCode, 1);

@@ -23,7 +23,7 @@ TEST_F(AppInstanceTest, IsRunningExactlyWhileAnInstanceHoldsTheLock) {
         // Asking leaves the lock where it was.
         EXPECT_TRUE(AppInstance::isRunning("com.example.app"));
     }
-    EXPECT_TRUE(exists(AppInstance::lockFilePath("com.example.app")));
+    EXPECT_TRUE(exists(AppInstance::lockFilePath("com.example.app").value()));
     EXPECT_FALSE(AppInstance::isRunning("com.example.app"));
 }
 

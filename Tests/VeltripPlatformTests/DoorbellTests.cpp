@@ -17,7 +17,7 @@ class DoorbellTest : public TempHome {};
 
 TEST_F(DoorbellTest, RingingNobodyIsNotAnError) {
     Doorbell::ring("com.example.nobody");
-    EXPECT_FALSE(exists(Doorbell::socketPath("com.example.nobody")));
+    EXPECT_FALSE(exists(Doorbell::socketPath("com.example.nobody").value()));
 }
 
 TEST_F(DoorbellTest, ARingReachesTheListenerInAPrivateFolder) {

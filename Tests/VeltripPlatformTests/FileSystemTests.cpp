@@ -8,6 +8,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -221,6 +223,62 @@ TEST_F(FileSystemTest, MovesAcrossFileSystemsByCopyingThenRemoving) {
     EXPECT_EQ(FileSystem::move(other.path() + "/Project", path("from/Project")), "File exists");
     EXPECT_EQ(readFile(path("from/Project")), "in the way");
     expectSameTree(other.path() + "/Project");
+}
+
+// Root removes whatever permissions say, so the immutable flag stands for an original that cannot go.
+class Unremovable {
+public:
+    explicit Unremovable(const std::string& path) : path_(path) {
+        if (::geteuid() == 0)
+            made_ = setImmutable(true);
+        else
+            made_ = ::chmod(std::filesystem::path(path).parent_path().c_str(), 0555) == 0;
+    }
+    ~Unremovable() {
+        if (!made_)
+            return;
+        if (::geteuid() == 0)
+            setImmutable(false);
+        else
+            ::chmod(std::filesystem::path(path_).parent_path().c_str(), 0755);
+    }
+    bool made() const { return made_; }
+
+private:
+    bool setImmutable(bool on) {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    std::string path_;
+    bool made_ = false;
+};
+
+TEST_F(FileSystemTest, AMoveAcrossFileSystemsWhoseOriginalStaysIsAFailureWithTheCopyComplete) {
+    OtherVolumeFolder other;
+    if (!other.isOnAnotherVolumeThan(root()))
+        GTEST_SKIP() << "no second file system";
+    std::string source = makeTree(path("from"));
+    Unremovable stuck(source + "/sub/deep.bin");
+    if (!stuck.made())
+        GTEST_SKIP() << "cannot make a file this user is unable to remove";
+
+    const auto error = FileSystem::move(source, other.path() + "/Project");
+    ASSERT_NE(error, std::nullopt);
+    EXPECT_TRUE(error->starts_with("The copy is complete, but the original could not be removed: "))
+        << *error;
+    // Nothing is lost: the whole copy stands under its name, and what could not be removed is still
+    // at its old place.
+    expectSameTree(other.path() + "/Project");
+    EXPECT_EQ(readFile(source + "/sub/deep.bin"), std::string(70000, 'x'));
+    EXPECT_EQ(listFolder(other.path()), std::vector<std::string>{"Project"});
 }
 
 TEST_F(FileSystemTest, MovesADanglingLinkAsALink) {

@@ -11,10 +11,12 @@ TEST(SystemLog, HandsEveryLineAndItsLevelToTheEcho) {
                   [&](SystemLog::Level level, const std::string& line) { echoed.emplace_back(level, line); });
     log.write("copyReference Copy Path → app count=1");
     log.error("100% wrong %s");
+    log.write("moveToTrash paths=/h/x\nvictim.txt\t\x7f");
     EXPECT_EQ(log.identifier(), "com.olvane.veltrip.Extension");
     EXPECT_EQ(echoed, (std::vector<std::pair<SystemLog::Level, std::string>>{
                           {SystemLog::Level::standard, "copyReference Copy Path → app count=1"},
-                          {SystemLog::Level::error, "100% wrong %s"}}));
+                          {SystemLog::Level::error, "100% wrong %s"},
+                          {SystemLog::Level::standard, "moveToTrash paths=/h/x\\nvictim.txt\\t\\u{7f}"}}));
 }
 
 } // namespace

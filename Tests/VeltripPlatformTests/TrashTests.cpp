@@ -7,6 +7,10 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace veltrip {
@@ -43,6 +47,9 @@ protected:
 };
 
 TEST_F(TrashTest, TrashedItemHasInfoNamingItsPathAndDate) {
+    // Far from UTC, so a date written in UTC instead of local time cannot pass.
+    setenv("TZ", "VLT-5:30", 1);
+    ::tzset();
     writeFile(path("docs/my report%.txt"), "text");
     time_t before = std::time(nullptr);
     auto result = Trash::moveToTrash(path("docs/my report%.txt"));
@@ -90,6 +97,57 @@ TEST_F(TrashTest, MissingItemsFailAndNothingIsCreatedForThem) {
     EXPECT_EQ(result.trashedPath, std::nullopt);
     EXPECT_EQ(result.error, "No such file or directory");
     EXPECT_FALSE(Trash::moveToTrash("/").error == std::nullopt);
+}
+
+TEST_F(TrashTest, WhatIsInTheTrashAlreadyIsRefusedAndLeftAlone) {
+    writeFile(path("docs/a.txt"), "a");
+    const auto trashed = Trash::moveToTrash(path("docs/a.txt"));
+    ASSERT_TRUE(trashed.trashedPath);
+    const auto again = Trash::moveToTrash(*trashed.trashedPath);
+    EXPECT_EQ(again.trashedPath, std::nullopt);
+    EXPECT_EQ(again.error, "The item is in the Trash already");
+    EXPECT_EQ(readFile(*trashed.trashedPath), "a");
+    EXPECT_EQ(Trash::moveToTrash(homeTrash()).error, "The item is in the Trash already");
+    EXPECT_TRUE(exists(homeTrash() + "/files"));
+}
+
+// A volume whose top folder cannot take a Trash folder: nothing is moved, and nothing is deleted in
+// its stead. The volume is a tmpfs of a private mount namespace, so no other process sees it.
+TEST_F(TrashTest, AVolumeWithoutATrashRefusesAndKeepsTheItem) {
+    const std::string volume = path("volume");
+    std::filesystem::create_directories(volume);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        auto say = [&](const std::string& text) {
+            [[maybe_unused]] auto written = ::write(channel[1], text.data(), text.size());
+            ::_exit(0);
+        };
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", volume.c_str(), "tmpfs", 0, nullptr) != 0)
+            say("no private volume");
+        std::ofstream(volume + "/b.txt") << "b";
+        std::ofstream(volume + "/.Trash-" + std::to_string(::geteuid())) << "in the way";
+        const auto result = Trash::moveToTrash(volume + "/b.txt");
+        std::ifstream kept(volume + "/b.txt");
+        std::string contents;
+        std::getline(kept, contents);
+        say(result.error.value_or("moved") + "|" + contents);
+    }
+    ::close(channel[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, std::size_t(got));
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    if (said == "no private volume")
+        GTEST_SKIP() << "cannot mount a private volume here";
+    EXPECT_EQ(said, "There is no Trash on this volume that the item can be moved to|b");
 }
 
 TEST_F(TrashTest, OtherVolumesUseTheirOwnTrash) {

@@ -3,14 +3,20 @@
 #include "QtTestApp.h"
 #include "TempHome.h"
 
+#include "LayoutChecks.h"
+
 #include "Veltrip/Activity/ActivityHistoryWindowController.h"
+#include "Veltrip/EmptyStateView.h"
 
 #include "VeltripDesktop/QtPasteboard.h"
 
 #include <QClipboard>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -71,7 +77,30 @@ TEST_F(ActivityHistoryWindow, AnEmptyHistoryShowsThePlaceholderAndDisablesEveryS
     EXPECT_EQ(buttons(*window), (Buttons{false, false, false, false, false}));
     EXPECT_EQ(window->statusText(), "No Veltrip transfer activity yet.");
     EXPECT_EQ(window->window()->windowTitle(), "Activity History");
-    EXPECT_EQ(window->window()->minimumSize(), QSize(640, 380));
+    EXPECT_GE(window->window()->minimumWidth(), 640);
+    EXPECT_GE(window->window()->minimumHeight(), 380);
+}
+
+TEST_F(ActivityHistoryWindow, NothingIsCutAtTheSmallestSizeAndTheDetailUsesTheSmallFixedFont) {
+    auto window = makeWindow();
+    // The placeholder: its symbol drawn, its message whole.
+    auto* placeholder = window->window()->findChild<EmptyStateView*>();
+    ASSERT_NE(placeholder, nullptr);
+    testing::expectNothingClippedAtMinimumSize(window->window());
+    EXPECT_FALSE(placeholder->findChild<QLabel*>(QStringLiteral("symbol"))->pixmap().isNull());
+    auto* message = placeholder->findChild<QLabel*>(QStringLiteral("message"));
+    EXPECT_EQ(message->width(), 320);
+
+    history = {entry("A", OperationKind::copy, {item("/src/a", "/dest/a", Outcome::completed)})};
+    window->reload();
+    testing::expectNothingClippedAtMinimumSize(window->window());
+    auto* table = window->window()->findChild<QTableWidget*>();
+    const QString time = table->item(0, 0)->text();
+    EXPECT_GE(table->columnWidth(0), table->fontMetrics().horizontalAdvance(time));
+
+    auto* detail = window->window()->findChild<QPlainTextEdit*>();
+    EXPECT_TRUE(QFontInfo(detail->font()).fixedPitch());
+    EXPECT_LT(detail->font().pointSizeF(), window->window()->font().pointSizeF());
 }
 
 TEST_F(ActivityHistoryWindow, OpeningSelectsTheNewestEntryAndTheReloadTextWins) {

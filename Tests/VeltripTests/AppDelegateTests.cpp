@@ -49,9 +49,9 @@ TEST_F(AppDelegateDrain, WritesTheCommandLineBeforeTheHandlerLines) {
         {VTCommand(VTCommand::Verb::openHere, {}, "/srv", OpenAppKind::terminal, std::nullopt, std::nullopt,
                    std::nullopt, "2", Date::fromUnix(20)),
          "RECV verb=openHere target=/srv kind=terminal paths=[]", "openHere: no folder in command, ignored"},
-        {VTCommand(VTCommand::Verb::editTags, {"a\\b", "tab\there", "bell\a"}, std::nullopt, std::nullopt,
+        {VTCommand(VTCommand::Verb::editTags, {"/a\\b", "/tab\there", "/bell\a"}, std::nullopt, std::nullopt,
                    std::nullopt, std::nullopt, std::nullopt, "3", Date::fromUnix(30)),
-         "RECV verb=editTags target=- kind=- paths=[\"a\\\\b\", \"tab\\there\", \"bell\\u{7}\"]",
+         "RECV verb=editTags target=- kind=- paths=[\"/a\\\\b\", \"/tab\\there\", \"/bell\\u{7}\"]",
          "drain: unhandled verb=editTags, no-op (slice not landed)"},
     };
     for (const auto& each : cases)

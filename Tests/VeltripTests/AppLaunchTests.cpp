@@ -50,8 +50,8 @@ TEST_F(AppLaunch, LogsItsStepsInOrderAndDispatchesWhatWaitedBeforeTheMenus) {
         "updater: none, updates come from the package manager",
         "RECV verb=ping target=- kind=- paths=[]",
         "drain: unhandled verb=ping, no-op (slice not landed)",
-        "status item: this desktop has no system tray; Veltrip stays reachable through the file manager's "
-        "Veltrip menu",
+        "status item: no system tray yet; the icon appears when one starts, and Veltrip stays reachable "
+        "through the file manager's Veltrip menu",
         "setup health: show requested",
     };
     EXPECT_EQ(logMessages(), expected);

@@ -1,9 +1,16 @@
 #include "GuiTest.h"
 
-#include "Veltrip/Destinations/DestinationManagerWindowController.h"
+#include "LayoutChecks.h"
 
+#include "Veltrip/Destinations/DestinationManagerWindowController.h"
+#include "Veltrip/EmptyStateView.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -158,6 +165,28 @@ TEST_F(DestinationManagerWindowTest, RenameAsksWithTheLabelAndStoresTheAnswer) {
     EXPECT_EQ(controller->statusText(), "Renamed destination.");
     EXPECT_EQ(shownLabels(), (std::vector<std::string>{"A", "Bee"}));
     EXPECT_EQ(Favorites::loadRecords()[1].displayLabel(), "Bee");
+}
+
+TEST_F(DestinationManagerWindowTest, NothingIsCutAtTheSmallestSize) {
+    testing::expectNothingClippedAtMinimumSize(controller->window());
+    auto* placeholder = controller->window()->findChild<EmptyStateView*>();
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_FALSE(placeholder->findChild<QLabel*>(QStringLiteral("symbol"))->pixmap().isNull());
+}
+
+TEST_F(DestinationManagerWindowTest, TheRealRenamePromptAsksRenameFavoriteAboveThePath) {
+    const Favorites::Destination record{"ID", "Tom & Jerry", "/home/u/<b>Cartoons</b>"};
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Rename Favorite");
+        EXPECT_EQ(dialog->labelText(), "Rename Favorite\n/home/u/<b>Cartoons</b>");
+        EXPECT_EQ(dialog->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(dialog->textValue(), "Tom & Jerry");
+        dialog->setTextValue("Toons");
+        dialog->accept();
+    });
+    EXPECT_EQ(DestinationManagerWindowController::askRename(record), "Toons");
 }
 
 TEST_F(DestinationManagerWindowTest, CancellingARenameChangesNothing) {

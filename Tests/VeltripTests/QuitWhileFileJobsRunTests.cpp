@@ -37,6 +37,9 @@ protected:
                 if (++copies_ == 1) {
                     inFirstCopy_ = true;
                     changed_.notify_all();
+                    // The test waits for this by pumping the main queue, which only wakes for work
+                    // posted to it: without a post it would sit out its whole timeout.
+                    mainQueue_.async([] {});
                     changed_.wait(lock, [this] { return released_; });
                 }
             }

@@ -77,6 +77,23 @@ TEST_F(ResultHUDWindow, ShowsTheSummaryAndTheReceipt) {
     EXPECT_EQ(hud.tint(), HUDTint::systemYellow);
 }
 
+TEST_F(ResultHUDWindow, ATitleTooLongForOneLineEndsInAnEllipsis) {
+    const std::string title = "Move completed with 1 failure, 2 skipped and 3 cancelled items in “Quarterly”";
+    hud.showNotice("exclamationmark.triangle.fill", HUDTint::systemYellow, title, "Details",
+                   NoticeAction{"Open Settings", "gearshape", [] {}});
+    QApplication::processEvents();
+    const QString shown = QString::fromStdString(hud.shownTitleText());
+    EXPECT_EQ(hud.titleText(), title);
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(QString::fromStdString(title).startsWith(shown.chopped(1)));
+    EXPECT_GT(shown.size(), 10);
+
+    hud.showNotice("folder.badge.plus", HUDTint::systemGreen, "Saved as destination", "Projects",
+                   std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(hud.shownTitleText(), "Saved as destination");
+}
+
 TEST_F(ResultHUDWindow, AnEmptyResultLeavesTheNoticeAsItIs) {
     hud.show("move", completedReports(1), nullptr, std::nullopt, false);
     scheduler.advance(3000ms);

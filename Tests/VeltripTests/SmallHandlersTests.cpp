@@ -10,6 +10,7 @@
 #include "Veltrip/Shelf/ShelfController.h"
 #include "Veltrip/Shelf/ShelfFeature.h"
 #include "Veltrip/SmallHandlers/SmallHandlersFeature.h"
+#include "Veltrip/Tray/StatusItem.h"
 #include "Veltrip/Tray/TrayFeature.h"
 
 #include "VeltripCore/Channel/Preferences.h"
@@ -292,13 +293,13 @@ TEST_F(SmallHandlersTest, TheTrayMenuEnablesWhatThisBuildCanDo) {
     EXPECT_EQ(shelf->shown[0], std::make_pair(std::optional<std::string>(), true));
 }
 
-TEST_F(SmallHandlersTest, WithoutATrayOneLineAndNoIcon) {
+TEST_F(SmallHandlersTest, WithoutATrayTheIconIsMadeAnywayToShowWhenOneStarts) {
     Preferences::setShowInMenuBarEnabled(true);
     delegate->tray().refreshMenuBarPresence();
-    EXPECT_EQ(delegate->tray().statusItem(), nullptr);
-    EXPECT_EQ(lastMessage(),
-              "status item: this desktop has no system tray; Veltrip stays reachable through the "
-              "file manager's Veltrip menu");
+    ASSERT_NE(delegate->tray().statusItem(), nullptr);
+    EXPECT_TRUE(delegate->tray().statusItem()->trayIcon().isVisible());
+    EXPECT_EQ(lastMessage(), "status item: no system tray yet; the icon appears when one starts, and Veltrip "
+                             "stays reachable through the file manager's Veltrip menu");
 }
 
 TEST_F(SmallHandlersTest, EveryPanelGetsTheWindowShortcutsOnce) {

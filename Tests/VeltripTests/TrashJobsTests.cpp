@@ -1,6 +1,11 @@
 // Trash, immediate deletion and copy to the Desktop through the app's handlers.
 #include "AppJobsTest.h"
 
+#include "VeltripCore/Channel/CommandIO.h"
+#include "VeltripCore/Foundation/Uuid.h"
+
+#include <unistd.h>
+
 namespace veltrip {
 namespace {
 
@@ -58,6 +63,35 @@ TEST_F(TrashJobs, TrashMovesWhatExistsAndReportsWhatIsMissing) {
     EXPECT_TRUE(hud.isVisible());
     EXPECT_FALSE(hud.undoButtonVisible());
     EXPECT_TRUE(history().empty());
+    EXPECT_TRUE(alerts_.shown().empty());
+}
+
+TEST_F(TrashJobs, ACommandWithARelativePathIsRefusedWhole) {
+    // The agent's working folder holds a file of the name the relative path gives.
+    writeFile(path("agent/victim.txt"), "not selected");
+    writeFile(path("agent/Docs/keep.txt"), "k");
+    writeFile(path("home/NL/x"), "selected");
+    ASSERT_EQ(::chdir(path("agent").c_str()), 0);
+    auto queue = [](VTCommand::Verb verb, std::vector<std::string> paths, std::optional<std::string> target) {
+        CommandIO::enqueueFromExtension(VTCommand(verb, std::move(paths), std::move(target), std::nullopt,
+                                                  std::nullopt, std::nullopt, std::nullopt, Uuid::make(),
+                                                  Date::now()));
+    };
+    queue(VTCommand::Verb::moveToTrash, {path("home/NL/x"), "victim.txt"}, std::nullopt);
+    queue(VTCommand::Verb::copyToFavorite, {path("home/NL/x")}, "Docs");
+    queue(VTCommand::Verb::moveToTrash, {"../../agent/victim.txt"}, std::nullopt);
+    delegate().drain();
+    finishJobs();
+
+    EXPECT_TRUE(exists(path("agent/victim.txt")));
+    EXPECT_TRUE(exists(path("home/NL/x")));
+    EXPECT_FALSE(exists(path("agent/Docs/x")));
+    EXPECT_FALSE(exists(trashFiles()));
+    EXPECT_TRUE(logged("moveToTrash: relative path victim.txt, ignored"));
+    EXPECT_TRUE(logged("copyToFavorite: relative path Docs, ignored"));
+    EXPECT_TRUE(logged("moveToTrash: relative path ../../agent/victim.txt, ignored"));
+    for (const auto& line : messages())
+        EXPECT_FALSE(line.starts_with("KW_OP")) << line;
     EXPECT_TRUE(alerts_.shown().empty());
 }
 

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -65,6 +66,21 @@ TEST_F(WindowChrome, APanelWhoseCloseIsRefusedStaysOpen) {
     press(&panel, Qt::Key_Escape);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.closeRequests, 1);
+}
+
+TEST_F(WindowChrome, OnlyTheAppsOwnWindowsCountAsVisible) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("Show Shelf"));
+    menu.popup(QPoint(10, 10));
+    QWidget tip(nullptr, Qt::ToolTip);
+    tip.show();
+    PanelWindow panel;
+    ASSERT_TRUE(menu.isVisible() && tip.isVisible());
+    EXPECT_FALSE(hasVisibleAppWindows());
+    panel.show();
+    EXPECT_TRUE(hasVisibleAppWindows());
+    panel.hide();
+    EXPECT_FALSE(hasVisibleAppWindows());
 }
 
 TEST_F(WindowChrome, PanelsStayOutOfTheTaskbarByDefault) {

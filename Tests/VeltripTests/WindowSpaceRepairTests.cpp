@@ -2,12 +2,17 @@
 #include "QtTestApp.h"
 #include "TempHome.h"
 
+#include "Veltrip/Activity/ActivityHistoryWindowController.h"
+#include "Veltrip/Destinations/DestinationManagerWindowController.h"
+#include "Veltrip/FileJobs/ResultHUDWindowController.h"
+#include "Veltrip/FileJobs/TransferProgressWindowController.h"
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/WindowSpaceRepair.h"
 
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Windows/WindowSpaceRule.h"
 
+#include "VeltripDesktop/QtPasteboard.h"
 #include "VeltripPlatform/ManualScheduler.h"
 
 #include <QEvent>
@@ -56,10 +61,42 @@ protected:
     std::shared_ptr<testing::FakeWindowServer> server_ = std::make_shared<testing::FakeWindowServer>();
     std::shared_ptr<ManualScheduler> clock_ = std::make_shared<ManualScheduler>();
     std::unique_ptr<PanelWindow> window_;
+    QtPasteboard pasteboard_;
 
 private:
     std::unique_ptr<testing::QtTestApp> app_;
 };
+
+TEST_F(WindowSpaceRepairTest, TheNoticesAndTheHistoryAndDestinationsWindowsJoinEveryDesktop) {
+    ManualScheduler hudClock;
+    ResultHUDWindowController hud(hudClock);
+    hud.showNotice("folder.badge.plus", HUDTint::systemGreen, "Saved as destination", "Projects",
+                   std::nullopt);
+    TransferProgressWindowController progress;
+    progress.begin("copy", [] {});
+    ActivityHistoryWindowController history(
+        [] { return std::vector<ActivityHistory::Entry>{}; }, [](const std::vector<std::string>&) {},
+        [](const ActivityHistory::Entry&) {}, [](const ActivityHistory::Entry&) {}, pasteboard_);
+    history.showWindow();
+    DestinationManagerWindowController destinations(
+        [](auto completion) { completion(CurrentFinderFolder::noFolder()); });
+    destinations.showWindow();
+
+    const std::vector<QWidget*> joining = {&hud.window(), &progress.window(), history.window(),
+                                           destinations.window()};
+    for (QWidget* window : joining) {
+        const auto joined = std::make_pair(std::uint32_t(window->winId()), true);
+        EXPECT_NE(std::find(server_->joinChanges.begin(), server_->joinChanges.end(), joined),
+                  server_->joinChanges.end())
+            << window->windowTitle().toStdString();
+    }
+    // A panel that does not ask for it stays where it was shown.
+    PanelWindow plain;
+    plain.orderFrontRegardless();
+    EXPECT_EQ(std::count_if(server_->joinChanges.begin(), server_->joinChanges.end(),
+                            [&](const auto& change) { return change.first == std::uint32_t(plain.winId()); }),
+              0);
+}
 
 TEST_F(WindowSpaceRepairTest, FlipsALostWindowToEveryDesktopAndPutsItBackAfterTheHold) {
     PanelWindow& window = lostWindow();

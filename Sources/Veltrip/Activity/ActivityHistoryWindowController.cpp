@@ -3,6 +3,7 @@
 #include "Veltrip/EmptyStateView.h"
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/StatusWordColor.h"
+#include "Veltrip/WindowChrome.h"
 
 #include "VeltripCore/FileOps/FileOps.h"
 #include "VeltripPlatform/Pasteboard.h"
@@ -23,6 +24,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace veltrip {
@@ -69,6 +71,10 @@ std::string countStatus(std::size_t count) {
 
 constexpr auto noActivityStatus = "No Veltrip transfer activity yet.";
 
+double smallPointSize(const QFont& body) {
+    return body.pointSizeF() - 1;
+}
+
 } // namespace
 
 ActivityHistoryWindowController::ActivityHistoryWindowController(
@@ -79,9 +85,10 @@ ActivityHistoryWindowController::ActivityHistoryWindowController(
       exists_(exists ? std::move(exists) : FileOpExecutor::FileOps::real().exists) {
     window_ = new PanelWindow(nullptr, Qt::Window);
     window_->setWindowTitle(QStringLiteral("Activity History"));
+    window_->setJoinsAllSpaces(true);
     window_->resize(760, 500);
-    window_->setMinimumSize(640, 380);
     buildContent();
+    useContentMinimumSize(window_, QSize(640, 380));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window_->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -133,8 +140,10 @@ void ActivityHistoryWindowController::buildContent() {
     detailView_ = new QPlainTextEdit;
     detailView_->setReadOnly(true);
     detailView_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The small size, as the status line's: the fixed-width face of some desktops is larger than the
+    // body text.
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF() + 2);
+    mono.setPointSizeF(smallPointSize(detailView_->font()));
     detailView_->setFont(mono);
     detailView_->document()->setDocumentMargin(8);
     detailView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -173,7 +182,7 @@ void ActivityHistoryWindowController::buildContent() {
 
     statusField_ = new QLabel;
     QFont small = statusField_->font();
-    small.setPointSizeF(small.pointSizeF() - 1);
+    small.setPointSizeF(smallPointSize(small));
     statusField_->setFont(small);
     statusField_->setWordWrap(true);
     statusField_->setMaximumHeight(QFontMetrics(small).lineSpacing() * 2);
@@ -224,6 +233,9 @@ void ActivityHistoryWindowController::fillTable() {
             tableView_->setItem(row, column, cell);
         }
     }
+    // The date's length depends on the locale: the column is at least wide enough for it.
+    tableView_->resizeColumnToContents(0);
+    tableView_->setColumnWidth(0, std::max(tableView_->columnWidth(0), columns[0].width));
 }
 
 void ActivityHistoryWindowController::showWindow() {

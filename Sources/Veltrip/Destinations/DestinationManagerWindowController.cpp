@@ -2,6 +2,7 @@
 
 #include "Veltrip/EmptyStateView.h"
 #include "Veltrip/PanelWindow.h"
+#include "Veltrip/WindowChrome.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,18 +30,6 @@ bool isExistingDirectory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::optional<std::string> askRename(const Favorites::Destination& record) {
-    QInputDialog dialog;
-    dialog.setWindowTitle("Rename Favorite");
-    dialog.setLabelText(QString::fromStdString(record.path));
-    dialog.setTextValue(QString::fromStdString(record.displayLabel()));
-    dialog.setOkButtonText("Rename");
-    dialog.setCancelButtonText("Cancel");
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.textValue().toStdString();
-}
-
 // Reading the file manager's folder needs no permission on this desktop, so there are no settings
 // to open: the alert only explains.
 void explainRefusedAccess() {
@@ -54,6 +43,22 @@ void explainRefusedAccess() {
 
 } // namespace
 
+std::optional<std::string>
+DestinationManagerWindowController::askRename(const Favorites::Destination& record) {
+    QInputDialog dialog;
+    dialog.setWindowTitle("Rename Favorite");
+    // The question itself, with the path below it as the alert's informative text.
+    dialog.setLabelText("Rename Favorite\n" + QString::fromStdString(record.path));
+    if (auto* label = dialog.findChild<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    dialog.setTextValue(QString::fromStdString(record.displayLabel()));
+    dialog.setOkButtonText("Rename");
+    dialog.setCancelButtonText("Cancel");
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue().toStdString();
+}
+
 DestinationManagerWindowController::DestinationManagerWindowController(FolderReader readCurrentFinderFolder)
     : DestinationManagerWindowController(std::move(readCurrentFinderFolder),
                                          Prompts{askRename, explainRefusedAccess}) {}
@@ -63,9 +68,10 @@ DestinationManagerWindowController::DestinationManagerWindowController(FolderRea
     : readCurrentFinderFolder_(std::move(readCurrentFinderFolder)), prompts_(std::move(prompts)) {
     window_ = new PanelWindow;
     window_->setWindowTitle("Destinations");
+    window_->setJoinsAllSpaces(true);
     window_->resize(620, 360);
-    window_->setMinimumSize(520, 280);
     buildContent();
+    useContentMinimumSize(window_, QSize(520, 280));
     reload(std::nullopt);
 }
 
@@ -91,7 +97,7 @@ void DestinationManagerWindowController::buildContent() {
     tableView_->setMinimumHeight(170);
 
     emptyState_ = new EmptyStateView(
-        "folder-new", "No saved destinations",
+        "folder.badge.plus", "No saved destinations",
         "Save folders you use often as one-click destinations to move or copy files there from anywhere.",
         window_);
     // Clicks go to the list underneath.

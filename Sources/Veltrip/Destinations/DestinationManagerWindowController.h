@@ -38,6 +38,8 @@ public:
 
     // Real prompts as modal dialogs.
     explicit DestinationManagerWindowController(FolderReader readCurrentFinderFolder);
+    // The real rename prompt: "Rename Favorite" over the destination's path, a field holding its label.
+    static std::optional<std::string> askRename(const Favorites::Destination& record);
     DestinationManagerWindowController(FolderReader readCurrentFinderFolder, Prompts prompts);
     ~DestinationManagerWindowController() override;
 

@@ -1,8 +1,12 @@
 #include "Veltrip/FileJobs/ResultHUDWindowController.h"
 
+#include "Veltrip/ElidingLabel.h"
 #include "Veltrip/HudPanelStyle.h"
 
+#include "Veltrip/WindowSpaceRepair.h"
 #include "VeltripCore/FileOps/ResultHUDTiming.h"
+#include "VeltripDesktop/ControlTitle.h"
+
 #include "VeltripDesktop/HudPlacement.h"
 #include "VeltripDesktop/SymbolImage.h"
 
@@ -69,11 +73,10 @@ ResultHUDWindowController::ResultHUDWindowController(Scheduler& scheduler)
     iconView_ = new QLabel(&panel);
     iconView_->setFixedSize(iconSize, iconSize);
 
-    titleLabel_ = new QLabel(&panel);
+    titleLabel_ = new ElidingLabel(&panel);
     QFont titleFont = titleLabel_->font();
     titleFont.setWeight(QFont::DemiBold);
     titleLabel_->setFont(titleFont);
-    titleLabel_->setTextFormat(Qt::PlainText);
 
     detailLabel_ = new QLabel(&panel);
     QFont detailFont = detailLabel_->font();
@@ -141,7 +144,7 @@ void ResultHUDWindowController::show(const std::string& kind,
         return;
     cancelDismiss();
     setSymbol(content->symbolName, content->tint);
-    titleLabel_->setText(QString::fromStdString(content->title));
+    titleLabel_->setFullText(QString::fromStdString(content->title));
     detailLabel_->setText(QString::fromStdString(content->detail));
     detailLabel_->setToolTip(detailLabel_->text());
     undoAction_ = std::move(undoAction);
@@ -156,7 +159,7 @@ void ResultHUDWindowController::showNotice(const std::string& symbolName, HUDTin
                                            std::optional<NoticeAction> action) {
     cancelDismiss();
     setSymbol(symbolName, tint);
-    titleLabel_->setText(QString::fromStdString(title));
+    titleLabel_->setFullText(QString::fromStdString(title));
     detailLabel_->setText(QString::fromStdString(detail));
     detailLabel_->setToolTip(detailLabel_->text());
     const bool hasAction = action.has_value();
@@ -197,6 +200,10 @@ bool ResultHUDWindowController::isVisible() const {
 }
 
 std::string ResultHUDWindowController::titleText() const {
+    return titleLabel_->fullText().toStdString();
+}
+
+std::string ResultHUDWindowController::shownTitleText() const {
     return titleLabel_->text().toStdString();
 }
 
@@ -220,7 +227,7 @@ void ResultHUDWindowController::setSymbol(const std::string& symbolName, HUDTint
 
 void ResultHUDWindowController::setButton(const std::string& title, const std::string& symbolName,
                                           bool visible) {
-    undoButton_->setText(QString::fromStdString(title));
+    undoButton_->setText(ControlTitle::literal(title));
     undoButton_->setIcon(QIcon(SymbolImage::pixmap(symbolName, 16, QColor(255, 255, 255))));
     undoButton_->setAccessibleName(QString::fromStdString(title));
     undoButton_->setHidden(!visible);
@@ -229,10 +236,14 @@ void ResultHUDWindowController::setButton(const std::string& title, const std::s
 void ResultHUDWindowController::orderFront() {
     HudPlacement::place(*window_);
     // Already up: bring it above whatever came since.
-    if (window_->isVisible())
+    // Shown on whichever desktop the user is on, then and later.
+    WindowSpaceRepair::joinAllSpaces(window_.get());
+    if (window_->isVisible()) {
         window_->raise();
-    else
+    } else {
         window_->show();
+        WindowSpaceRepair::joinAllSpaces(window_.get());
+    }
 }
 
 void ResultHUDWindowController::cancelDismiss() {

@@ -17,6 +17,8 @@ class QWidget;
 
 namespace veltrip {
 
+class ElidingLabel;
+
 // The button a notice may carry in place of Undo.
 struct NoticeAction {
     std::string title;
@@ -55,6 +57,8 @@ public:
     QWidget& window() { return *window_; }
     bool isVisible() const;
     std::string titleText() const;
+    // The title as far as the panel's width shows it.
+    std::string shownTitleText() const;
     std::string detailText() const;
     const std::string& symbolName() const { return symbolName_; }
     HUDTint tint() const { return tint_; }
@@ -73,7 +77,7 @@ private:
     Scheduler& scheduler_;
     std::unique_ptr<QWidget> window_;
     QLabel* iconView_ = nullptr;
-    QLabel* titleLabel_ = nullptr;
+    ElidingLabel* titleLabel_ = nullptr;
     QLabel* detailLabel_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     QPushButton* undoButton_ = nullptr;

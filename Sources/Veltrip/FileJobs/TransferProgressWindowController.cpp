@@ -2,6 +2,8 @@
 
 #include "Veltrip/HudPanelStyle.h"
 
+#include "Veltrip/WindowSpaceRepair.h"
+
 #include "VeltripDesktop/HudPlacement.h"
 #include "VeltripDesktop/SymbolImage.h"
 
@@ -139,10 +141,14 @@ void TransferProgressWindowController::begin(const std::string& kind, std::funct
     render();
     HudPlacement::place(*window_);
     // Already up: bring it above whatever came since.
-    if (window_->isVisible())
+    // Shown on whichever desktop the user is on, then and later.
+    WindowSpaceRepair::joinAllSpaces(window_.get());
+    if (window_->isVisible()) {
         window_->raise();
-    else
+    } else {
         window_->show();
+        WindowSpaceRepair::joinAllSpaces(window_.get());
+    }
 }
 
 void TransferProgressWindowController::update(const std::string& kind,

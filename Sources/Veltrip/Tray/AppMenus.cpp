@@ -1,5 +1,7 @@
 #include "Veltrip/Tray/AppMenus.h"
 
+#include "VeltripDesktop/ControlTitle.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -18,7 +20,7 @@ AppMenuEntry separator() {
 }
 
 QAction* makeAction(const AppMenuEntry& item, const Perform& perform, QObject* parent) {
-    auto* action = new QAction(QString::fromStdString(item.title), parent);
+    auto* action = new QAction(ControlTitle::literal(item.title), parent);
     if (!item.shortcut.empty())
         action->setShortcut(QKeySequence(QString::fromStdString(item.shortcut), QKeySequence::PortableText));
     if (!item.toolTip.empty())

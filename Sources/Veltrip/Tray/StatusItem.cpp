@@ -1,9 +1,11 @@
 #include "Veltrip/Tray/StatusItem.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 
 namespace veltrip {
@@ -11,7 +13,7 @@ namespace veltrip {
 namespace {
 
 // A full in-tray drawn in the palette's text colour, for icon themes without an inbox symbol.
-QIcon drawnTrayIcon() {
+QIcon drawnTrayIcon(const QColor& ink) {
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48}) {
         QPixmap pixmap(size, size);
@@ -19,7 +21,7 @@ QIcon drawnTrayIcon() {
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal unit = size / 16.0;
-        QPen pen(QColor(0xE0, 0xE0, 0xE0), 1.4 * unit);
+        QPen pen(ink, 1.4 * unit);
         pen.setJoinStyle(Qt::RoundJoin);
         painter.setPen(pen);
         const QPolygonF tray({QPointF(1.5, 9), QPointF(4, 3), QPointF(12, 3), QPointF(14.5, 9),
@@ -42,7 +44,8 @@ QIcon drawnTrayIcon() {
 } // namespace
 
 StatusItem::StatusItem(QObject* parent) : QObject(parent) {
-    trayIcon_.setIcon(QIcon::fromTheme("mail-folder-inbox", drawnTrayIcon()));
+    trayIcon_.setIcon(QIcon::fromTheme(
+        "mail-folder-inbox", drawnTrayIcon(QGuiApplication::palette().color(QPalette::WindowText))));
     trayIcon_.setToolTip("Veltrip");
     presenter_ = [](QMenu* menu, QPoint point) { menu->popup(point); };
     connect(&trayIcon_, &QSystemTrayIcon::activated, this, &StatusItem::onActivated);

@@ -89,11 +89,11 @@ std::vector<AppMenuEntry> TrayFeature::statusMenuEntries() const {
 void TrayFeature::installMenuBarItem() {
     if (statusItem_)
         return;
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        VTLog::write("status item: this desktop has no system tray; Veltrip stays reachable through the "
-                     "file manager's Veltrip menu");
-        return;
-    }
+    // Made and shown even without a tray: one that starts later (a login race, a panel restart) picks
+    // the icon up then.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        VTLog::write("status item: no system tray yet; the icon appears when one starts, and Veltrip stays "
+                     "reachable through the file manager's Veltrip menu");
     statusItem_ = std::make_unique<StatusItem>();
     auto menu = AppMenus::buildMenu(statusMenuEntries(), [this](AppAction action) { perform(action); });
     LumenrailAnchor& anchor = LumenrailAnchor::shared();

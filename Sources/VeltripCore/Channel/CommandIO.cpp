@@ -26,7 +26,11 @@ bool hasJsonExtension(const std::string& name) {
     return name.size() > 5 && name[0] != '.' && name.compare(name.size() - 5, 5, ".json") == 0;
 }
 
-enum class ReadResult { read, leaveInPlace };
+enum class ReadResult { read, unreadable, leaveInPlace };
+
+// A command is a few paths: anything much larger is not one, and reading it whole would stall the
+// app and fill its memory.
+constexpr off_t maxCommandBytes = 1 << 20;
 
 // The queue folder is a door into the app: only the user's own regular files, not writable by others
 // and not reached through a link, are taken in.
@@ -52,6 +56,10 @@ ReadResult readQueueFile(const std::string& path, std::string& bytes) {
         VTLog::write(fmt::format("queue: left {} in place: {}", path, refusal));
         return ReadResult::leaveInPlace;
     }
+    if (info.st_size > maxCommandBytes) {
+        ::close(fd);
+        return ReadResult::unreadable;
+    }
     bytes.clear();
     char buffer[8192];
     for (;;) {
@@ -68,6 +76,11 @@ ReadResult readQueueFile(const std::string& path, std::string& bytes) {
         if (got == 0)
             break;
         bytes.append(buffer, std::size_t(got));
+        // A file still growing after the size was read.
+        if (bytes.size() > std::size_t(maxCommandBytes)) {
+            ::close(fd);
+            return ReadResult::unreadable;
+        }
     }
     ::close(fd);
     return ReadResult::read;
@@ -82,7 +95,8 @@ std::string queueFileName(const VTCommand& command) {
 void enqueueFromExtension(const VTCommand& command) {
     const std::string folder = SharedPaths::extensionWriteQueueDir();
     FileWrite::makeFolders(folder, 0700);
-    FileWrite::atomically(folder + "/" + queueFileName(command), command.jsonData(), 0600);
+    if (const auto bytes = command.jsonData())
+        FileWrite::atomically(folder + "/" + queueFileName(command), *bytes, 0600);
     ringDoorbell();
 }
 
@@ -106,9 +120,10 @@ std::vector<VTCommand> drainForApp() {
                 continue;
             const std::string path = folder + "/" + name;
             std::string bytes;
-            if (readQueueFile(path, bytes) == ReadResult::leaveInPlace)
+            const ReadResult result = readQueueFile(path, bytes);
+            if (result == ReadResult::leaveInPlace)
                 continue;
-            if (auto command = VTCommand::fromJSONData(bytes))
+            if (auto command = result == ReadResult::read ? VTCommand::fromJSONData(bytes) : std::nullopt)
                 commands.push_back(std::move(*command));
             else
                 VTLog::write(fmt::format("queue: deleted {}: not a readable command", path));

@@ -29,12 +29,10 @@ bool boolDefaultingToTrue(const char* key) {
     return suite.contains(key) ? suite.boolValue(key) : true;
 }
 
-// The suites that may hold the old stored conflict choice, in the order they are visited.
+// The suites that may hold the old stored conflict choice, in the order they are visited. The older
+// suite is a file of its own that can always be opened, with or without a group container.
 std::vector<DefaultsSuite> conflictSuites() {
-    std::vector<DefaultsSuite> suites{defaults()};
-    if (SharedPaths::appGroupContainerDir())
-        suites.emplace_back(olderSuiteName);
-    return suites;
+    return {defaults(), DefaultsSuite(olderSuiteName)};
 }
 
 } // namespace

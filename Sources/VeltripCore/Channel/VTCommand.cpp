@@ -47,7 +47,7 @@ VTCommand::VTCommand(Verb verb, std::vector<std::string> paths, std::optional<st
       appKind(appKind), renamePresetID(std::move(renamePresetID)), syncPresetID(std::move(syncPresetID)),
       referenceKind(referenceKind), createdAt(createdAt) {}
 
-std::string VTCommand::jsonData() const {
+std::optional<std::string> VTCommand::jsonData() const {
     nlohmann::ordered_json object;
     object["id"] = id;
     object["verb"] = toString(verb);
@@ -63,7 +63,22 @@ std::string VTCommand::jsonData() const {
     if (referenceKind)
         object["referenceKind"] = toString(*referenceKind);
     object["createdAt"] = createdAt.secondsSince2001;
-    return object.dump();
+    try {
+        return object.dump();
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string> VTCommand::relativePaths() const {
+    std::vector<std::string> relative;
+    for (const auto& path : paths) {
+        if (!path.starts_with('/'))
+            relative.push_back(path);
+    }
+    if (targetPath && verb != Verb::reopenWorkspace && !targetPath->starts_with('/'))
+        relative.push_back(*targetPath);
+    return relative;
 }
 
 std::optional<VTCommand> VTCommand::fromJSONData(std::string_view bytes) {

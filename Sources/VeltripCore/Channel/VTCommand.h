@@ -64,9 +64,16 @@ struct VTCommand {
               std::string id, Date createdAt);
 
     // Compact JSON; unset optionals left out, "appKind" as its number, "createdAt" in seconds since 2001.
-    std::string jsonData() const;
+    // None when a text is not valid UTF-8: JSON cannot carry it, and a path changed to fit would name
+    // another file.
+    std::optional<std::string> jsonData() const;
     // None for anything that is not a whole, valid record.
     static std::optional<VTCommand> fromJSONData(std::string_view bytes);
+
+    // The paths, and the target unless it is a Shelf set's id (`reopenWorkspace`), that do not start
+    // with "/", in order. Resolved against the app's own working folder, they would name files the
+    // user never selected.
+    std::vector<std::string> relativePaths() const;
 
     bool operator==(const VTCommand&) const = default;
 };

@@ -4,6 +4,7 @@
 #include "VeltripCore/Foundation/Date.h"
 
 #include "VeltripPlatform/FileWrite.h"
+#include "VeltripPlatform/LogLine.h"
 
 #include <fcntl.h>
 #include <mutex>
@@ -19,7 +20,8 @@ void write(const std::string& message) {
     static std::mutex lock;
     std::lock_guard guard(lock);
     FileWrite::makeFolders(SharedPaths::appSupportDir(), 0700);
-    const std::string line = "[" + Date::now().description() + "] " + message + "\n";
+    const std::string line =
+        "[" + Date::now().description() + "] " + LogLine::escapingControlCharacters(message) + "\n";
     // One append-mode open that also creates the file: a concurrent first write can never replace
     // lines another writer already appended.
     int fd = ::open(logFilePath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);

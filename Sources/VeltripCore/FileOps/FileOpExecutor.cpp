@@ -284,8 +284,10 @@ std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& s
         const Bytes& size = sizes[std::size_t(i)];
         std::unique_ptr<LiveByteWatch> watch;
         if (progress && total && size) {
+            // The measurement may outlive the item: it owns what it reads.
             watch = std::make_unique<LiveByteWatch>(
-                liveByteWatchDelay, [&] { return ops.byteSize(item.destination); },
+                liveByteWatchDelay,
+                [byteSize = ops.byteSize, destination = item.destination] { return byteSize(destination); },
                 [&, i](std::int64_t measured) {
                     report(Phase::running, i, count, done + std::min(measured, *size), total, item.source,
                            item.destination);

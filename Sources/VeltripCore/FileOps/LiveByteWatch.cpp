@@ -1,12 +1,130 @@
 #include "VeltripCore/FileOps/LiveByteWatch.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace veltrip::FileOpExecutor {
 
-LiveByteWatch::LiveByteWatch(double delay, Read read, Report report)
-    : delay_(delay), read_(std::move(read)), report_(std::move(report)) {
-    poller_ = std::thread([this] { poll(); });
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+} // namespace
+
+struct LiveByteWatch::State {
+    double delay = 0;
+    Read read;
+    // Guards `stopped` and `report`; held while reporting, never while measuring.
+    std::mutex lock;
+    bool stopped = false;
+    Report report;
+};
+
+namespace {
+
+// The one thread that runs every watch's loop: it sleeps until the earliest watch is due, measures
+// it, and books its next turn. Created on first use and kept for the process.
+class Worker {
+public:
+    static Worker& shared() {
+        // Never destroyed: a job may still stop a watch while the process exits.
+        static Worker* worker = new Worker;
+        return *worker;
+    }
+
+    void add(std::shared_ptr<LiveByteWatch::State> state) {
+        const auto due = Clock::now() + seconds(state->delay);
+        {
+            std::lock_guard guard(lock_);
+            turns_.push_back({due, std::move(state)});
+        }
+        changed_.notify_one();
+    }
+
+    // A stopped watch leaves at once unless it is the one being measured.
+    void wake() { changed_.notify_one(); }
+
+private:
+    struct Turn {
+        Clock::time_point due;
+        std::shared_ptr<LiveByteWatch::State> state;
+    };
+
+    Worker() {
+        std::thread([this] { run(); }).detach();
+    }
+
+    static Clock::duration seconds(double value) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(value));
+    }
+
+    static bool isStopped(LiveByteWatch::State& state) {
+        std::lock_guard guard(state.lock);
+        return state.stopped;
+    }
+
+    void run() {
+        std::unique_lock guard(lock_);
+        for (;;) {
+            std::erase_if(turns_, [](const Turn& turn) { return isStopped(*turn.state); });
+            if (turns_.empty()) {
+                changed_.wait(guard);
+                continue;
+            }
+            auto next = turns_.begin();
+            for (auto turn = turns_.begin(); turn != turns_.end(); ++turn) {
+                if (turn->due < next->due)
+                    next = turn;
+            }
+            // A copy: the list may grow, and move its turns, while the lock is let go.
+            if (const auto due = next->due; Clock::now() < due) {
+                changed_.wait_until(guard, due);
+                continue;
+            }
+            Turn turn = std::move(*next);
+            turns_.erase(next);
+            guard.unlock();
+            if (auto due = measure(*turn.state)) {
+                guard.lock();
+                turns_.push_back({*due, std::move(turn.state)});
+            } else {
+                turn.state.reset();
+                guard.lock();
+            }
+        }
+    }
+
+    // One measurement; when the watch goes on, the time of its next one.
+    static std::optional<Clock::time_point> measure(LiveByteWatch::State& state) {
+        const auto started = Clock::now();
+        const std::optional<std::int64_t> bytes = state.read();
+        const auto finished = Clock::now();
+        const double elapsed = std::chrono::duration<double>(finished - started).count();
+
+        std::lock_guard guard(state.lock);
+        if (state.stopped)
+            return std::nullopt;
+        if (bytes)
+            state.report(*bytes);
+        const double wait = 4 * elapsed >= state.delay ? 4 * elapsed : state.delay;
+        return finished + seconds(wait);
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<Turn> turns_;
+};
+
+} // namespace
+
+LiveByteWatch::LiveByteWatch(double delay, Read read, Report report) : state_(std::make_shared<State>()) {
+    state_->delay = delay;
+    state_->read = std::move(read);
+    state_->report = std::move(report);
+    Worker::shared().add(state_);
 }
 
 LiveByteWatch::~LiveByteWatch() {
@@ -15,36 +133,14 @@ LiveByteWatch::~LiveByteWatch() {
 
 void LiveByteWatch::stop() {
     {
-        std::lock_guard guard(lock_);
-        stopped_ = true;
-        woken_ = true;
-    }
-    wake_.notify_one();
-    if (poller_.joinable())
-        poller_.join();
-}
-
-void LiveByteWatch::poll() {
-    using Clock = std::chrono::steady_clock;
-    std::chrono::duration<double> wait(delay_);
-    for (;;) {
-        {
-            std::unique_lock guard(lock_);
-            auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(wait);
-            if (wake_.wait_until(guard, deadline, [this] { return woken_; }))
-                return;
-        }
-        auto started = Clock::now();
-        std::optional<std::int64_t> bytes = read_();
-        std::chrono::duration<double> elapsed = Clock::now() - started;
-
-        std::lock_guard guard(lock_);
-        wait = 4 * elapsed.count() >= delay_ ? 4 * elapsed : std::chrono::duration<double>(delay_);
-        if (bytes && !stopped_)
-            report_(*bytes);
-        if (stopped_)
+        std::lock_guard guard(state_->lock);
+        if (state_->stopped)
             return;
+        state_->stopped = true;
+        // Whatever the report reaches belongs to the job, which goes on without the watch.
+        state_->report = nullptr;
     }
+    Worker::shared().wake();
 }
 
 } // namespace veltrip::FileOpExecutor

@@ -1,43 +1,39 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
-#include <thread>
 
 namespace veltrip::FileOpExecutor {
 
 // Keeps the byte count moving while one large item is copied or moved: measures the destination in
 // the background, first after `delay` seconds and then at four times the measurement's own duration
 // (never less than `delay`), so measuring takes at most a fifth of the time.
+//
+// Every watch's loop runs on one worker thread the process shares, so an item never waits for a
+// thread to start or for a measurement to end: stopping only marks the watch stopped.
 class LiveByteWatch {
 public:
     using Read = std::function<std::optional<std::int64_t>()>;
     using Report = std::function<void(std::int64_t bytes)>;
 
-    // Starts polling at once.
+    // Starts polling at once. `read` runs on the worker, maybe after the watch is stopped and gone,
+    // so it must own what it reads; `report` is only called before `stop()` returns.
     LiveByteWatch(double delay, Read read, Report report);
-    // Stops and waits for the poller.
+    // Stops, as `stop()` does.
     ~LiveByteWatch();
     LiveByteWatch(const LiveByteWatch&) = delete;
     LiveByteWatch& operator=(const LiveByteWatch&) = delete;
 
-    // Once this returns, `report` is never called again; a measurement under way is let finish.
+    // Once this returns, `report` is never called again. Waits only for a report under way, never for
+    // a measurement; the worker drops the watch when its measurement ends.
     void stop();
 
-private:
-    void poll();
+    struct State;
 
-    double delay_;
-    Read read_;
-    Report report_;
-    std::mutex lock_;
-    std::condition_variable wake_;
-    bool stopped_ = false;
-    bool woken_ = false;
-    std::thread poller_;
+private:
+    std::shared_ptr<State> state_;
 };
 
 } // namespace veltrip::FileOpExecutor

@@ -1,6 +1,6 @@
 #include "VeltripCore/Foundation/LogFormat.h"
 
-#include <fmt/format.h>
+#include "VeltripPlatform/LogLine.h"
 
 namespace veltrip::LogFormat {
 
@@ -11,36 +11,14 @@ std::string list(const std::vector<std::string>& items) {
             out += ", ";
         out += '"';
         for (char c : items[i]) {
-            switch (c) {
-            case '"':
-            case '\\':
+            if (c == '"' || c == '\\')
                 out += '\\';
-                out += c;
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                // Other control characters would break the one-line-per-event log.
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-                else
-                    out += c;
-            }
+            out += c;
         }
         out += '"';
     }
     out += ']';
-    return out;
+    return LogLine::escapingControlCharacters(out);
 }
 
 } // namespace veltrip::LogFormat

@@ -4,6 +4,7 @@
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Foundation/JsonCoding.h"
 
+#include "VeltripPlatform/FileLock.h"
 #include "VeltripPlatform/FileWrite.h"
 
 #include <algorithm>
@@ -144,6 +145,12 @@ void writeOverStored(const std::string& path, StoredHistory::State state, const 
     writeEntries(path, entries);
 }
 
+// The lock file lives beside the history, in a folder made for it.
+FileLock lockFile(const std::string& path) {
+    FileWrite::makeFolders(std::filesystem::path(path).parent_path().string(), 0700);
+    return FileLock(path);
+}
+
 } // namespace
 
 ActivityHistoryStore::ActivityHistoryStore(std::string path) : path_(std::move(path)) {}
@@ -162,11 +169,15 @@ std::vector<Entry> ActivityHistoryStore::load() {
 
 void ActivityHistoryStore::save(const std::vector<Entry>& entries) {
     std::lock_guard guard(lock_);
+    const auto fileLock = lockFile(path_);
     writeOverStored(path_, readStored(path_).state, entries);
 }
 
 std::vector<Entry> ActivityHistoryStore::record(const Entry& entry) {
     std::lock_guard guard(lock_);
+    // Another store on the same file, in this process or another, reads and writes it too: without
+    // the file's own lock, one of two records made at once would be lost.
+    const auto fileLock = lockFile(path_);
     const auto stored = readStored(path_);
     auto merged = ActivityHistory::recording(entry, stored.entries, ActivityHistory::maxEntries);
     writeOverStored(path_, stored.state, merged);
