@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first, so they work on a fresh clone.
-.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives
+.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives bench-compare
 
 deps:
 	bash scripts/install-deps
@@ -22,6 +22,12 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release --target veltrip-bench-fileops
 	./build/release/bench/veltrip-bench-fileops
+
+# A Compare Folders refresh of two folders of 100,000 files against rsync's dry run; see bench/README.md.
+bench-compare: deps
+	cmake --preset release
+	cmake --build --preset release --target veltrip-bench-compare
+	./build/release/bench/veltrip-bench-compare
 
 # The file-manager entries of integration/ for the current user, running the release menu program.
 install-integration: build-release

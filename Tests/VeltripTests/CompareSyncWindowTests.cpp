@@ -130,6 +130,11 @@ TEST_F(CompareSyncWindowTest, AnEmptyFieldAsksForTwoFoldersWithoutComparing) {
 
     controller().refresh();
     EXPECT_EQ(status(), "Refreshed compare preview.");
+
+    // Going away with a field in focus ends its editing: that must not start a comparison.
+    controller().window()->activateWindow();
+    controller().sourceField()->setFocus();
+    controller_.reset();
 }
 
 TEST_F(CompareSyncWindowTest, OneFolderTypedTwiceIsRefused) {

@@ -61,6 +61,11 @@ CompareSyncWindowController::CompareSyncWindowController(FolderPicker sourcePick
 }
 
 CompareSyncWindowController::~CompareSyncWindowController() {
+    // Closing the window ends editing in a field, which would start a comparison of a controller
+    // that is going away.
+    for (QLineEdit* field : {sourceField_, targetField_})
+        field->disconnect(this);
+    frame_.reset();
     lifetime_.reset();
     for (auto& worker : workers_)
         worker.thread.join();
