@@ -130,11 +130,6 @@ TEST_F(CompareSyncWindowTest, AnEmptyFieldAsksForTwoFoldersWithoutComparing) {
 
     controller().refresh();
     EXPECT_EQ(status(), "Refreshed compare preview.");
-
-    // Going away with a field in focus ends its editing: that must not start a comparison.
-    controller().window()->activateWindow();
-    controller().sourceField()->setFocus();
-    controller_.reset();
 }
 
 TEST_F(CompareSyncWindowTest, OneFolderTypedTwiceIsRefused) {
@@ -203,6 +198,13 @@ TEST_F(CompareSyncWindowTest, NothingToCopyLeavesTheButtonOffAndReturnStartsNoth
     }
     finishComparisons();
     EXPECT_TRUE(executed_.empty());
+
+    // Going away with a field in focus ends its editing: that must not start another comparison.
+    controller().window()->activateWindow();
+    controller().sourceField()->setFocus();
+    controller().sourceField()->setText("/src/");
+    QCoreApplication::processEvents();
+    controller_.reset();
 }
 
 TEST_F(CompareSyncWindowTest, ANewerRequestWinsOverASlowerOlderOne) {

@@ -232,11 +232,12 @@ void CompareSyncWindowController::startComparison(std::int64_t generation, const
         const auto targetEntries = provider(target);
         auto plan = std::make_shared<CompareSync::Plan>(
             CompareSync::plan(source, target, sourceEntries, targetEntries));
-        mainQueue.async([weak, generation, plan, message] {
+        mainQueue.async([weak, generation, plan, message, running] {
+            // Counted down where the result lands, so that whoever waits for it sees it delivered.
+            --*running;
             if (auto controller = weak.lock())
                 (*controller)->finishComparison(generation, std::move(*plan), message);
         });
-        --*running;
         done->store(true);
     });
     workers_.push_back(Worker{std::move(thread), std::move(done)});

@@ -93,7 +93,7 @@ public:
     QString statusText() const;
     bool isEmptyStateVisible() const;
     std::int64_t scanGeneration() const { return scanGeneration_; }
-    // Comparisons whose result has not been handed to the main queue yet.
+    // Comparisons whose result has not reached the main thread yet (dropped ones included).
     int comparisonsRunning() const { return *running_; }
 
 private:
