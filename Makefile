@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first, so they work on a fresh clone.
-.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives bench-compare
+.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives bench-compare bench-duplicates
 
 deps:
 	bash scripts/install-deps
@@ -45,3 +45,9 @@ bench-archives: deps
 	cmake --preset release
 	cmake --build --preset release --target veltrip-bench-archives
 	./build/release/bench/veltrip-bench-archives
+
+# The duplicate scan against jdupes on one folder of about 20,000 files; see bench/README.md.
+bench-duplicates: deps
+	cmake --preset release
+	cmake --build --preset release --target veltrip-bench-duplicates
+	./build/release/bench/veltrip-bench-duplicates

@@ -14,10 +14,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 namespace veltrip::DuplicateFiles {
@@ -47,15 +49,17 @@ void forEachIndex(std::size_t count, unsigned workers, const std::function<void(
     drain();
 }
 
-// The names before their extensions, as a file manager orders them: "photo.jpg" comes before its
-// copy "photo 2.jpg", so the original is the copy that stays.
-bool listedBefore(const std::string& a, const std::string& b) {
-    const auto partsA = FileOp::splitName(a), partsB = FileOp::splitName(b);
-    if (const int order = Text::finderCompare(partsA.stem, partsB.stem); order != 0)
-        return order < 0;
-    if (const int order = Text::finderCompare(partsA.ext, partsB.ext); order != 0)
-        return order < 0;
-    return a < b;
+// Each text's place in file-manager order; texts with the same bytes share a place.
+std::vector<std::size_t> finderRanks(const std::vector<std::string_view>& texts) {
+    const auto order = Text::finderOrder(texts);
+    std::vector<std::size_t> ranks(texts.size());
+    std::size_t rank = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && texts[order[i]] != texts[order[i - 1]])
+            ++rank;
+        ranks[order[i]] = rank;
+    }
+    return ranks;
 }
 
 struct Head {
@@ -86,6 +90,7 @@ std::vector<DuplicateScan::Entry> entries(const std::string& folder) {
 
     struct Found {
         std::string name;
+        FileOp::NameParts parts;
         dev_t device;
         ino_t inode;
         std::int64_t byteSize;
@@ -97,15 +102,30 @@ std::vector<DuplicateScan::Entry> entries(const std::string& folder) {
         struct stat info {};
         if (::fstatat(directoryFd, child->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             continue;
-        found.push_back({child->d_name, info.st_dev, info.st_ino, std::int64_t(info.st_size)});
+        const auto parts = FileOp::splitName(child->d_name);
+        found.push_back({child->d_name, Text::finderSortKey(parts.stem), Text::finderSortKey(parts.ext),
+                         info.st_dev, info.st_ino, std::int64_t(info.st_size)});
     }
 
-    std::sort(found.begin(), found.end(),
-              [](const Found& a, const Found& b) { return listedBefore(a.name, b.name); });
+    // The names before their extensions, as a file manager orders them: "photo.jpg" comes before its
+    // copy "photo 2.jpg", so the original is the copy that stays.
+    std::vector<std::string_view> stems, extensions;
+    for (const Found& each : found) {
+        stems.push_back(each.parts.stem);
+        extensions.push_back(each.parts.ext);
+    }
+    const auto stemRanks = finderRanks(stems), extensionRanks = finderRanks(extensions);
+    std::vector<std::size_t> order(found.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(stemRanks[a], extensionRanks[a], found[a].name) <
+               std::tie(stemRanks[b], extensionRanks[b], found[b].name);
+    });
     std::set<std::pair<dev_t, ino_t>> listedFiles;
     std::vector<DuplicateScan::Entry> result;
     result.reserve(found.size());
-    for (const Found& each : found) {
+    for (std::size_t index : order) {
+        const Found& each = found[index];
         if (listedFiles.emplace(each.device, each.inode).second)
             result.emplace_back(childPath(root, each.name), each.byteSize);
     }

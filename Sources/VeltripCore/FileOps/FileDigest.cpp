@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
-#include <vector>
 
 namespace veltrip::FileDigest {
 
@@ -37,9 +36,10 @@ std::optional<std::string> sha256HexOfOpenFile(int fd) {
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         return std::nullopt;
 
-    std::vector<unsigned char> block(readBlockSize);
+    // Kept per thread: a fresh block for every file would cost more than reading a small file.
+    thread_local const std::unique_ptr<unsigned char[]> block(new unsigned char[readBlockSize]);
     for (;;) {
-        const ssize_t count = ::read(fd, block.data(), block.size());
+        const ssize_t count = ::read(fd, block.get(), readBlockSize);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -47,7 +47,7 @@ std::optional<std::string> sha256HexOfOpenFile(int fd) {
         }
         if (count == 0)
             break;
-        if (EVP_DigestUpdate(context.get(), block.data(), std::size_t(count)) != 1)
+        if (EVP_DigestUpdate(context.get(), block.get(), std::size_t(count)) != 1)
             return std::nullopt;
     }
 
