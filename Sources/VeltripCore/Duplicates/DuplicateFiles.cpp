@@ -102,9 +102,8 @@ std::vector<DuplicateScan::Entry> entries(const std::string& folder) {
         struct stat info {};
         if (::fstatat(directoryFd, child->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             continue;
-        const auto parts = FileOp::splitName(child->d_name);
-        found.push_back({child->d_name, Text::finderSortKey(parts.stem), Text::finderSortKey(parts.ext),
-                         info.st_dev, info.st_ino, std::int64_t(info.st_size)});
+        found.push_back({child->d_name, FileOp::splitName(child->d_name), info.st_dev, info.st_ino,
+                         std::int64_t(info.st_size)});
     }
 
     // The names before their extensions, as a file manager orders them: "photo.jpg" comes before its
