@@ -76,4 +76,9 @@ void DesktopWorkspace::activateFileViewerSelecting(const std::vector<std::string
                      });
 }
 
+void DesktopWorkspace::open(const std::string& path) {
+    if (!launch_("xdg-open", {path}))
+        VTLog::write("open: xdg-open could not be started for " + path);
+}
+
 } // namespace veltrip

@@ -12,7 +12,7 @@ namespace veltrip {
 
 // Reveals items through the file manager's org.freedesktop.FileManager1 ShowItems on the session
 // bus. When nothing answers there, it opens each item's folder with xdg-open instead, so the user
-// still lands next to the item, only without the selection.
+// still lands next to the item, only without the selection. Opening goes through xdg-open.
 class DesktopWorkspace final : public Workspace {
 public:
     // Starts a program detached, from an argument list (never a shell); false when it did not start.
@@ -23,6 +23,7 @@ public:
     DesktopWorkspace(QDBusConnection bus, Launcher launch);
 
     void activateFileViewerSelecting(const std::vector<std::string>& paths) override;
+    void open(const std::string& path) override;
 
 private:
     QDBusConnection bus_;

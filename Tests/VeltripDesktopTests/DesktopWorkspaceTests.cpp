@@ -138,6 +138,12 @@ TEST_F(DesktopWorkspaceTest, OpensTheFoldersAtOnceWithoutASessionBus) {
     EXPECT_TRUE(launches_.empty());
 }
 
+TEST_F(DesktopWorkspaceTest, OpensAnItemWithXdgOpenAsOneArgument) {
+    DesktopWorkspace workspace(QDBusConnection(QStringLiteral("not-connected")), recordingLauncher());
+    workspace.open("/srv/a b; rm -rf x");
+    EXPECT_EQ(launches_, (std::vector<Launch>{{"xdg-open", {"/srv/a b; rm -rf x"}}}));
+}
+
 } // namespace
 } // namespace veltrip
 

@@ -5,16 +5,21 @@
 #include "VeltripCore/FileOps/FileOpKind.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace veltrip {
 
 // The Shelf panel as the rest of the app reaches it: its model, and the callbacks through which it
-// hands transfers back to the app. The panel itself comes with the Shelf; until then there is no
-// window and the callbacks are only installed.
+// hands transfers back to the app. The panel itself comes with the Shelf's window; until then there
+// is no window and the callbacks are only installed.
 class ShelfWindowController {
 public:
+    // The model loads shelf.json from the app's support folder.
+    ShelfWindowController();
+    ~ShelfWindowController();
+
     // "Move Here" / "Copy Here": the kind, the destination folder and the Shelf's paths.
     std::function<void(FileOpKind kind, const std::string& destination,
                        const std::vector<std::string>& paths)>
@@ -24,10 +29,12 @@ public:
                        const std::vector<std::string>& sources)>
         onGatherIntoNewFolder;
 
-    ShelfModel& model() { return model_; }
+    ShelfModel& model() { return *model_; }
 
 private:
-    ShelfModel model_;
+    std::unique_ptr<MainQueue> mainQueue_;
+    std::unique_ptr<Workspace> workspace_;
+    std::unique_ptr<ShelfModel> model_;
 };
 
 } // namespace veltrip

@@ -40,6 +40,30 @@ icu::Collator* finderCollator() {
     return collator.get();
 }
 
+icu::Collator* caseInsensitiveCollator() {
+    thread_local std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            return std::unique_ptr<icu::Collator>();
+        made->setStrength(icu::Collator::SECONDARY);
+        return made;
+    }();
+    return collator.get();
+}
+
+int compareWith(icu::Collator* collator, std::string_view a, std::string_view b) {
+    if (collator == nullptr)
+        return a.compare(b);
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationResult result =
+        collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                              icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    if (U_FAILURE(status))
+        return a.compare(b);
+    return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+}
+
 } // namespace
 
 // Works on the UTF-8 bytes and returns a slice of them, so text that is not valid UTF-8 (a file name
@@ -94,16 +118,11 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
 }
 
 int finderCompare(std::string_view a, std::string_view b) {
-    icu::Collator* collator = finderCollator();
-    if (collator == nullptr)
-        return a.compare(b);
-    UErrorCode status = U_ZERO_ERROR;
-    UCollationResult result =
-        collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-                              icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
-    if (U_FAILURE(status))
-        return a.compare(b);
-    return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+    return compareWith(finderCollator(), a, b);
+}
+
+int caseInsensitiveCompare(std::string_view a, std::string_view b) {
+    return compareWith(caseInsensitiveCollator(), a, b);
 }
 
 bool containsControlCharacter(std::string_view text) {

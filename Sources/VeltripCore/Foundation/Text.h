@@ -27,6 +27,9 @@ bool containsControlCharacter(std::string_view text);
 // The positions of `texts` in `finderCompare` order, texts it calls equal in byte order. Fast for
 // many names: each one is turned into a collation key once.
 std::vector<std::size_t> finderOrder(const std::vector<std::string_view>& texts);
+// Dictionary order ignoring letter case, digits as characters ("file10" before "file2"); accents
+// still count. Negative, zero or positive like strcmp.
+int caseInsensitiveCompare(std::string_view a, std::string_view b);
 // User-perceived characters (extended grapheme clusters).
 std::size_t characterCount(std::string_view text);
 // The runs of characters between white space (line breaks and no-break spaces count as white

@@ -193,7 +193,8 @@ bool save(const std::vector<RenamePreset>& presets) {
     if (!bytes)
         return false;
     return StoredList::write(defaultsKey, *bytes,
-                             [](std::string_view stored) { return fromJSONData(stored).has_value(); });
+                             [](std::string_view stored) { return fromJSONData(stored).has_value(); })
+        .stored;
 }
 
 } // namespace veltrip::RenamePresets

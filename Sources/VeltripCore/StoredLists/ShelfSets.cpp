@@ -168,10 +168,10 @@ std::vector<ShelfSet> load() {
     return sets ? normalize(*sets) : std::vector<ShelfSet>{};
 }
 
-bool save(const std::vector<ShelfSet>& sets) {
+StoredList::WriteResult save(const std::vector<ShelfSet>& sets) {
     auto bytes = jsonData(normalize(sets));
     if (!bytes)
-        return false;
+        return {false, "a name or path is not valid UTF-8"};
     return StoredList::write(defaultsKey, *bytes,
                              [](std::string_view stored) { return fromJSONData(stored).has_value(); });
 }

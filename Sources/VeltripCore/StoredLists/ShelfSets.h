@@ -2,6 +2,7 @@
 
 #include "VeltripCore/Foundation/Date.h"
 #include "VeltripCore/Foundation/Uuid.h"
+#include "VeltripCore/StoredLists/StoredList.h"
 
 #include <cstddef>
 #include <functional>
@@ -83,7 +84,7 @@ std::optional<std::vector<ShelfSet>> fromJSONData(std::string_view bytes);
 
 // The stored list, normalised; empty when there is none or it cannot be read.
 std::vector<ShelfSet> load();
-// Stores the normalised list; false when nothing was stored.
-bool save(const std::vector<ShelfSet>& sets);
+// Stores the normalised list; the reason when nothing was stored.
+[[nodiscard]] StoredList::WriteResult save(const std::vector<ShelfSet>& sets);
 
 } // namespace veltrip::ShelfSets

@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace veltrip::StoredList {
 
 std::optional<std::string> read(const std::string& key) {
@@ -29,11 +32,11 @@ std::string unreadableKey(const std::string& key) {
     return key + ".unreadable";
 }
 
-bool write(const std::string& key, const std::string& bytes,
-           const std::function<bool(std::string_view)>& readable) {
+WriteResult write(const std::string& key, const std::string& bytes,
+                  const std::function<bool(std::string_view)>& readable) {
     auto suite = Preferences::appGroupSuite();
     if (!suite)
-        return false;
+        return {false, "the app-group defaults are unavailable"};
     bool keptAside = false;
     // The check and the replacement happen under one lock, so nothing written in between is lost.
     const bool stored = suite->update([&](DefaultsSuite::Values& values) {
@@ -51,10 +54,12 @@ bool write(const std::string& key, const std::string& bytes,
         }
         values[key] = DefaultsSuite::Data(bytes.begin(), bytes.end());
     });
-    if (stored && keptAside)
+    if (!stored)
+        return {false, fmt::format("the defaults file could not be written ({})", std::strerror(errno))};
+    if (keptAside)
         VTLog::write(fmt::format("stored list: {} could not be read, kept it under {} before saving", key,
                                  unreadableKey(key)));
-    return stored;
+    return {true, {}};
 }
 
 } // namespace veltrip::StoredList

@@ -17,11 +17,19 @@ namespace veltrip::StoredList {
 // not data.
 std::optional<std::string> read(const std::string& key);
 
-// Stores `bytes` under `key` and reports whether it was stored. A value already there that
-// `readable` rejects is kept under "<key>.unreadable" first, with one log line, so a list that this
-// version cannot read is never silently lost.
-bool write(const std::string& key, const std::string& bytes,
-           const std::function<bool(std::string_view)>& readable);
+// Whether a list was stored, and the reason when it was not.
+struct WriteResult {
+    bool stored = false;
+    std::string error;
+
+    explicit operator bool() const { return stored; }
+};
+
+// Stores `bytes` under `key`. A value already there that `readable` rejects is kept under
+// "<key>.unreadable" first, with one log line, so a list that this version cannot read is never
+// silently lost.
+[[nodiscard]] WriteResult write(const std::string& key, const std::string& bytes,
+                                const std::function<bool(std::string_view)>& readable);
 
 // The key an unreadable stored list is kept under.
 std::string unreadableKey(const std::string& key);

@@ -158,7 +158,8 @@ bool save(const std::vector<SyncPreset>& presets) {
     if (!bytes)
         return false;
     return StoredList::write(defaultsKey, *bytes,
-                             [](std::string_view stored) { return fromJSONData(stored).has_value(); });
+                             [](std::string_view stored) { return fromJSONData(stored).has_value(); })
+        .stored;
 }
 
 } // namespace veltrip::SyncPresets

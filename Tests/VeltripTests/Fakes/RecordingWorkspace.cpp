@@ -6,4 +6,8 @@ void RecordingWorkspace::activateFileViewerSelecting(const std::vector<std::stri
     reveals_.push_back(paths);
 }
 
+void RecordingWorkspace::open(const std::string& path) {
+    opens_.push_back(path);
+}
+
 } // namespace veltrip::testing
