@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first, so they work on a fresh clone.
-.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives bench-compare bench-duplicates
+.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives bench-compare bench-duplicates bench-shelf
 
 deps:
 	bash scripts/install-deps
@@ -51,3 +51,9 @@ bench-duplicates: deps
 	cmake --preset release
 	cmake --build --preset release --target veltrip-bench-duplicates
 	./build/release/bench/veltrip-bench-duplicates
+
+# The Shelf model over 10,000 items against parsing shelf.json and stat; see bench/README.md.
+bench-shelf: deps
+	cmake --preset release
+	cmake --build --preset release --target veltrip-bench-shelf
+	./build/release/bench/veltrip-bench-shelf

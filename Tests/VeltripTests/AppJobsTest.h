@@ -58,6 +58,12 @@ protected:
         finishJobs();
     }
 
+    // Ends the delegate as quitting would; the next delegate() starts a new one over the same home.
+    void restartDelegate() {
+        finishJobs();
+        delegate_.reset();
+    }
+
     void finishJobs() {
         bool done = false;
         delegate().fileJobs().afterFileJobs([&] { done = true; });

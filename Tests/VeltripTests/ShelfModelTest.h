@@ -4,7 +4,7 @@
 #include "Fakes/RecordingWorkspace.h"
 #include "GuiTest.h"
 
-#include "Veltrip/ShelfModel.h"
+#include "Veltrip/Shelf/ShelfModel.h"
 
 #include "VeltripPlatform/PumpedMainQueue.h"
 

@@ -1,5 +1,6 @@
 // The verbs that need no job of their own, through the delegate's dispatch.
 #include "AppProcess.h"
+#include "Fakes/RecordingShelfController.h"
 #include "GuiTest.h"
 
 #include "Veltrip/AppDelegate.h"
@@ -242,17 +243,6 @@ TEST_F(SmallHandlersTest, AddDestinationFavoriteSavesTheFolderOnce) {
     EXPECT_EQ(Favorites::loadRecords().size(), 1u);
 }
 
-class RecordingShelf : public ShelfController {
-public:
-    void showShelf(const std::optional<std::string>& preferred, bool announce) override {
-        shown.emplace_back(preferred, announce);
-    }
-    void reopenSavedSet(const std::string& id) override { reopened.push_back(id); }
-
-    std::vector<std::pair<std::optional<std::string>, bool>> shown;
-    std::vector<std::string> reopened;
-};
-
 TEST_F(SmallHandlersTest, ReopenWorkspaceHandsTheSetIdToTheShelf) {
     delegate->process(command(VTCommand::Verb::reopenWorkspace, {}, ""));
     delegate->process(command(VTCommand::Verb::reopenWorkspace, {}));
@@ -260,7 +250,7 @@ TEST_F(SmallHandlersTest, ReopenWorkspaceHandsTheSetIdToTheShelf) {
     delegate->process(command(VTCommand::Verb::reopenWorkspace, {}, "SET-1"));
     EXPECT_EQ(lastMessage(), "reopenWorkspace: id=SET-1 no Shelf in this build, ignored");
 
-    auto shelf = std::make_shared<RecordingShelf>();
+    auto shelf = std::make_shared<testing::RecordingShelfController>();
     delegate->shelf().setShelfController(shelf);
     delegate->process(command(VTCommand::Verb::reopenWorkspace, {}, "SET-1"));
     EXPECT_EQ(shelf->reopened, std::vector<std::string>{"SET-1"});
@@ -285,7 +275,7 @@ TEST_F(SmallHandlersTest, TheTrayMenuEnablesWhatThisBuildCanDo) {
                                                          {"Check for Updates…", false},
                                                          {"Veltrip Support", false},
                                                          {"Quit Veltrip", true}}));
-    auto shelf = std::make_shared<RecordingShelf>();
+    auto shelf = std::make_shared<testing::RecordingShelfController>();
     delegate->shelf().setShelfController(shelf);
     EXPECT_TRUE(enabledStates(delegate->tray().statusMenuEntries())[0].second);
     delegate->shelf().showShelf();

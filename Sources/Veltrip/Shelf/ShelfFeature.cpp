@@ -3,18 +3,32 @@
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/CurrentFolder/CurrentFolderFeature.h"
 
+#include "VeltripCore/Channel/VTLog.h"
+
+#include <fmt/format.h>
+
 namespace veltrip {
 
-// The Shelf and the keyboard shuttle are not part of this build yet: their verbs are logged as
-// unhandled and launch registers no hot keys. The Shelf's transfer callbacks are installed already,
-// so the Shelf only has to call them.
+// The Shelf's panel and the keyboard shuttle are not part of this build yet: showing the Shelf is
+// logged as unhandled and launch registers no hot keys. The model keeps what is staged, and the
+// Shelf's transfer callbacks are installed already, so the panel only has to call them.
+
+ShelfFeature::ShelfFeature(AppDelegate& app) : app_(app), shelfWindowController_(app.services()) {}
 
 void ShelfFeature::handleShowShelf(const VTCommand& command) {
     AppDelegate::logUnhandledVerb(command.verb);
 }
 
 void ShelfFeature::handleAddToShelf(const VTCommand& command) {
-    AppDelegate::logUnhandledVerb(command.verb);
+    const auto paths = Shelf::normalize(command.paths);
+    if (paths.empty()) {
+        VTLog::write("shelf: no paths, ignored");
+        return;
+    }
+    shelfWindowController_.model().add(paths);
+    if (controller_)
+        controller_->showShelf(std::nullopt, true);
+    VTLog::write(fmt::format("shelf: added/requested {} path(s)", paths.size()));
 }
 
 void ShelfFeature::showShelf() {

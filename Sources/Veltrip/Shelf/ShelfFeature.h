@@ -14,9 +14,10 @@ class AppDelegate;
 // The Shelf: its panel and model, its saved sets, and the keyboard shuttle.
 class ShelfFeature {
 public:
-    explicit ShelfFeature(AppDelegate& app) : app_(app) {}
+    explicit ShelfFeature(AppDelegate& app);
 
     void handleShowShelf(const VTCommand& command);
+    // Stages the command's paths on the Shelf and asks for the Shelf to be shown.
     void handleAddToShelf(const VTCommand& command);
     // The menu action.
     void showShelf();

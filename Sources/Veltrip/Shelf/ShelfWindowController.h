@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Veltrip/AppServices.h"
 #include "Veltrip/Shelf/ShelfModel.h"
 
 #include "VeltripCore/FileOps/FileOpKind.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +16,11 @@ namespace veltrip {
 // is no window and the callbacks are only installed.
 class ShelfWindowController {
 public:
-    // The model loads shelf.json from the app's support folder.
-    ShelfWindowController();
-    ~ShelfWindowController();
+    // The model keeps its items in shelf.json in the app's support folder and works through the
+    // app's main queue, file manager and copy.
+    explicit ShelfWindowController(AppServices& services)
+        : model_(Shelf::storeURL(),
+                 ShelfModel::Services{services.mainQueue, services.workspace, services.fileOps.copy}) {}
 
     // "Move Here" / "Copy Here": the kind, the destination folder and the Shelf's paths.
     std::function<void(FileOpKind kind, const std::string& destination,
@@ -29,12 +31,10 @@ public:
                        const std::vector<std::string>& sources)>
         onGatherIntoNewFolder;
 
-    ShelfModel& model() { return *model_; }
+    ShelfModel& model() { return model_; }
 
 private:
-    std::unique_ptr<MainQueue> mainQueue_;
-    std::unique_ptr<Workspace> workspace_;
-    std::unique_ptr<ShelfModel> model_;
+    ShelfModel model_;
 };
 
 } // namespace veltrip

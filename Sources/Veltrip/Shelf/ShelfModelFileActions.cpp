@@ -1,4 +1,4 @@
-#include "Veltrip/ShelfModel.h"
+#include "Veltrip/Shelf/ShelfModel.h"
 
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"

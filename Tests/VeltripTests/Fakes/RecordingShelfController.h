@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Veltrip/Shelf/ShelfController.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace veltrip::testing {
+
+// Stands in for the Shelf panel: keeps every show and reopen it is asked for.
+class RecordingShelfController : public ShelfController {
+public:
+    void showShelf(const std::optional<std::string>& preferred, bool announce) override {
+        shown.emplace_back(preferred, announce);
+    }
+    void reopenSavedSet(const std::string& id) override { reopened.push_back(id); }
+
+    std::vector<std::pair<std::optional<std::string>, bool>> shown;
+    std::vector<std::string> reopened;
+};
+
+} // namespace veltrip::testing

@@ -1,0 +1,135 @@
+// Times the Shelf model over a shelf.json of 10,000 items against the least any reader of that file
+// has to do: parse it with nlohmann::json and stat every path. Prints each time and the ratio.
+#include "Veltrip/Shelf/ShelfModel.h"
+
+#include "VeltripCore/Shelf/Shelf.h"
+#include "VeltripPlatform/PumpedMainQueue.h"
+#include "VeltripPlatform/Workspace.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace veltrip;
+using Clock = std::chrono::steady_clock;
+
+constexpr int itemCount = 10000;
+constexpr int runs = 7;
+
+[[noreturn]] void fail(const std::string& message) {
+    fmt::print(stderr, "bench: {}\n", message);
+    std::exit(1);
+}
+
+// The model is asked to reveal or open nothing here.
+class NoWorkspace final : public Workspace {
+public:
+    void activateFileViewerSelecting(const std::vector<std::string>&) override {}
+    void open(const std::string&) override {}
+};
+
+template <class Work> double bestMilliseconds(Work&& work) {
+    double best = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+// What any reader of the file must do: read and parse it, then look at each path once.
+void parseAndStat(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const auto document = nlohmann::json::parse(bytes.str());
+    std::size_t present = 0;
+    for (const auto& item : document) {
+        struct stat info {};
+        present += ::stat(item.at("path").get_ref<const std::string&>().c_str(), &info) == 0;
+    }
+    if (present != itemCount)
+        fail("the reference saw the wrong number of files");
+}
+
+void report(const char* what, double milliseconds, double reference) {
+    fmt::print("{:<44} {:9.2f} ms   ratio {:6.2f}\n", what, milliseconds, milliseconds / reference);
+}
+
+} // namespace
+
+int main() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/var/tmp") + "/veltrip-shelf-bench-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        fail("cannot make a work folder");
+    const std::string root = pattern;
+    for (const char* folder :
+         {"/home", "/home/.local", "/home/.local/share", "/home/.config", "/run", "/files"})
+        std::filesystem::create_directories(root + folder);
+    ::setenv("HOME", (root + "/home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+
+    std::vector<std::string> paths;
+    for (int i = 0; i < itemCount; ++i) {
+        paths.push_back(fmt::format("{}/files/Staged file {:05}.txt", root, i));
+        const int fd = ::open(paths.back().c_str(), O_WRONLY | O_CREAT, 0644);
+        if (fd < 0)
+            fail("cannot make " + paths.back());
+        ::close(fd);
+    }
+    const std::string store = Shelf::storeURL();
+    if (Shelf::save(Shelf::adding(paths, {}, Date::now()), store))
+        fail("cannot write " + store);
+
+    PumpedMainQueue mainQueue;
+    NoWorkspace workspace;
+    const double reference = bestMilliseconds([&] { parseAndStat(store); });
+    const double create = bestMilliseconds([&] {
+        ShelfModel model(store, ShelfModel::Services{mainQueue, workspace});
+        if (model.items().size() != itemCount || !model.missingItemIDs().empty())
+            fail("the model read the wrong Shelf");
+    });
+
+    ShelfModel model(store, ShelfModel::Services{mainQueue, workspace});
+    int added = 0;
+    double addOne = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        const std::string extra = fmt::format("{}/files/Added {}.txt", root, added++);
+        const auto start = Clock::now();
+        model.add({extra});
+        addOne = std::min(addOne, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        model.remove(std::vector<std::string>{extra});
+    }
+    const double transfer = bestMilliseconds([&] {
+        if (model.prepareTransferHere().paths.size() != itemCount)
+            fail("the transfer plan is incomplete");
+    });
+
+    fmt::print("Shelf of {} items; best of {} runs; ratio = time / reference\n", itemCount, runs);
+    report("reference: nlohmann::json parse + stat each", reference, reference);
+    report("create the model (load, missing marks, sets)", create, reference);
+    report("add one path (append, whole-file save)", addOne, reference);
+    report("prepare a transfer (plan, marks, log line)", transfer, reference);
+
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    return 0;
+}
