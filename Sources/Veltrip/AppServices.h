@@ -8,7 +8,10 @@
 #include "VeltripPlatform/MainQueue.h"
 #include "VeltripPlatform/Pasteboard.h"
 #include "VeltripPlatform/Scheduler.h"
+#include "VeltripPlatform/TagStore.h"
 #include "VeltripPlatform/Workspace.h"
+
+#include <memory>
 
 namespace veltrip {
 
@@ -26,6 +29,8 @@ struct AppServices {
     FileOpExecutor::FileOps fileOps = FileOpExecutor::FileOps::real();
     // Digests the copies of a copy job for its receipt.
     CopyVerification::Hasher copyHasher = FileDigest::sha256Hex;
+    // Every read and write of a file's tags.
+    std::shared_ptr<const TagStore> tagStore = std::make_shared<TagStore>();
 };
 
 } // namespace veltrip

@@ -46,6 +46,8 @@ protected:
                 services.fileOps.copy = copyOverride_;
             if (hasher_)
                 services.copyHasher = hasher_;
+            if (tagStore_)
+                services.tagStore = tagStore_;
             delegate_ = std::make_unique<AppDelegate>(QStringList{}, services);
         }
         return *delegate_;
@@ -98,6 +100,7 @@ protected:
     // Set before the first delegate() call to replace the real copy or the receipt's hasher.
     std::function<FileOpExecutor::FileOps::Failure(const std::string&, const std::string&)> copyOverride_;
     CopyVerification::Hasher hasher_;
+    std::shared_ptr<const TagStore> tagStore_;
 
 private:
     QtTestApp app_;
