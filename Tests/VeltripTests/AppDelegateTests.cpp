@@ -52,7 +52,7 @@ TEST_F(AppDelegateDrain, WritesTheCommandLineBeforeTheHandlerLines) {
         {VTCommand(VTCommand::Verb::editTags, {"/a\\b", "/tab\there", "/bell\a"}, std::nullopt, std::nullopt,
                    std::nullopt, std::nullopt, std::nullopt, "3", Date::fromUnix(30)),
          "RECV verb=editTags target=- kind=- paths=[\"/a\\\\b\", \"/tab\\there\", \"/bell\\u{7}\"]",
-         "drain: unhandled verb=editTags, no-op (slice not landed)"},
+         "editTags: editing tags on 3 item(s)"},
     };
     for (const auto& each : cases)
         CommandIO::enqueueFromExtension(each.command);
