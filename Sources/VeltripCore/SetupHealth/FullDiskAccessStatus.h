@@ -1,0 +1,7 @@
+#pragma once
+
+namespace veltrip {
+
+enum class FullDiskAccessStatus { granted, denied, unknown };
+
+} // namespace veltrip
