@@ -1,5 +1,6 @@
 #include "TempHome.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -34,6 +35,12 @@ void TempHome::TearDown() {
 }
 
 std::string TempHome::path(const std::string& relative) const {
+    // Before SetUp the root is empty and the path would name a place under "/", shared by every
+    // test running at once (and writable when the tests run as root).
+    if (root_.empty()) {
+        std::fprintf(stderr, "TempHome::path(\"%s\") asked before SetUp\n", relative.c_str());
+        std::abort();
+    }
     return root_ + "/" + relative;
 }
 

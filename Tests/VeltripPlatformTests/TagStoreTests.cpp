@@ -31,10 +31,11 @@ protected:
         TempHome::SetUp();
         auto problem = testing::userAttributeProblem(root());
         ASSERT_TRUE(problem.empty()) << problem;
+        file = path("notes.txt");
         writeFile(file, "x");
     }
 
-    std::string file = path("notes.txt");
+    std::string file;
     TagStore store;
 };
 
