@@ -152,7 +152,8 @@ void VTFinderSync::sendCommand(const VTCommand& command) {
         log_.write(fmt::format("{}: path is not valid UTF-8, ignored", toString(command.verb)));
         return;
     }
-    CommandIO::enqueueFromExtension(command);
+    // The menu has closed by now and has no way to show a failure; the app is started regardless.
+    std::ignore = CommandIO::enqueueFromExtension(command);
     // Without a runtime folder of its own the app cannot run; the command waits in the queue.
     if (!XdgPaths::runtimeDir()) {
         log_.write(

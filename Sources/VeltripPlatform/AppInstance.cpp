@@ -38,7 +38,8 @@ std::unique_ptr<AppInstance> AppInstance::claim(const std::string& name) {
     const auto path = lockFilePath(name);
     if (!path)
         return nullptr;
-    FileWrite::makeFolders(path->substr(0, path->rfind('/')), 0700);
+    // Without the folder the lock file cannot be opened, which is what is reported.
+    std::ignore = FileWrite::makeFolders(path->substr(0, path->rfind('/')), 0700);
     // Close-on-exec: a program the app starts must not inherit, and so keep, the lock.
     int fd = ::open(path->c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)

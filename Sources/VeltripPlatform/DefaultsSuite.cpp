@@ -226,7 +226,8 @@ bool DefaultsSuite::remove(const std::string& key) {
 
 bool DefaultsSuite::update(const std::function<void(Values&)>& change) {
     const std::string folder = parentOf(filePath_);
-    FileWrite::makeFolders(folder, 0700);
+    // Without the folder the lock cannot be taken, which is what is reported.
+    std::ignore = FileWrite::makeFolders(folder, 0700);
     FileLock lock(filePath_);
     if (!lock.held())
         return false;

@@ -43,7 +43,8 @@ void ring(const std::string& name) {
     if (fd < 0)
         return;
     const char bell = 1;
-    ::sendto(fd, &bell, 1, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    // Ringing with nobody listening is not an error, and a lost ring is made up by the next one.
+    std::ignore = ::sendto(fd, &bell, 1, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::close(fd);
 }
 
@@ -60,7 +61,8 @@ Listener::Listener(const std::string& name, std::function<void()> onRing)
     if (!found || !makeAddress(*found, address))
         return;
     const std::string& path = *found;
-    FileWrite::makeFolders(path.substr(0, path.rfind('/')), 0700);
+    // Without the folder the socket cannot be bound, and the listener hears nothing.
+    std::ignore = FileWrite::makeFolders(path.substr(0, path.rfind('/')), 0700);
     state_->socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     state_->stop = ::eventfd(0, EFD_CLOEXEC);
     if (state_->socket < 0 || state_->stop < 0)

@@ -3,10 +3,12 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <tuple>
 
 namespace veltrip::FileWrite {
 
-struct Result {
+// A write's outcome; a caller that goes on regardless says so with `std::ignore =`.
+struct [[nodiscard]] Result {
     bool ok = false;
     std::string error; // strerror text when not ok
 };

@@ -57,10 +57,10 @@ int main(int argc, char** argv) {
         if (!verb)
             return 2;
         std::vector<std::string> paths(argv + 5, argv + argc);
-        CommandIO::enqueueFromExtension(VTCommand(*verb, paths, std::nullopt, std::nullopt, std::nullopt,
-                                                  std::nullopt, std::nullopt, argv[3],
-                                                  Date::fromUnix(std::atof(argv[4]))));
-        return 0;
+        const auto written = CommandIO::enqueueFromExtension(
+            VTCommand(*verb, paths, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                      argv[3], Date::fromUnix(std::atof(argv[4]))));
+        return written.ok ? 0 : 1;
     }
     if (mode == "record-history" && argc == 5) {
         ActivityHistoryStore store(argv[2]);

@@ -82,26 +82,6 @@ TEST(ActivityHistory, EnumerationsCarryTheirTextsAndDisplayNames) {
     }
 }
 
-TEST(ActivityHistory, ConvertsTheEngineEnumerationsCaseForCase) {
-    const std::pair<ReportOutcome, Outcome> outcomes[] = {
-        {ReportOutcome::completed, Outcome::completed},
-        {ReportOutcome::skippedByUser, Outcome::skippedByUser},
-        {ReportOutcome::skippedNoOp, Outcome::skippedNoOp},
-        {ReportOutcome::skippedSelf, Outcome::skippedSelf},
-        {ReportOutcome::rejectedIntoSelf, Outcome::rejectedIntoSelf},
-        {ReportOutcome::missingSource, Outcome::missingSource},
-        {ReportOutcome::cancelled, Outcome::cancelled},
-        {ReportOutcome::failed, Outcome::failed},
-    };
-    for (const auto& [from, to] : outcomes)
-        EXPECT_EQ(outcome(from), to) << toString(to);
-    EXPECT_EQ(conflictChoice(ConflictResolution::keepBoth), ConflictChoice::keepBoth);
-    EXPECT_EQ(conflictChoice(ConflictResolution::replace), ConflictChoice::replace);
-    EXPECT_EQ(conflictChoice(ConflictResolution::skip), ConflictChoice::skip);
-    EXPECT_EQ(operationKind(FileOpKind::move), OperationKind::move);
-    EXPECT_EQ(operationKind(FileOpKind::copy), OperationKind::copy);
-}
-
 TEST(ActivityHistory, MakeEntryKeepsReportsInOrderWithTheirConflictChoices) {
     const std::vector<Report> reports = {
         {"/x/a.txt", "/Out/a 2.txt", ReportOutcome::completed, std::nullopt},

@@ -39,8 +39,8 @@ protected:
 };
 
 TEST_F(CommandIOTest, EnqueueWritesAPrivateFolderAndTheDrainTakesCommandsByCreationTime) {
-    CommandIO::enqueueFromExtension(command(VTCommand::Verb::moveToTrash, 300, "late"));
-    CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, 100, "early"));
+    EXPECT_TRUE(CommandIO::enqueueFromExtension(command(VTCommand::Verb::moveToTrash, 300, "late")).ok);
+    EXPECT_TRUE(CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, 100, "early")).ok);
 
     struct stat folder {};
     ASSERT_EQ(::stat(queue().c_str(), &folder), 0);
@@ -112,7 +112,7 @@ TEST_F(CommandIOTest, UndecodableFilesAreDeletedWithALogLineAndDoNotBlockOthers)
 TEST_F(CommandIOTest, FilesThatAreNotTheUsersOwnPlainFilesStayInPlace) {
     const std::string target = path("elsewhere.json");
     writeFile(target, command(VTCommand::Verb::moveToTrash, 1, "linked").jsonData().value());
-    FileWrite::makeFolders(queue(), 0700);
+    EXPECT_TRUE(FileWrite::makeFolders(queue(), 0700).ok);
     ASSERT_EQ(::symlink(target.c_str(), (queue() + "/link.json").c_str()), 0);
     put("open.json", command(VTCommand::Verb::moveToTrash, 1, "open").jsonData().value());
     ASSERT_EQ(::chmod((queue() + "/open.json").c_str(), 0666), 0);
@@ -151,7 +151,7 @@ TEST_F(CommandIOTest, WithoutAGroupContainerBothSidesUseTheExtensionsOwnFolder) 
     const std::string ownQueue = path("home/.local/share/Containers/com.olvane.veltrip.Extension/Data/queue");
     EXPECT_EQ(SharedPaths::extensionWriteQueueDir(), ownQueue);
     EXPECT_EQ(SharedPaths::appReadQueueDirs(), std::vector<std::string>{ownQueue});
-    CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, 1, "fallback"));
+    EXPECT_TRUE(CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, 1, "fallback")).ok);
     EXPECT_EQ(listFolder(ownQueue).size(), 1u);
     EXPECT_EQ(ids(CommandIO::drainForApp()), (std::vector<std::string>{"fallback"}));
 }

@@ -82,6 +82,16 @@ TEST(FileOpResultSummary, TitleDetailAndSymbolForEachKindOfEnding) {
     }
 }
 
+TEST(FileOpResultSummary, TheVerbOfEachKindWord) {
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"move", "Move"},      {"moveHere", "Move"},  {"copy", "Copy"},         {"copyHere", "Copy"},
+        {"trash", "Trash"},    {"delete", "Delete"},  {"compress", "Compress"}, {"extract", "Extract"},
+        {"undo", "Operation"}, {"tidy", "Operation"}, {"Trash", "Operation"},
+    };
+    for (const auto& [kind, verb] : rows)
+        EXPECT_EQ(FileOpResultSummary(kind, reports({Outcome::completed})).title, verb + " complete") << kind;
+}
+
 TEST(FileOpResultSummary, OnlyAFailedItemsErrorLeadsTheDetail) {
     // An error text on an item that did not fail is not a failure to report.
     std::vector<FileOpExecutor::FileOpReport> list = {report(Outcome::cancelled, "stale"),

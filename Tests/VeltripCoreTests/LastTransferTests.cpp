@@ -34,11 +34,10 @@ TEST(LastTransfer, MakeRecordNormalisesAndLabels) {
 }
 
 TEST(LastTransfer, KindTextsAndVerbs) {
-    EXPECT_EQ(LastTransfer::toString(Kind::move), "move");
-    EXPECT_EQ(LastTransfer::toString(Kind::copy), "copy");
+    EXPECT_EQ(toString(Kind::move), "move");
+    EXPECT_EQ(toString(Kind::copy), "copy");
     EXPECT_EQ(fromString<Kind>("copy"), Kind::copy);
     EXPECT_EQ(fromString<Kind>("Copy"), std::nullopt);
-    EXPECT_EQ(LastTransfer::kindFrom(FileOpKind::move), Kind::move);
     EXPECT_EQ(LastTransfer::fileOpVerb(Kind::move), VTCommand::Verb::moveToFavorite);
     EXPECT_EQ(LastTransfer::fileOpVerb(Kind::copy), VTCommand::Verb::copyToFavorite);
 }

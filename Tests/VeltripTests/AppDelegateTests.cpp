@@ -55,7 +55,7 @@ TEST_F(AppDelegateDrain, WritesTheCommandLineBeforeTheHandlerLines) {
          "editTags: editing tags on 3 item(s)"},
     };
     for (const auto& each : cases)
-        CommandIO::enqueueFromExtension(each.command);
+        EXPECT_TRUE(CommandIO::enqueueFromExtension(each.command).ok);
 
     AppDelegate delegate({});
     delegate.drain();

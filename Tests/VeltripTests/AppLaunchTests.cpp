@@ -32,9 +32,9 @@ class AppLaunch : public testing::TempHome {};
 
 TEST_F(AppLaunch, LogsItsStepsInOrderAndDispatchesWhatWaitedBeforeTheMenus) {
     DefaultsSuite(SharedPaths::appGroupID).set("defaultConflictResolution", std::string("replace"));
-    CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "WAITING", 1'700'000'000));
+    EXPECT_TRUE(CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "WAITING", 1'700'000'000)).ok);
     // No open-in tool on the app's PATH, so the published availability does not depend on the machine.
-    FileWrite::makeFolders(path("bin"));
+    EXPECT_TRUE(FileWrite::makeFolders(path("bin")).ok);
     setenv("PATH", path("bin").c_str(), 1);
     unsetenv("TERMINAL");
 
@@ -60,7 +60,8 @@ TEST_F(AppLaunch, LogsItsStepsInOrderAndDispatchesWhatWaitedBeforeTheMenus) {
 
 TEST_F(AppLaunch, SaysSoWhenThereIsNoGroupContainerAndReadsTheFallbackQueue) {
     setenv("VELTRIP_NO_GROUP_CONTAINER", "1", 1);
-    CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "FALLBACK", 1'700'000'000));
+    EXPECT_TRUE(
+        CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "FALLBACK", 1'700'000'000)).ok);
 
     AppProcess app;
     ASSERT_TRUE(waitForLog("drain: unhandled verb=ping"));
@@ -71,8 +72,8 @@ TEST_F(AppLaunch, SaysSoWhenThereIsNoGroupContainerAndReadsTheFallbackQueue) {
 }
 
 TEST_F(AppLaunch, SeedsTheFavouritesThatExistOnFirstUseAndKeepsThemAfterwards) {
-    FileWrite::makeFolders(path("home/Desktop"));
-    FileWrite::makeFolders(path("home/Downloads"));
+    EXPECT_TRUE(FileWrite::makeFolders(path("home/Desktop")).ok);
+    EXPECT_TRUE(FileWrite::makeFolders(path("home/Downloads")).ok);
     {
         AppProcess app;
         ASSERT_TRUE(waitForLog("favorites: "));
@@ -82,16 +83,21 @@ TEST_F(AppLaunch, SeedsTheFavouritesThatExistOnFirstUseAndKeepsThemAfterwards) {
     EXPECT_EQ(countInLog(seeded), 1);
 
     // A later launch keeps the list as it is, even with a Documents folder now there.
-    FileWrite::makeFolders(path("home/Documents"));
+    EXPECT_TRUE(FileWrite::makeFolders(path("home/Documents")).ok);
     AppProcess again;
     ASSERT_TRUE(waitForLog("favorites: ", 2));
     EXPECT_EQ(countInLog(seeded), 2);
 }
 
 TEST_F(AppLaunch, DispatchesQueuedCommandsInCreationOrder) {
-    CommandIO::enqueueFromExtension(command(VTCommand::Verb::copyReference, "THIRD", 1'700'000'300, {"/c"}));
-    CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "FIRST", 1'700'000'100, {"/a"}));
-    CommandIO::enqueueFromExtension(command(VTCommand::Verb::openHere, "SECOND", 1'700'000'200, {"/b"}));
+    EXPECT_TRUE(CommandIO::enqueueFromExtension(
+                    command(VTCommand::Verb::copyReference, "THIRD", 1'700'000'300, {"/c"}))
+                    .ok);
+    EXPECT_TRUE(
+        CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "FIRST", 1'700'000'100, {"/a"})).ok);
+    EXPECT_TRUE(
+        CommandIO::enqueueFromExtension(command(VTCommand::Verb::openHere, "SECOND", 1'700'000'200, {"/b"}))
+            .ok);
 
     AppProcess app;
     ASSERT_TRUE(waitForLog("setup health: show requested"));
@@ -118,8 +124,9 @@ TEST_F(AppLaunch, DrainsACommandTheMenuProgramSendsWhileItRuns) {
     AppProcess app;
     ASSERT_TRUE(waitForLog("setup health: show requested"));
 
-    CommandIO::enqueueFromExtension(
-        command(VTCommand::Verb::ping, "LIVE", 1'700'000'000, {"/home/a \"b\"", "/x\ny"}));
+    EXPECT_TRUE(CommandIO::enqueueFromExtension(
+                    command(VTCommand::Verb::ping, "LIVE", 1'700'000'000, {"/home/a \"b\"", "/x\ny"}))
+                    .ok);
     ASSERT_TRUE(waitForLog("drain: unhandled verb=ping"));
 
     const auto messages = logMessages();
@@ -150,7 +157,7 @@ TEST_F(AppLaunch, ShowsSetupHealthForTheReopenArgumentEvenWhenShownBefore) {
     Preferences::setHasShownSetupHealth(true);
     AppProcess app({"--reopen-setup-health"});
     ASSERT_TRUE(waitForLog("updater: none"));
-    CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "AFTER", 1'700'000'000));
+    EXPECT_TRUE(CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "AFTER", 1'700'000'000)).ok);
     ASSERT_TRUE(waitForLog("drain: unhandled verb=ping"));
     EXPECT_EQ(countInLog("setup health: show requested"), 1);
 }

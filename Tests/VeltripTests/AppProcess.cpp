@@ -64,7 +64,8 @@ int countInLog(const std::string& text) {
 
 bool waitForLog(const std::string& text, int count, std::chrono::milliseconds timeout) {
     const std::string folder = SharedPaths::appSupportDir();
-    FileWrite::makeFolders(folder, 0700);
+    if (!FileWrite::makeFolders(folder, 0700).ok)
+        return false;
     const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ::inotify_add_watch(watch, folder.c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE);
     const auto deadline = std::chrono::steady_clock::now() + timeout;

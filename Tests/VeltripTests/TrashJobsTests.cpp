@@ -73,9 +73,10 @@ TEST_F(TrashJobs, ACommandWithARelativePathIsRefusedWhole) {
     writeFile(path("home/NL/x"), "selected");
     ASSERT_EQ(::chdir(path("agent").c_str()), 0);
     auto queue = [](VTCommand::Verb verb, std::vector<std::string> paths, std::optional<std::string> target) {
-        CommandIO::enqueueFromExtension(VTCommand(verb, std::move(paths), std::move(target), std::nullopt,
-                                                  std::nullopt, std::nullopt, std::nullopt, Uuid::make(),
-                                                  Date::now()));
+        ASSERT_TRUE(CommandIO::enqueueFromExtension(VTCommand(verb, std::move(paths), std::move(target),
+                                                              std::nullopt, std::nullopt, std::nullopt,
+                                                              std::nullopt, Uuid::make(), Date::now()))
+                        .ok);
     };
     queue(VTCommand::Verb::moveToTrash, {path("home/NL/x"), "victim.txt"}, std::nullopt);
     queue(VTCommand::Verb::copyToFavorite, {path("home/NL/x")}, "Docs");

@@ -92,12 +92,15 @@ std::string queueFileName(const VTCommand& command) {
     return fmt::format("{:020.6f}-{}.json", command.createdAt.unixSeconds(), command.id);
 }
 
-void enqueueFromExtension(const VTCommand& command) {
+FileWrite::Result enqueueFromExtension(const VTCommand& command) {
     const std::string folder = SharedPaths::extensionWriteQueueDir();
-    FileWrite::makeFolders(folder, 0700);
-    if (const auto bytes = command.jsonData())
-        FileWrite::atomically(folder + "/" + queueFileName(command), *bytes, 0600);
+    // A folder that cannot be made fails the write just after, which is what is reported.
+    std::ignore = FileWrite::makeFolders(folder, 0700);
+    const auto bytes = command.jsonData();
+    auto written = bytes ? FileWrite::atomically(folder + "/" + queueFileName(command), *bytes, 0600)
+                         : FileWrite::Result{false, "path is not valid UTF-8"};
     ringDoorbell();
+    return written;
 }
 
 void ringDoorbell() {

@@ -2,6 +2,7 @@
 
 #include "VeltripCore/Channel/VTCommand.h"
 
+#include "VeltripPlatform/FileWrite.h"
 #include "VeltripPlatform/MainQueue.h"
 
 #include <functional>
@@ -17,7 +18,7 @@ std::string queueFileName(const VTCommand& command);
 
 // Writes the command into the queue folder (created 0700) atomically, then rings the doorbell,
 // which it does in every case.
-void enqueueFromExtension(const VTCommand& command);
+FileWrite::Result enqueueFromExtension(const VTCommand& command);
 void ringDoorbell();
 
 // Reads and deletes every queued ".json" command of the app's queue folders, ordered by creation time.

@@ -19,7 +19,8 @@ std::string logFilePath() {
 void write(const std::string& message) {
     static std::mutex lock;
     std::lock_guard guard(lock);
-    FileWrite::makeFolders(SharedPaths::appSupportDir(), 0700);
+    // The log has nowhere to report its own failures: a line that cannot be written is lost.
+    std::ignore = FileWrite::makeFolders(SharedPaths::appSupportDir(), 0700);
     const std::string line =
         "[" + Date::now().description() + "] " + LogLine::escapingControlCharacters(message) + "\n";
     // One append-mode open that also creates the file: a concurrent first write can never replace

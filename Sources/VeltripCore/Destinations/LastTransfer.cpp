@@ -5,18 +5,6 @@
 #include "VeltripCore/Foundation/JsonCoding.h"
 #include "VeltripCore/Foundation/Text.h"
 
-namespace veltrip {
-
-template <> std::optional<LastTransfer::Kind> fromString<LastTransfer::Kind>(std::string_view text) {
-    if (text == "move")
-        return LastTransfer::Kind::move;
-    if (text == "copy")
-        return LastTransfer::Kind::copy;
-    return std::nullopt;
-}
-
-} // namespace veltrip
-
 namespace veltrip::LastTransfer {
 
 namespace {
@@ -50,14 +38,6 @@ std::optional<Record> decode(const DefaultsSuite::Data& bytes) {
 
 } // namespace
 
-std::string_view toString(Kind kind) {
-    return kind == Kind::move ? "move" : "copy";
-}
-
-Kind kindFrom(FileOpKind kind) {
-    return kind == FileOpKind::move ? Kind::move : Kind::copy;
-}
-
 VTCommand::Verb fileOpVerb(Kind kind) {
     return kind == Kind::move ? VTCommand::Verb::moveToFavorite : VTCommand::Verb::copyToFavorite;
 }
@@ -74,7 +54,7 @@ std::optional<Record> makeRecord(FileOpKind kind, std::string_view destination,
     std::string shown = label ? Text::trimmed(*label) : std::string();
     if (shown.empty())
         shown = Favorites::defaultLabel(normalized);
-    return Record::make(kindFrom(kind), normalized, shown);
+    return Record::make(kind, normalized, shown);
 }
 
 std::string menuTitle(const Record& record) {

@@ -14,10 +14,9 @@ namespace veltrip::LastTransfer {
 
 inline constexpr const char* defaultsKey = "lastTransfer";
 
-enum class Kind { move, copy };
+// The file jobs' kind, with its texts "move" and "copy".
+using Kind = FileOpKind;
 
-std::string_view toString(Kind kind);
-Kind kindFrom(FileOpKind kind);
 VTCommand::Verb fileOpVerb(Kind kind);
 
 struct Record {
@@ -47,7 +46,3 @@ bool record(FileOpKind kind, std::string_view destination,
             const std::optional<std::string>& label = std::nullopt);
 
 } // namespace veltrip::LastTransfer
-
-namespace veltrip {
-template <> std::optional<LastTransfer::Kind> fromString<LastTransfer::Kind>(std::string_view text);
-} // namespace veltrip

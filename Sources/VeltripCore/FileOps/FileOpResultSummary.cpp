@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace veltrip {
 
@@ -12,20 +14,22 @@ namespace {
 
 using Outcome = FileOpExecutor::FileOpReport::Outcome;
 
+// The notice's verb for a job's kind word; any other kind is an "Operation".
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> displayVerbs{{
+    {"move", "Move"},
+    {"moveHere", "Move"},
+    {"copy", "Copy"},
+    {"copyHere", "Copy"},
+    {"trash", "Trash"},
+    {"delete", "Delete"},
+    {"compress", "Compress"},
+    {"extract", "Extract"},
+}};
+
 std::string_view displayVerb(std::string_view kind) {
-    if (kind == "move" || kind == "moveHere")
-        return "Move";
-    if (kind == "copy" || kind == "copyHere")
-        return "Copy";
-    if (kind == "trash")
-        return "Trash";
-    if (kind == "delete")
-        return "Delete";
-    if (kind == "compress")
-        return "Compress";
-    if (kind == "extract")
-        return "Extract";
-    return "Operation";
+    const auto row = std::find_if(displayVerbs.begin(), displayVerbs.end(),
+                                  [kind](const auto& each) { return each.first == kind; });
+    return row == displayVerbs.end() ? "Operation" : row->second;
 }
 
 std::string itemCount(int count, std::string_view noun) {

@@ -5,11 +5,37 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+
 namespace veltrip::TransferProgressPanel {
 
 namespace {
 
 using Phase = FileOpExecutor::Progress::Phase;
+
+// The panel's words for a job's kind word; any other kind is a "Transfer".
+struct KindWords {
+    std::string_view kind;
+    std::string_view verb;
+    std::string_view symbol;
+};
+
+constexpr std::array<KindWords, 7> kindWords{{
+    {"move", "Move", "arrow.right"},
+    {"moveHere", "Move", "arrow.right"},
+    {"copy", "Copy", "doc.on.doc"},
+    {"copyHere", "Copy", "doc.on.doc"},
+    {"trash", "Trash", "trash"},
+    {"delete", "Delete", "trash.slash"},
+    {"compress", "Compress", "archivebox"},
+}};
+
+const KindWords* kindRow(std::string_view kind) {
+    const auto row = std::find_if(kindWords.begin(), kindWords.end(),
+                                  [kind](const KindWords& each) { return each.kind == kind; });
+    return row == kindWords.end() ? nullptr : &*row;
+}
 
 std::string inProgressTitle(std::string_view kind) {
     return fmt::format("{} in progress", displayVerb(kind));
@@ -18,31 +44,13 @@ std::string inProgressTitle(std::string_view kind) {
 } // namespace
 
 std::string_view displayVerb(std::string_view kind) {
-    if (kind == "move" || kind == "moveHere")
-        return "Move";
-    if (kind == "copy" || kind == "copyHere")
-        return "Copy";
-    if (kind == "trash")
-        return "Trash";
-    if (kind == "delete")
-        return "Delete";
-    if (kind == "compress")
-        return "Compress";
-    return "Transfer";
+    const KindWords* row = kindRow(kind);
+    return row ? row->verb : "Transfer";
 }
 
 std::string_view symbolName(std::string_view kind) {
-    if (kind == "move" || kind == "moveHere")
-        return "arrow.right";
-    if (kind == "copy" || kind == "copyHere")
-        return "doc.on.doc";
-    if (kind == "trash")
-        return "trash";
-    if (kind == "delete")
-        return "trash.slash";
-    if (kind == "compress")
-        return "archivebox";
-    return "arrow.left.arrow.right";
+    const KindWords* row = kindRow(kind);
+    return row ? row->symbol : "arrow.left.arrow.right";
 }
 
 std::string itemCount(const FileOpExecutor::Progress& progress) {

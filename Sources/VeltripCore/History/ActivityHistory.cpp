@@ -18,26 +18,10 @@ namespace veltrip::ActivityHistory {
 
 namespace {
 
-struct OutcomeText {
-    Outcome outcome;
-    std::string_view raw;
-    std::string_view display;
+// The history window's word for each outcome, in the order of the cases.
+constexpr std::array<std::string_view, 8> outcomeNames = {
+    "Completed", "Skipped", "No-op", "Self-skipped", "Rejected", "Missing", "Cancelled", "Failed",
 };
-
-constexpr std::array<OutcomeText, 8> outcomeTexts = {{
-    {Outcome::completed, "completed", "Completed"},
-    {Outcome::skippedByUser, "skippedByUser", "Skipped"},
-    {Outcome::skippedNoOp, "skippedNoOp", "No-op"},
-    {Outcome::skippedSelf, "skippedSelf", "Self-skipped"},
-    {Outcome::rejectedIntoSelf, "rejectedIntoSelf", "Rejected"},
-    {Outcome::missingSource, "missingSource", "Missing"},
-    {Outcome::cancelled, "cancelled", "Cancelled"},
-    {Outcome::failed, "failed", "Failed"},
-}};
-
-const OutcomeText& textsOf(Outcome outcome) {
-    return outcomeTexts[static_cast<std::size_t>(outcome)];
-}
 
 int countOf(const Entry& entry, Outcome outcome) {
     return static_cast<int>(std::count_if(entry.items.begin(), entry.items.end(),
@@ -45,26 +29,6 @@ int countOf(const Entry& entry, Outcome outcome) {
 }
 
 } // namespace
-
-std::string_view toString(OperationKind kind) {
-    return kind == OperationKind::move ? "move" : "copy";
-}
-
-std::string_view toString(Outcome outcome) {
-    return textsOf(outcome).raw;
-}
-
-std::string_view toString(ConflictChoice choice) {
-    switch (choice) {
-    case ConflictChoice::keepBoth:
-        return "keepBoth";
-    case ConflictChoice::replace:
-        return "replace";
-    case ConflictChoice::skip:
-        return "skip";
-    }
-    return "keepBoth";
-}
 
 std::string_view toString(UndoAction action) {
     return action == UndoAction::moveBack ? "moveBack" : "trashCreatedCopy";
@@ -75,7 +39,7 @@ std::string_view displayName(OperationKind kind) {
 }
 
 std::string_view displayName(Outcome outcome) {
-    return textsOf(outcome).display;
+    return outcomeNames[static_cast<std::size_t>(outcome)];
 }
 
 std::string_view displayName(ConflictChoice choice) {
@@ -88,45 +52,6 @@ std::string_view displayName(ConflictChoice choice) {
         return "Skip";
     }
     return "Keep Both";
-}
-
-OperationKind operationKind(FileOpKind kind) {
-    return kind == FileOpKind::move ? OperationKind::move : OperationKind::copy;
-}
-
-Outcome outcome(FileOpExecutor::FileOpReport::Outcome outcome) {
-    using Report = FileOpExecutor::FileOpReport::Outcome;
-    switch (outcome) {
-    case Report::completed:
-        return Outcome::completed;
-    case Report::skippedByUser:
-        return Outcome::skippedByUser;
-    case Report::skippedNoOp:
-        return Outcome::skippedNoOp;
-    case Report::skippedSelf:
-        return Outcome::skippedSelf;
-    case Report::rejectedIntoSelf:
-        return Outcome::rejectedIntoSelf;
-    case Report::missingSource:
-        return Outcome::missingSource;
-    case Report::cancelled:
-        return Outcome::cancelled;
-    case Report::failed:
-        return Outcome::failed;
-    }
-    return Outcome::failed;
-}
-
-ConflictChoice conflictChoice(ConflictResolution resolution) {
-    switch (resolution) {
-    case ConflictResolution::keepBoth:
-        return ConflictChoice::keepBoth;
-    case ConflictResolution::replace:
-        return ConflictChoice::replace;
-    case ConflictResolution::skip:
-        return ConflictChoice::skip;
-    }
-    return ConflictChoice::keepBoth;
 }
 
 int Entry::completedCount() const {
@@ -161,9 +86,9 @@ nlohmann::json toJSON(const Item& item) {
     object["id"] = item.id;
     object["source"] = item.source;
     JsonCoding::setOptional(object, "destination", item.destination);
-    object["outcome"] = toString(item.outcome);
+    object["outcome"] = veltrip::toString(item.outcome);
     if (item.conflictChoice)
-        object["conflictChoice"] = toString(*item.conflictChoice);
+        object["conflictChoice"] = veltrip::toString(*item.conflictChoice);
     JsonCoding::setOptional(object, "error", item.error);
     return object;
 }
@@ -174,7 +99,7 @@ nlohmann::json toJSON(const Entry& entry) {
         items.push_back(toJSON(item));
     nlohmann::json object;
     object["id"] = entry.id;
-    object["kind"] = toString(entry.kind);
+    object["kind"] = veltrip::toString(entry.kind);
     object["destination"] = entry.destination;
     object["startedAt"] = JsonCoding::fromDate(entry.startedAt);
     object["finishedAt"] = JsonCoding::fromDate(entry.finishedAt);
@@ -227,15 +152,14 @@ Entry makeEntry(FileOpKind kind, std::string_view destination, Date startedAt, D
                 const std::vector<FileOpExecutor::FileOpReport>& reports,
                 const std::map<std::string, ConflictResolution>& conflictChoices, std::string id,
                 const ItemIDMaker& itemID) {
-    Entry entry{std::move(id), operationKind(kind), Favorites::normalizePath(destination),
-                startedAt,     finishedAt,          {}};
+    Entry entry{std::move(id), kind, Favorites::normalizePath(destination), startedAt, finishedAt, {}};
     entry.items.reserve(reports.size());
     for (const auto& report : reports) {
         std::optional<ConflictChoice> choice;
         if (auto found = conflictChoices.find(report.source); found != conflictChoices.end())
-            choice = conflictChoice(found->second);
+            choice = found->second;
         entry.items.push_back(
-            Item{itemID(), report.source, report.destination, outcome(report.outcome), choice, report.error});
+            Item{itemID(), report.source, report.destination, report.outcome, choice, report.error});
     }
     return entry;
 }
@@ -350,36 +274,6 @@ std::string summary(const Entry& entry, const DateFormatter& dateFormatter) {
 } // namespace veltrip::ActivityHistory
 
 namespace veltrip {
-
-template <>
-std::optional<ActivityHistory::OperationKind>
-fromString<ActivityHistory::OperationKind>(std::string_view text) {
-    for (auto kind : {ActivityHistory::OperationKind::move, ActivityHistory::OperationKind::copy}) {
-        if (ActivityHistory::toString(kind) == text)
-            return kind;
-    }
-    return std::nullopt;
-}
-
-template <>
-std::optional<ActivityHistory::Outcome> fromString<ActivityHistory::Outcome>(std::string_view text) {
-    for (const auto& entry : ActivityHistory::outcomeTexts) {
-        if (entry.raw == text)
-            return entry.outcome;
-    }
-    return std::nullopt;
-}
-
-template <>
-std::optional<ActivityHistory::ConflictChoice>
-fromString<ActivityHistory::ConflictChoice>(std::string_view text) {
-    for (auto choice : {ActivityHistory::ConflictChoice::keepBoth, ActivityHistory::ConflictChoice::replace,
-                        ActivityHistory::ConflictChoice::skip}) {
-        if (ActivityHistory::toString(choice) == text)
-            return choice;
-    }
-    return std::nullopt;
-}
 
 template <>
 std::optional<ActivityHistory::UndoAction> fromString<ActivityHistory::UndoAction>(std::string_view text) {

@@ -25,36 +25,19 @@ namespace veltrip::ActivityHistory {
 
 inline constexpr std::size_t maxEntries = 100;
 
-enum class OperationKind { move, copy };
-
-// Case for case the executor's outcome, so a report converts without loss.
-enum class Outcome {
-    completed,
-    skippedByUser,
-    skippedNoOp,
-    skippedSelf,
-    rejectedIntoSelf,
-    missingSource,
-    cancelled,
-    failed,
-};
-
-enum class ConflictChoice { keepBoth, replace, skip };
+// The file jobs' own kinds under the names the records use: one definition, one set of texts
+// (`toString`/`fromString` beside each), so a report converts without loss.
+using OperationKind = FileOpKind;
+using Outcome = FileOpExecutor::FileOpReport::Outcome;
+using ConflictChoice = ConflictResolution;
 
 enum class UndoAction { moveBack, trashCreatedCopy };
 
-std::string_view toString(OperationKind kind);
-std::string_view toString(Outcome outcome);
-std::string_view toString(ConflictChoice choice);
 std::string_view toString(UndoAction action);
 
 std::string_view displayName(OperationKind kind);
 std::string_view displayName(Outcome outcome);
 std::string_view displayName(ConflictChoice choice);
-
-OperationKind operationKind(FileOpKind kind);
-Outcome outcome(FileOpExecutor::FileOpReport::Outcome outcome);
-ConflictChoice conflictChoice(ConflictResolution resolution);
 
 struct Item {
     std::string id;
@@ -145,14 +128,6 @@ std::string summary(const Entry& entry, const DateFormatter& dateFormatter = {})
 
 namespace veltrip {
 
-template <>
-std::optional<ActivityHistory::OperationKind>
-fromString<ActivityHistory::OperationKind>(std::string_view text);
-template <>
-std::optional<ActivityHistory::Outcome> fromString<ActivityHistory::Outcome>(std::string_view text);
-template <>
-std::optional<ActivityHistory::ConflictChoice>
-fromString<ActivityHistory::ConflictChoice>(std::string_view text);
 template <>
 std::optional<ActivityHistory::UndoAction> fromString<ActivityHistory::UndoAction>(std::string_view text);
 

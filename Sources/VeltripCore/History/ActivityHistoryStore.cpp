@@ -134,8 +134,9 @@ void writeEntries(const std::string& path, const std::vector<Entry>& entries) {
     } catch (const std::exception&) {
         return; // a text that is not UTF-8 cannot be stored; the file keeps its last good state
     }
-    FileWrite::makeFolders(std::filesystem::path(path).parent_path().string(), 0700);
-    FileWrite::atomically(path, bytes, 0600);
+    // The history is a convenience: a failed write is not reported, and the file keeps its last state.
+    std::ignore = FileWrite::makeFolders(std::filesystem::path(path).parent_path().string(), 0700);
+    std::ignore = FileWrite::atomically(path, bytes, 0600);
 }
 
 // Writes unless an unreadable file stands in the way and cannot be moved out of it.
@@ -147,7 +148,8 @@ void writeOverStored(const std::string& path, StoredHistory::State state, const 
 
 // The lock file lives beside the history, in a folder made for it.
 FileLock lockFile(const std::string& path) {
-    FileWrite::makeFolders(std::filesystem::path(path).parent_path().string(), 0700);
+    // Without the folder the lock cannot be taken, and the write after it reports that.
+    std::ignore = FileWrite::makeFolders(std::filesystem::path(path).parent_path().string(), 0700);
     return FileLock(path);
 }
 
