@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first, so they work on a fresh clone.
-.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives bench-compare bench-duplicates bench-shelf
+.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives bench-compare bench-duplicates bench-shelf bench-rename
 
 deps:
 	bash scripts/install-deps
@@ -57,3 +57,9 @@ bench-shelf: deps
 	cmake --preset release
 	cmake --build --preset release --target veltrip-bench-shelf
 	./build/release/bench/veltrip-bench-shelf
+
+# The Batch Rename window over 10,000 files against stat and a bare renameat2 loop; see bench/README.md.
+bench-rename: deps
+	cmake --preset release
+	cmake --build --preset release --target veltrip-bench-rename
+	./build/release/bench/veltrip-bench-rename

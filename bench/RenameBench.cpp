@@ -1,0 +1,267 @@
+// Times the Batch Rename window over one folder of 10,000 files, half of them JPEG photos: opening it
+// to a filled "Photo taken (EXIF)" preview beside `stat` of the same paths, the re-plan and table
+// refresh for each keystroke typed into Find, and a rename of every item against a bare renameat2
+// loop over the same names. Offscreen, warm cache; prints each time, its ratio and its goal.
+
+// GLib names a member "signals", which Qt defines as a keyword: libvips comes in before any Qt header.
+#include <vips/vips.h>
+
+#include "Veltrip/Rename/BatchRenameWindowController.h"
+
+#include "VeltripCore/Rename/BatchRenameExecutor.h"
+
+#include "VeltripPlatform/AlertPresenter.h"
+#include "VeltripPlatform/FileSystem.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace veltrip;
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const std::string& message) {
+    fmt::print(stderr, "bench: {}\n", message);
+    std::exit(1);
+}
+
+// Nothing in the benchmark asks a question.
+class NoAlerts final : public AlertPresenter {
+public:
+    AlertAnswer ask(const Alert&) override { return {}; }
+};
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A small JPEG carrying the date it was taken, made once and copied for every photo.
+std::string photoBytes(const std::string& work) {
+    if (vips_init("veltrip-bench") != 0)
+        fail("libvips does not start");
+    VipsImage* black = nullptr;
+    VipsImage* image = nullptr;
+    if (vips_black(&black, 64, 48, "bands", 3, nullptr) != 0 || vips_cast_uchar(black, &image, nullptr) != 0)
+        fail("libvips cannot make a picture");
+    vips_image_set_string(image, "exif-ifd2-DateTimeOriginal", "2023:07:04 12:00:00");
+    const std::string file = work + "/sample.jpg";
+    if (vips_image_write_to_file(image, file.c_str(), nullptr) != 0)
+        fail(std::string("libvips cannot save a JPEG: ") + vips_error_buffer());
+    g_object_unref(image);
+    g_object_unref(black);
+    std::string bytes;
+    if (FILE* in = std::fopen(file.c_str(), "rb")) {
+        char buffer[65536];
+        for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            bytes.append(buffer, read);
+        std::fclose(in);
+    }
+    ::unlink(file.c_str());
+    if (bytes.empty())
+        fail("the sample JPEG is empty");
+    return bytes;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+        fail("cannot write " + path);
+    ::close(fd);
+}
+
+// `count` files in `folder`: every other one a photo, the rest short text files.
+std::vector<std::string> makeFiles(const std::string& folder, int count, const std::string& photo) {
+    if (::mkdir(folder.c_str(), 0755) != 0)
+        fail("cannot create " + folder);
+    std::vector<std::string> paths;
+    for (int index = 0; index < count; ++index) {
+        const bool isPhoto = index % 2 == 0;
+        paths.push_back(fmt::format("{}/file-{:05}.{}", folder, index, isPhoto ? "jpg" : "txt"));
+        writeFile(paths.back(), isPhoto ? photo : fmt::format("note {}\n", index));
+    }
+    return paths;
+}
+
+double timeStat(const std::vector<std::string>& paths) {
+    std::vector<char*> arguments{const_cast<char*>("stat")};
+    for (const auto& path : paths)
+        arguments.push_back(const_cast<char*>(path.c_str()));
+    arguments.push_back(nullptr);
+    const auto start = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execvp("stat", arguments.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail("stat failed");
+    return secondsSince(start);
+}
+
+// The table takes its rows and draws what is in view.
+void paint(BatchRenameWindowController& window) {
+    window.tableView()->viewport()->repaint();
+    QCoreApplication::processEvents();
+}
+
+double timeOpen(BatchRenameWindowController& window, const std::vector<std::string>& paths) {
+    const auto start = Clock::now();
+    window.show(paths, std::nullopt);
+    window.setMode(BatchRenameWindowController::date);
+    paint(window);
+    return secondsSince(start);
+}
+
+// Each prefix of `typed` in turn, as keystrokes reach the Find field.
+std::vector<double> timeKeystrokes(BatchRenameWindowController& window, const std::string& typed) {
+    window.setMode(BatchRenameWindowController::find);
+    window.findField()->clear();
+    std::vector<double> times;
+    for (std::size_t length = 1; length <= typed.size(); ++length) {
+        const auto start = Clock::now();
+        window.findField()->setText(QString::fromStdString(typed.substr(0, length)));
+        paint(window);
+        times.push_back(secondsSince(start));
+    }
+    return times;
+}
+
+double timeRenameLoop(const std::vector<BatchRename::RenameOp>& operations) {
+    const auto start = Clock::now();
+    for (const auto& operation : operations)
+        if (::renameat2(AT_FDCWD, operation.source.c_str(), AT_FDCWD, operation.destination.c_str(),
+                        RENAME_NOREPLACE) != 0)
+            fail("renameat2 failed for " + operation.source);
+    return secondsSince(start);
+}
+
+std::vector<BatchRename::RenameOp> inverse(const std::vector<BatchRename::RenameOp>& operations) {
+    std::vector<BatchRename::RenameOp> back;
+    for (const auto& operation : operations)
+        back.push_back({operation.destination, operation.source});
+    return back;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string workParent = tmp && *tmp ? tmp : "/var/tmp";
+    int count = 10'000;
+    int runs = 5;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--work" && i + 1 < argc)
+            workParent = argv[++i];
+        else if (argument == "--files" && i + 1 < argc)
+            count = std::max(10, std::atoi(argv[++i]));
+        else if (argument == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else
+            fail("usage: veltrip-bench-rename [--work FOLDER] [--files N] [--runs N]");
+    }
+    std::string work = workParent + "/veltrip-bench-rename-XXXXXX";
+    if (!::mkdtemp(work.data()))
+        fail("cannot create a folder in " + workParent);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int qtArgc = 1;
+    char qtName[] = "veltrip-bench";
+    char* qtArgv[] = {qtName, nullptr};
+    QApplication application(qtArgc, qtArgv);
+
+    const auto paths = makeFiles(work + "/Photos", count, photoBytes(work));
+    fmt::print("work folder {}: {} files in one folder, half of them JPEG photos; median of {} runs, warm "
+               "cache\n",
+               work, count, runs);
+
+    NoAlerts alerts;
+    BatchRenameWindowController window(
+        [](const std::vector<BatchRename::RenameOp>& operations) {
+            return BatchRenameExecutor::run(operations, BatchRenameExecutor::Disk::real());
+        },
+        [](const std::vector<std::string>&) {}, alerts);
+    if (window.dateSourcePopup()->currentText() != "Photo taken (EXIF)")
+        fail("the window does not open on the photo date");
+
+    // Opening to a filled preview, beside stat of the same paths. Warms the cache first.
+    timeOpen(window, paths);
+    timeStat(paths);
+    std::vector<double> opens;
+    std::vector<double> stats;
+    for (int run = 0; run < runs; ++run) {
+        opens.push_back(timeOpen(window, paths));
+        stats.push_back(timeStat(paths));
+    }
+    const double open = median(opens);
+    const double stat = median(stats);
+    fmt::print("{:<46} {:>8.3f} s (goal <= 0.5 s)\n", "open to a filled \"Photo taken (EXIF)\" preview", open);
+    fmt::print("{:<46} {:>8.3f} s ({:.1f}x)\n", "stat of the same paths", stat, open / stat);
+
+    // Typing into Find: every keystroke re-plans and refreshes the table.
+    std::vector<double> keystrokes;
+    for (int run = 0; run < runs; ++run) {
+        const auto times = timeKeystrokes(window, "file-0001");
+        keystrokes.insert(keystrokes.end(), times.begin(), times.end());
+    }
+    fmt::print("{:<46} {:>8.1f} ms median, {:.1f} ms worst (goal <= 30 ms)\n", "a keystroke in Find",
+               median(keystrokes) * 1000, *std::max_element(keystrokes.begin(), keystrokes.end()) * 1000);
+
+    // Renaming every item and back, against a bare renameat2 loop over the same names.
+    window.findField()->setText("file-");
+    window.replacementField()->setText("item-");
+    if (window.plan().operations.size() != paths.size())
+        fail(fmt::format("the plan renames {} of {} items", window.plan().operations.size(), paths.size()));
+    const auto operations = window.plan().operations;
+    std::vector<double> executor;
+    std::vector<double> loop;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        const auto reports = BatchRenameExecutor::run(operations, BatchRenameExecutor::Disk::real());
+        executor.push_back(secondsSince(start));
+        if (std::any_of(reports.begin(), reports.end(), [](const auto& report) { return !report.completed; }))
+            fail("the executor left items behind");
+        timeRenameLoop(inverse(operations));
+        loop.push_back(timeRenameLoop(operations));
+        timeRenameLoop(inverse(operations));
+    }
+    const double run = median(executor);
+    const double bare = median(loop);
+    fmt::print("{:<46} {:>8.3f} s\n", "rename of every item", run);
+    fmt::print("{:<46} {:>8.3f} s\n", "bare renameat2 loop", bare);
+    fmt::print("{:<46} {:>8.2f}x (goal <= 1.5)\n", "ratio rename / loop", run / bare);
+
+    // The whole click, as the user meets it: the rename, the re-read of every item and the new preview.
+    const auto start = Clock::now();
+    window.executeRename();
+    paint(window);
+    fmt::print("{:<46} {:>8.3f} s ({})\n", "Rename clicked, to the refreshed preview", secondsSince(start),
+               window.statusText().toStdString());
+
+    if (auto error = FileSystem::remove(work))
+        fail("cannot remove " + work + ": " + *error);
+    return 0;
+}
