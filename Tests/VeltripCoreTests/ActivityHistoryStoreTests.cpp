@@ -5,6 +5,7 @@
 
 #include "VeltripPlatform/FileWrite.h"
 
+#include "ProgramPaths.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>

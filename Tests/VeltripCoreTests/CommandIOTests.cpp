@@ -1,3 +1,4 @@
+#include "ProgramPaths.h"
 #include "TempHome.h"
 
 #include "VeltripCore/Channel/CommandIO.h"

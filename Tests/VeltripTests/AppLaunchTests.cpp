@@ -1,6 +1,7 @@
 // The app as a real process: launch order, the queue drained at launch and on every doorbell, and
 // the one-agent-per-user rule.
 #include "AppProcess.h"
+#include "ProgramPaths.h"
 #include "TempHome.h"
 
 #include "VeltripCore/Channel/CommandIO.h"

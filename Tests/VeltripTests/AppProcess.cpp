@@ -1,5 +1,7 @@
 #include "AppProcess.h"
 
+#include "ProgramPaths.h"
+
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
 
