@@ -1,0 +1,36 @@
+#include "VeltripCore/Shuttle/ShuttleHotkeys.h"
+
+#include "VeltripCore/Foundation/Text.h"
+
+namespace veltrip::ShuttleHotkeys {
+
+std::string displayString(std::uint32_t modifiers, std::string_view letter) {
+    std::string text;
+    if (modifiers & controlKey)
+        text += "⌃";
+    if (modifiers & optionKey)
+        text += "⌥";
+    if (modifiers & shiftKey)
+        text += "⇧";
+    if (modifiers & cmdKey)
+        text += "⌘";
+    return text + Text::uppercased(letter);
+}
+
+std::optional<std::string> clashNote(bool shuttleOn, const std::vector<std::string>& running) {
+    if (!shuttleOn || running.empty())
+        return std::nullopt;
+    for (const auto& bundleID : running) {
+        const auto app = clashingApps.find(bundleID);
+        if (app == clashingApps.end())
+            continue;
+        const std::string& name = app->second;
+        const std::string keys = drop.displayString();
+        return name + " is also running, and its recommended shortcuts use " + keys + " for First Third.  " +
+               "If one press of " + keys + " also moves your window, change First Third in " + name +
+               "'s settings.";
+    }
+    return std::nullopt;
+}
+
+} // namespace veltrip::ShuttleHotkeys
