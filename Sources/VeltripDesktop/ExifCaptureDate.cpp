@@ -1,5 +1,7 @@
 #include "VeltripDesktop/ExifCaptureDate.h"
 
+#include "VeltripDesktop/VipsRuntime.h"
+
 #include <libexif/exif-data.h>
 #include <vips/vips.h>
 
@@ -8,7 +10,6 @@
 
 #include <array>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 
 namespace veltrip::ExifCaptureDate {
@@ -62,17 +63,6 @@ std::optional<std::string> readJpeg(const std::string& path) {
     return found;
 }
 
-bool startVips() {
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once, [] {
-        started = vips_init("veltrip") == 0;
-        // Header reads only: no loaded image is worth keeping a file open for.
-        vips_cache_set_max(0);
-    });
-    return started;
-}
-
 // libvips gives each field as "value (value, ASCII, n components, n bytes)".
 std::optional<std::string> vipsField(VipsImage* image, const char* name) {
     if (vips_image_get_typeof(image, name) == 0)
@@ -87,7 +77,7 @@ std::optional<std::string> vipsField(VipsImage* image, const char* name) {
 }
 
 std::optional<std::string> readWithVips(const std::string& path) {
-    if (!startVips())
+    if (!VipsRuntime::start())
         return std::nullopt;
     VipsImage* image = vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
     if (image == nullptr) {

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 
 namespace veltrip {
@@ -20,6 +21,22 @@ std::optional<std::string> QtPasteboard::string() const {
     if (data == nullptr || !data->hasText())
         return std::nullopt;
     return data->text().toStdString();
+}
+
+bool QtPasteboard::setImage(const Image& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != std::size_t(image.width) * std::size_t(image.height) * 4)
+        return false;
+    const QImage pixels(image.rgba.data(), image.width, image.height, image.width * 4,
+                        QImage::Format_RGBA8888);
+    auto* data = new QMimeData;
+    data->setImageData(pixels.copy());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // No clear() first: one set replaces everything, so a refusal leaves what was there.
+    clipboard->setMimeData(data);
+    // A clipboard that took the data hands back this very object; on X11 a refused selection hands
+    // back the other owner's.
+    return clipboard->mimeData() == data;
 }
 
 } // namespace veltrip

@@ -47,6 +47,7 @@ constexpr std::array standIns = {
     StandIn{"doc.on.clipboard", "edit-paste-symbolic", QStyle::SP_FileIcon},
     StandIn{"arrow.right.doc.on.clipboard", "edit-paste-symbolic", QStyle::SP_ArrowRight},
     StandIn{"photo.on.rectangle", "image-x-generic-symbolic", QStyle::SP_FileIcon},
+    StandIn{"photo", "image-x-generic-symbolic", QStyle::SP_FileIcon},
     StandIn{"wand.and.stars", "image-x-generic-symbolic", QStyle::SP_FileIcon},
     StandIn{"character.cursor.ibeam", "insert-text-symbolic", QStyle::SP_FileIcon},
     StandIn{"pencil", "document-edit-symbolic", QStyle::SP_FileIcon},

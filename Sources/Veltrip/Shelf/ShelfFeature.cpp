@@ -2,6 +2,7 @@
 
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/CurrentFolder/CurrentFolderFeature.h"
+#include "Veltrip/Images/ImagesFeature.h"
 
 #include "VeltripCore/Channel/VTLog.h"
 
@@ -42,6 +43,10 @@ void ShelfFeature::installShelfCallbacks() {
                                                 const std::vector<std::string>& paths) {
         if (auto self = weak.lock())
             self->currentFolder().moveOrCopyHere(kind, paths, destination);
+    };
+    shelfWindowController_.onImageTools = [weak](const std::vector<std::string>& paths) {
+        if (auto self = weak.lock())
+            self->images().openFromShelf(paths);
     };
     shelfWindowController_.onGatherIntoNewFolder = [weak](const std::string& parent,
                                                           const std::string& requestedName,

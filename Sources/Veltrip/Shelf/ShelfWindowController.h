@@ -20,12 +20,21 @@ public:
     // app's main queue, file manager and copy.
     explicit ShelfWindowController(AppServices& services)
         : model_(Shelf::storeURL(),
-                 ShelfModel::Services{services.mainQueue, services.workspace, services.fileOps.copy}) {}
+                 ShelfModel::Services{services.mainQueue, services.workspace, services.fileOps.copy}) {
+        model_.onImageTools = [this](const std::vector<std::string>& paths) {
+            if (onImageTools)
+                onImageTools(paths);
+        };
+    }
+    ShelfWindowController(const ShelfWindowController&) = delete;
+    ShelfWindowController& operator=(const ShelfWindowController&) = delete;
 
     // "Move Here" / "Copy Here": the kind, the destination folder and the Shelf's paths.
     std::function<void(FileOpKind kind, const std::string& destination,
                        const std::vector<std::string>& paths)>
         onShelfHere;
+    // The image tools for the Shelf's chosen images, in Shelf order.
+    std::function<void(const std::vector<std::string>& paths)> onImageTools;
     // Gathering into a new folder: the parent folder, the requested name and the sources.
     std::function<void(const std::string& parent, const std::string& requestedName,
                        const std::vector<std::string>& sources)>
