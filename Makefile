@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first, so they work on a fresh clone.
-.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives bench-compare bench-duplicates bench-shelf bench-rename
+.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives bench-compare bench-duplicates bench-shelf bench-rename bench-images
 
 deps:
 	bash scripts/install-deps
@@ -63,3 +63,9 @@ bench-rename: deps
 	cmake --preset release
 	cmake --build --preset release --target veltrip-bench-rename
 	./build/release/bench/veltrip-bench-rename
+
+# The image job resizing 200 photos against vipsthumbnail and ImageMagick's convert; see bench/README.md.
+bench-images: deps
+	cmake --preset release
+	cmake --build --preset release --target veltrip-bench-images
+	./build/release/bench/veltrip-bench-images
