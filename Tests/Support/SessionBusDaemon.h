@@ -1,0 +1,32 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace veltrip::testing {
+
+// A D-Bus session bus daemon of the test's own, ended with the object. Only the service folders
+// given are searched for activatable services, and activated services get `environment` on top of
+// the test's own.
+class SessionBusDaemon {
+public:
+    explicit SessionBusDaemon(const std::string& workFolder,
+                              const std::vector<std::string>& serviceFolders = {},
+                              const std::map<std::string, std::string>& environment = {});
+    ~SessionBusDaemon();
+    SessionBusDaemon(const SessionBusDaemon&) = delete;
+    SessionBusDaemon& operator=(const SessionBusDaemon&) = delete;
+
+    // Empty when the daemon did not start.
+    const std::string& address() const { return address_; }
+
+private:
+    int pid_ = -1;
+    std::string address_;
+};
+
+// Writes an activatable service file for `name` that runs `command` into `folder`.
+void writeServiceFile(const std::string& folder, const std::string& name, const std::string& command);
+
+} // namespace veltrip::testing
