@@ -1,3 +1,4 @@
+#include "VeltripCore/Foundation/RegularExpression.h"
 #include "VeltripCore/Foundation/Text.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,38 @@ TEST(TextSearch, ReplacingOccurrences) {
         EXPECT_EQ(Text::replacingOccurrences(c.text, c.find, c.replacement), c.expected) << c.text;
     // Without a match the text comes back byte for byte, even in another normal form.
     EXPECT_EQ(Text::replacingOccurrences("cafe\u0301 \xff", "z\u00e9", "x"), "cafe\u0301 \xff");
+}
+
+TEST(TextSearch, FoldedForSearchIgnoresLetterCaseAndDiacritics) {
+    const auto contains = [](std::string_view text, std::string_view find) {
+        return Text::foldedForSearch(text).find(Text::foldedForSearch(find)) != std::string::npos;
+    };
+    EXPECT_TRUE(contains("Café.txt", "cafe"));
+    EXPECT_TRUE(contains("cafe\u0301", "CAFÉ"));
+    EXPECT_TRUE(contains("Cafe", "café"));
+    EXPECT_TRUE(contains("Straße", "STRASSE"));
+    EXPECT_TRUE(contains("İstanbul", "istanbul"));
+    EXPECT_TRUE(contains("Ångström", "angstrom"));
+    EXPECT_FALSE(contains("Café", "cafes"));
+    // A syllable stays whole: its first part is not found inside it.
+    EXPECT_FALSE(contains("\uac01", "\uac00"));
+    EXPECT_EQ(Text::foldedForSearch("MiXeD 42"), "mixed 42");
+}
+
+TEST(TextSearch, RegularExpressionsIgnoreCaseAndAreNotAnchored) {
+    auto img = RegularExpression::caseInsensitive("^img");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->findsMatch("IMG_0001.jpg"), true);
+    EXPECT_EQ(img->findsMatch("a.img"), false);
+    auto middle = RegularExpression::caseInsensitive("\\d{3}");
+    ASSERT_TRUE(middle);
+    EXPECT_EQ(middle->findsMatch("scan 123 final"), true);
+    EXPECT_EQ(middle->findsMatch("scan 12"), false);
+    auto accent = RegularExpression::caseInsensitive("É");
+    ASSERT_TRUE(accent);
+    EXPECT_EQ(accent->findsMatch("café"), true);
+    EXPECT_FALSE(RegularExpression::caseInsensitive("["));
+    EXPECT_FALSE(RegularExpression::caseInsensitive("(?<name"));
 }
 
 } // namespace

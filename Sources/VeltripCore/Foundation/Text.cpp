@@ -26,6 +26,32 @@ std::string toUtf8(const icu::UnicodeString& text) {
     return out;
 }
 
+// Plain ASCII needs no Unicode tables: case mapping is the ASCII one and every such text is already
+// in every normal form. Tools that fold thousands of names per keystroke take this path.
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string asciiLowercased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+icu::UnicodeString withoutNonSpacingMarks(const icu::UnicodeString& text) {
+    icu::UnicodeString out;
+    for (int32_t at = 0; at < text.length();) {
+        const UChar32 c = text.char32At(at);
+        if (u_charType(c) != U_NON_SPACING_MARK)
+            out.append(c);
+        at += U16_LENGTH(c);
+    }
+    return out;
+}
+
 icu::Collator* finderCollator() {
     // A collator is not safe to share between threads; each thread keeps its own.
     thread_local std::unique_ptr<icu::Collator> collator = [] {
@@ -97,6 +123,8 @@ bool isBlank(std::string_view text) {
 }
 
 std::string lowercased(std::string_view text) {
+    if (isAscii(text))
+        return asciiLowercased(text);
     return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot()));
 }
 
@@ -104,7 +132,26 @@ std::string uppercased(std::string_view text) {
     return toUtf8(fromUtf8(text).toUpper(icu::Locale::getRoot()));
 }
 
+std::string foldedForSearch(std::string_view text) {
+    if (isAscii(text))
+        return asciiLowercased(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return lowercased(text);
+    // Decomposed, an accent is a mark of its own that can be dropped; folding the case may bring
+    // marks back ("İ"), so decompose again. Composing at the end keeps a syllable whole, so a
+    // search never matches half of one.
+    icu::UnicodeString folded = nfd->normalize(fromUtf8(text), status);
+    folded = nfd->normalize(withoutNonSpacingMarks(folded).foldCase(U_FOLD_CASE_DEFAULT), status);
+    folded = nfc->normalize(withoutNonSpacingMarks(folded), status);
+    return U_FAILURE(status) ? lowercased(text) : toUtf8(folded);
+}
+
 std::string canonicalKey(std::string_view text) {
+    if (isAscii(text))
+        return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))
