@@ -16,6 +16,11 @@ void ElidingLabel::setFullText(const QString& text) {
     showFitting();
 }
 
+void ElidingLabel::setElideMode(Qt::TextElideMode mode) {
+    elideMode_ = mode;
+    showFitting();
+}
+
 QSize ElidingLabel::minimumSizeHint() const {
     return {0, QLabel::minimumSizeHint().height()};
 }
@@ -31,7 +36,7 @@ void ElidingLabel::resizeEvent(QResizeEvent* event) {
 
 void ElidingLabel::showFitting() {
     const int available = contentsRect().width();
-    setText(fontMetrics().elidedText(fullText_, Qt::ElideRight, available));
+    setText(fontMetrics().elidedText(fullText_, elideMode_, available));
 }
 
 } // namespace veltrip

@@ -12,6 +12,8 @@ public:
     explicit ElidingLabel(QWidget* parent = nullptr);
 
     void setFullText(const QString& text);
+    // Where the text is cut: at the tail unless set otherwise (paths read better cut in the middle).
+    void setElideMode(Qt::TextElideMode mode);
     const QString& fullText() const { return fullText_; }
 
     QSize minimumSizeHint() const override;
@@ -24,6 +26,7 @@ private:
     void showFitting();
 
     QString fullText_;
+    Qt::TextElideMode elideMode_ = Qt::ElideRight;
 };
 
 } // namespace veltrip

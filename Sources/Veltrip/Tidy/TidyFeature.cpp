@@ -1,13 +1,87 @@
 #include "Veltrip/Tidy/TidyFeature.h"
 
 #include "Veltrip/AppDelegate.h"
+#include "Veltrip/FileJobs/TransferJobSteps.h"
+#include "Veltrip/SmartSelect/SmartSelectFeature.h"
+#include "Veltrip/Tidy/TidyWindowController.h"
+
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/Tidy/TidyExecution.h"
+#include "VeltripCore/Tidy/TidySort.h"
+#include "VeltripPlatform/FileSystem.h"
+
+#include <fmt/format.h>
 
 namespace veltrip {
 
-// Not part of this build yet: each verb logs the unhandled-verb line.
+namespace {
+
+constexpr auto tidyKind = "tidy";
+
+} // namespace
+
+TidyFeature::TidyFeature(AppDelegate& app) : app_(app) {}
+
+TidyFeature::~TidyFeature() = default;
 
 void TidyFeature::handleTidyFolder(const VTCommand& command) {
-    AppDelegate::logUnhandledVerb(command.verb);
+    if (!command.targetPath) {
+        VTLog::write("tidyFolder: no target folder, ignored");
+        return;
+    }
+    const std::string folder = Favorites::normalizePath(*command.targetPath);
+    if (!FileSystem::isDirectory(folder)) {
+        VTLog::write("tidyFolder: " + folder + " is not an existing directory, ignored");
+        return;
+    }
+    SmartSelectFeature& reader = app_.smartSelect();
+    std::vector<SmartSelect::Source> sources;
+    for (const auto& path : reader.immediateChildren(folder))
+        sources.push_back(reader.smartSelectSource(path));
+    const TidySort::Plan plan = TidySort::plan(sources);
+    VTLog::write(fmt::format("tidyFolder: {} movable={} buckets={} skipped={}", folder, plan.movableCount,
+                             plan.buckets.size(), plan.skippedCount));
+    tidyWindowController().show(folder, plan);
+}
+
+TidyWindowController& TidyFeature::tidyWindowController() {
+    if (!tidyWindowController_) {
+        std::weak_ptr<AppDelegate> weak = app_.lifetime();
+        tidyWindowController_ = std::make_unique<TidyWindowController>(
+            [weak](const std::string& folder, const std::vector<TidySort::Bucket>& buckets) {
+                auto self = weak.lock();
+                return self ? self->tidy().executeTidy(folder, buckets) : false;
+            });
+    }
+    return *tidyWindowController_;
+}
+
+bool TidyFeature::executeTidy(const std::string& folder, const std::vector<TidySort::Bucket>& buckets) {
+    if (buckets.empty() || !FileSystem::isDirectory(folder)) {
+        VTLog::write("tidy: no buckets or missing folder, ignored");
+        return false;
+    }
+    app_.scheduleFileJob([folder, buckets](AppDelegate& self) {
+        VTLog::write(fmt::format("tidy: {} buckets={}", folder, buckets.size()));
+        TransferJobSteps& steps = self.jobSteps();
+        const auto token = steps.beginTransferProgress(tidyKind);
+        const Date startedAt = Date::now();
+        // One set of answers for the whole job, whichever bucket asked.
+        TransferJobSteps::ConflictChoices choices;
+        const auto reports = TidyExecution::run(
+            folder, buckets,
+            [&steps, &choices](const std::string& bucketFolder) {
+                return steps.conflictResolver(bucketFolder, FileOpKind::move, choices);
+            },
+            self.services().fileOps, [token] { return token->cancelled(); }, steps.progressHandler(tidyKind));
+        steps.finishTransferProgress();
+        std::optional<ActivityHistory::Entry> entry;
+        if (!reports.empty())
+            entry = steps.recordActivity(FileOpKind::move, folder, startedAt, reports, choices);
+        steps.logReports(reports, tidyKind, steps.hudUndoAction(entry), std::nullopt, false);
+    });
+    return true;
 }
 
 } // namespace veltrip

@@ -52,6 +52,14 @@ QVariant ToolTableModel::data(const QModelIndex& index, int role) const {
         const QString text = source_.cell(index.row(), columns_[index.column()].identifier).text;
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
+    case Qt::CheckStateRole: {
+        if (!source_.checkState)
+            return {};
+        const auto on = source_.checkState(index.row(), columns_[index.column()].identifier);
+        if (!on)
+            return {};
+        return *on ? Qt::Checked : Qt::Unchecked;
+    }
     case Qt::ForegroundRole:
         return toolToneColor(source_.cell(index.row(), columns_[index.column()].identifier).tone,
                              QApplication::palette());
@@ -68,13 +76,24 @@ QVariant ToolTableModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags ToolTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.isValid() && source_.isEditable &&
-        source_.isEditable(index.row(), columns_[index.column()].identifier))
+    if (!index.isValid())
+        return flags;
+    const std::string& column = columns_[index.column()].identifier;
+    if (source_.isEditable && source_.isEditable(index.row(), column))
         flags |= Qt::ItemIsEditable;
+    if (source_.checkState && source_.checkState(index.row(), column))
+        flags |= Qt::ItemIsUserCheckable;
     return flags;
 }
 
 bool ToolTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role == Qt::CheckStateRole) {
+        if (!index.isValid() || !source_.checked || !(flags(index) & Qt::ItemIsUserCheckable))
+            return false;
+        source_.checked(index.row(), columns_[index.column()].identifier, value.toInt() == Qt::Checked);
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        return true;
+    }
     if (!index.isValid() || role != Qt::EditRole || !source_.edited || !(flags(index) & Qt::ItemIsEditable))
         return false;
     source_.edited(index.row(), columns_[index.column()].identifier, value.toString());

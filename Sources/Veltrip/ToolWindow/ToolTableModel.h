@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
         std::function<bool(int row, const std::string& column)> isEditable = nullptr;
         // A typed text was committed.
         std::function<void(int row, const std::string& column, const QString& text)> edited = nullptr;
+        // Whether the cell shows a check box and how it stands; none means the cell has no box.
+        std::function<std::optional<bool>(int row, const std::string& column)> checkState = nullptr;
+        // The user ticked or cleared the cell's box.
+        std::function<void(int row, const std::string& column, bool on)> checked = nullptr;
     };
 
     ToolTableModel(std::vector<Column> columns, Source source, QObject* parent = nullptr);
