@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first, so they work on a fresh clone.
-.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives bench-compare bench-duplicates bench-shelf bench-rename bench-images
+.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives bench-compare bench-duplicates bench-shelf bench-rename bench-images bench-smartselect
 
 deps:
 	bash scripts/install-deps
@@ -69,3 +69,8 @@ bench-images: deps
 	cmake --preset release
 	cmake --build --preset release --target veltrip-bench-images
 	./build/release/bench/veltrip-bench-images
+# Select Matching and Tidy Folder over one folder of 100,000 files against find; see bench/README.md.
+bench-smartselect: deps
+	cmake --preset release
+	cmake --build --preset release --target veltrip-bench-smartselect
+	./build/release/bench/veltrip-bench-smartselect
