@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -84,6 +85,16 @@ TEST_F(SelectMatchingTest, TheSelectionWinsOverTheFolderAndEachItemComesOnce) {
     EXPECT_EQ(window().scopeText(), "Selection: 2 item(s)");
     EXPECT_EQ(window().plan().matchedPaths(), (Paths{path("f/a.txt"), path("b.txt")}));
     EXPECT_EQ(status(), "2 of 2 item(s) match. Actions apply only to matched rows.");
+
+    // The form, the list and both button rows fit the window without overlapping, at its smallest too.
+    QWidget* shown = window().window();
+    for (const QSize size : {shown->size(), shown->minimumSize()}) {
+        shown->resize(size);
+        QApplication::processEvents();
+        const QTableView* table = window().tableView();
+        EXPECT_LE(table->mapTo(shown, QPoint(0, table->height())).y(),
+                  window().addToShelfButton()->mapTo(shown, QPoint(0, 0)).y());
+    }
 }
 
 TEST_F(SelectMatchingTest, AFolderListsHiddenItemsInOrderWithTheirFacts) {

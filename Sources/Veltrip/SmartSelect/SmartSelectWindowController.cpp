@@ -2,6 +2,7 @@
 
 #include "Veltrip/ToolWindow/ToolTableModel.h"
 #include "Veltrip/ToolWindow/ToolWindow.h"
+#include "Veltrip/WindowChrome.h"
 
 #include "VeltripCore/Foundation/Text.h"
 #include "VeltripCore/References/ReferenceFormat.h"
@@ -213,6 +214,9 @@ void SmartSelectWindowController::buildContent() {
                           button(QStringLiteral("Refresh"), &SmartSelectWindowController::refresh),
                           button(QStringLiteral("Close"), &SmartSelectWindowController::closePanel)});
     frame_->addStatusLine();
+    // The form, the list's minimum and two rows of buttons need more height than the design size
+    // gives with this desktop's fonts; never let them overlap.
+    useContentMinimumSize(window, QSize(760, 460));
 }
 
 void SmartSelectWindowController::show(SmartSelect::Scope scope, const std::string& sourceDescription,
