@@ -1,19 +1,19 @@
 #include "VeltripExtension/ExtensionMain.h"
 
 #include "VeltripExtension/ExtensionArguments.h"
-#include "VeltripExtension/MenuPopup.h"
 #include "VeltripExtension/VTFinderSync.h"
 
 #include "VeltripCore/Channel/SharedPaths.h"
 
 #include "VeltripPlatform/AppInstance.h"
 
-#include <QApplication>
-#include <QCursor>
+#include <fmt/format.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -33,50 +33,50 @@ std::optional<std::string> environmentValue(const std::string& name) {
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-int showPopup(VTFinderSync& finderSync, FinderSyncHost::MenuKind kind, char* programName) {
-    // A popup at the pointer needs X11: Wayland neither tells a client where the pointer is nor lets
-    // it open a menu without a window of its own.
-    if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY"))
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    // Only the program's name: a selected file named like one of Qt's own options must stay a file.
-    int qtArgc = 1;
-    char* qtArgv[] = {programName, nullptr};
-    QApplication application(qtArgc, qtArgv);
-    const MenuItem root = finderSync.menu(kind);
-    MenuPopup popup(root, finderSync.toolbarItemImage());
-    if (const MenuItem* chosen = popup.exec(QCursor::pos()))
-        finderSync.perform(*chosen);
-    return 0;
+// Replaces this process with the popup program beside it, with the same arguments and environment
+// (a file manager's selection may come in either). Returns only when that program cannot be started.
+int handOverToPopupProgram(char** argv) {
+    const std::string executable = ownExecutablePath();
+    const std::string popup =
+        executable.substr(0, executable.find_last_of('/') + 1) + ExtensionMain::popupProgramName;
+    ::execv(popup.c_str(), argv);
+    const int error = errno;
+    SystemLog log(SharedPaths::extensionBundleID, SystemLog::standardErrorEcho());
+    log.error(fmt::format("menu popup: cannot start {}: {}", popup, std::strerror(error)));
+    return 1;
 }
 
 } // namespace
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, const Popup& popup) {
     std::error_code ignored;
-    const auto parsed =
-        ExtensionArguments::parse(std::vector<std::string>(argv + 1, argv + argc), environmentValue,
-                                  std::filesystem::current_path(ignored).string());
+    auto parsed = ExtensionArguments::parse(std::vector<std::string>(argv + 1, argv + argc), environmentValue,
+                                            std::filesystem::current_path(ignored).string());
     if (!parsed.arguments) {
         std::fprintf(stderr, "veltrip-extension: %s\n%s", parsed.error.c_str(),
                      ExtensionArguments::usage().c_str());
         return 2;
     }
-    const ExtensionArguments& arguments = *parsed.arguments;
+    ExtensionArguments& arguments = *parsed.arguments;
     if (arguments.mode == ExtensionArguments::Mode::help) {
         std::fputs(ExtensionArguments::usage().c_str(), stdout);
         return 0;
     }
+    if (arguments.mode == ExtensionArguments::Mode::popup && !popup)
+        return handOverToPopupProgram(argv);
 
+    const FinderSyncHost::MenuKind menuKind = arguments.host.menuKind;
     VTFinderSync finderSync(
-        arguments.host, ownExecutablePath(), [] { return AppInstance::isRunning(SharedPaths::appBundleID); },
+        std::move(arguments.host), ownExecutablePath(),
+        [] { return AppInstance::isRunning(SharedPaths::appBundleID); },
         arguments.verbose ? SystemLog::standardErrorEcho() : SystemLog::Echo());
 
     switch (arguments.mode) {
     case ExtensionArguments::Mode::print:
-        std::fputs(MenuTree::print(finderSync.menu(arguments.host.menuKind)).c_str(), stdout);
+        std::fputs(MenuTree::print(finderSync.menu(menuKind)).c_str(), stdout);
         return 0;
     case ExtensionArguments::Mode::choose: {
-        const MenuItem root = finderSync.menu(arguments.host.menuKind);
+        const MenuItem root = finderSync.menu(menuKind);
         const auto found = MenuTree::find(root, arguments.choosePath);
         if (!found.item) {
             std::fprintf(stderr, "veltrip-extension: %s\n", found.error.c_str());
@@ -86,7 +86,7 @@ int run(int argc, char** argv) {
         return 0;
     }
     case ExtensionArguments::Mode::popup:
-        return showPopup(finderSync, arguments.host.menuKind, argv[0]);
+        return popup(finderSync, menuKind, argv[0]);
     case ExtensionArguments::Mode::help:
         break;
     }

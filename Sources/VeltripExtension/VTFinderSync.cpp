@@ -4,17 +4,13 @@
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Destinations/OpenTarget.h"
 
-#include "VeltripDesktop/SymbolImage.h"
-
 #include "VeltripPlatform/ProcessStarter.h"
+#include "VeltripPlatform/SharedMimeDatabase.h"
 #include "VeltripPlatform/XdgPaths.h"
 
-#include <QGuiApplication>
-#include <QMimeDatabase>
-#include <QPalette>
-#include <QPixmap>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -66,19 +62,7 @@ std::string VTFinderSync::toolbarItemToolTip() {
     return "Show the Veltrip Shelf, or stage the selection in it";
 }
 
-QIcon VTFinderSync::toolbarItemImage() {
-    QIcon image(SymbolImage::pixmap("tray.full", 18, QGuiApplication::palette().color(QPalette::WindowText)));
-    if (image.isNull()) {
-        log_.error("VTFinderSync — toolbar glyph missing, falling back to a blank template");
-        QPixmap blank(18, 18);
-        blank.fill(Qt::transparent);
-        image = QIcon(blank);
-    }
-    image.setIsMask(true);
-    return image;
-}
-
-std::vector<std::string> VTFinderSync::explicitlySelectedPaths() const {
+const std::vector<std::string>& VTFinderSync::explicitlySelectedPaths() const {
     return host_.selectedItemPaths;
 }
 
@@ -114,36 +98,35 @@ bool VTFinderSync::isImagePath(const std::string& path) {
     auto dot = name.find_last_of('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == name.size())
         return false;
-    static const QMimeDatabase database;
-    const QMimeType type =
-        database.mimeTypeForFile(QString::fromStdString(name), QMimeDatabase::MatchExtension);
-    if (!type.isValid() || type.isDefault())
+    const auto& database = SharedMimeDatabase::system();
+    const std::string type = database.typeForFileName(name);
+    if (type == SharedMimeDatabase::defaultType)
         return false;
-    if (type.name().startsWith(QLatin1String("image/")))
+    if (type.starts_with("image/"))
         return true;
-    for (const auto& ancestor : type.allAncestors()) {
-        if (ancestor.startsWith(QLatin1String("image/")))
+    for (const auto& ancestor : database.ancestors(type)) {
+        if (ancestor.starts_with("image/"))
             return true;
     }
     return false;
 }
 
 std::optional<std::string> VTFinderSync::singleSelectedImagePath() const {
-    const auto selection = explicitlySelectedPaths();
+    const auto& selection = explicitlySelectedPaths();
     if (selection.size() == 1 && isImagePath(selection.front()))
         return selection.front();
     return std::nullopt;
 }
 
+bool VTFinderSync::isAllImageSelection() const {
+    const auto& selection = explicitlySelectedPaths();
+    return !selection.empty() && std::all_of(selection.begin(), selection.end(), isImagePath);
+}
+
 std::optional<std::vector<std::string>> VTFinderSync::allImageSelection() const {
-    auto selection = explicitlySelectedPaths();
-    if (selection.empty())
+    if (!isAllImageSelection())
         return std::nullopt;
-    for (const auto& path : selection) {
-        if (!isImagePath(path))
-            return std::nullopt;
-    }
-    return selection;
+    return explicitlySelectedPaths();
 }
 
 void VTFinderSync::sendCommand(const VTCommand& command) {

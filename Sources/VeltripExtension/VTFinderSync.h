@@ -3,22 +3,25 @@
 #include "VeltripExtension/MenuItem.h"
 
 #include "VeltripCore/Channel/VTCommand.h"
+#include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/StoredLists/ShelfSets.h"
 
 #include "VeltripPlatform/FinderSyncHost.h"
 #include "VeltripPlatform/SystemLog.h"
-
-#include <QIcon>
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+class QIcon;
+
 namespace veltrip {
 
 // The menu program's principal class: it builds the file manager's menu for one click and turns the
 // chosen item into a command for the app. It keeps no state besides the click's facts: every list and
-// every file-system fact is read afresh when a menu is built and again when an item is chosen.
+// every file-system fact is read afresh when a menu is built and again when an item is chosen. A menu
+// build reads the stored lists from one snapshot of the app-group suite.
 class VTFinderSync {
 public:
     using RunningTest = std::function<bool()>;
@@ -30,6 +33,7 @@ public:
 
     static std::string toolbarItemName();
     static std::string toolbarItemToolTip();
+    // Part of the popup program only: it draws with Qt.
     QIcon toolbarItemImage();
 
     MenuItem menu(FinderSyncHost::MenuKind kind);
@@ -71,7 +75,7 @@ public:
     void addToShelf(const MenuItem* sender);
 
     // The selection queries the menu and the actions share.
-    std::vector<std::string> explicitlySelectedPaths() const;
+    const std::vector<std::string>& explicitlySelectedPaths() const;
     std::vector<std::string> selectedPaths() const;
     static std::string folderDestination(const std::string& path);
     // Something that exists at the path and is a folder (a link to one counts).
@@ -86,9 +90,12 @@ public:
     void launchContainerApp(bool activate);
 
 private:
+    // The lists come from the menu build's one reading of the stored lists.
     MenuItem shelfMenuItem(bool shelfHereEnabled, bool canAddCurrentDestination, bool includeAddToShelf,
-                           bool itemsSurface);
-    MenuItem destinationSubmenu(const std::string& title, const std::string& symbol, MenuAction action);
+                           bool itemsSurface, const std::vector<ShelfSets::ShelfSet>& sets);
+    MenuItem destinationSubmenu(const std::string& title, const std::string& symbol, MenuAction action,
+                                const Favorites::MenuDestinations& destinations);
+    bool isAllImageSelection() const;
 
     void sendToFavorite(VTCommand::Verb verb, const MenuItem& sender);
     void sendShelfHere(VTCommand::Verb verb);

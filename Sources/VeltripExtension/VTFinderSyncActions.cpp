@@ -135,7 +135,7 @@ void VTFinderSync::copyToFavorite(const MenuItem& sender) {
 }
 
 void VTFinderSync::sendToFavorite(VTCommand::Verb verb, const MenuItem& sender) {
-    const auto paths = explicitlySelectedPaths();
+    const auto& paths = explicitlySelectedPaths();
     const auto verbText = toString(verb);
     if (paths.empty()) {
         log_.write(fmt::format("{}: empty selection, ignored", verbText));
@@ -165,7 +165,7 @@ void VTFinderSync::sendToFavorite(VTCommand::Verb verb, const MenuItem& sender) 
 }
 
 void VTFinderSync::repeatLastTransfer(const MenuItem&) {
-    const auto paths = explicitlySelectedPaths();
+    const auto& paths = explicitlySelectedPaths();
     if (paths.empty()) {
         log_.write("repeatLastTransfer: empty selection, ignored");
         return;
@@ -258,7 +258,7 @@ void VTFinderSync::tidyFolder(const MenuItem&) {
 }
 
 void VTFinderSync::sendSelection(VTCommand::Verb verb, const std::string& name) {
-    const auto paths = explicitlySelectedPaths();
+    const auto& paths = explicitlySelectedPaths();
     if (paths.empty()) {
         log_.write(fmt::format("{}: empty selection, ignored", name));
         return;
@@ -288,7 +288,7 @@ void VTFinderSync::copyToDesktop(const MenuItem&) {
 }
 
 void VTFinderSync::renameFile(const MenuItem&) {
-    const auto paths = explicitlySelectedPaths();
+    const auto& paths = explicitlySelectedPaths();
     if (paths.size() != 1) {
         log_.write("renameFile: needs exactly one selected item, ignored");
         return;
@@ -318,7 +318,7 @@ void VTFinderSync::imageTools(const MenuItem&) {
 }
 
 void VTFinderSync::compress(const MenuItem&) {
-    const auto paths = explicitlySelectedPaths();
+    const auto& paths = explicitlySelectedPaths();
     const auto folder = targetedFolderPath();
     if (paths.empty()) {
         log_.write("archiveCompress: empty selection, ignored");
@@ -329,7 +329,7 @@ void VTFinderSync::compress(const MenuItem&) {
 }
 
 void VTFinderSync::extractArchive(const MenuItem&) {
-    const auto paths = explicitlySelectedPaths();
+    const auto& paths = explicitlySelectedPaths();
     const auto folder = targetedFolderPath();
     if (!Archives::isExtractableZip(paths)) {
         log_.write("archiveExtract: not a single .zip selection, ignored");
@@ -369,7 +369,7 @@ void VTFinderSync::quickActionCopy(const MenuItem& sender) {
 }
 
 void VTFinderSync::sendQuickActionTransfer(VTCommand::Verb verb, const MenuItem& sender) {
-    const auto paths = explicitlySelectedPaths();
+    const auto& paths = explicitlySelectedPaths();
     const auto verbText = toString(verb);
     if (paths.empty()) {
         log_.write(fmt::format("{} quickAction: empty selection, ignored", verbText));
@@ -400,7 +400,7 @@ void VTFinderSync::quickActionReopen(const MenuItem& sender) {
 }
 
 void VTFinderSync::quickActionRenamePreset(const MenuItem& sender) {
-    const auto paths = explicitlySelectedPaths();
+    const auto& paths = explicitlySelectedPaths();
     if (paths.empty()) {
         log_.write("quickAction rename preset: empty selection, ignored");
         return;

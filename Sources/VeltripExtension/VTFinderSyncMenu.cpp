@@ -20,6 +20,10 @@ namespace {
 constexpr std::size_t recentLimit = 8;
 constexpr int quickActionsPerKind = 8;
 
+std::optional<DefaultsSuite> snapshotOf(const std::optional<DefaultsSuite>& suite) {
+    return suite ? std::optional<DefaultsSuite>(suite->snapshot()) : std::nullopt;
+}
+
 FinderMenuSurface surfaceFor(FinderSyncHost::MenuKind kind) {
     switch (kind) {
     case FinderSyncHost::MenuKind::contextualMenuForItems:
@@ -132,30 +136,36 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
     const FinderMenuSurface surface = surfaceFor(kind);
     const bool selectionMenu = kind == FinderSyncHost::MenuKind::contextualMenuForItems;
     const bool toolbarMenu = kind == FinderSyncHost::MenuKind::toolbarItemMenu;
-    const auto explicitSelection = explicitlySelectedPaths();
+    const auto& explicitSelection = explicitlySelectedPaths();
+    // Every stored list of this menu comes from the suite as it stood when the build began; actions
+    // read the suite again when an item is chosen.
+    const auto suite = snapshotOf(Preferences::appGroupSuite());
+    const auto lastTransfer = LastTransfer::load(suite);
 
-    const auto destinations =
-        Favorites::menuDestinations(Favorites::loadRecords(), Favorites::loadRecents(), recentLimit);
+    const auto destinations = Favorites::menuDestinations(Favorites::loadRecords(suite),
+                                                          Favorites::loadRecents(suite), recentLimit);
+    const auto shelfSets = ShelfSets::load(suite);
     const bool nothingSelected = explicitSelection.empty();
     const auto quickActions = QuickActions::plan(
-        nothingSelected ? std::vector<Favorites::Destination>{} : destinations.recents, ShelfSets::load(),
-        nothingSelected ? std::vector<RenamePresets::RenamePreset>{} : RenamePresets::load(),
-        SyncPresets::load(), quickActionsPerKind);
+        nothingSelected ? std::vector<Favorites::Destination>{} : destinations.recents, shelfSets,
+        nothingSelected ? std::vector<RenamePresets::RenamePreset>{} : RenamePresets::load(suite),
+        SyncPresets::load(suite), quickActionsPerKind);
 
     FinderMenuContext context;
     context.surface = surface;
-    context.hasSelection = !selectedPaths().empty();
+    context.hasSelection = !explicitSelection.empty() || host_.targetedPath.has_value();
     context.hasExplicitSelection = !explicitSelection.empty();
     context.isSingleSelection = explicitSelection.size() == 1;
     context.hasTargetFolder = targetedFolderPath().has_value();
     context.canOpen = resolvedOpenFolder().has_value();
     context.openAppAvailability =
-        Preferences::storedOpenAppAvailability().value_or(OpenAppAvailability::conservativeDefault());
+        Preferences::storedOpenAppAvailability(suite ? *suite : Preferences::defaults())
+            .value_or(OpenAppAvailability::conservativeDefault());
     context.hasQuickActions = !quickActions.isEmpty();
     context.isSingleZipSelection = Archives::isExtractableZip(explicitSelection);
     context.isSingleImageSelection = singleSelectedImagePath().has_value();
-    context.isImageSelection = allImageSelection().has_value();
-    context.hasLastTransfer = LastTransfer::load().has_value();
+    context.isImageSelection = isAllImageSelection();
+    context.hasLastTransfer = lastTransfer.has_value();
 
     const FinderMenuPlan plan = FinderMenuPolicy::plan(context);
     const auto& items = plan.topLevelItems;
@@ -169,7 +179,8 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
     if (toolbarMenu) {
         if (hasShelf)
             root.submenu.push_back(shelfMenuItem(plan.shelfHereEnabled, context.hasTargetFolder,
-                                                 includeAddToShelf, surface == FinderMenuSurface::items));
+                                                 includeAddToShelf, surface == FinderMenuSurface::items,
+                                                 shelfSets));
         return root;
     }
 
@@ -189,7 +200,8 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
             break;
         case FinderMenuTopLevelItem::shelf:
             veltrip.submenu.push_back(shelfMenuItem(plan.shelfHereEnabled, context.hasTargetFolder,
-                                                    includeAddToShelf, surface == FinderMenuSurface::items));
+                                                    includeAddToShelf, surface == FinderMenuSurface::items,
+                                                    shelfSets));
             break;
         case FinderMenuTopLevelItem::copyReferences:
             veltrip.submenu.push_back(copyReferencesItem());
@@ -244,19 +256,18 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
         case FinderMenuTopLevelItem::open:
             veltrip.submenu.push_back(openInItem(plan.openKinds));
             break;
-        case FinderMenuTopLevelItem::repeatLastTransfer: {
-            const auto record = LastTransfer::load();
+        case FinderMenuTopLevelItem::repeatLastTransfer:
             veltrip.submenu.push_back(
-                MenuItem::command(record ? LastTransfer::menuTitle(*record) : "Do It Again",
+                MenuItem::command(lastTransfer ? LastTransfer::menuTitle(*lastTransfer) : "Do It Again",
                                   "arrow.uturn.forward", MenuAction::repeatLastTransfer));
             break;
-        }
         case FinderMenuTopLevelItem::moveTo:
-            veltrip.submenu.push_back(destinationSubmenu("Move to", "folder", MenuAction::moveToFavorite));
+            veltrip.submenu.push_back(
+                destinationSubmenu("Move to", "folder", MenuAction::moveToFavorite, destinations));
             break;
         case FinderMenuTopLevelItem::copyTo:
             veltrip.submenu.push_back(
-                destinationSubmenu("Copy to", "doc.on.doc", MenuAction::copyToFavorite));
+                destinationSubmenu("Copy to", "doc.on.doc", MenuAction::copyToFavorite, destinations));
             break;
         case FinderMenuTopLevelItem::copyToDesktop:
             veltrip.submenu.push_back(
@@ -291,7 +302,8 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
 }
 
 MenuItem VTFinderSync::shelfMenuItem(bool shelfHereEnabled, bool canAddCurrentDestination,
-                                     bool includeAddToShelf, bool itemsSurface) {
+                                     bool includeAddToShelf, bool itemsSurface,
+                                     const std::vector<ShelfSets::ShelfSet>& sets) {
     MenuItem shelf = MenuItem::menu("Shelf", "tray.full");
     if (includeAddToShelf) {
         shelf.submenu.push_back(MenuItem::command("Add to Shelf", "tray.and.arrow.down",
@@ -311,7 +323,6 @@ MenuItem VTFinderSync::shelfMenuItem(bool shelfHereEnabled, bool canAddCurrentDe
     save.enabled = canAddCurrentDestination;
     shelf.submenu.push_back(save);
 
-    const auto sets = ShelfSets::load();
     if (!sets.empty()) {
         shelf.submenu.push_back(MenuItem::separator());
         MenuItem reopen = MenuItem::menu("Reopen Shelf Set", "macwindow.on.rectangle");
@@ -326,9 +337,8 @@ MenuItem VTFinderSync::shelfMenuItem(bool shelfHereEnabled, bool canAddCurrentDe
 }
 
 MenuItem VTFinderSync::destinationSubmenu(const std::string& title, const std::string& symbol,
-                                          MenuAction action) {
-    const auto destinations =
-        Favorites::menuDestinations(Favorites::loadRecords(), Favorites::loadRecents(), recentLimit);
+                                          MenuAction action,
+                                          const Favorites::MenuDestinations& destinations) {
     MenuItem menu = MenuItem::menu(title, symbol);
     for (std::size_t i = 0; i < destinations.favorites.size(); ++i) {
         MenuItem item =

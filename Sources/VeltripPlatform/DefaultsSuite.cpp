@@ -2,16 +2,17 @@
 
 #include "VeltripPlatform/FileLock.h"
 #include "VeltripPlatform/FileWrite.h"
+#include "VeltripPlatform/JsonText.h"
 #include "VeltripPlatform/XdgPaths.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,23 +42,49 @@ std::string base64Encode(const DefaultsSuite::Data& bytes) {
     return out;
 }
 
+// Every byte's place in the alphabet; -1 for a byte that is not in it.
+constexpr std::array<signed char, 256> base64Values = [] {
+    std::array<signed char, 256> values{};
+    values.fill(-1);
+    for (int i = 0; i < 64; ++i)
+        values[static_cast<unsigned char>(base64Alphabet[i])] = static_cast<signed char>(i);
+    return values;
+}();
+
+// Everything up to the first "=" is decoded; a byte outside the alphabet spoils the whole value.
 std::optional<DefaultsSuite::Data> base64Decode(const std::string& text) {
-    DefaultsSuite::Data out;
+    const std::size_t end = std::min(text.find('='), text.size());
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    DefaultsSuite::Data out(end / 4 * 3 + 3);
+    std::size_t written = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= end; i += 4) {
+        const int a = base64Values[in[i]];
+        const int b = base64Values[in[i + 1]];
+        const int c = base64Values[in[i + 2]];
+        const int d = base64Values[in[i + 3]];
+        if ((a | b | c | d) < 0)
+            return std::nullopt;
+        const std::uint32_t chunk =
+            std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6 | std::uint32_t(d);
+        out[written++] = std::uint8_t(chunk >> 16);
+        out[written++] = std::uint8_t(chunk >> 8);
+        out[written++] = std::uint8_t(chunk);
+    }
     std::uint32_t buffer = 0;
     int bits = 0;
-    for (char c : text) {
-        if (c == '=')
-            break;
-        const char* found = std::strchr(base64Alphabet, c);
-        if (found == nullptr || c == '\0')
+    for (; i < end; ++i) {
+        const int value = base64Values[in[i]];
+        if (value < 0)
             return std::nullopt;
-        buffer = (buffer << 6) | std::uint32_t(found - base64Alphabet);
+        buffer = (buffer << 6) | std::uint32_t(value);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
-            out.push_back(std::uint8_t((buffer >> bits) & 0xFF));
+            out[written++] = std::uint8_t((buffer >> bits) & 0xFF);
         }
     }
+    out.resize(written);
     return out;
 }
 
@@ -108,15 +135,31 @@ std::optional<DefaultsSuite::Value> fromJson(const json& node) {
 enum class ReadState { missing, ok, unreadable };
 
 ReadState readValues(const std::string& path, DefaultsSuite::Values& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return errno == ENOENT ? ReadState::missing : ReadState::unreadable;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    json document = json::parse(buffer.str(), nullptr, false);
-    if (document.is_discarded() || !document.is_object())
+    std::string text;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        text.reserve(std::size_t(info.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, chunk, sizeof chunk);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return ReadState::unreadable;
+        }
+        text.append(chunk, std::size_t(count));
+    }
+    ::close(fd);
+    const auto document = JsonText::parse(text);
+    if (!document || !document->is_object())
         return ReadState::unreadable;
-    for (const auto& [key, node] : document.items()) {
+    for (const auto& [key, node] : document->items()) {
         if (auto value = fromJson(node))
             out.emplace(key, std::move(*value));
     }
@@ -139,13 +182,25 @@ DefaultsSuite DefaultsSuite::atPath(std::string filePath) {
     return DefaultsSuite(std::move(filePath), 0);
 }
 
+DefaultsSuite DefaultsSuite::snapshot() const {
+    DefaultsSuite copy(filePath_, 0);
+    copy.snapshot_ = std::make_shared<const Values>(all());
+    return copy;
+}
+
 DefaultsSuite::Values DefaultsSuite::all() const {
+    if (snapshot_)
+        return *snapshot_;
     Values values;
     readValues(filePath_, values);
     return values;
 }
 
 std::optional<DefaultsSuite::Value> DefaultsSuite::value(const std::string& key) const {
+    if (snapshot_) {
+        auto found = snapshot_->find(key);
+        return found == snapshot_->end() ? std::nullopt : std::optional<Value>(found->second);
+    }
     Values values = all();
     auto found = values.find(key);
     if (found == values.end())
@@ -242,7 +297,11 @@ bool DefaultsSuite::update(const std::function<void(Values&)>& change) {
     json document = json::object();
     for (const auto& [key, v] : values)
         document[key] = toJson(v);
-    return FileWrite::atomically(filePath_, document.dump(), 0600).ok;
+    if (!FileWrite::atomically(filePath_, document.dump(), 0600).ok)
+        return false;
+    if (snapshot_)
+        snapshot_ = std::make_shared<const Values>(std::move(values));
+    return true;
 }
 
 } // namespace veltrip

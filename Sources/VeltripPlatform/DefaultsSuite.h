@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,7 +14,8 @@ namespace veltrip {
 // A named set of typed settings shared between processes: one JSON file per suite in
 // $XDG_CONFIG_HOME/veltrip/<name>.json. Every read goes to the file, so one process sees another's
 // write at once; every write is a read-modify-write under flock, replaced by an atomic rename, so two
-// processes writing different keys at the same time lose nothing.
+// processes writing different keys at the same time lose nothing. A snapshot is read once and then
+// answers from memory, for a reader that needs several keys as they stood at one moment.
 class DefaultsSuite {
 public:
     using Data = std::vector<std::uint8_t>;
@@ -25,6 +27,11 @@ public:
     static DefaultsSuite atPath(std::string filePath);
 
     const std::string& filePath() const { return filePath_; }
+
+    // The same suite with its values read now, once; its reads never go to the file again, and its
+    // writes go to the file and to the snapshot alike.
+    DefaultsSuite snapshot() const;
+    bool isSnapshot() const { return snapshot_ != nullptr; }
 
     Values all() const;
     std::optional<Value> value(const std::string& key) const;
@@ -49,6 +56,7 @@ public:
 private:
     explicit DefaultsSuite(std::string filePath, int);
     std::string filePath_;
+    std::shared_ptr<const Values> snapshot_;
 };
 
 } // namespace veltrip

@@ -1,4 +1,4 @@
-#include "VeltripExtension/MenuPopup.h"
+#include "VeltripExtension/Popup/MenuPopup.h"
 #include "VeltripExtension/VTFinderSync.h"
 
 #include "VeltripDesktop/SymbolImage.h"

@@ -172,5 +172,23 @@ TEST_F(MenuProgramLaunchTest, PrintNeedsNoDisplayAndSendsNothing) {
     EXPECT_TRUE(CommandIO::drainForApp().empty());
 }
 
+// The file manager waits for the menu program: printing and choosing must not pay for loading a
+// toolkit, which only the popup program beside it needs.
+TEST_F(MenuProgramLaunchTest, TheMenuProgramLoadsNoQt) {
+    const auto loaded = runProcess({VELTRIP_EXTENSION_BINARY}, {{"LD_TRACE_LOADED_OBJECTS", "1"}});
+    ASSERT_NE(loaded.output.find("libc.so"), std::string::npos) << loaded.output;
+    EXPECT_EQ(loaded.output.find("libQt"), std::string::npos) << loaded.output;
+}
+
+TEST_F(MenuProgramLaunchTest, AMenuToShowWithoutThePopupProgramBesideItFailsClearly) {
+    const auto result = runProcess({path("bin/veltrip-extension"), "--kind", "container", "--target", folder},
+                                   {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.output.find("menu popup: cannot start " + path("bin/veltrip-extension-popup")),
+              std::string::npos)
+        << result.output;
+    EXPECT_TRUE(CommandIO::drainForApp().empty());
+}
+
 } // namespace
 } // namespace veltrip

@@ -42,6 +42,37 @@ TEST_F(DefaultsSuiteTest, EveryKindReadsBackAsItsOwnKind) {
     EXPECT_TRUE(suite.contains("count"));
 }
 
+TEST_F(DefaultsSuiteTest, ASnapshotAnswersFromTheMomentItWasTaken) {
+    DefaultsSuite suite("moment");
+    ASSERT_TRUE(suite.set("list", std::vector<std::string>{"first"}));
+    DefaultsSuite snapshot = suite.snapshot();
+    ASSERT_TRUE(snapshot.isSnapshot());
+    EXPECT_FALSE(suite.isSnapshot());
+
+    // Another writer changes the file: the snapshot keeps what it read, the suite sees the change.
+    ASSERT_TRUE(DefaultsSuite("moment").set("list", std::vector<std::string>{"second"}));
+    ASSERT_TRUE(DefaultsSuite("moment").set("added", true));
+    EXPECT_EQ(snapshot.stringList("list"), (std::vector<std::string>{"first"}));
+    EXPECT_FALSE(snapshot.contains("added"));
+    EXPECT_EQ(snapshot.all().size(), 1u);
+    EXPECT_EQ(suite.stringList("list"), (std::vector<std::string>{"second"}));
+
+    // A snapshot's own write reaches the file and the snapshot, on top of what the file holds now.
+    ASSERT_TRUE(snapshot.set("count", std::int64_t(3)));
+    EXPECT_EQ(snapshot.integer("count"), 3);
+    EXPECT_TRUE(snapshot.contains("added"));
+    EXPECT_EQ(DefaultsSuite("moment").integer("count"), 3);
+}
+
+TEST_F(DefaultsSuiteTest, DataWithBytesOutsideTheAlphabetReadsAsNoData) {
+    writeFile(DefaultsSuite("odd").filePath(),
+              R"({"good":{"data":"AAEC+v8="},"bad":{"data":"AA*C"},"plain":{"data":""}})");
+    DefaultsSuite suite("odd");
+    EXPECT_EQ(suite.data("good"), (DefaultsSuite::Data{0, 1, 2, 250, 255}));
+    EXPECT_EQ(suite.data("bad"), std::nullopt);
+    EXPECT_EQ(suite.data("plain"), DefaultsSuite::Data{});
+}
+
 TEST_F(DefaultsSuiteTest, BoolReadingFollowsTheDefaultsRules) {
     DefaultsSuite suite("bools");
     suite.update([](DefaultsSuite::Values& values) {

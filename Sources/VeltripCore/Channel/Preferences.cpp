@@ -119,7 +119,11 @@ void setShelfFloatingTopLeft(Point point) {
 }
 
 std::optional<OpenAppAvailability> storedOpenAppAvailability() {
-    auto bytes = defaults().data("openAppAvailability");
+    return storedOpenAppAvailability(defaults());
+}
+
+std::optional<OpenAppAvailability> storedOpenAppAvailability(const DefaultsSuite& suite) {
+    auto bytes = suite.data("openAppAvailability");
     if (!bytes)
         return std::nullopt;
     return OpenAppAvailability::fromJSONData(

@@ -43,6 +43,8 @@ std::optional<Point> shelfFloatingTopLeft();
 void setShelfFloatingTopLeft(Point point);
 
 std::optional<OpenAppAvailability> storedOpenAppAvailability();
+// The same from `defaults()` already opened, such as a snapshot of it.
+std::optional<OpenAppAvailability> storedOpenAppAvailability(const DefaultsSuite& suite);
 OpenAppAvailability openAppAvailability();
 void setOpenAppAvailability(const std::optional<OpenAppAvailability>& availability);
 

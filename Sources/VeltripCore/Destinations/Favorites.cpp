@@ -263,7 +263,10 @@ std::optional<DefaultsSuite> sharedDefaults() {
 }
 
 std::vector<Destination> loadRecords() {
-    auto suite = sharedDefaults();
+    return loadRecords(sharedDefaults());
+}
+
+std::vector<Destination> loadRecords(const std::optional<DefaultsSuite>& suite) {
     if (!suite)
         return {};
     if (auto stored = readRecords(*suite, recordsDefaultsKey); !stored.empty())
@@ -286,7 +289,10 @@ bool saveRecords(const std::vector<Destination>& list) {
 }
 
 std::vector<Destination> loadRecents() {
-    auto suite = sharedDefaults();
+    return loadRecents(sharedDefaults());
+}
+
+std::vector<Destination> loadRecents(const std::optional<DefaultsSuite>& suite) {
     return suite ? readRecords(*suite, recentsDefaultsKey) : std::vector<Destination>{};
 }
 

@@ -94,8 +94,11 @@ std::vector<std::string> defaultCandidates();
 std::optional<DefaultsSuite> sharedDefaults();
 // Falls back to the legacy path list when no records are stored or they do not decode.
 std::vector<Destination> loadRecords();
+// The same from a suite already opened (none: unavailable), such as a snapshot of it.
+std::vector<Destination> loadRecords(const std::optional<DefaultsSuite>& suite);
 bool saveRecords(const std::vector<Destination>& records);
 std::vector<Destination> loadRecents();
+std::vector<Destination> loadRecents(const std::optional<DefaultsSuite>& suite);
 bool saveRecents(const std::vector<Destination>& recents);
 bool recordRecent(std::string_view path, const IDMaker& nowID = {});
 std::vector<std::string> load();

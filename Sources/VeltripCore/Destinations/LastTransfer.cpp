@@ -63,7 +63,10 @@ std::string menuTitle(const Record& record) {
 }
 
 std::optional<Record> load() {
-    auto suite = Preferences::appGroupSuite();
+    return load(Preferences::appGroupSuite());
+}
+
+std::optional<Record> load(const std::optional<DefaultsSuite>& suite) {
     if (!suite)
         return std::nullopt;
     auto bytes = suite->data(defaultsKey);

@@ -4,6 +4,8 @@
 #include "VeltripCore/FileOps/FileOpKind.h"
 #include "VeltripCore/Foundation/EnumText.h"
 
+#include "VeltripPlatform/DefaultsSuite.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +41,8 @@ std::string menuTitle(const Record& record);
 
 // None without the app-group suite, without a stored value, or when it does not decode.
 std::optional<Record> load();
+// The same from a suite already opened (none: unavailable), such as a snapshot of it.
+std::optional<Record> load(const std::optional<DefaultsSuite>& suite);
 // Stores the record, or removes the stored one when given none; reports whether that reached the suite.
 bool save(const std::optional<Record>& record);
 // Saves only when a record could be made, so a blank destination leaves the stored one in place.

@@ -3,6 +3,8 @@
 #include "VeltripCore/Foundation/Date.h"
 #include "VeltripCore/Foundation/EnumText.h"
 
+#include "VeltripPlatform/JsonText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -81,8 +83,10 @@ template <class E> std::optional<E> optionalEnum(const json& object, const char*
 template <class Reader>
 auto decode(std::string_view bytes, Reader&& reader) -> std::optional<decltype(reader(json()))> {
     try {
-        json document = json::parse(bytes);
-        return reader(document);
+        const auto document = JsonText::parse(bytes);
+        if (!document)
+            return std::nullopt;
+        return reader(*document);
     } catch (const std::exception&) {
         return std::nullopt;
     }

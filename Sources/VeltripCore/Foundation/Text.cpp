@@ -95,6 +95,10 @@ int compareWith(icu::Collator* collator, std::string_view a, std::string_view b)
 // Works on the UTF-8 bytes and returns a slice of them, so text that is not valid UTF-8 (a file name
 // can be any bytes) keeps every byte instead of gaining replacement characters.
 std::string trimmed(std::string_view text) {
+    // Most texts start and end with a plain visible character: nothing to trim, nothing to decode.
+    const auto isPlainVisible = [](char c) { return c > ' ' && c < '\x7F'; };
+    if (!text.empty() && isPlainVisible(text.front()) && isPlainVisible(text.back()))
+        return std::string(text);
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     int32_t start = 0;

@@ -1,5 +1,7 @@
 #include "VeltripCore/StoredLists/RenamePresets.h"
 
+#include "VeltripCore/Channel/Preferences.h"
+
 #include "VeltripCore/Foundation/JsonCoding.h"
 #include "VeltripCore/Foundation/Text.h"
 #include "VeltripCore/StoredLists/StoredList.h"
@@ -181,7 +183,11 @@ std::optional<std::vector<RenamePreset>> fromJSONData(std::string_view bytes) {
 }
 
 std::vector<RenamePreset> load() {
-    auto bytes = StoredList::read(defaultsKey);
+    return load(Preferences::appGroupSuite());
+}
+
+std::vector<RenamePreset> load(const std::optional<DefaultsSuite>& suite) {
+    auto bytes = StoredList::read(suite, defaultsKey);
     if (!bytes)
         return {};
     auto presets = fromJSONData(*bytes);

@@ -4,6 +4,8 @@
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/Rename/BatchRenameTransform.h"
 
+#include "VeltripPlatform/DefaultsSuite.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -61,6 +63,8 @@ std::optional<std::vector<RenamePreset>> fromJSONData(std::string_view bytes);
 
 // The stored list, normalised; empty when there is none or it cannot be read.
 std::vector<RenamePreset> load();
+// The same from a suite already opened (none: unavailable), such as a snapshot of it.
+std::vector<RenamePreset> load(const std::optional<DefaultsSuite>& suite);
 // Stores the normalised list; false when nothing was stored.
 bool save(const std::vector<RenamePreset>& presets);
 

@@ -1,5 +1,7 @@
 #include "VeltripCore/StoredLists/ShelfSets.h"
 
+#include "VeltripCore/Channel/Preferences.h"
+
 #include "VeltripCore/Destinations/Favorites.h"
 #include "VeltripCore/Foundation/JsonCoding.h"
 #include "VeltripCore/Foundation/Text.h"
@@ -161,7 +163,11 @@ std::optional<std::vector<ShelfSet>> fromJSONData(std::string_view bytes) {
 }
 
 std::vector<ShelfSet> load() {
-    auto bytes = StoredList::read(defaultsKey);
+    return load(Preferences::appGroupSuite());
+}
+
+std::vector<ShelfSet> load(const std::optional<DefaultsSuite>& suite) {
+    auto bytes = StoredList::read(suite, defaultsKey);
     if (!bytes)
         return {};
     auto sets = fromJSONData(*bytes);

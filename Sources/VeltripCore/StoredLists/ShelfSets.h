@@ -84,6 +84,8 @@ std::optional<std::vector<ShelfSet>> fromJSONData(std::string_view bytes);
 
 // The stored list, normalised; empty when there is none or it cannot be read.
 std::vector<ShelfSet> load();
+// The same from a suite already opened (none: unavailable), such as a snapshot of it.
+std::vector<ShelfSet> load(const std::optional<DefaultsSuite>& suite);
 // Stores the normalised list; the reason when nothing was stored.
 [[nodiscard]] StoredList::WriteResult save(const std::vector<ShelfSet>& sets);
 

@@ -11,7 +11,10 @@
 namespace veltrip::StoredList {
 
 std::optional<std::string> read(const std::string& key) {
-    auto suite = Preferences::appGroupSuite();
+    return read(Preferences::appGroupSuite(), key);
+}
+
+std::optional<std::string> read(const std::optional<DefaultsSuite>& suite, const std::string& key) {
     if (!suite)
         return std::nullopt;
     auto bytes = suite->data(key);

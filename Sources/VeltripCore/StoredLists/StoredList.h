@@ -2,6 +2,8 @@
 
 #include "VeltripCore/Foundation/JsonCoding.h"
 
+#include "VeltripPlatform/DefaultsSuite.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +18,8 @@ namespace veltrip::StoredList {
 // The raw bytes under `key`; none when the suite is unavailable, the key is absent or its value is
 // not data.
 std::optional<std::string> read(const std::string& key);
+// The same from a suite already opened (none: unavailable), such as a snapshot of it.
+std::optional<std::string> read(const std::optional<DefaultsSuite>& suite, const std::string& key);
 
 // Whether a list was stored, and the reason when it was not.
 struct WriteResult {

@@ -1,5 +1,7 @@
 #include "VeltripCore/StoredLists/SyncPresets.h"
 
+#include "VeltripCore/Channel/Preferences.h"
+
 #include "VeltripCore/Destinations/Favorites.h"
 #include "VeltripCore/Foundation/JsonCoding.h"
 #include "VeltripCore/Foundation/Text.h"
@@ -146,7 +148,11 @@ std::optional<std::vector<SyncPreset>> fromJSONData(std::string_view bytes) {
 }
 
 std::vector<SyncPreset> load() {
-    auto bytes = StoredList::read(defaultsKey);
+    return load(Preferences::appGroupSuite());
+}
+
+std::vector<SyncPreset> load(const std::optional<DefaultsSuite>& suite) {
+    auto bytes = StoredList::read(suite, defaultsKey);
     if (!bytes)
         return {};
     auto presets = fromJSONData(*bytes);

@@ -3,6 +3,8 @@
 #include "VeltripCore/Foundation/Date.h"
 #include "VeltripCore/Foundation/Uuid.h"
 
+#include "VeltripPlatform/DefaultsSuite.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -58,6 +60,8 @@ std::optional<std::vector<SyncPreset>> fromJSONData(std::string_view bytes);
 
 // The stored list, normalised; empty when there is none or it cannot be read.
 std::vector<SyncPreset> load();
+// The same from a suite already opened (none: unavailable), such as a snapshot of it.
+std::vector<SyncPreset> load(const std::optional<DefaultsSuite>& suite);
 // Stores the normalised list; false when nothing was stored.
 bool save(const std::vector<SyncPreset>& presets);
 

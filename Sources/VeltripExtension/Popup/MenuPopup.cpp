@@ -1,4 +1,4 @@
-#include "VeltripExtension/MenuPopup.h"
+#include "VeltripExtension/Popup/MenuPopup.h"
 
 #include "VeltripDesktop/ControlTitle.h"
 #include "VeltripDesktop/SymbolImage.h"

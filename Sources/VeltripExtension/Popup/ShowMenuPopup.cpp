@@ -1,0 +1,29 @@
+#include "VeltripExtension/Popup/ShowMenuPopup.h"
+
+#include "VeltripExtension/Popup/MenuPopup.h"
+#include "VeltripExtension/VTFinderSync.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <cstdlib>
+
+namespace veltrip {
+
+int showMenuPopup(VTFinderSync& finderSync, FinderSyncHost::MenuKind kind, char* programName) {
+    // A popup at the pointer needs X11: Wayland neither tells a client where the pointer is nor lets
+    // it open a menu without a window of its own.
+    if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Only the program's name: a selected file named like one of Qt's own options must stay a file.
+    int qtArgc = 1;
+    char* qtArgv[] = {programName, nullptr};
+    QApplication application(qtArgc, qtArgv);
+    const MenuItem root = finderSync.menu(kind);
+    MenuPopup popup(root, finderSync.toolbarItemImage());
+    if (const MenuItem* chosen = popup.exec(QCursor::pos()))
+        finderSync.perform(*chosen);
+    return 0;
+}
+
+} // namespace veltrip

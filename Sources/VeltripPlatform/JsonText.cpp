@@ -1,0 +1,153 @@
+#include "VeltripPlatform/JsonText.h"
+
+#include <rapidjson/reader.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace veltrip::JsonText {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Builds the document from the reader's events, each value placed where the open container wants it.
+class DocumentBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DocumentBuilder> {
+public:
+    json root;
+
+    bool Null() { return place(nullptr); }
+    bool Bool(bool value) { return place(value); }
+    bool Int(int value) { return place(json::number_integer_t(value)); }
+    bool Uint(unsigned value) { return place(json::number_unsigned_t(value)); }
+    bool Int64(std::int64_t value) { return place(json::number_integer_t(value)); }
+    bool Uint64(std::uint64_t value) { return place(json::number_unsigned_t(value)); }
+    bool Double(double value) { return place(json::number_float_t(value)); }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        return isScalarValues(text, length) && place(std::string(text, length));
+    }
+    bool StartObject() { return open(json::value_t::object); }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        if (!isScalarValues(text, length))
+            return false;
+        // A repeated key keeps its last value.
+        element_ = &(*open_.back())[std::string(text, length)];
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool StartArray() { return open(json::value_t::array); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+
+private:
+    // An escaped lone low surrogate decodes to bytes that are no character; the text is not JSON's.
+    static bool isScalarValues(const char* text, std::size_t length) {
+        for (const char* at = static_cast<const char*>(std::memchr(text, '\xED', length)); at != nullptr;
+             at =
+                 static_cast<const char*>(std::memchr(at + 1, '\xED', std::size_t(text + length - at - 1)))) {
+            if (at + 1 < text + length && static_cast<unsigned char>(at[1]) >= 0xA0)
+                return false;
+        }
+        return true;
+    }
+
+    json* placed(json value) {
+        if (open_.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        json& container = *open_.back();
+        if (container.is_array()) {
+            container.push_back(std::move(value));
+            return &container.back();
+        }
+        *element_ = std::move(value);
+        return element_;
+    }
+    template <class Value> bool place(Value&& value) {
+        placed(json(std::forward<Value>(value)));
+        return true;
+    }
+    bool open(json::value_t type) {
+        open_.push_back(placed(json(type)));
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    std::vector<json*> open_;
+    json* element_ = nullptr;
+};
+
+// Well-formed UTF-8 with no zero byte: no overlong forms, no surrogates, nothing above U+10FFFF. Runs
+// of plain ASCII, most of any text here, are checked eight bytes at a time.
+bool isWellFormedText(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        if (i + 8 <= size) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + i, 8);
+            const bool ascii = (word & 0x8080808080808080ull) == 0;
+            const bool zero = ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
+            if (ascii && !zero) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = bytes[i];
+        if (lead == 0)
+            return false;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + length > size || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+        for (std::size_t k = 2; k < length; ++k) {
+            if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<nlohmann::json> parse(std::string_view text) {
+    // The text is checked whole first, so the reader may decode strings in place in a copy of it.
+    if (!isWellFormedText(text))
+        return std::nullopt;
+    std::string buffer(text);
+    rapidjson::InsituStringStream stream(buffer.data());
+    DocumentBuilder builder;
+    rapidjson::Reader reader;
+    constexpr unsigned flags =
+        rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+    if (reader.Parse<flags>(stream, builder).IsError())
+        return std::nullopt;
+    return std::move(builder.root);
+}
+
+} // namespace veltrip::JsonText

@@ -1,0 +1,246 @@
+#include "VeltripPlatform/SharedMimeDatabase.h"
+
+#include "VeltripPlatform/XdgPaths.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fnmatch.h>
+#include <set>
+
+namespace veltrip {
+
+namespace {
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
+    return out;
+}
+
+bool readWholeFile(const std::string& path, std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
+    if (!file)
+        return false;
+    char chunk[65536];
+    std::size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, count);
+    std::fclose(file);
+    return true;
+}
+
+bool hasWildcard(std::string_view text) {
+    return text.find_first_of("*?[") != std::string_view::npos;
+}
+
+std::vector<std::string> splitOn(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const auto end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// $XDG_DATA_HOME first, then $XDG_DATA_DIRS; relative entries are not folders anyone meant.
+std::vector<std::string> environmentMimeFolders() {
+    std::vector<std::string> folders{XdgPaths::dataHome() + "/mime"};
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    const std::string dirs = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
+    for (auto& dir : splitOn(dirs, ':')) {
+        if (dir.empty() || dir.front() != '/')
+            continue;
+        while (dir.size() > 1 && dir.back() == '/')
+            dir.pop_back();
+        const std::string folder = dir + "/mime";
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
+} // namespace
+
+// The matches so far: only the best weight, and among those only the longest pattern, survives.
+struct SharedMimeDatabase::Match {
+    int weight = 0;
+    std::size_t patternLength = 0;
+    std::vector<std::string> types;
+    std::set<std::string> seen;
+
+    void add(const std::string& type, int globWeight, std::size_t length) {
+        if (seen.count(type))
+            return;
+        if (globWeight < weight) {
+            seen.insert(type);
+            return;
+        }
+        bool replace = globWeight > weight;
+        if (!replace) {
+            if (length < patternLength)
+                return;
+            replace = length > patternLength;
+        }
+        if (replace) {
+            types.clear();
+            patternLength = length;
+            weight = globWeight;
+        }
+        if (std::find(types.begin(), types.end(), type) == types.end()) {
+            types.push_back(type);
+            seen.insert(type);
+        }
+    }
+};
+
+const SharedMimeDatabase& SharedMimeDatabase::system() {
+    static const SharedMimeDatabase database(environmentMimeFolders());
+    return database;
+}
+
+SharedMimeDatabase::SharedMimeDatabase(const std::vector<std::string>& mimeFolders) {
+    folders_.reserve(mimeFolders.size());
+    for (const auto& path : mimeFolders) {
+        Folder folder;
+        if (!readWholeFile(path + "/globs2", folder.globs))
+            continue;
+        readWholeFile(path + "/subclasses", folder.subclasses);
+        folders_.push_back(std::move(folder));
+        Folder& added = folders_.back();
+        // Lines of "weight:type:pattern[:flags]", written by update-mime-database.
+        std::string& text = added.globs;
+        for (std::size_t start = 0; start < text.size();) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::size_t firstColon = text.find(':', start);
+            const std::size_t secondColon = firstColon < end ? text.find(':', firstColon + 1) : end;
+            if (text[start] != '#' && secondColon < end) {
+                std::size_t patternEnd = text.find(':', secondColon + 1);
+                if (patternEnd > end)
+                    patternEnd = end;
+                Glob glob;
+                glob.weight = 0;
+                for (std::size_t i = start; i < firstColon && text[i] >= '0' && text[i] <= '9'; ++i)
+                    glob.weight = glob.weight * 10 + (text[i] - '0');
+                glob.type = std::string_view(text).substr(firstColon + 1, secondColon - firstColon - 1);
+                glob.caseSensitive = patternEnd < end &&
+                                     std::string_view(text).substr(patternEnd, end - patternEnd).find("cs") !=
+                                         std::string_view::npos;
+                if (!glob.caseSensitive) {
+                    for (std::size_t i = secondColon + 1; i < patternEnd; ++i) {
+                        if (text[i] >= 'A' && text[i] <= 'Z')
+                            text[i] = char(text[i] - 'A' + 'a');
+                    }
+                }
+                glob.pattern = std::string_view(text).substr(secondColon + 1, patternEnd - secondColon - 1);
+                const std::string_view rest = glob.pattern.empty() ? glob.pattern : glob.pattern.substr(1);
+                if (glob.pattern.empty() || glob.pattern == "__NOGLOBS__") {
+                    // a type whose patterns were removed, or nothing
+                } else if (!hasWildcard(glob.pattern)) {
+                    added.literals.push_back(glob);
+                } else if (glob.pattern.front() == '*' && !rest.empty() && !hasWildcard(rest)) {
+                    added.suffixes[static_cast<unsigned char>(rest.back())].push_back(glob);
+                } else {
+                    added.others.push_back(glob);
+                }
+            }
+            start = end + 1;
+        }
+    }
+}
+
+// The longest suffix with a pattern that counts in this pass wins, and every such pattern of that
+// length; the "*" stands for at least one character.
+void SharedMimeDatabase::matchSuffix(const Folder& folder, std::string_view name, bool caseSensitivePass,
+                                     Match& match) const {
+    if (name.size() < 2)
+        return;
+    const auto& candidates = folder.suffixes[static_cast<unsigned char>(name.back())];
+    const auto counts = [&](const Glob& glob) {
+        const std::size_t length = glob.pattern.size() - 1;
+        return (caseSensitivePass || !glob.caseSensitive) && length < name.size() &&
+               name.ends_with(glob.pattern.substr(1));
+    };
+    std::size_t longest = 0;
+    for (const auto& glob : candidates) {
+        if (counts(glob))
+            longest = std::max(longest, glob.pattern.size() - 1);
+    }
+    for (const auto& glob : candidates) {
+        if (glob.pattern.size() - 1 == longest && counts(glob))
+            match.add(std::string(glob.type), glob.weight, longest + 1);
+    }
+}
+
+std::string SharedMimeDatabase::typeForFileName(std::string_view name) const {
+    if (name.empty())
+        return std::string(defaultType);
+    const std::string lower = lowered(name);
+    const std::string exact(name);
+    auto matches = [&](const Glob& glob) {
+        return fnmatch(std::string(glob.pattern).c_str(), (glob.caseSensitive ? exact : lower).c_str(), 0) ==
+               0;
+    };
+    Match match;
+    for (const auto& folder : folders_) {
+        for (const auto& glob : folder.literals) {
+            if (glob.pattern == (glob.caseSensitive ? exact : lower))
+                match.add(std::string(glob.type), glob.weight, glob.pattern.size());
+        }
+        if (match.types.empty()) {
+            matchSuffix(folder, lower, false, match);
+            if (match.types.empty())
+                matchSuffix(folder, exact, true, match);
+        }
+        if (match.types.empty()) {
+            for (const auto& glob : folder.others) {
+                if (matches(glob))
+                    match.add(std::string(glob.type), glob.weight, glob.pattern.size());
+            }
+        }
+    }
+    if (match.types.empty())
+        return std::string(defaultType);
+    return *std::min_element(match.types.begin(), match.types.end());
+}
+
+// Lines of "type parent" in each folder's subclasses file.
+std::vector<std::string> SharedMimeDatabase::parents(const std::string& type) const {
+    std::vector<std::string> result;
+    const std::string key = type + " ";
+    for (const auto& folder : folders_) {
+        const std::string_view text = folder.subclasses;
+        for (std::size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + 1)) {
+            if (at != 0 && text[at - 1] != '\n')
+                continue;
+            const std::size_t start = at + key.size();
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            std::string parent(text.substr(start, end - start));
+            if (!parent.empty() && std::find(result.begin(), result.end(), parent) == result.end())
+                result.push_back(std::move(parent));
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> SharedMimeDatabase::ancestors(const std::string& type) const {
+    std::vector<std::string> result;
+    std::vector<std::string> pending{type};
+    for (std::size_t next = 0; next < pending.size(); ++next) {
+        for (auto& parent : parents(pending[next])) {
+            if (parent != type && std::find(result.begin(), result.end(), parent) == result.end()) {
+                result.push_back(parent);
+                pending.push_back(std::move(parent));
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace veltrip
