@@ -36,9 +36,10 @@ install-integration: build-release
 uninstall-integration:
 	bash scripts/integration uninstall
 
-# The menu program's time for --print against stat on the same paths; see bench/README.md.
+# The menu program's time for --print against stat on the same paths, and with a lived-in home; see
+# bench/README.md.
 bench-extension: build-release
-	bash bench/extension-print.sh "$(CURDIR)/build/release/bin/veltrip-extension"
+	bash bench/extension-print.sh "$(CURDIR)/build/release/bin/veltrip-extension" "$(CURDIR)/build/release/bench/veltrip-bench-lived-in-home"
 
 # The compress and extract jobs against zip and unzip on 20,000 files; see bench/README.md.
 bench-archives: deps

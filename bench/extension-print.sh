@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
 # How long the menu program takes to work out a menu, next to the least any program run by the file
-# manager must do: stat the selected paths. Prints the median wall time of each and their ratio for a
-# selection of 1 and of 1,000 files. A ratio, not a pass or fail: machines differ.
-#   bench/extension-print.sh /path/to/veltrip-extension [RUNS]
+# manager must do: stat the selected paths. Each pair of commands runs in turn, RUNS times after a
+# warm-up, and each run is timed by the shell's own microsecond clock around the command alone (no
+# subshell on either side). Prints the median wall time of each side, their ratio and its goal:
+#   - a selection of 1 file (goal: at most 3 times stat) and of 1,000 files;
+#   - the same one file with a lived-in home (20 favourites, 8 recents, 5 Shelf sets of 200 paths,
+#     presets) against the empty home (goal: at most 1.2 times).
+#   bench/extension-print.sh /path/to/veltrip-extension /path/to/veltrip-bench-lived-in-home [RUNS]
 set -euo pipefail
 
 extension="${1:?give the path of veltrip-extension}"
-runs="${2:-25}"
+seeder="${2:?give the path of veltrip-bench-lived-in-home}"
+runs="${3:-41}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# A home of its own, so the menu reads empty stored lists and nothing of the user's is touched.
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
-export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen
-mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$work/files"
-chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=offscreen
+mkdir -p "$work/files"
+
+# Points HOME and the XDG folders at a home of its own, so nothing of the user's is read or touched.
+use_home() {
+  export HOME="$work/$1" XDG_DATA_HOME="$work/$1/.local/share" XDG_CONFIG_HOME="$work/$1/.config"
+  export XDG_RUNTIME_DIR="$work/$1/run"
+}
+for home in empty lived-in; do
+  use_home "$home"
+  mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+done
+"$seeder" "$work/lived-in/places"
 
 for i in $(seq 1 1000); do
   case $((i % 4)) in
@@ -24,22 +38,53 @@ for i in $(seq 1 1000); do
 done
 mapfile -t all < <(find "$work/files" -type f | sort)
 
-# Median of the wall times, in microseconds, of `runs` runs of the command.
-median_us() {
-  local times=() start end
-  for _ in $(seq 1 "$runs"); do
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
+# Microseconds of one run of "$@", its output discarded; the clock is read by the shell itself.
+elapsed=0
+time_once() {
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1
+  local end=$EPOCHREALTIME
+  elapsed=$(((${end/./} - ${start/./})))
 }
 
-printf '%-10s %14s %14s %8s\n' selection "menu (µs)" "stat (µs)" ratio
-for count in 1 1000; do
-  paths=("${all[@]:0:$count}")
-  menu=$(median_us "$extension" --print --kind items --target "$work/files" -- "${paths[@]}")
-  reference=$(median_us stat --printf='' -- "${paths[@]}")
-  printf '%-10s %14s %14s %8s\n' "$count" "$menu" "$reference" "$(awk -v a="$menu" -v b="$reference" 'BEGIN { printf "%.1f", a / b }')"
-done
+median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+# Times side A (the home named first, then its command) against side B the same way, A B A B…, and
+# prints a row. A side's home is "-" when the command needs none.
+compare() {
+  local label="$1" goal="$2" home_a="$3" home_b="$4"
+  shift 4
+  local -a side_a side_b
+  local target=side_a word
+  for word in "$@"; do
+    if [[ "$word" == "::" ]]; then
+      target=side_b
+      continue
+    fi
+    eval "$target+=(\"\$word\")"
+  done
+  local times_a=() times_b=() run
+  for run in $(seq 0 "$runs"); do
+    [[ "$home_a" != - ]] && use_home "$home_a"
+    time_once "${side_a[@]}"
+    ((run > 0)) && times_a+=("$elapsed")
+    [[ "$home_b" != - ]] && use_home "$home_b"
+    time_once "${side_b[@]}"
+    ((run > 0)) && times_b+=("$elapsed")
+  done
+  local a b
+  a=$(median "${times_a[@]}")
+  b=$(median "${times_b[@]}")
+  printf '%-34s %12s %12s %8s %8s\n' "$label" "$a" "$b" \
+    "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')" "$goal"
+}
+
+printf '%-34s %12s %12s %8s %8s\n' "what" "menu (µs)" "ref (µs)" ratio goal
+one=("${all[0]}")
+compare "--print 1 file vs stat" "≤ 3" empty - \
+  "$extension" --print --kind items --target "$work/files" -- "${one[@]}" :: stat --printf= -- "${one[@]}"
+compare "--print 1,000 files vs stat" "-" empty - \
+  "$extension" --print --kind items --target "$work/files" -- "${all[@]}" :: stat --printf= -- "${all[@]}"
+compare "--print 1 file, lived-in vs empty" "≤ 1.2" lived-in empty \
+  "$extension" --print --kind items --target "$work/files" -- "${one[@]}" :: \
+  "$extension" --print --kind items --target "$work/files" -- "${one[@]}"
