@@ -20,7 +20,8 @@ test: build-test
 
 bench: deps
 	cmake --preset release
-	cmake --build --preset release --target veltrip-bench-fileops
+	cmake --build --preset release --target veltrip-bench-fileops veltrip-bench-jobs
+	./build/release/bench/veltrip-bench-jobs
 	./build/release/bench/veltrip-bench-fileops
 
 # A Compare Folders refresh of two folders of 100,000 files against rsync's dry run; see bench/README.md.

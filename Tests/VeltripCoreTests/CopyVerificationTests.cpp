@@ -5,6 +5,9 @@
 #include "TempHome.h"
 
 #include <fmt/format.h>
+
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,15 +48,21 @@ TEST_F(CopyVerificationTest, OnlyTheFirstTwoHundredEligibleCopiesAreHashed) {
         writeFile(path("dst/" + name), name);
         reports.push_back({path("src/" + name), path("dst/" + name), Outcome::completed, std::nullopt});
     }
-    std::vector<std::string> hashedPaths;
+    // The hasher runs on several threads at once.
+    std::mutex lock;
+    std::multiset<std::string> hashedPaths;
     const auto receipt = CopyVerification::verifyCopiesReceipt(reports, FileOpExecutor::FileOps::real(),
                                                                [&](const std::string& file) {
-                                                                   hashedPaths.push_back(file);
+                                                                   std::lock_guard guard(lock);
+                                                                   hashedPaths.insert(file);
                                                                    return std::optional<std::string>("same");
                                                                });
-    ASSERT_EQ(hashedPaths.size(), 400u);
-    EXPECT_EQ(hashedPaths[398], path("src/f199"));
-    EXPECT_EQ(hashedPaths[399], path("dst/f199"));
+    std::multiset<std::string> firstTwoHundred;
+    for (int i = 0; i < 200; ++i) {
+        firstTwoHundred.insert(path(fmt::format("src/f{:03}", i)));
+        firstTwoHundred.insert(path(fmt::format("dst/f{:03}", i)));
+    }
+    EXPECT_EQ(hashedPaths, firstTwoHundred);
     EXPECT_EQ(receipt.clause, "250 verified (200 by content)");
     EXPECT_FALSE(receipt.isWarning);
 }

@@ -70,6 +70,27 @@ protected:
     std::vector<std::string> undone;
 };
 
+TEST_F(ActivityHistoryWindow, AHistoryHandedOverIsShownWithoutReadingItAgain) {
+    int reads = 0;
+    ActivityHistoryWindowController window(
+        [&] {
+            ++reads;
+            return history;
+        },
+        [](const std::vector<std::string>&) {}, [](const Entry&) {}, [](const Entry&) {}, pasteboard);
+    const int readsAtStart = reads;
+    window.reload(
+        std::vector<Entry>{entry("new", OperationKind::copy, {item("/a", "/dest/a", Outcome::completed)}),
+                           entry("old", OperationKind::move, {item("/b", "/dest/b", Outcome::failed)})});
+    EXPECT_EQ(reads, readsAtStart);
+    ASSERT_EQ(window.entries().size(), 2u);
+    EXPECT_EQ(window.entries()[0].id, "new");
+    EXPECT_EQ(window.tableView()->rowCount(), 2);
+    EXPECT_EQ(window.selectedRow(), 0);
+    EXPECT_FALSE(window.isEmptyStateVisible());
+    EXPECT_EQ(window.statusText(), "2 recent transfer(s).");
+}
+
 TEST_F(ActivityHistoryWindow, AnEmptyHistoryShowsThePlaceholderAndDisablesEverySelectionButton) {
     auto window = makeWindow();
     EXPECT_TRUE(window->isEmptyStateVisible());

@@ -208,6 +208,17 @@ QPushButton* ActivityHistoryWindowController::button(const QString& title,
 void ActivityHistoryWindowController::reload(const std::optional<std::string>& message) {
     const std::optional<int> keptRow = selectedRow();
     entries_ = historyProvider_ ? historyProvider_() : std::vector<ActivityHistory::Entry>{};
+    present(keptRow, message);
+}
+
+void ActivityHistoryWindowController::reload(std::vector<ActivityHistory::Entry> entries) {
+    const std::optional<int> keptRow = selectedRow();
+    entries_ = std::move(entries);
+    present(keptRow, std::nullopt);
+}
+
+void ActivityHistoryWindowController::present(std::optional<int> keptRow,
+                                              const std::optional<std::string>& message) {
     fillTable();
     emptyState_->setVisible(entries_.empty());
     if (!entries_.empty()) {

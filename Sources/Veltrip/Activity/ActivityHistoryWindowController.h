@@ -43,6 +43,8 @@ public:
 
     // Re-reads the history; the message, when given, becomes the status line.
     void reload(const std::optional<std::string>& message = std::nullopt);
+    // Shows the history a job has just written, without reading the file again.
+    void reload(std::vector<ActivityHistory::Entry> entries);
     // Reloads without a message, shows the window and brings it to the front.
     void showWindow();
 
@@ -72,6 +74,8 @@ public:
 private:
     void buildContent();
     QPushButton* button(const QString& title, void (ActivityHistoryWindowController::*action)());
+    // Shows `entries_`, keeping the selected row while it exists.
+    void present(std::optional<int> keptRow, const std::optional<std::string>& message);
     void fillTable();
     void tableViewSelectionDidChange();
     std::optional<ActivityHistory::Entry> selectedEntry() const;

@@ -61,13 +61,16 @@ std::vector<FileOpReport> FileJobsFeature::runTransferJob(FileOpKind kind, const
         app_.services().fileOps, [token] { return token->cancelled(); }, steps.progressHandler(kindWord));
     steps.finishTransferProgress();
 
-    std::optional<ActivityHistory::Entry> entry;
+    TransferJobSteps::ActivityRecording activity;
     if (!reports.empty())
-        entry = steps.recordActivity(kind, destination, *startedAt, reports, conflictChoices);
+        activity = steps.beginRecordingActivity(kind, destination, *startedAt, reports, conflictChoices);
     // Moves are not verified: the moved item is the original.
     const auto receipt =
         kind == FileOpKind::copy ? steps.verifyCopiesReceipt(reports) : CopyVerification::Receipt{};
-    steps.logReports(reports, kindWord, steps.hudUndoAction(entry), receipt.clause, receipt.isWarning);
+    // The notice comes after both the history and the receipt.
+    steps.finishRecordingActivity(activity);
+    steps.logReports(reports, kindWord, steps.hudUndoAction(activity.entry), receipt.clause,
+                     receipt.isWarning);
     steps.recordRecentDestinationIfCompleted(destination, reports);
     steps.recordLastTransferIfCompleted(kind, destination, reports);
     return reports;

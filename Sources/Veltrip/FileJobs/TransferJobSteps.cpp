@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <malloc.h>
 
 namespace veltrip {
 
@@ -107,14 +108,39 @@ std::optional<ActivityHistory::Entry>
 TransferJobSteps::recordActivity(FileOpKind kind, const std::string& destination, Date startedAt,
                                  const std::vector<FileOpReport>& reports,
                                  const ConflictChoices& conflictChoices) {
-    auto entry = ActivityHistory::makeEntry(kind, destination, startedAt, Date::now(), reports,
-                                            conflictChoices, Uuid::make());
-    app_.activity().activityHistoryStore().record(entry);
+    auto recording = beginRecordingActivity(kind, destination, startedAt, reports, conflictChoices);
+    finishRecordingActivity(recording);
+    return recording.entry;
+}
+
+TransferJobSteps::ActivityRecording
+TransferJobSteps::beginRecordingActivity(FileOpKind kind, const std::string& destination, Date startedAt,
+                                         const std::vector<FileOpReport>& reports,
+                                         const ConflictChoices& conflictChoices) {
+    ActivityRecording recording;
+    recording.entry = ActivityHistory::makeEntry(kind, destination, startedAt, Date::now(), reports,
+                                                 conflictChoices, Uuid::make());
+    // The whole history is read, merged and written with an fsync: that takes as long as checking a
+    // large copy, so the two happen at once.
+    recording.written =
+        std::async(std::launch::async, [&store = app_.activity().activityHistoryStore(),
+                                        entry = *recording.entry] { return store.record(entry); });
     VTLog::write(fmt::format("activity: recorded {} {} dest={}",
-                             entry.kind == ActivityHistory::OperationKind::copy ? "copy" : "move",
-                             entry.resultLine(), entry.destination));
-    app_.postToMain([](AppDelegate& self) { self.activity().activityHistoryWindowController().reload(); });
-    return entry;
+                             recording.entry->kind == ActivityHistory::OperationKind::copy ? "copy" : "move",
+                             recording.entry->resultLine(), recording.entry->destination));
+    return recording;
+}
+
+void TransferJobSteps::finishRecordingActivity(ActivityRecording& recording) {
+    if (!recording.written.valid())
+        return;
+    auto history = recording.written.get();
+    // Reading and writing a full history passes through tens of megabytes that are free again now:
+    // hand them back instead of keeping them for the agent's whole life.
+    ::malloc_trim(0);
+    app_.postToMain([history = std::move(history)](AppDelegate& self) mutable {
+        self.activity().activityHistoryWindowController().reload(std::move(history));
+    });
 }
 
 CopyVerification::Receipt TransferJobSteps::verifyCopiesReceipt(const std::vector<FileOpReport>& reports) {

@@ -11,6 +11,7 @@
 #include "VeltripCore/History/ActivityHistory.h"
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,18 @@ public:
                                                          Date startedAt,
                                                          const std::vector<FileOpReport>& reports,
                                                          const ConflictChoices& conflictChoices);
+
+    // The same in two halves, so that the job checks its copies while the history is written: the
+    // first makes the entry, starts writing it on a thread of its own and logs it; the second waits for
+    // the write and refreshes the history window with the history written.
+    struct ActivityRecording {
+        std::optional<ActivityHistory::Entry> entry;
+        std::future<std::vector<ActivityHistory::Entry>> written;
+    };
+    ActivityRecording beginRecordingActivity(FileOpKind kind, const std::string& destination, Date startedAt,
+                                             const std::vector<FileOpReport>& reports,
+                                             const ConflictChoices& conflictChoices);
+    void finishRecordingActivity(ActivityRecording& recording);
     // The receipt of a copy's completed items, hashing them on the calling thread.
     CopyVerification::Receipt verifyCopiesReceipt(const std::vector<FileOpReport>& reports);
     // The notice's Undo for a recorded entry, or none when nothing could be undone safely.

@@ -4,7 +4,11 @@
 #include "VeltripCore/FileOps/CopyReceipt.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
 #include <sys/stat.h>
+#include <thread>
 
 namespace veltrip::CopyVerification {
 
@@ -27,6 +31,38 @@ std::string_view resultName(CopyReceipt::Check::Result result) {
     return "unverified";
 }
 
+// One side of one measured copy to hash.
+struct HashTask {
+    std::size_t measurement;
+    bool source;
+};
+
+// Hashing is bounded by reading and digesting, one file per core: the two sides of a copy go to two
+// threads, and the next copies to the threads that are free.
+void hashInParallel(std::vector<CopyReceipt::Measurement>& measurements, const std::vector<HashTask>& tasks,
+                    const Hasher& hasher) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < tasks.size(); i = next++) {
+            auto& measurement = measurements[tasks[i].measurement];
+            if (tasks[i].source)
+                measurement.sourceHash = hasher(measurement.source);
+            else
+                measurement.destHash = hasher(measurement.destination);
+        }
+    };
+    const std::size_t cores = std::max(2u, std::thread::hardware_concurrency());
+    const std::size_t helpers =
+        std::min(tasks.size(), std::min<std::size_t>(cores, 8)) - (tasks.empty() ? 0 : 1);
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (auto& thread : threads)
+        thread.join();
+}
+
 } // namespace
 
 bool isHashableFile(const std::string& path) {
@@ -45,8 +81,9 @@ Receipt verifyCopiesReceipt(const std::vector<FileOpExecutor::FileOpReport>& rep
         return {};
 
     int hashed = 0;
-    std::vector<CopyReceipt::Check> checks;
-    checks.reserve(pairs.size());
+    std::vector<CopyReceipt::Measurement> measurements;
+    measurements.reserve(pairs.size());
+    std::vector<HashTask> tasks;
     for (const auto& [source, destination] : pairs) {
         CopyReceipt::Measurement measurement{source,       destination,  std::nullopt,
                                              std::nullopt, std::nullopt, std::nullopt};
@@ -60,12 +97,18 @@ Receipt verifyCopiesReceipt(const std::vector<FileOpExecutor::FileOpReport>& rep
                                   isHashableFile(destination);
             if (hashable) {
                 ++hashed;
-                measurement.sourceHash = hasher(source);
-                measurement.destHash = hasher(destination);
+                tasks.push_back({measurements.size(), true});
+                tasks.push_back({measurements.size(), false});
             }
         }
-        checks.push_back(CopyReceipt::classify(measurement));
+        measurements.push_back(std::move(measurement));
     }
+    hashInParallel(measurements, tasks, hasher);
+
+    std::vector<CopyReceipt::Check> checks;
+    checks.reserve(measurements.size());
+    for (const auto& measurement : measurements)
+        checks.push_back(CopyReceipt::classify(measurement));
 
     const auto summary = CopyReceipt::summarize(checks);
     VTLog::write(fmt::format("receipt: {} verified ({} by content), {} mismatch, {} unverified",

@@ -13,7 +13,8 @@
 // fixed limits.
 namespace veltrip::CopyVerification {
 
-// A content digest of the file at a path; none when it cannot be read.
+// A content digest of the file at a path; none when it cannot be read. Called from several threads
+// at once: the two sides of a copy, and the copies, are hashed in parallel.
 using Hasher = std::function<std::optional<std::string>(const std::string& path)>;
 
 struct Receipt {
@@ -28,7 +29,8 @@ bool isHashableFile(const std::string& path);
 
 // Measures every completed copy of the reports, logs the tally and each copy
 // that is not verified, and words the receipt. Links are not followed and count
-// as unverified.
+// as unverified. Sizes are measured in report order first; the files chosen
+// for a content check are then hashed across the machine's cores.
 Receipt verifyCopiesReceipt(const std::vector<FileOpExecutor::FileOpReport>& reports,
                             const FileOpExecutor::FileOps& ops, const Hasher& hasher);
 

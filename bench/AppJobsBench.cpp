@@ -1,0 +1,317 @@
+// The app's file jobs as a user waits for them, each against a command-line tool doing the same in the
+// same run: the whole job through the agent's own handler (offscreen), from the command to the result
+// notice, progress panel, history, receipt and log included. Runs alternate, the median of each side
+// is kept, and every row prints its ratio next to its goal.
+#include "Veltrip/Activity/ActivityFeature.h"
+#include "Veltrip/AppDelegate.h"
+#include "Veltrip/FileJobs/FileJobsFeature.h"
+
+#include "VeltripCore/Foundation/Uuid.h"
+#include "VeltripCore/History/ActivityHistory.h"
+#include "VeltripCore/History/ActivityHistoryStore.h"
+#include "VeltripPlatform/FileSystem.h"
+
+#include <QApplication>
+#include <QEventLoop>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <fstream>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace veltrip;
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const std::string& message) {
+    fmt::print(stderr, "bench: {}\n", message);
+    std::exit(1);
+}
+
+void runProgram(std::vector<std::string> arguments) {
+    pid_t child = ::fork();
+    if (child < 0)
+        fail("fork failed");
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail(fmt::format("{} failed", arguments.front()));
+}
+
+void makeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+        fail("cannot create " + path);
+}
+
+void writeRandomFile(const std::string& path, std::size_t size, std::mt19937_64& random) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        fail("cannot write " + path);
+    std::vector<std::uint64_t> block(std::min<std::size_t>(size, 1 << 20) / 8 + 1);
+    for (std::size_t written = 0; written < size;) {
+        for (auto& word : block)
+            word = random();
+        std::size_t chunk = std::min(size - written, block.size() * 8);
+        if (::write(fd, block.data(), chunk) != ssize_t(chunk))
+            fail("cannot write " + path);
+        written += chunk;
+    }
+    ::close(fd);
+}
+
+void removeIfThere(const std::string& path) {
+    if (FileSystem::exists(path)) {
+        if (auto error = FileSystem::remove(path))
+            fail("cannot remove " + path + ": " + *error);
+    }
+}
+
+double seconds(const std::function<void()>& work) {
+    const auto started = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double threadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    }
+    return 0;
+}
+
+struct Row {
+    std::vector<double> app;
+    std::vector<double> reference;
+};
+
+void printRow(const std::string& what, const std::string& tool, const Row& row, const std::string& goal,
+              const std::string& extra = {}) {
+    const double app = median(row.app);
+    const double reference = median(row.reference);
+    fmt::print("{:<52} {:>8.3f} s  {:<10} {:>8.3f} s  ratio {:>5.2f}  goal {}{}\n", what, app, tool,
+               reference, app / reference, goal, extra);
+}
+
+// Runs one command through the agent's handler and turns the event loop until every file job ended.
+void runAppCommand(AppDelegate& delegate, VTCommand::Verb verb, const std::vector<std::string>& paths,
+                   const std::optional<std::string>& target) {
+    delegate.process(VTCommand(verb, paths, target, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                               Uuid::make(), Date::now()));
+    QEventLoop loop;
+    delegate.fileJobs().afterFileJobs([&loop] { loop.quit(); });
+    loop.exec();
+}
+
+// cp -a against the app's copy job of the same sources into an empty folder, alternating.
+Row timeCopies(AppDelegate& delegate, const std::vector<std::string>& sources, const std::string& work,
+               int runs) {
+    const std::string byCp = work + "/by-cp";
+    const std::string byApp = work + "/by-app";
+    Row row;
+    for (int run = 0; run < runs; ++run) {
+        makeFolder(byCp);
+        makeFolder(byApp);
+        auto cp = [&] {
+            std::vector<std::string> arguments = {"cp", "-a"};
+            arguments.insert(arguments.end(), sources.begin(), sources.end());
+            arguments.push_back(byCp + "/");
+            row.reference.push_back(seconds([&] { runProgram(arguments); }));
+        };
+        auto app = [&] {
+            row.app.push_back(
+                seconds([&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, sources, byApp); }));
+        };
+        if (run % 2 == 0) {
+            cp();
+            app();
+        } else {
+            app();
+            cp();
+        }
+        removeIfThere(byCp);
+        removeIfThere(byApp);
+    }
+    return row;
+}
+
+std::vector<std::string> makeFiles(const std::string& folder, int count, std::mt19937_64& random) {
+    makeFolder(folder);
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        paths.push_back(fmt::format("{}/file-{:05}.txt", folder, i));
+        writeRandomFile(paths.back(), 512 + (random() % 3584), random);
+    }
+    return paths;
+}
+
+// A history already at its limit: 100 entries of 200 items each, as a busy user's is.
+void fillHistory(const std::string& work) {
+    std::vector<ActivityHistory::Entry> entries;
+    for (int e = 0; e < int(ActivityHistory::maxEntries); ++e) {
+        std::vector<FileOpExecutor::FileOpReport> reports;
+        for (int i = 0; i < 200; ++i) {
+            const std::string source = fmt::format("{}/earlier/batch-{:03}/photo-{:03}.jpg", work, e, i);
+            reports.push_back({source, fmt::format("{}/archive/batch-{:03}/photo-{:03}.jpg", work, e, i),
+                               FileOpExecutor::FileOpReport::Outcome::completed, std::nullopt});
+        }
+        entries.push_back(ActivityHistory::makeEntry(FileOpKind::copy, work + "/archive", Date::now(),
+                                                     Date::now(), reports, {}, Uuid::make()));
+    }
+    ActivityHistoryStore(ActivityHistoryStore::defaultPath()).save(entries);
+}
+
+// The Trash of the scratch home, emptied between runs so that both sides find it the same.
+void emptyTrash(const std::string& home) {
+    removeIfThere(home + "/.local/share/Trash");
+}
+
+struct TrashRow {
+    Row row;
+    std::vector<double> mainThreadShare;
+};
+
+TrashRow timeTrash(AppDelegate& delegate, const std::string& work, const std::string& home, int count,
+                   int runs, std::mt19937_64& random) {
+    TrashRow result;
+    for (int run = 0; run < runs; ++run) {
+        auto gio = [&] {
+            const auto files = makeFiles(work + "/for-gio", count, random);
+            std::vector<std::string> arguments = {"gio", "trash"};
+            arguments.insert(arguments.end(), files.begin(), files.end());
+            ::sync();
+            result.row.reference.push_back(seconds([&] { runProgram(arguments); }));
+            removeIfThere(work + "/for-gio");
+            emptyTrash(home);
+        };
+        auto app = [&] {
+            const auto files = makeFiles(work + "/for-app", count, random);
+            ::sync();
+            const double mainBefore = threadSeconds();
+            const double wall =
+                seconds([&] { runAppCommand(delegate, VTCommand::Verb::moveToTrash, files, std::nullopt); });
+            result.mainThreadShare.push_back((threadSeconds() - mainBefore) / wall);
+            result.row.app.push_back(wall);
+            removeIfThere(work + "/for-app");
+            emptyTrash(home);
+        };
+        if (run % 2 == 0) {
+            gio();
+            app();
+        } else {
+            app();
+            gio();
+        }
+    }
+    return result;
+}
+
+// The app keeps its history, log and lists under the home folder: give it one inside the work folder.
+std::string useScratchHome(const std::string& work) {
+    const std::string home = work + "/home";
+    for (const auto& folder :
+         {home, home + "/.local", home + "/.local/share", home + "/.config", home + "/run"})
+        makeFolder(folder);
+    ::chmod((home + "/run").c_str(), 0700);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return home;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string workParent = tmp && *tmp ? tmp : "/var/tmp";
+    int runs = 5;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--work" && i + 1 < argc)
+            workParent = argv[++i];
+        else if (argument == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else
+            fail("usage: veltrip-bench-jobs [--work FOLDER] [--runs N]");
+    }
+    std::string work = workParent + "/veltrip-bench-jobs-XXXXXX";
+    if (!::mkdtemp(work.data()))
+        fail("cannot create a folder in " + workParent);
+    const std::string home = useScratchHome(work);
+    int qtArgc = 1;
+    char qtName[] = "veltrip-bench";
+    char* qtArgv[] = {qtName, nullptr};
+    QApplication application(qtArgc, qtArgv);
+    std::mt19937_64 random(2001);
+
+    fmt::print("work folder {}; median of {} alternating runs per side\n\n", work, runs);
+    {
+        AppDelegate delegate({});
+        const std::string large = work + "/large.bin";
+        writeRandomFile(large, std::size_t(200) << 20, random);
+        printRow("app copy job, one 200 MiB file, receipt included", "cp -a",
+                 timeCopies(delegate, {large}, work, runs), "≤ 3");
+        removeIfThere(large);
+
+        const std::string tree = work + "/tree";
+        makeFolder(tree);
+        std::vector<std::string> folders;
+        for (int folder = 0; folder < 200; ++folder) {
+            folders.push_back(fmt::format("{}/folder-{:03}", tree, folder));
+            makeFiles(folders.back(), 100, random);
+        }
+        printRow("app copy job, 20,000 files as 200 items", "cp -a",
+                 timeCopies(delegate, folders, work, runs), "≤ 1.1");
+        removeIfThere(tree);
+
+        const auto thousand = makeFiles(work + "/thousand", 1000, random);
+        fillHistory(work);
+        const long before = residentKiB();
+        const Row full = timeCopies(delegate, thousand, work, runs);
+        printRow("app copy job, 1,000 files, history full", "cp -a", full, "≤ 1.3",
+                 fmt::format("  (agent memory {:+} MiB after the jobs)", (residentKiB() - before) / 1024));
+        removeIfThere(work + "/thousand");
+
+        const auto trash = timeTrash(delegate, work, home, 10000, runs, random);
+        printRow("trash 10,000 files", "gio trash", trash.row, "≤ 0.5",
+                 fmt::format("  (main thread busy {:.0f}% of the job, goal ≤ 25%)",
+                             100 * median(trash.mainThreadShare)));
+    }
+    removeIfThere(work);
+    return 0;
+}
