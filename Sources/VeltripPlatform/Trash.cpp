@@ -2,6 +2,7 @@
 
 #include "VeltripPlatform/FileSystem.h"
 #include "VeltripPlatform/FileWrite.h"
+#include "VeltripPlatform/TrashBatch.h"
 #include "VeltripPlatform/XdgPaths.h"
 
 #include <cerrno>
@@ -103,23 +104,37 @@ std::optional<std::string> volumeTrash(const std::string& top) {
     return std::nullopt;
 }
 
-struct Location {
-    std::string trash;
-    std::string top; // the folder a relative Path= is taken from; empty for the home Trash
-};
+using Location = TrashBatch::Folder;
 
-std::optional<Location> locationFor(const std::string& item) {
-    auto device = deviceOf(item);
-    if (!device)
-        return std::nullopt;
+std::optional<Location> findLocation(const std::string& item, dev_t device) {
     if (auto home = homeTrash()) {
         if (deviceOf(parentOf(*home)) == device && ensureTrashFolder(*home) && deviceOf(*home) == device)
             return Location{*home, ""};
     }
-    std::string top = topDirectory(parentOf(item), *device);
+    std::string top = topDirectory(parentOf(item), device);
     if (auto trash = volumeTrash(top); trash && deviceOf(*trash) == device)
         return Location{*trash, top};
     return std::nullopt;
+}
+
+// Within a batch a volume's Trash is found once; `again` looks for it anew (it went away meanwhile).
+std::optional<Location> locationFor(const std::string& item, bool again = false) {
+    auto device = deviceOf(item);
+    if (!device)
+        return std::nullopt;
+    TrashBatch* batch = TrashBatch::current();
+    if (batch && !again) {
+        if (auto found = batch->folders.find(*device); found != batch->folders.end())
+            return found->second;
+    }
+    auto location = findLocation(item, *device);
+    if (batch) {
+        if (location)
+            batch->folders[*device] = *location;
+        else
+            batch->folders.erase(*device);
+    }
+    return location;
 }
 
 // Bytes escaped as in URLs, "/" kept.
@@ -197,7 +212,15 @@ Result moveToTrash(const std::string& path) {
         "[Trash Info]\nPath=" + escaped(originalPath) + "\nDeletionDate=" + deletionDate() + "\n";
 
     const std::string name = fittingName(nameOf(*item));
-    for (int number = 1;; ++number) {
+    TrashBatch* batch = TrashBatch::current();
+    const std::string memoKey = location->trash + "/" + name;
+    int first = 1;
+    if (batch) {
+        if (auto known = batch->nextNumbers.find(memoKey); known != batch->nextNumbers.end())
+            first = known->second;
+    }
+    bool lookedAgain = false;
+    for (int number = first;; ++number) {
         const std::string trashedName = candidateName(name, number);
         const std::string infoPath = location->trash + "/info/" + trashedName + infoSuffix;
         const std::string trashedPath = location->trash + "/files/" + trashedName;
@@ -206,6 +229,16 @@ Result moveToTrash(const std::string& path) {
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
+            // The Trash the batch found went away meanwhile: look for it (and make it) once more.
+            if (errno == ENOENT && batch && !lookedAgain) {
+                lookedAgain = true;
+                auto again = locationFor(*item, true);
+                if (again && again->trash == location->trash) {
+                    --number;
+                    continue;
+                }
+                return moveToTrash(path);
+            }
             return {std::nullopt, errorText(errno)};
         }
         bool written = ::write(fd, infoText.data(), infoText.size()) == ssize_t(infoText.size());
@@ -218,8 +251,11 @@ Result moveToTrash(const std::string& path) {
         int renamed = ::renameat2(AT_FDCWD, item->c_str(), AT_FDCWD, trashedPath.c_str(), RENAME_NOREPLACE);
         if (renamed != 0 && errno == EINVAL && !FileSystem::exists(trashedPath))
             renamed = ::rename(item->c_str(), trashedPath.c_str());
-        if (renamed == 0)
+        if (renamed == 0) {
+            if (batch)
+                batch->nextNumbers[memoKey] = number + 1;
             return {trashedPath, std::nullopt};
+        }
         int renameError = errno;
         ::unlink(infoPath.c_str());
         if (renameError != EEXIST)

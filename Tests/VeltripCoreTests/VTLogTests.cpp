@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -32,6 +33,15 @@ TEST_F(VTLogTest, TheFirstWriteCreatesFolderAndFileWithExactlyOneLine) {
     EXPECT_TRUE(std::regex_match(
         text, std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000\] agent started \(pid 42\)\n)")))
         << text;
+}
+
+TEST_F(VTLogTest, AFolderRemovedBetweenWritesIsMadeAgain) {
+    VTLog::write("first");
+    std::filesystem::remove_all(SharedPaths::appSupportDir());
+    VTLog::write("second");
+    const auto written = lines(readFile(VTLog::logFilePath()));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_NE(written[0].find("] second"), std::string::npos);
 }
 
 TEST_F(VTLogTest, ANameWithControlCharactersStaysOnItsLine) {

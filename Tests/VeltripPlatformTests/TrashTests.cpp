@@ -1,4 +1,5 @@
 #include "VeltripPlatform/Trash.h"
+#include "VeltripPlatform/TrashBatch.h"
 
 #include "OtherVolumeFolder.h"
 #include "TempHome.h"
@@ -80,6 +81,25 @@ TEST_F(TrashTest, SameNamesGetTheirOwnPlaces) {
               (std::vector<std::string>{"notes.2.txt.trashinfo", "notes.txt.trashinfo"}));
     EXPECT_EQ(infoKeys(readFile(homeTrash() + "/info/notes.2.txt.trashinfo"))["Path"], path("b/notes.txt"));
     EXPECT_EQ(Trash::moveToTrash(path("c/.profile")).trashedPath, homeTrash() + "/files/.profile");
+}
+
+TEST_F(TrashTest, ABatchNumbersRepeatedNamesOnAndFindsATrashThatWentAway) {
+    for (const char* folder : {"a", "b", "c", "d"})
+        writeFile(path(std::string(folder) + "/notes.txt"), folder);
+    const TrashBatch batch;
+    EXPECT_EQ(Trash::moveToTrash(path("a/notes.txt")).trashedPath, homeTrash() + "/files/notes.txt");
+    EXPECT_EQ(Trash::moveToTrash(path("b/notes.txt")).trashedPath, homeTrash() + "/files/notes.2.txt");
+    // A name freed meanwhile is not probed again within the batch; the next number is taken.
+    std::filesystem::remove(homeTrash() + "/info/notes.txt.trashinfo");
+    EXPECT_EQ(Trash::moveToTrash(path("c/notes.txt")).trashedPath, homeTrash() + "/files/notes.3.txt");
+    // The Trash the batch found is emptied away whole: it is made again.
+    std::filesystem::remove_all(homeTrash());
+    const auto last = Trash::moveToTrash(path("d/notes.txt"));
+    ASSERT_EQ(last.error, std::nullopt);
+    EXPECT_EQ(readFile(*last.trashedPath), "d");
+    EXPECT_TRUE(exists(homeTrash() + "/info/" + last.trashedPath->substr(last.trashedPath->rfind('/') + 1) +
+                       ".trashinfo"));
+    EXPECT_FALSE(exists(path("d/notes.txt")));
 }
 
 TEST_F(TrashTest, LinksAreTrashedAsLinks) {

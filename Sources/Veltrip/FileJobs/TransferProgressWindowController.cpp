@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -19,6 +20,8 @@ namespace veltrip {
 
 namespace {
 
+// About thirty paints a second: smooth to the eye, cheap for the main thread.
+constexpr std::chrono::milliseconds paintInterval(33);
 constexpr int panelWidth = 390;
 constexpr int panelHeight = 132;
 constexpr int iconSize = 28;
@@ -129,6 +132,10 @@ TransferProgressWindowController::TransferProgressWindowController() : window_(s
                                cancelButton_->sizeHint().height());
     QObject::connect(cancelButton_, &QPushButton::clicked, [this] { cancel(); });
 
+    renderTimer_ = std::make_unique<QTimer>();
+    renderTimer_->setSingleShot(true);
+    QObject::connect(renderTimer_.get(), &QTimer::timeout, [this] { render(); });
+
     render();
 }
 
@@ -154,7 +161,16 @@ void TransferProgressWindowController::begin(const std::string& kind, std::funct
 void TransferProgressWindowController::update(const std::string& kind,
                                               const FileOpExecutor::Progress& progress) {
     state_ = TransferProgressPanel::updated(std::move(state_), kind, progress);
-    render();
+    // A change of phase shows at once; snapshots of a running job wait for the next paint.
+    const auto sinceRender = std::chrono::steady_clock::now() - lastRender_;
+    if (progress.phase != FileOpExecutor::Progress::Phase::running || sinceRender >= paintInterval) {
+        render();
+        return;
+    }
+    if (!renderTimer_->isActive()) {
+        renderTimer_->start(
+            int(std::chrono::ceil<std::chrono::milliseconds>(paintInterval - sinceRender).count()));
+    }
 }
 
 void TransferProgressWindowController::cancel() {
@@ -170,26 +186,38 @@ void TransferProgressWindowController::orderOut() {
 }
 
 std::string TransferProgressWindowController::titleText() const {
+    renderPending();
     return titleLabel_->text().toStdString();
 }
 
 std::string TransferProgressWindowController::detailText() const {
+    renderPending();
     return detailLabel_->text().toStdString();
 }
 
 std::string TransferProgressWindowController::byteText() const {
+    renderPending();
     return byteLabel_->text().toStdString();
 }
 
 double TransferProgressWindowController::barFraction() const {
+    renderPending();
     return bar_->fraction();
 }
 
 bool TransferProgressWindowController::cancelEnabled() const {
+    renderPending();
     return cancelButton_->isEnabled();
 }
 
-void TransferProgressWindowController::render() {
+void TransferProgressWindowController::renderPending() const {
+    if (renderTimer_->isActive())
+        render();
+}
+
+void TransferProgressWindowController::render() const {
+    renderTimer_->stop();
+    lastRender_ = std::chrono::steady_clock::now();
     setElided(titleLabel_, state_.title, Qt::ElideRight);
     // The end of a long file name is the part that tells items apart.
     setElided(detailLabel_, state_.detail, Qt::ElideMiddle);

@@ -3,11 +3,13 @@
 #include "VeltripCore/FileOps/FileOpProgress.h"
 #include "VeltripCore/FileOps/TransferProgressPanel.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
 class QLabel;
+class QTimer;
 class QPushButton;
 class QWidget;
 
@@ -16,7 +18,9 @@ namespace veltrip {
 class TransferBar;
 
 // The small floating panel that shows the running file job: its kind, the item under way, bytes
-// done, a bar and Cancel. One for the app; jobs run one at a time.
+// done, a bar and Cancel. One for the app; jobs run one at a time. Every snapshot is taken in, but
+// while a job runs the panel is painted at most thirty times a second: a job of many small items
+// would otherwise keep the main thread busy laying out texts nobody can read.
 class TransferProgressWindowController {
 public:
     TransferProgressWindowController();
@@ -35,7 +39,10 @@ public:
     void setOnCancel(std::function<void()> onCancel) { onCancel_ = std::move(onCancel); }
     void orderOut();
 
-    QWidget& window() { return *window_; }
+    QWidget& window() {
+        renderPending();
+        return *window_;
+    }
     const TransferProgressPanel::State& state() const { return state_; }
     std::string titleText() const;
     std::string detailText() const;
@@ -44,7 +51,9 @@ public:
     bool cancelEnabled() const;
 
 private:
-    void render();
+    void render() const;
+    // Paints what a throttled update left unpainted; what the panel shows is always the latest state.
+    void renderPending() const;
 
     std::unique_ptr<QWidget> window_;
     QLabel* iconView_ = nullptr;
@@ -55,6 +64,8 @@ private:
     QPushButton* cancelButton_ = nullptr;
     std::function<void()> onCancel_;
     TransferProgressPanel::State state_;
+    std::unique_ptr<QTimer> renderTimer_;
+    mutable std::chrono::steady_clock::time_point lastRender_;
 };
 
 } // namespace veltrip

@@ -4,6 +4,7 @@
 #include "VeltripCore/FileOps/LiveByteWatch.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/TrashBatch.h"
 
 #include <algorithm>
 #include <memory>
@@ -307,6 +308,8 @@ std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& s
 
 std::vector<FileOpReport> trash(const std::vector<std::string>& sources, const FileOps& ops,
                                 const ShouldCancel& shouldCancel, const ProgressListener& progress) {
+    // The real Trash looks for each volume's Trash folder once for the whole batch.
+    const TrashBatch batch;
     return removeBatch(sources, ops, shouldCancel, progress, ops.trash);
 }
 
