@@ -180,9 +180,16 @@ Error copyXattrs(int from, int to) {
     return std::nullopt;
 }
 
+// Whether an item belongs to this process's own user and group, read once: a copy asks for every file.
+bool isOwnedByUs(const struct stat& info) {
+    static const uid_t user = ::geteuid();
+    static const gid_t group = ::getegid();
+    return info.st_uid == user && info.st_gid == group;
+}
+
 // Ownership follows the original only where we may give it; a copy we own is still a good copy.
 void copyOwner(int to, const struct stat& info) {
-    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid())
+    if (!isOwnedByUs(info))
         (void)::fchown(to, info.st_uid, info.st_gid);
 }
 
@@ -355,7 +362,7 @@ Error copyLink(int fromFolder, const std::string& fromName, int toFolder, const 
     }
     if (::symlinkat(target.data(), toFolder, toName.c_str()) != 0)
         return lastError();
-    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid())
+    if (!isOwnedByUs(info))
         (void)::fchownat(toFolder, toName.c_str(), info.st_uid, info.st_gid, AT_SYMLINK_NOFOLLOW);
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     if (::utimensat(toFolder, toName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
@@ -366,7 +373,7 @@ Error copyLink(int fromFolder, const std::string& fromName, int toFolder, const 
 Error copySpecial(int toFolder, const std::string& toName, const struct stat& info) {
     if (::mknodat(toFolder, toName.c_str(), info.st_mode, info.st_rdev) != 0)
         return lastError();
-    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid())
+    if (!isOwnedByUs(info))
         (void)::fchownat(toFolder, toName.c_str(), info.st_uid, info.st_gid, AT_SYMLINK_NOFOLLOW);
     if (::fchmodat(toFolder, toName.c_str(), info.st_mode & 07777, 0) != 0)
         return lastError();
