@@ -136,6 +136,9 @@ bool isWellFormedText(std::string_view text) {
 } // namespace
 
 std::optional<nlohmann::json> parse(std::string_view text) {
+    // A byte order mark in front is allowed, as the strict reader allows it.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     // The text is checked whole first, so the reader may decode strings in place in a copy of it.
     if (!isWellFormedText(text))
         return std::nullopt;

@@ -32,6 +32,9 @@ TEST(JsonText, TakesAndRefusesExactlyWhatTheStrictReaderDoes) {
         "[\"caf\xC3\xA9 \xF0\x9F\x98\x80\"]",  // raw UTF-8
         "[1e400]",
         "[-1e400]", // overflow
+        "\xEF\xBB\xBF[1]",
+        "[\"\xEF\xBB\xBF\"]",
+        " \xEF\xBB\xBF[1]", // a byte order mark counts only in front
         "",
         " ",
         "[1,]",
