@@ -65,8 +65,9 @@ TEST(JsonText, TakesAndRefusesExactlyWhatTheStrictReaderDoes) {
         const auto expected = strictReading(text);
         const auto parsed = JsonText::parse(text);
         ASSERT_EQ(parsed.has_value(), expected.has_value()) << text;
-        if (expected)
+        if (expected) {
             EXPECT_EQ(parsed->dump(), expected->dump()) << text;
+        }
     }
 }
 
