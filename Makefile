@@ -32,10 +32,10 @@ bench-compare: deps
 
 # The file-manager entries of integration/ for the current user, running the release menu program.
 install-integration: build-release
-	bash scripts/integration install "$(CURDIR)/build/release/bin/veltrip-extension"
+	./build/release/bin/veltrip-extension --install-integration
 
-uninstall-integration:
-	bash scripts/integration uninstall
+uninstall-integration: build-release
+	./build/release/bin/veltrip-extension --uninstall-integration
 
 # The menu program's time for --print against stat on the same paths, and with a lived-in home; see
 # bench/README.md.

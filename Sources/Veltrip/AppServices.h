@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Veltrip/SetupHealth/SetupHealthSystem.h"
+
 #include "VeltripCore/FileOps/CopyVerification.h"
 #include "VeltripCore/FileOps/FileDigest.h"
 #include "VeltripCore/FileOps/FileOps.h"
@@ -31,6 +33,8 @@ struct AppServices {
     CopyVerification::Hasher copyHasher = FileDigest::sha256Hex;
     // Every read and write of a file's tags.
     std::shared_ptr<const TagStore> tagStore = std::make_shared<TagStore>();
+    // The window manager, the file manager's bus name and program starts behind Setup Health.
+    SetupHealthSystem setupHealthSystem = SetupHealthSystem::real();
 };
 
 } // namespace veltrip

@@ -91,6 +91,12 @@ ExtensionArguments::Parsed ExtensionArguments::parse(const std::vector<std::stri
             printing = true;
         } else if (argument == "--verbose") {
             result.verbose = true;
+        } else if (argument == "--install-integration" || argument == "--uninstall-integration") {
+            if (arguments.size() != 1)
+                return {std::nullopt, argument + " takes no other arguments"};
+            result.mode =
+                argument == "--install-integration" ? Mode::installIntegration : Mode::uninstallIntegration;
+            return {result, {}};
         } else if (argument == "--help" || argument == "-h") {
             result.mode = Mode::help;
             return {result, {}};
@@ -139,7 +145,10 @@ std::string ExtensionArguments::usage() {
            "  --print    print the menu as an indented outline instead of showing it\n"
            "  --choose   run the item at that path of titles without showing the menu (\\/ is a slash)\n"
            "  --verbose  copy every log line to standard error\n"
-           "Without PATHs and --target, the selection GNOME Files hands its scripts is used.\n";
+           "Without PATHs and --target, the selection GNOME Files hands its scripts is used.\n"
+           "  --install-integration    put Veltrip into the file managers' menus for this user, running\n"
+           "                           this program\n"
+           "  --uninstall-integration  take those menu entries out again\n";
 }
 
 } // namespace veltrip

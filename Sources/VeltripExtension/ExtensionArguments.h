@@ -12,10 +12,11 @@ namespace veltrip {
 // The menu program's command line, as file managers run it:
 //   veltrip-extension [--kind items|container|sidebar|toolbar] [--target FOLDER] [--print |
 //                     --choose "Veltrip/Copy to/Desktop"] [--verbose] [--] [PATH…]
+//   veltrip-extension --install-integration | --uninstall-integration
 // Without --kind the menu is the one for selected items when paths are given, else the one for the
 // folder's background. Without paths and target, what GNOME Files hands its scripts is read instead.
 struct ExtensionArguments {
-    enum class Mode { popup, print, choose, help };
+    enum class Mode { popup, print, choose, help, installIntegration, uninstallIntegration };
 
     Mode mode = Mode::popup;
     FinderSyncHost host;

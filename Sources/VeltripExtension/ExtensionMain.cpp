@@ -4,6 +4,7 @@
 #include "VeltripExtension/VTFinderSync.h"
 
 #include "VeltripCore/Channel/SharedPaths.h"
+#include "VeltripCore/SetupHealth/FileManagerEntries.h"
 
 #include "VeltripPlatform/AppInstance.h"
 
@@ -46,6 +47,24 @@ int handOverToPopupProgram(char** argv) {
     return 1;
 }
 
+// The file managers' menu entries for this user; what was passed over goes to standard error.
+int changeIntegration(bool install) {
+    const std::string program = ownExecutablePath();
+    const auto outcome = install ? FileManagerEntries::install(program) : FileManagerEntries::uninstall();
+    for (const auto& note : outcome.notes)
+        std::fprintf(stderr, "veltrip-extension: %s\n", note.c_str());
+    if (outcome.error) {
+        std::fprintf(stderr, "veltrip-extension: %s\n", outcome.error->c_str());
+        return 1;
+    }
+    if (install)
+        std::printf("Installed the Veltrip entries for GNOME Files, Nemo, Dolphin and Thunar (running %s).\n",
+                    program.c_str());
+    else
+        std::puts("Removed the Veltrip entries.");
+    return 0;
+}
+
 } // namespace
 
 int run(int argc, char** argv, const Popup& popup) {
@@ -64,6 +83,9 @@ int run(int argc, char** argv, const Popup& popup) {
     }
     if (arguments.mode == ExtensionArguments::Mode::popup && !popup)
         return handOverToPopupProgram(argv);
+    if (arguments.mode == ExtensionArguments::Mode::installIntegration ||
+        arguments.mode == ExtensionArguments::Mode::uninstallIntegration)
+        return changeIntegration(arguments.mode == ExtensionArguments::Mode::installIntegration);
 
     const FinderSyncHost::MenuKind menuKind = arguments.host.menuKind;
     VTFinderSync finderSync(
@@ -88,6 +110,8 @@ int run(int argc, char** argv, const Popup& popup) {
     case ExtensionArguments::Mode::popup:
         return popup(finderSync, menuKind, argv[0]);
     case ExtensionArguments::Mode::help:
+    case ExtensionArguments::Mode::installIntegration:
+    case ExtensionArguments::Mode::uninstallIntegration:
         break;
     }
     return 0;

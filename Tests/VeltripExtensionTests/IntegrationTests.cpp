@@ -13,18 +13,13 @@ namespace {
 
 using testing::runProcess;
 
-const std::string sourceRoot = VELTRIP_SOURCE_DIR;
-
 class IntegrationTest : public testing::TempHome {
 protected:
     std::string data(const std::string& relative) { return path("home/.local/share/" + relative); }
     std::string config(const std::string& relative) { return path("home/.config/" + relative); }
 
-    testing::ProcessResult integration(const std::vector<std::string>& arguments) {
-        std::vector<std::string> command{"/bin/bash", sourceRoot + "/scripts/integration"};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        return runProcess(command);
-    }
+    // The menu program installs the entries that run itself.
+    testing::ProcessResult integration(const std::string& option) { return runProcess({extension, option}); }
 
     static bool executable(const std::string& file) {
         struct stat info {};
@@ -51,7 +46,7 @@ TEST_F(IntegrationTest, InstallsEveryFileManagersEntryForTheUserAndRemovesThemAg
     writeFile(data("nemo/actions/mine.nemo_action"), "[Nemo Action]\nName=Mine\n");
 
     for (int round = 0; round < 2; ++round) {
-        const auto installed = integration({"install", extension});
+        const auto installed = integration("--install-integration");
         ASSERT_EQ(installed.exitCode, 0) << installed.output;
     }
 
@@ -86,7 +81,7 @@ TEST_F(IntegrationTest, InstallsEveryFileManagersEntryForTheUserAndRemovesThemAg
     EXPECT_NE(thunar.find("<description>" + VTFinderSync::toolbarItemToolTip() + "</description>"),
               std::string::npos);
 
-    const auto removed = integration({"uninstall"});
+    const auto removed = integration("--uninstall-integration");
     ASSERT_EQ(removed.exitCode, 0) << removed.output;
     for (const char* file :
          {"nautilus/scripts/Veltrip", "nemo/actions/veltrip.nemo_action",
@@ -97,22 +92,13 @@ TEST_F(IntegrationTest, InstallsEveryFileManagersEntryForTheUserAndRemovesThemAg
     EXPECT_EQ(readFile(config("Thunar/uca.xml")), userAction);
 }
 
-TEST_F(IntegrationTest, RefusesAProgramPathTheExecLinesCannotCarry) {
-    const std::string spaced = path("my tools/veltrip-extension");
-    writeFile(spaced, "");
-    ::chmod(spaced.c_str(), 0755);
-    const auto result = integration({"install", spaced});
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_NE(result.output.find("holds characters the file managers' Exec lines cannot carry"),
-              std::string::npos);
-    EXPECT_FALSE(exists(data("nautilus/scripts/Veltrip")));
-    EXPECT_EQ(integration({"install", "relative/veltrip-extension"}).exitCode, 2);
-}
-
 TEST_F(IntegrationTest, LeavesAThunarFileItCannotReadAlone) {
     writeFile(config("Thunar/uca.xml"), "not xml at all\n");
-    const auto result = integration({"install", extension});
+    const auto result = integration("--install-integration");
     EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("uca.xml is not a list of Thunar actions; left as it is, Thunar skipped"),
+              std::string::npos)
+        << result.output;
     EXPECT_EQ(readFile(config("Thunar/uca.xml")), "not xml at all\n");
     EXPECT_TRUE(exists(data("nautilus/scripts/Veltrip")));
 }

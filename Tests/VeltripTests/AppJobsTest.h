@@ -48,6 +48,8 @@ protected:
                 services.copyHasher = hasher_;
             if (tagStore_)
                 services.tagStore = tagStore_;
+            if (setupHealthSystem_)
+                services.setupHealthSystem = *setupHealthSystem_;
             delegate_ = std::make_unique<AppDelegate>(QStringList{}, services);
         }
         return *delegate_;
@@ -101,6 +103,7 @@ protected:
     std::function<FileOpExecutor::FileOps::Failure(const std::string&, const std::string&)> copyOverride_;
     CopyVerification::Hasher hasher_;
     std::shared_ptr<const TagStore> tagStore_;
+    std::optional<SetupHealthSystem> setupHealthSystem_;
 
 private:
     QtTestApp app_;

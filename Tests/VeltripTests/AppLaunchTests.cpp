@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace veltrip {
 namespace {
@@ -53,9 +55,14 @@ TEST_F(AppLaunch, LogsItsStepsInOrderAndDispatchesWhatWaitedBeforeTheMenus) {
         "drain: unhandled verb=ping, no-op (slice not landed)",
         "status item: no system tray yet; the icon appears when one starts, and Veltrip stays reachable "
         "through the file manager's Veltrip menu",
+        "setup health: window shown",
         "setup health: show requested",
     };
-    EXPECT_EQ(logMessages(), expected);
+    // The window's first reading lands later, on its own time.
+    auto messages = logMessages();
+    messages.erase(std::find(messages.begin(), messages.end(), "setup health: show requested") + 1,
+                   messages.end());
+    EXPECT_EQ(messages, expected);
     EXPECT_FALSE(Preferences::defaults().contains("defaultConflictResolution"));
 }
 
@@ -130,24 +137,32 @@ TEST_F(AppLaunch, DrainsACommandTheMenuProgramSendsWhileItRuns) {
                     .ok);
     ASSERT_TRUE(waitForLog("drain: unhandled verb=ping"));
 
+    // Setup Health, open since launch, may log between two drains: the command's line is the one
+    // right before its handler's.
     const auto messages = logMessages();
-    ASSERT_GE(messages.size(), 2u);
-    EXPECT_EQ(messages[messages.size() - 2],
+    const auto handled = std::find_if(messages.begin(), messages.end(), [](const std::string& message) {
+        return message.starts_with("drain: unhandled verb=ping");
+    });
+    ASSERT_NE(handled, messages.begin());
+    ASSERT_NE(handled, messages.end());
+    EXPECT_EQ(*std::prev(handled),
               "RECV verb=ping target=- kind=- paths=[\"/home/a \\\"b\\\"\", \"/x\\ny\"]");
     EXPECT_TRUE(testing::TempHome::listFolder(*SharedPaths::appGroupQueueDir()).empty());
 }
 
 TEST_F(AppLaunch, SecondStartHandsTheReopenToTheRunningAgentAndLeaves) {
+    // Setup Health was seen before, so the agent starts with no window.
+    Preferences::setHasShownSetupHealth(true);
     EXPECT_FALSE(AppInstance::isRunning(SharedPaths::appBundleID));
     AppProcess app;
-    ASSERT_TRUE(waitForLog("setup health: show requested"));
+    ASSERT_TRUE(waitForLog("updater: none"));
     EXPECT_TRUE(AppInstance::isRunning(SharedPaths::appBundleID));
 
     const auto second = testing::runProcess({VELTRIP_APP_BINARY});
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_EQ(countInLog("agent already running, reopen handed over"), 1);
     // No window is visible, so the running agent answers the reopen with Setup Health.
-    EXPECT_TRUE(waitForLog("setup health: show requested", 2));
+    EXPECT_TRUE(waitForLog("setup health: show requested"));
     EXPECT_EQ(countInLog("agent started"), 1);
 
     EXPECT_TRUE(app.stop());

@@ -270,7 +270,7 @@ TEST_F(SmallHandlersTest, TheTrayMenuEnablesWhatThisBuildCanDo) {
               (std::vector<std::pair<std::string, bool>>{{"Show Shelf", false},
                                                          {"Destinations…", true},
                                                          {"Activity History…", true},
-                                                         {"Setup Health…", false},
+                                                         {"Setup Health…", true},
                                                          {"Preferences…", false},
                                                          {"Check for Updates…", false},
                                                          {"Veltrip Support", false},

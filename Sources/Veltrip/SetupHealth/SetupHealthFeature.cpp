@@ -1,15 +1,54 @@
 #include "Veltrip/SetupHealth/SetupHealthFeature.h"
 
 #include "Veltrip/AppDelegate.h"
+#include "Veltrip/FileJobs/FileJobsFeature.h"
+#include "Veltrip/FileJobs/TransferJobSteps.h"
+#include "Veltrip/PanelWindow.h"
+#include "Veltrip/SetupHealth/SetupHealthWindowController.h"
 
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
+
+#include <QApplication>
 
 namespace veltrip {
 
-// The Setup Health window is not part of this build yet: a request is logged, and since nothing
-// was shown, it is not recorded as shown, so the first real window still comes up on its own.
+SetupHealthFeature::SetupHealthFeature(AppDelegate& app)
+    : app_(app), runtime_(std::make_unique<SetupHealthRuntime>(
+                     app.services().setupHealthSystem, app.services().scheduler, app.services().workspace)),
+      osMajor_(SetupHealthRuntime::osMajor()) {}
+
+SetupHealthFeature::~SetupHealthFeature() = default;
+
+SetupHealthWindowController& SetupHealthFeature::setupHealthWindowController() {
+    if (windowController_)
+        return *windowController_;
+    // The provider runs off the main thread: it holds only the runtime, which outlives the window.
+    auto provider = [runtime = runtime_.get(), osMajor = osMajor_] {
+        return SetupHealthPolicy::snapshot(runtime->rawStatus(), osMajor,
+                                           SetupHealthRuntime::appFolderName());
+    };
+    auto action = [weak = app_.lifetime()](const SetupHealthItem& item) {
+        if (auto self = weak.lock())
+            self->setupHealth().handleSetupHealthAction(item);
+    };
+    auto reopen = [weak = app_.lifetime()] {
+        if (auto self = weak.lock())
+            self->setupHealth().handleSetupHealthReopen();
+    };
+    windowController_ = std::make_unique<SetupHealthWindowController>(
+        std::move(provider), std::move(action), std::move(reopen), app_.services().mainQueue,
+        app_.services().scheduler);
+    return *windowController_;
+}
+
 void SetupHealthFeature::showSetupHealth() {
+    SetupHealthWindowController& controller = setupHealthWindowController();
+    controller.showWindow();
+    controller.window()->raise();
+    controller.window()->activateWindow();
+    Preferences::setHasShownSetupHealth(true);
     VTLog::write("setup health: show requested");
 }
 
@@ -17,6 +56,53 @@ void SetupHealthFeature::showSetupHealthOnFirstRunIfNeeded() {
     if (Preferences::hasShownSetupHealth())
         return;
     app_.postToMain([](AppDelegate& self) { self.setupHealth().showSetupHealth(); });
+}
+
+void SetupHealthFeature::handleSetupHealthAction(const SetupHealthItem& item) {
+    if (item.requirement == SetupHealthRequirement::launchAtLogin && item.actionTitle == "Enable") {
+        if (const auto failure = runtime_->enableLaunchAtLogin()) {
+            VTLog::write("setup health: launch at login enable failed: " + *failure);
+            presentSetupHealthActionError("Couldn\u2019t enable Launch at Login", *failure);
+        } else {
+            VTLog::write("setup health: launch at login enable requested");
+        }
+        setupHealthWindowController().refresh();
+        return;
+    }
+    if (!item.settingsPane)
+        return;
+    if (item.requirement == SetupHealthRequirement::accessibility) {
+        runtime_->askThenOpenAccessibilitySettings(*item.settingsPane);
+        return;
+    }
+    // Here the extensions pane is a step that can fail: installing the file-manager entries.
+    if (const auto failure = runtime_->openSettingsPane(*item.settingsPane))
+        presentSetupHealthActionError("Couldn\u2019t install the Finder Extension", *failure);
+}
+
+void SetupHealthFeature::handleSetupHealthReopen() {
+    // A job that waits has no panel yet, and a scan has none at all: quitting now would drop them.
+    if (app_.fileOpQueue().busy() || app_.scanQueue().busy()) {
+        VTLog::write("setup health: Quit & Reopen refused, a transfer is running");
+        QApplication::beep();
+        app_.jobSteps().resultHUDWindowController().showNotice(
+            "exclamationmark.triangle", HUDTint::systemYellow, "A transfer is running",
+            "Quit & Reopen once it finishes.", std::nullopt);
+        return;
+    }
+    runtime_->quitAndReopen([weak = app_.lifetime()] {
+        if (auto self = weak.lock())
+            self->fileJobs().terminate();
+    });
+}
+
+void SetupHealthFeature::presentSetupHealthActionError(const std::string& title, const std::string& detail) {
+    Alert alert;
+    alert.style = Alert::Style::warning;
+    alert.messageText = title;
+    alert.informativeText = detail;
+    alert.buttons = {"OK"};
+    app_.services().alerts.runModal(alert);
 }
 
 } // namespace veltrip

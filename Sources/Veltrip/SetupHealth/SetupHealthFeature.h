@@ -1,20 +1,45 @@
 #pragma once
 
+#include "Veltrip/SetupHealth/SetupHealthRuntime.h"
+
+#include "VeltripCore/SetupHealth/SetupHealthItem.h"
+
+#include <memory>
+#include <string>
+
 namespace veltrip {
 
 class AppDelegate;
+class SetupHealthWindowController;
 
-// The Setup Health window: what the app needs from the desktop and whether it has it.
+// Setup Health: the window that tells whether the app has what it needs from the desktop, the
+// actions of its rows and Quit & Reopen. The probes and system actions are the runtime's.
 class SetupHealthFeature {
 public:
-    explicit SetupHealthFeature(AppDelegate& app) : app_(app) {}
+    explicit SetupHealthFeature(AppDelegate& app);
+    ~SetupHealthFeature();
 
+    // The probes and system actions, for Settings and the other features too.
+    SetupHealthRuntime& runtime() { return *runtime_; }
+    // The one window, made on first use.
+    SetupHealthWindowController& setupHealthWindowController();
+
+    // Shows the window in front with a fresh reading and records that it was shown.
     void showSetupHealth();
     // At launch: the window comes up by itself until it has been shown once.
     void showSetupHealthOnFirstRunIfNeeded();
+    // A row's action button: "Enable" switches the login item on; every other action opens its pane.
+    void handleSetupHealthAction(const SetupHealthItem& item);
+    // Quit & Reopen; refused while any file job or scan runs or waits.
+    void handleSetupHealthReopen();
+    void presentSetupHealthActionError(const std::string& title, const std::string& detail);
 
 private:
     AppDelegate& app_;
+    // Before the window, so the window's reads end while the runtime still exists.
+    std::unique_ptr<SetupHealthRuntime> runtime_;
+    int osMajor_;
+    std::unique_ptr<SetupHealthWindowController> windowController_;
 };
 
 } // namespace veltrip

@@ -23,18 +23,18 @@ TrayFeature::TrayFeature(AppDelegate& app) : app_(app) {}
 
 TrayFeature::~TrayFeature() = default;
 
-// The Settings and Setup Health windows, the support prompt and an updater are
-// not part of this build: their commands are shown, disabled.
+// The Settings window, the support prompt and an updater are not part of this build: their
+// commands are shown, disabled.
 bool TrayFeature::isAvailable(AppAction action) const {
     switch (action) {
     case AppAction::showShelf:
         return app_.shelf().shelfController() != nullptr;
     case AppAction::showDestinations:
     case AppAction::showActivityHistory:
+    case AppAction::showSetupHealth:
     case AppAction::quit:
     case AppAction::closeWindow:
         return true;
-    case AppAction::showSetupHealth:
     case AppAction::showPreferences:
     case AppAction::checkForUpdates:
     case AppAction::contactSupport:

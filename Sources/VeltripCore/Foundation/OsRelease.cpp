@@ -1,0 +1,60 @@
+#include "VeltripCore/Foundation/OsRelease.h"
+
+#include "VeltripPlatform/FileRead.h"
+
+#include <charconv>
+
+namespace veltrip::OsRelease {
+
+namespace {
+
+std::string unquoted(std::string_view raw) {
+    if (raw.size() >= 2 && raw.front() == '\'' && raw.back() == '\'')
+        return std::string(raw.substr(1, raw.size() - 2));
+    if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"')
+        return std::string(raw);
+    std::string value;
+    const auto inner = raw.substr(1, raw.size() - 2);
+    for (std::size_t at = 0; at < inner.size(); ++at) {
+        if (inner[at] == '\\' && at + 1 < inner.size())
+            ++at;
+        value += inner[at];
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<std::string> value(std::string_view text, std::string_view key) {
+    std::optional<std::string> found;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        auto line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        if (line.starts_with(key) && line.substr(key.size()).starts_with('='))
+            found = unquoted(line.substr(key.size() + 1)); // the last assignment wins, as in a shell
+    }
+    return found;
+}
+
+int majorVersion(std::string_view text) {
+    const auto version = value(text, "VERSION_ID");
+    if (!version)
+        return 0;
+    int major = 0;
+    const auto [end, error] = std::from_chars(version->data(), version->data() + version->size(), major);
+    return error == std::errc() && end != version->data() && major >= 0 ? major : 0;
+}
+
+std::string systemText() {
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"})
+        if (auto read = FileRead::whole(path); read.ok())
+            return std::move(read.bytes);
+    return {};
+}
+
+} // namespace veltrip::OsRelease

@@ -1,0 +1,309 @@
+#include "VeltripCore/SetupHealth/FileManagerEntries.h"
+
+#include "VeltripCore/Channel/SharedPaths.h"
+#include "VeltripCore/Foundation/Text.h"
+#include "VeltripCore/SetupHealth/DesktopEntryExec.h"
+#include "VeltripCore/SetupHealth/FileManagerEntryTemplates.h"
+#include "VeltripPlatform/FileRead.h"
+#include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/FileWrite.h"
+#include "VeltripPlatform/ProcessStarter.h"
+#include "VeltripPlatform/XdgPaths.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltrip::FileManagerEntries {
+
+namespace {
+
+constexpr std::string_view marker = SharedPaths::extensionBundleID;
+constexpr std::string_view thunarTemplate = "thunar/veltrip-action.xml";
+
+struct Place {
+    std::string_view templateName;
+    std::string path;
+    mode_t mode;
+    // Its file manager runs it only when it is marked executable.
+    bool mustBeExecutable;
+};
+
+std::vector<Place> places() {
+    const auto data = XdgPaths::dataHome();
+    return {
+        {"nautilus/Veltrip", data + "/nautilus/scripts/Veltrip", 0755, true},
+        {"nemo/veltrip.nemo_action", data + "/nemo/actions/veltrip.nemo_action", 0644, false},
+        {"nemo/veltrip-background.nemo_action", data + "/nemo/actions/veltrip-background.nemo_action", 0644,
+         false},
+        {"dolphin/veltrip.desktop", data + "/kio/servicemenus/veltrip.desktop", 0755, true},
+        {thunarTemplate, XdgPaths::configHome() + "/Thunar/uca.xml", 0644, false},
+    };
+}
+
+std::string iconPath() {
+    return XdgPaths::dataHome() + "/icons/hicolor/scalable/apps/veltrip-shelf.svg";
+}
+
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> result;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        result.push_back(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    return result;
+}
+
+std::string_view blanksTrimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string xmlUnescaped(std::string_view text) {
+    std::string out(text);
+    for (const auto& [entity, character] : {std::pair<std::string_view, std::string_view>{"&lt;", "<"},
+                                            {"&gt;", ">"},
+                                            {"&quot;", "\""},
+                                            {"&apos;", "'"},
+                                            {"&amp;", "&"}})
+        out = Text::replacingOccurrences(out, entity, character);
+    return out;
+}
+
+// Our <action> block of Thunar's actions file: the lines from "<action>" to "</action>" around the
+// one naming our identifier.
+std::optional<std::string> thunarCommand(std::string_view text) {
+    bool inside = false;
+    bool ours = false;
+    std::optional<std::string> command;
+    for (const auto line : lines(text)) {
+        const auto trimmed = blanksTrimmed(line);
+        if (trimmed == "<action>") {
+            inside = true;
+            ours = false;
+            command.reset();
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (trimmed.find("<unique-id>" + std::string(marker) + "</unique-id>") != std::string_view::npos)
+            ours = true;
+        if (trimmed.starts_with("<command>") && trimmed.ends_with("</command>"))
+            command = xmlUnescaped(trimmed.substr(9, trimmed.size() - 9 - 10));
+        if (trimmed.find("</action>") != std::string_view::npos) {
+            if (ours && command) {
+                const auto words = Text::whiteSpaceSeparated(*command);
+                return words.empty() ? std::nullopt : std::optional<std::string>(words.front());
+            }
+            inside = false;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string registration(std::string_view mark) {
+    return std::string(mark) + (mark.empty() ? "" : "    ") + std::string(marker) +
+           "(" VELTRIP_PROJECT_VERSION ")";
+}
+
+bool isPlainPath(std::string_view path) {
+    for (const char c : path)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+              c == '.' || c == '_' || c == '+' || c == '-'))
+            return false;
+    return true;
+}
+
+std::string rendered(std::string_view templateName, const std::string& extension) {
+    return Text::replacingOccurrences(FileManagerEntryTemplates::text(templateName), "@EXTENSION@",
+                                      extension);
+}
+
+std::optional<std::string> writeFile(const std::string& path, std::string_view bytes, mode_t mode) {
+    const auto slash = path.rfind('/');
+    if (const auto made = FileWrite::makeFolders(path.substr(0, slash)); !made.ok)
+        return path + ": " + made.error;
+    if (const auto written = FileWrite::atomically(path, bytes, mode); !written.ok)
+        return path + ": " + written.error;
+    return std::nullopt;
+}
+
+std::optional<std::string> removeFile(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
+        return path + ": " + std::strerror(errno);
+    return std::nullopt;
+}
+
+std::string thunarWithOurs(std::string_view existing, const std::string& action) {
+    const std::string without = thunarActionsWithoutOurs(existing);
+    std::string out;
+    bool inserted = false;
+    for (const auto line : lines(without)) {
+        if (!inserted && line.find("</actions>") != std::string_view::npos) {
+            out += action;
+            if (!action.ends_with('\n'))
+                out += '\n';
+            inserted = true;
+        }
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> installedPaths() {
+    std::vector<std::string> paths;
+    for (const auto& place : places())
+        paths.push_back(place.path);
+    return paths;
+}
+
+std::optional<std::string> programOf(std::string_view templateName, std::string_view text) {
+    if (templateName == thunarTemplate)
+        return thunarCommand(text);
+    for (const auto line : lines(text)) {
+        const auto trimmed = blanksTrimmed(line);
+        if (templateName == "nautilus/Veltrip") {
+            if (!trimmed.starts_with("exec \""))
+                continue;
+            const auto rest = trimmed.substr(6);
+            const auto quote = rest.find('"');
+            if (quote == std::string_view::npos || quote == 0)
+                return std::nullopt;
+            return std::string(rest.substr(0, quote));
+        }
+        if (trimmed.starts_with("Exec=")) {
+            const auto arguments = DesktopEntryExec::split(trimmed.substr(5));
+            if (arguments.empty() || arguments.front().empty())
+                return std::nullopt;
+            return arguments.front();
+        }
+    }
+    return std::nullopt;
+}
+
+std::string thunarActionsWithoutOurs(std::string_view actions) {
+    std::string out;
+    std::string block;
+    bool inside = false;
+    bool ours = false;
+    for (const auto line : lines(actions)) {
+        if (!inside && blanksTrimmed(line) == "<action>") {
+            inside = true;
+            ours = false;
+            block.assign(line);
+            block += '\n';
+            continue;
+        }
+        if (inside) {
+            block += line;
+            block += '\n';
+            if (line.find("<unique-id>" + std::string(marker) + "</unique-id>") != std::string_view::npos)
+                ours = true;
+            if (line.find("</action>") != std::string_view::npos) {
+                inside = false;
+                if (!ours)
+                    out += block;
+            }
+            continue;
+        }
+        out += line;
+        out += '\n';
+    }
+    // An action left open at the end is not ours to drop.
+    if (inside && !ours)
+        out += block;
+    return out;
+}
+
+RegistryListing listing(const std::string& ourExtension) {
+    RegistryListing result;
+    for (const auto& place : places()) {
+        const auto read = FileRead::whole(place.path);
+        if (read.missing())
+            continue;
+        if (!read.ok()) {
+            return {1, {}, place.path + ": " + std::strerror(read.errorNumber)};
+        }
+        const bool registered =
+            place.templateName == thunarTemplate
+                ? read.bytes.find("<unique-id>" + std::string(marker) + "</unique-id>") != std::string::npos
+                : read.bytes.find(marker) != std::string::npos;
+        if (!registered)
+            continue;
+        const auto program = programOf(place.templateName, read.bytes);
+        std::string_view mark;
+        if (!program)
+            mark = "";
+        else if (place.mustBeExecutable && ::access(place.path.c_str(), X_OK) != 0)
+            mark = "-";
+        else if (*program == ourExtension || FileSystem::isSameFile(*program, ourExtension))
+            mark = "+";
+        else
+            mark = "=";
+        result.output += registration(mark) + "\n";
+    }
+    return result;
+}
+
+Outcome install(const std::string& extension) {
+    if (extension.empty() || extension.front() != '/' || !ProcessStarter::isExecutableFile(extension))
+        return {"The menu program " + extension + " is not an executable file.", {}};
+    if (!isPlainPath(extension))
+        return {"The path " + extension +
+                    " holds characters the file managers' menu entries cannot carry. Install Veltrip in a "
+                    "folder whose path has only letters, digits and / . _ + -",
+                {}};
+    Outcome outcome;
+    for (const auto& place : places()) {
+        if (place.templateName != thunarTemplate) {
+            if (auto error = writeFile(place.path, rendered(place.templateName, extension), place.mode))
+                return {std::move(error), outcome.notes};
+            continue;
+        }
+        const auto existing = FileRead::whole(place.path);
+        std::string actions;
+        if (existing.missing()) {
+            actions = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n" +
+                      rendered(place.templateName, extension) + "</actions>\n";
+        } else if (!existing.ok()) {
+            return {place.path + ": " + std::strerror(existing.errorNumber), outcome.notes};
+        } else if (existing.bytes.find("</actions>") == std::string::npos) {
+            outcome.notes.push_back(place.path +
+                                    " is not a list of Thunar actions; left as it is, Thunar skipped");
+            continue;
+        } else {
+            actions = thunarWithOurs(existing.bytes, rendered(place.templateName, extension));
+        }
+        if (auto error = writeFile(place.path, actions, place.mode))
+            return {std::move(error), outcome.notes};
+    }
+    if (auto error = writeFile(iconPath(), FileManagerEntryTemplates::shelfIcon(), 0644))
+        return {std::move(error), outcome.notes};
+    return outcome;
+}
+
+Outcome uninstall() {
+    for (const auto& place : places()) {
+        const auto read = FileRead::whole(place.path);
+        if (!read.ok() || read.bytes.find(marker) == std::string::npos)
+            continue;
+        auto error = place.templateName == thunarTemplate
+                         ? writeFile(place.path, thunarActionsWithoutOurs(read.bytes), place.mode)
+                         : removeFile(place.path);
+        if (error)
+            return {std::move(error), {}};
+    }
+    if (auto error = removeFile(iconPath()))
+        return {std::move(error), {}};
+    return {};
+}
+
+} // namespace veltrip::FileManagerEntries

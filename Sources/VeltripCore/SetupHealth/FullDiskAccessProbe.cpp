@@ -1,0 +1,56 @@
+#include "VeltripCore/SetupHealth/FullDiskAccessProbe.h"
+
+#include "VeltripPlatform/XdgPaths.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltrip::FullDiskAccessProbe {
+
+FullDiskAccessStatus status(const std::vector<std::string>& folders) {
+    for (const auto& folder : folders) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0) {
+            // A confined app may be refused even a look at the folder.
+            if (isPermissionDenied(errno))
+                return FullDiskAccessStatus::denied;
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode))
+            continue;
+        // Opening is not enough: a folder that may be opened but not read fails at the first entry.
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            if (isPermissionDenied(errno))
+                return FullDiskAccessStatus::denied;
+            continue;
+        }
+        DIR* listing = ::fdopendir(fd);
+        if (listing == nullptr) {
+            ::close(fd);
+            continue;
+        }
+        errno = 0;
+        const bool listed = ::readdir(listing) != nullptr || errno == 0;
+        const int readError = errno;
+        ::closedir(listing);
+        if (listed)
+            return FullDiskAccessStatus::granted;
+        if (isPermissionDenied(readError))
+            return FullDiskAccessStatus::denied;
+    }
+    return FullDiskAccessStatus::unknown;
+}
+
+std::vector<std::string> userFolders() {
+    return {XdgPaths::documentsDir(), XdgPaths::desktopDir(), XdgPaths::downloadDir()};
+}
+
+bool isPermissionDenied(int errorNumber) {
+    return errorNumber == EACCES || errorNumber == EPERM;
+}
+
+} // namespace veltrip::FullDiskAccessProbe

@@ -1,0 +1,275 @@
+#include "VeltripCore/Foundation/OsRelease.h"
+#include "VeltripCore/SetupHealth/AutostartEntry.h"
+#include "VeltripCore/SetupHealth/DesktopEntryExec.h"
+#include "VeltripCore/SetupHealth/FileManagerEntries.h"
+#include "VeltripCore/SetupHealth/FinderSyncExtensionStatus.h"
+#include "VeltripCore/SetupHealth/FullDiskAccessProbe.h"
+
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltrip {
+namespace {
+
+using testing::TempHome;
+
+TEST(OsRelease, ReadsTheMajorVersion) {
+    struct Case {
+        std::string text;
+        int major;
+    };
+    const std::vector<Case> cases = {
+        {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n",
+         12},
+        {"NAME=Ubuntu\nVERSION_ID=\"22.04\"\n", 22},
+        {"VERSION_ID='9'\r\n", 9},
+        {"VERSION_ID=41", 41},
+        // A rolling release has none; a key that only ends like it is another key.
+        {"NAME=\"Arch Linux\"\nBUILD_ID=rolling\n", 0},
+        {"OLD_VERSION_ID=3\n", 0},
+        {"VERSION_ID=\"\"\n", 0},
+        {"VERSION_ID=\"-3\"\n", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OsRelease::majorVersion(c.text), c.major) << c.text;
+    EXPECT_EQ(OsRelease::value("NAME=\"Debian \\\"GNU\\\"/Linux\"\n", "NAME"), "Debian \"GNU\"/Linux");
+    EXPECT_EQ(OsRelease::value("NAME=a\nNAME=b\n", "NAME"), "b");
+    EXPECT_EQ(OsRelease::value("NAME=a\n", "ID"), std::nullopt);
+}
+
+TEST(DesktopEntryExec, QuotesSoTheLauncherReadsThePathBack) {
+    struct Case {
+        std::string argument;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"/usr/bin/veltrip", "\"/usr/bin/veltrip\""},
+        {"/home/a b/Veltrip App/veltrip", "\"/home/a b/Veltrip App/veltrip\""},
+        {"/opt/say \"hi\"/v", "\"/opt/say \\\\\"hi\\\\\"/v\""},
+        {"/opt/$HOME`x`/v", "\"/opt/\\\\$HOME\\\\`x\\\\`/v\""},
+        {"/opt/back\\slash/v", "\"/opt/back\\\\\\\\slash/v\""},
+        {"/opt/100%/v", "\"/opt/100%%/v\""},
+        {"/opt/line\nbreak\ttab/v", "\"/opt/line\\nbreak\\ttab/v\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DesktopEntryExec::quoted({c.argument}), c.written) << c.argument;
+        EXPECT_EQ(DesktopEntryExec::split(DesktopEntryExec::quoted({c.argument, "--flag"})),
+                  (std::vector<std::string>{c.argument, "--flag"}))
+            << c.argument;
+    }
+    // What others write: bare words, field codes dropped, escaped blanks.
+    EXPECT_EQ(DesktopEntryExec::split("veltrip --kind items %F"),
+              (std::vector<std::string>{"veltrip", "--kind", "items"}));
+    // \s is a blank once the key file's escapes are undone, and a blank outside quotes splits words.
+    EXPECT_EQ(DesktopEntryExec::split("/opt/a\\sb/v 100%%"),
+              (std::vector<std::string>{"/opt/a", "b/v", "100%"}));
+    EXPECT_EQ(DesktopEntryExec::split("  "), std::vector<std::string>{});
+}
+
+class AutostartEntryTest : public TempHome {};
+
+TEST_F(AutostartEntryTest, StatusOfEachEntry) {
+    const auto runs = [](const std::string& program) { return program == "/opt/veltrip/veltrip"; };
+    const std::string head = "[Desktop Entry]\nType=Application\nName=Veltrip\n";
+    struct Case {
+        std::string text;
+        LaunchAtLoginStatus status;
+    };
+    const std::vector<Case> cases = {
+        {AutostartEntry::contents("/opt/veltrip/veltrip"), LaunchAtLoginStatus::enabled},
+        {head + "Exec=/opt/veltrip/veltrip\n", LaunchAtLoginStatus::enabled},
+        {head + "Exec=\"/opt/veltrip/veltrip\"\nHidden=true\n", LaunchAtLoginStatus::notRegistered},
+        {head + "Exec=/opt/veltrip/veltrip\nX-GNOME-Autostart-enabled=false\n",
+         LaunchAtLoginStatus::notRegistered},
+        {head + "Exec=/opt/veltrip/veltrip\nX-GNOME-Autostart-enabled=true\nHidden=false\n",
+         LaunchAtLoginStatus::enabled},
+        {head + "Exec=/gone/veltrip\n", LaunchAtLoginStatus::notFound},
+        {head, LaunchAtLoginStatus::unknown},
+        {head + "Exec=\n", LaunchAtLoginStatus::unknown},
+        // Keys of other groups say nothing about the entry.
+        {head + "Exec=/opt/veltrip/veltrip\n[Desktop Action x]\nHidden=true\n", LaunchAtLoginStatus::enabled},
+        {"Exec=/opt/veltrip/veltrip\n", LaunchAtLoginStatus::unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AutostartEntry::statusOf(c.text, runs), c.status) << c.text;
+}
+
+TEST_F(AutostartEntryTest, EnableWritesTheEntryAndDisableRemovesIt) {
+    const std::string program = path("Veltrip App/veltrip");
+    writeFile(program, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+
+    EXPECT_EQ(AutostartEntry::path(), path("home/.config/autostart/com.olvane.veltrip.desktop"));
+    EXPECT_EQ(AutostartEntry::status(), LaunchAtLoginStatus::notRegistered);
+    EXPECT_EQ(AutostartEntry::enable(program), std::nullopt);
+    const std::string written = readFile(AutostartEntry::path());
+    EXPECT_NE(written.find("\nExec=\"" + program + "\"\n"), std::string::npos) << written;
+    EXPECT_EQ(AutostartEntry::status(), LaunchAtLoginStatus::enabled);
+    EXPECT_EQ(listFolder(path("home/.config/autostart")),
+              std::vector<std::string>{"com.olvane.veltrip.desktop"});
+
+    ASSERT_EQ(::unlink(program.c_str()), 0);
+    EXPECT_EQ(AutostartEntry::status(), LaunchAtLoginStatus::notFound);
+
+    EXPECT_EQ(AutostartEntry::disable(), std::nullopt);
+    EXPECT_FALSE(exists(AutostartEntry::path()));
+    EXPECT_EQ(AutostartEntry::disable(), std::nullopt);
+    EXPECT_EQ(AutostartEntry::status(), LaunchAtLoginStatus::notRegistered);
+
+    // A folder in the entry's place can be neither read nor replaced.
+    ASSERT_EQ(::mkdir(AutostartEntry::path().c_str(), 0700), 0);
+    EXPECT_EQ(AutostartEntry::status(), LaunchAtLoginStatus::unknown);
+    EXPECT_EQ(AutostartEntry::enable(program), std::optional<std::string>(std::strerror(EISDIR)));
+    EXPECT_EQ(AutostartEntry::disable(), std::optional<std::string>(std::strerror(EISDIR)));
+}
+
+class FullDiskAccessProbeTest : public TempHome {};
+
+TEST_F(FullDiskAccessProbeTest, FirstListableFolderDecides) {
+    EXPECT_EQ(FullDiskAccessProbe::status({path("none"), path("also-none")}), FullDiskAccessStatus::unknown);
+    writeFile(path("file"), "x");
+    EXPECT_EQ(FullDiskAccessProbe::status({path("file")}), FullDiskAccessStatus::unknown);
+    ASSERT_EQ(::mkdir(path("Documents").c_str(), 0700), 0);
+    EXPECT_EQ(FullDiskAccessProbe::status({path("none"), path("file"), path("Documents")}),
+              FullDiskAccessStatus::granted);
+    EXPECT_TRUE(FullDiskAccessProbe::isPermissionDenied(EACCES));
+    EXPECT_TRUE(FullDiskAccessProbe::isPermissionDenied(EPERM));
+    EXPECT_FALSE(FullDiskAccessProbe::isPermissionDenied(ENOENT));
+
+    // The user's folders come from the XDG user directories, Documents first.
+    writeFile(path("home/.config/user-dirs.dirs"),
+              "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOWNLOAD_DIR=\"$HOME/"
+              "Down\"\n");
+    EXPECT_EQ(FullDiskAccessProbe::userFolders(),
+              (std::vector<std::string>{path("home/Docs"), path("home/Desk"), path("home/Down")}));
+}
+
+TEST_F(FullDiskAccessProbeTest, UnlistableFolderIsDenied) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root lists every folder";
+    ASSERT_EQ(::mkdir(path("Documents").c_str(), 0000), 0);
+    ASSERT_EQ(::mkdir(path("Desktop").c_str(), 0700), 0);
+    EXPECT_EQ(FullDiskAccessProbe::status({path("Documents"), path("Desktop")}),
+              FullDiskAccessStatus::denied);
+    ::chmod(path("Documents").c_str(), 0700);
+}
+
+class FileManagerEntriesTest : public TempHome {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        extension = path("build/bin/veltrip-extension");
+        writeFile(extension, "#!/bin/sh\n");
+        ASSERT_EQ(::chmod(extension.c_str(), 0755), 0);
+    }
+
+    FinderSyncExtensionStatus status() const {
+        const auto listed = FileManagerEntries::listing(extension);
+        EXPECT_EQ(listed.exitStatus, 0) << listed.error;
+        return parsePlugInKitElection(listed.output, "com.olvane.veltrip.Extension");
+    }
+
+    std::string extension;
+    const std::string nautilus = "home/.local/share/nautilus/scripts/Veltrip";
+    const std::string thunar = "home/.config/Thunar/uca.xml";
+};
+
+TEST_F(FileManagerEntriesTest, ListingReadsLikeTheRegistry) {
+    EXPECT_EQ(FileManagerEntries::listing(extension), RegistryListing{});
+    EXPECT_EQ(status(), FinderSyncExtensionStatus::notFound);
+
+    ASSERT_TRUE(FileManagerEntries::install(extension).ok());
+    const auto listed = FileManagerEntries::listing(extension);
+    // One registration per entry, each with the version: "+    com.olvane.veltrip.Extension(0.1.0)".
+    const std::string first = listed.output.substr(0, listed.output.find('\n') + 1);
+    EXPECT_TRUE(first.starts_with("+    com.olvane.veltrip.Extension(") && first.ends_with(")\n")) << first;
+    EXPECT_EQ(listed.output, first + first + first + first + first);
+    EXPECT_EQ(status(), FinderSyncExtensionStatus::enabled);
+
+    // Entries left by another copy of the menu program.
+    const std::string other = path("old/veltrip-extension");
+    writeFile(other, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(other.c_str(), 0755), 0);
+    ASSERT_TRUE(FileManagerEntries::install(other).ok());
+    EXPECT_EQ(status(), FinderSyncExtensionStatus::superseded);
+
+    // Ours again, but GNOME Files' script is not executable: that one is ignored, the rest count.
+    ASSERT_TRUE(FileManagerEntries::install(extension).ok());
+    ASSERT_EQ(::chmod(path(nautilus).c_str(), 0644), 0);
+    EXPECT_EQ(FileManagerEntries::listing(extension).output.substr(0, 5), "-    ");
+    EXPECT_EQ(status(), FinderSyncExtensionStatus::enabled);
+
+    ASSERT_TRUE(FileManagerEntries::uninstall().ok());
+    writeFile(path(nautilus), "#!/bin/sh\n# com.olvane.veltrip.Extension\nexec \"" + extension + "\"\n");
+    EXPECT_EQ(status(), FinderSyncExtensionStatus::disabled);
+    writeFile(path(nautilus), "#!/bin/sh\n# com.olvane.veltrip.Extension\n");
+    EXPECT_EQ(status(), FinderSyncExtensionStatus::presentWithoutElection);
+
+    // A script of the user's own under the same name is not an entry of ours.
+    writeFile(path(nautilus), "#!/bin/sh\nexec \"" + extension + "\"\n");
+    EXPECT_EQ(status(), FinderSyncExtensionStatus::notFound);
+}
+
+TEST_F(FileManagerEntriesTest, AnUnreadableEntryFailsTheListing) {
+    // A folder in a file's place fails to read whoever runs the test.
+    ASSERT_EQ(::mkdir((path("home/.local/share/nemo")).c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((path("home/.local/share/nemo/actions")).c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((path("home/.local/share/nemo/actions/veltrip.nemo_action")).c_str(), 0700), 0);
+    const auto listed = FileManagerEntries::listing(extension);
+    EXPECT_EQ(listed.exitStatus, 1);
+    EXPECT_EQ(listed.output, "");
+    EXPECT_EQ(listed.error,
+              path("home/.local/share/nemo/actions/veltrip.nemo_action") + ": " + std::strerror(EISDIR));
+}
+
+TEST_F(FileManagerEntriesTest, InstallKeepsTheUsersThunarActionsAndRefusesUnsafePaths) {
+    const std::string mine =
+        "<action>\n\t<name>Mine</name>\n\t<unique-id>1-2</unique-id>\n\t<command>x %f</command>\n</action>\n";
+    writeFile(path(thunar),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n" + mine + "</actions>\n");
+    ASSERT_TRUE(FileManagerEntries::install(extension).ok());
+    ASSERT_TRUE(FileManagerEntries::install(extension).ok());
+    const std::string installed = readFile(path(thunar));
+    EXPECT_NE(installed.find(mine), std::string::npos);
+    EXPECT_EQ(installed.find("com.olvane.veltrip.Extension"), installed.rfind("com.olvane.veltrip.Extension"))
+        << "installed twice: " << installed;
+    EXPECT_NE(installed.find("<command>" + extension + " --kind items --target %d -- %F</command>"),
+              std::string::npos);
+    EXPECT_EQ(FileManagerEntries::programOf("thunar/veltrip-action.xml", installed), extension);
+    EXPECT_EQ(readFile(path(nautilus)).find("@EXTENSION@"), std::string::npos);
+    EXPECT_TRUE(exists(path("home/.local/share/icons/hicolor/scalable/apps/veltrip-shelf.svg")));
+
+    ASSERT_TRUE(FileManagerEntries::uninstall().ok());
+    EXPECT_EQ(readFile(path(thunar)),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n" + mine + "</actions>\n");
+    EXPECT_FALSE(exists(path(nautilus)));
+    EXPECT_FALSE(exists(path("home/.local/share/icons/hicolor/scalable/apps/veltrip-shelf.svg")));
+
+    // A Thunar file that is not a list of actions is left alone; the rest installs.
+    writeFile(path(thunar), "garbage");
+    const auto skipped = FileManagerEntries::install(extension);
+    EXPECT_TRUE(skipped.ok());
+    EXPECT_EQ(skipped.notes.size(), 1u);
+    EXPECT_EQ(readFile(path(thunar)), "garbage");
+
+    const std::string spaced = path("with blank/veltrip-extension");
+    writeFile(spaced, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(spaced.c_str(), 0755), 0);
+    ASSERT_TRUE(FileManagerEntries::uninstall().ok());
+    const auto refused = FileManagerEntries::install(spaced);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error->find("cannot carry"), std::string::npos);
+    EXPECT_FALSE(exists(path(nautilus)));
+    EXPECT_FALSE(FileManagerEntries::install(path("missing/veltrip-extension")).ok());
+    EXPECT_FALSE(FileManagerEntries::install("relative/veltrip-extension").ok());
+}
+
+} // namespace
+} // namespace veltrip

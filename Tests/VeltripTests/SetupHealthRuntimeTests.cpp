@@ -1,0 +1,274 @@
+#include "AppJobsTest.h"
+
+#include "Veltrip/PanelWindow.h"
+#include "Veltrip/SetupHealth/SetupHealthFeature.h"
+#include "Veltrip/SetupHealth/SetupHealthRuntime.h"
+#include "Veltrip/SetupHealth/SetupHealthWindowController.h"
+
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/SetupHealth/AutostartEntry.h"
+#include "VeltripPlatform/ChildProcess.h"
+#include "VeltripPlatform/FileWrite.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace veltrip {
+namespace {
+
+using testing::AppJobsTest;
+
+// A session whose window manager, file manager and installed programs the test decides; the files
+// are the temporary home's.
+class SetupHealthRuntimeTest : public AppJobsTest {
+protected:
+    void SetUp() override {
+        AppJobsTest::SetUp();
+        const std::string bin = path("Veltrip App/bin");
+        app = bin + "/veltrip";
+        extension = path("build/bin/veltrip-extension");
+        for (const auto& program : {app, extension}) {
+            writeFile(program, "#!/bin/sh\n");
+            ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+        }
+        setupHealthSystem_ = SetupHealthSystem{
+            .appProgram = app,
+            .extensionProgram = extension,
+            .followsWindows = [this] { return followsWindows; },
+            .finderAutomation = [this](bool) { return automation; },
+            .findProgram = [this](const std::string& name) -> std::optional<std::string> {
+                if (std::find(installed.begin(), installed.end(), name) == installed.end())
+                    return std::nullopt;
+                return "/usr/bin/" + name;
+            },
+            .start =
+                [this](const std::string& program, const std::vector<std::string>& arguments) {
+                    started.push_back({program, arguments});
+                    return startFails ? ProcessStarter::Result{-1, "No such file or directory"}
+                                      : ProcessStarter::Result{4242, {}};
+                },
+        };
+    }
+
+    SetupHealthRuntime& runtime() { return delegate().setupHealth().runtime(); }
+
+    std::string app;
+    std::string extension;
+    bool followsWindows = true;
+    AutomationPermissionStatus automation = AutomationPermissionStatus::granted;
+    std::vector<std::string> installed;
+    bool startFails = false;
+    std::vector<std::pair<std::string, std::vector<std::string>>> started;
+};
+
+TEST_F(SetupHealthRuntimeTest, ReadsAFreshHomeAndFollowsWhatTheActionsChange) {
+    EXPECT_EQ(
+        runtime().rawStatus(),
+        (SetupHealthRawStatus{FinderSyncExtensionStatus::notFound, true, FullDiskAccessStatus::unknown,
+                              AutomationPermissionStatus::granted, LaunchAtLoginStatus::notRegistered}));
+
+    // The extensions pane's step installs the entries; the extension then reads as enabled.
+    EXPECT_EQ(runtime().openSettingsPane(SetupHealthSettingsPane::finderExtensions), std::nullopt);
+    EXPECT_TRUE(logged("setup health: file-manager entries installed, running " + extension));
+    ASSERT_EQ(::mkdir(path("home/Documents").c_str(), 0700), 0);
+    EXPECT_EQ(runtime().enableLaunchAtLogin(), std::nullopt);
+    followsWindows = false;
+    automation = AutomationPermissionStatus::targetUnavailable;
+    EXPECT_EQ(
+        runtime().rawStatus(),
+        (SetupHealthRawStatus{FinderSyncExtensionStatus::enabled, false, FullDiskAccessStatus::granted,
+                              AutomationPermissionStatus::targetUnavailable, LaunchAtLoginStatus::enabled}));
+    EXPECT_NE(readFile(AutostartEntry::path()).find("Exec=\"" + app + "\""), std::string::npos);
+
+    EXPECT_EQ(runtime().disableLaunchAtLogin(), std::nullopt);
+    EXPECT_EQ(runtime().launchAtLoginStatus(), LaunchAtLoginStatus::notRegistered);
+}
+
+TEST_F(SetupHealthRuntimeTest, AnUnreadableEntryReadsUnknownWithTheListingsLine) {
+    const std::string entry = path("home/.local/share/kio/servicemenus/veltrip.desktop");
+    ASSERT_EQ(FileWrite::makeFolders(entry).ok, true);
+    EXPECT_EQ(runtime().rawStatus().finderSync, FinderSyncExtensionStatus::unknown);
+    EXPECT_TRUE(logged("setup health: pluginkit exited 1 " + entry + ": " + std::strerror(EISDIR)));
+}
+
+TEST_F(SetupHealthRuntimeTest, ExtensionInstallFailureComesBack) {
+    // No script can be written where a file stands in the place of GNOME Files' folder.
+    writeFile(path("home/.local/share/nautilus"), "");
+    const auto failure = runtime().openSettingsPane(SetupHealthSettingsPane::finderExtensions);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(logged("setup health: installing the file-manager entries failed: " + *failure));
+}
+
+TEST_F(SetupHealthRuntimeTest, PanesOpenThisDesktopsStep) {
+    runtime().openSettingsPane(SetupHealthSettingsPane::fullDiskAccess);
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(logged("setup health: no settings pane for fullDiskAccess on this desktop"));
+
+    installed = {"xfce4-settings-manager", "systemsettings"};
+    runtime().openSettingsPane(SetupHealthSettingsPane::automation);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, "/usr/bin/systemsettings");
+    EXPECT_TRUE(started[0].second.empty());
+
+    startFails = true;
+    installed = {"gnome-control-center"};
+    runtime().openSettingsPane(SetupHealthSettingsPane::accessibility);
+    EXPECT_TRUE(
+        logged("setup health: could not start /usr/bin/gnome-control-center: No such file or directory"));
+
+    runtime().openSettingsPane(SetupHealthSettingsPane::loginItems);
+    EXPECT_EQ(workspace_.reveals(), std::vector<std::vector<std::string>>{{AutostartEntry::folder()}});
+    EXPECT_TRUE(exists(AutostartEntry::folder()));
+}
+
+TEST_F(SetupHealthRuntimeTest, AccessibilityPaneOpensAtOnceWhenTrustedElseAfterTwoSeconds) {
+    installed = {"gnome-control-center"};
+    runtime().askThenOpenAccessibilitySettings(SetupHealthSettingsPane::accessibility);
+    EXPECT_EQ(started.size(), 1u);
+
+    followsWindows = false;
+    runtime().askThenOpenAccessibilitySettings(SetupHealthSettingsPane::accessibility);
+    scheduler_.advance(std::chrono::milliseconds(1999));
+    EXPECT_EQ(started.size(), 1u);
+    scheduler_.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(started.size(), 2u);
+}
+
+TEST_F(SetupHealthRuntimeTest, QuitAndReopenStartsTheHelperThenQuits) {
+    int terminated = 0;
+    startFails = true;
+    runtime().quitAndReopen([&] { ++terminated; });
+    EXPECT_EQ(terminated, 0);
+    EXPECT_TRUE(
+        logged("setup health: Quit & Reopen could not start the reopen helper: No such file or directory"));
+
+    startFails = false;
+    runtime().quitAndReopen([&] { ++terminated; });
+    EXPECT_EQ(terminated, 1);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1].first, "/bin/sh");
+    EXPECT_EQ(started[1].second, (std::vector<std::string>{"-c", SetupHealthRuntime::reopenScript(::getpid()),
+                                                           app, "--reopen-setup-health"}));
+    EXPECT_TRUE(
+        logged("setup health: Quit & Reopen: quitting; the helper opens " + app + " once this copy is gone"));
+}
+
+TEST_F(SetupHealthRuntimeTest, TheRelaunchScriptStartsTheAppOnceTheOldCopyIsGone) {
+    EXPECT_EQ(
+        SetupHealthRuntime::reopenScript(4321),
+        "i=0; while /bin/kill -0 4321 2>/dev/null && [ $i -lt 100 ]; do /bin/sleep 0.2; i=$((i+1)); done; "
+        "/bin/kill -0 4321 2>/dev/null || exec \"$0\" \"$1\"");
+    // A copy that has already ended, and an app whose path has blanks and a quote in it.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dummy = path("My \"Apps\"/Vel trip/veltrip");
+    writeFile(dummy, "#!/bin/sh\nprintf '%s|%s' \"$0\" \"$1\" > \"${0%/*}/started\"\n");
+    ASSERT_EQ(::chmod(dummy.c_str(), 0755), 0);
+    ChildProcess::Options captured;
+    captured.captureOutput = true;
+    const auto run = ChildProcess::run(
+        "/bin/sh", {"-c", SetupHealthRuntime::reopenScript(gone), dummy, "--reopen-setup-health"}, captured);
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(readFile(path("My \"Apps\"/Vel trip/started")), dummy + "|--reopen-setup-health")
+        << run.standardOutput << run.standardError;
+}
+
+TEST_F(SetupHealthRuntimeTest, QuitAndReopenIsRefusedWhileAJobWaits) {
+    std::mutex gate;
+    gate.lock();
+    delegate().scheduleFileJob([&gate](AppDelegate&) { std::lock_guard<std::mutex> wait(gate); });
+    delegate().scheduleFileJob([](AppDelegate&) {});
+    delegate().setupHealth().handleSetupHealthReopen();
+    EXPECT_TRUE(logged("setup health: Quit & Reopen refused, a transfer is running"));
+    EXPECT_TRUE(started.empty());
+    const auto& notice = delegate().jobSteps().resultHUDWindowController();
+    EXPECT_EQ(notice.titleText(), "A transfer is running");
+    gate.unlock();
+    finishJobs();
+
+    // A scan alone is enough to refuse.
+    std::mutex scanGate;
+    scanGate.lock();
+    delegate().scheduleScan([&scanGate](AppDelegate&) { std::lock_guard<std::mutex> wait(scanGate); });
+    delegate().setupHealth().handleSetupHealthReopen();
+    EXPECT_TRUE(started.empty());
+    scanGate.unlock();
+    while (delegate().scanQueue().busy())
+        std::this_thread::yield();
+
+    delegate().setupHealth().handleSetupHealthReopen();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, "/bin/sh");
+}
+
+TEST_F(SetupHealthRuntimeTest, EnableWritesTheLoginItemOrShowsWhyNot) {
+    const SetupHealthItem enable{SetupHealthRequirement::launchAtLogin,
+                                 SetupHealthState::needsAction,
+                                 "Off",
+                                 "",
+                                 "Enable",
+                                 std::nullopt,
+                                 false,
+                                 false};
+    delegate().setupHealth().handleSetupHealthAction(enable);
+    EXPECT_EQ(AutostartEntry::status(), LaunchAtLoginStatus::enabled);
+    EXPECT_TRUE(logged("setup health: launch at login enable requested"));
+    EXPECT_TRUE(alerts_.shown().empty());
+
+    ASSERT_EQ(::unlink(AutostartEntry::path().c_str()), 0);
+    ASSERT_EQ(::mkdir(AutostartEntry::path().c_str(), 0700), 0);
+    alerts_.willAnswer(0);
+    delegate().setupHealth().handleSetupHealthAction(enable);
+    ASSERT_EQ(alerts_.shown().size(), 1u);
+    EXPECT_EQ(alerts_.shown()[0].messageText, "Couldn\u2019t enable Launch at Login");
+    EXPECT_EQ(alerts_.shown()[0].informativeText, std::strerror(EISDIR));
+    EXPECT_EQ(alerts_.shown()[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_TRUE(logged(std::string("setup health: launch at login enable failed: ") + std::strerror(EISDIR)));
+
+    // "Open Login Items" opens the pane and registers nothing.
+    ASSERT_EQ(::rmdir(AutostartEntry::path().c_str()), 0);
+    delegate().setupHealth().handleSetupHealthAction(
+        {SetupHealthRequirement::launchAtLogin, SetupHealthState::review, "Review", "", "Open Login Items",
+         SetupHealthSettingsPane::loginItems, false, false});
+    EXPECT_FALSE(exists(AutostartEntry::path()));
+    EXPECT_EQ(workspace_.reveals().size(), 1u);
+}
+
+TEST_F(SetupHealthRuntimeTest, FirstRunShowsTheWindowOnceAndNeverASecondOne) {
+    delegate().setupHealth().showSetupHealthOnFirstRunIfNeeded();
+    EXPECT_FALSE(Preferences::hasShownSetupHealth());
+    mainQueue_.pump();
+    auto& controller = delegate().setupHealth().setupHealthWindowController();
+    EXPECT_TRUE(controller.window()->isVisible());
+    EXPECT_TRUE(Preferences::hasShownSetupHealth());
+    ASSERT_TRUE(mainQueue_.pumpUntil([&] { return controller.shownSnapshot().has_value(); },
+                                     std::chrono::seconds(10)));
+    EXPECT_EQ(controller.pillText(SetupHealthRequirement::finderSyncExtension), "NOT REGISTERED");
+
+    delegate().setupHealth().showSetupHealthOnFirstRunIfNeeded();
+    EXPECT_EQ(mainQueue_.pump(), 0);
+    delegate().setupHealth().showSetupHealth();
+    EXPECT_EQ(&delegate().setupHealth().setupHealthWindowController(), &controller);
+    EXPECT_TRUE(controller.isSpinnerShowing());
+    ASSERT_TRUE(mainQueue_.pumpUntil([&] { return !controller.isSpinnerShowing(); }, std::chrono::seconds(10)));
+
+    // Open Extensions installs the entries; the window reads them afresh.
+    controller.actionButton(SetupHealthRequirement::finderSyncExtension)->click();
+    EXPECT_TRUE(controller.isSpinnerShowing());
+    ASSERT_TRUE(
+        mainQueue_.pumpUntil([&] { return !controller.isSpinnerShowing(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(controller.pillText(SetupHealthRequirement::finderSyncExtension), "ENABLED");
+}
+
+} // namespace
+} // namespace veltrip

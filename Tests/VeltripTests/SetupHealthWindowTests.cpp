@@ -1,0 +1,193 @@
+#include "GuiTest.h"
+
+#include "Veltrip/PanelWindow.h"
+#include "Veltrip/SetupHealth/SetupHealthWindowController.h"
+
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
+#include "VeltripPlatform/ManualScheduler.h"
+#include "VeltripPlatform/PumpedMainQueue.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <QScreen>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+
+namespace veltrip {
+namespace {
+
+using Requirement = SetupHealthRequirement;
+
+class SetupHealthWindowTest : public testing::GuiTest {
+protected:
+    void TearDown() override {
+        controller.reset();
+        GuiTest::TearDown();
+    }
+
+    SetupHealthWindowController& make(std::optional<bool> firstRun = false) {
+        controller = std::make_unique<SetupHealthWindowController>(
+            [this] {
+                ++reads;
+                std::lock_guard<std::mutex> lock(mutex);
+                return SetupHealthPolicy::snapshot(raw, 15, "Applications");
+            },
+            [this](const SetupHealthItem& item) { actions.push_back(item); }, [this] { ++reopens; },
+            mainQueue, scheduler, firstRun);
+        return *controller;
+    }
+
+    void setRaw(const SetupHealthRawStatus& next) {
+        std::lock_guard<std::mutex> lock(mutex);
+        raw = next;
+    }
+
+    bool settle() {
+        return mainQueue.pumpUntil(
+            [&] { return !controller->isSpinnerShowing() && controller->shownSnapshot(); },
+            std::chrono::seconds(10));
+    }
+
+    // One live tick and the read it starts, to its end.
+    void tick() {
+        scheduler.advance(std::chrono::seconds(1));
+        ASSERT_TRUE(
+            mainQueue.pumpUntil([&] { return !controller->liveReadInFlight(); }, std::chrono::seconds(10)));
+    }
+
+    static int logCount(const std::string& line) {
+        std::ifstream log(VTLog::logFilePath());
+        int count = 0;
+        for (std::string text; std::getline(log, text);)
+            count += text.ends_with("] " + line);
+        return count;
+    }
+
+    PumpedMainQueue mainQueue;
+    ManualScheduler scheduler;
+    std::mutex mutex;
+    SetupHealthRawStatus raw{FinderSyncExtensionStatus::notFound, false, FullDiskAccessStatus::denied,
+                             AutomationPermissionStatus::notDetermined, LaunchAtLoginStatus::notRegistered};
+    std::atomic<int> reads = 0;
+    std::vector<SetupHealthItem> actions;
+    int reopens = 0;
+    std::unique_ptr<SetupHealthWindowController> controller;
+};
+
+TEST_F(SetupHealthWindowTest, SpinnerAloneThenTheRowsWithTheReopenRowUnderDeniedFullDiskAccess) {
+    auto& window = make();
+    window.showWindow();
+    EXPECT_TRUE(window.window()->isVisible());
+    EXPECT_EQ(window.rowKinds(), std::vector<std::string>{"spinner"});
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(window.rowKinds(),
+              (std::vector<std::string>{"finderSyncExtension", "separator", "accessibility", "separator",
+                                        "fullDiskAccess", "reopen", "separator", "automation", "separator",
+                                        "launchAtLogin"}));
+    EXPECT_EQ(window.pillText(Requirement::automation), "NOT ASKED YET");
+    EXPECT_EQ(window.pillText(Requirement::finderSyncExtension), "NOT REGISTERED");
+    EXPECT_EQ(window.detailText(Requirement::launchAtLogin).toStdString(),
+              "Enable launch at login so Veltrip is ready when Finder is ready.");
+    EXPECT_EQ(window.actionButton(Requirement::fullDiskAccess)->text(), "Open Full Disk Access");
+    EXPECT_EQ(window.reopenButton()->text(), "Quit & Reopen");
+    EXPECT_EQ(logCount("setup health: rendered attention=4"), 1);
+    EXPECT_EQ(logCount("setup health: window shown"), 1);
+
+    // Granted: no reopen row; a row without an action keeps its place for the button.
+    setRaw({FinderSyncExtensionStatus::enabled, true, FullDiskAccessStatus::granted,
+            AutomationPermissionStatus::granted, LaunchAtLoginStatus::enabled});
+    window.refresh();
+    ASSERT_TRUE(settle());
+    const auto kinds = window.rowKinds();
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "reopen"), 0);
+    EXPECT_EQ(window.reopenButton(), nullptr);
+    QPushButton* hidden = window.actionButton(Requirement::accessibility);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->isVisibleTo(window.window()));
+    EXPECT_EQ(hidden->width(), 164);
+    EXPECT_EQ(window.window()->width(), 680);
+
+    window.reopenButton();
+    setRaw({FinderSyncExtensionStatus::enabled, true, FullDiskAccessStatus::denied,
+            AutomationPermissionStatus::granted, LaunchAtLoginStatus::enabled});
+    window.refresh();
+    ASSERT_TRUE(settle());
+    window.reopenButton()->click();
+    EXPECT_EQ(reopens, 1);
+    EXPECT_EQ(logCount("setup health: Quit & Reopen clicked"), 1);
+}
+
+TEST_F(SetupHealthWindowTest, LiveReadRedrawsOnlyOnChangeAndStopsAfterClose) {
+    auto& window = make();
+    window.showWindow();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(window.liveReadsRunning());
+    QWidget* firstRow = window.actionButton(Requirement::finderSyncExtension);
+    for (int second = 0; second < 3; ++second)
+        tick();
+    EXPECT_GE(reads, 4);
+    EXPECT_EQ(logCount("setup health: live re-read found a change"), 0);
+    EXPECT_EQ(window.actionButton(Requirement::finderSyncExtension), firstRow) << "redrawn without a change";
+
+    setRaw({FinderSyncExtensionStatus::enabled, false, FullDiskAccessStatus::denied,
+            AutomationPermissionStatus::notDetermined, LaunchAtLoginStatus::notRegistered});
+    tick();
+    EXPECT_EQ(logCount("setup health: live re-read found a change"), 1);
+    EXPECT_EQ(window.pillText(Requirement::finderSyncExtension), "ENABLED");
+
+    window.closePanel();
+    EXPECT_FALSE(window.window()->isVisible());
+    const int before = reads;
+    scheduler.advance(std::chrono::seconds(1));
+    EXPECT_FALSE(window.liveReadsRunning());
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    scheduler.advance(std::chrono::seconds(5));
+    EXPECT_EQ(reads, before);
+
+    // Showing it again starts reading again, with one timer.
+    window.showWindow();
+    window.showWindow();
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+}
+
+TEST_F(SetupHealthWindowTest, ActionClickCallsTheHandlerThenRefreshes) {
+    auto& window = make();
+    window.showWindow();
+    ASSERT_TRUE(settle());
+    window.actionButton(Requirement::launchAtLogin)->click();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].actionTitle, "Enable");
+    EXPECT_TRUE(window.isSpinnerShowing());
+    ASSERT_TRUE(settle());
+}
+
+TEST_F(SetupHealthWindowTest, WelcomeCardUntilGotIt) {
+    Preferences::setDidDismissSetupTips(false);
+    auto& window = make(std::nullopt);
+    ASSERT_TRUE(window.isTipsCardShown());
+    window.showWindow();
+    ASSERT_TRUE(settle());
+    // Never taller than the screen allows: capped at its visible height less 60, and scrolling.
+    const int available = window.window()->screen()->availableGeometry().height();
+    const int withCard = window.window()->height();
+    EXPECT_LE(withCard, std::max(available - 60, 320));
+    window.gotItButton()->click();
+    EXPECT_FALSE(window.isTipsCardShown());
+    EXPECT_TRUE(Preferences::didDismissSetupTips());
+    EXPECT_EQ(logCount("setup health: welcome card dismissed"), 1);
+    EXPECT_LT(window.window()->height(), withCard);
+
+    controller.reset();
+    EXPECT_FALSE(make(std::nullopt).isTipsCardShown());
+    EXPECT_TRUE(make(true).isTipsCardShown());
+}
+
+} // namespace
+} // namespace veltrip
