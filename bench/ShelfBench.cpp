@@ -34,11 +34,13 @@ constexpr int runs = 7;
     std::exit(1);
 }
 
-// The model is asked to reveal or open nothing here.
+// The model is asked to reveal or open nothing here, and no link.
 class NoWorkspace final : public Workspace {
 public:
     void activateFileViewerSelecting(const std::vector<std::string>&) override {}
     void open(const std::string&) override {}
+    std::optional<std::string> applicationNameToOpenURL(const std::string&) override { return std::nullopt; }
+    bool openURL(const std::string&) override { return false; }
 };
 
 template <class Work> double bestMilliseconds(Work&& work) {

@@ -3,10 +3,12 @@
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Foundation/LogFormat.h"
 #include "VeltripCore/References/ReferenceFormat.h"
+#include "VeltripPlatform/DesktopApplications.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
 
@@ -79,6 +81,18 @@ void DesktopWorkspace::activateFileViewerSelecting(const std::vector<std::string
 void DesktopWorkspace::open(const std::string& path) {
     if (!launch_("xdg-open", {path}))
         VTLog::write("open: xdg-open could not be started for " + path);
+}
+
+std::optional<std::string> DesktopWorkspace::applicationNameToOpenURL(const std::string& url) {
+    const QString scheme = QUrl(QString::fromStdString(url), QUrl::StrictMode).scheme();
+    if (scheme.isEmpty())
+        return std::nullopt;
+    return DesktopApplications::defaultHandlerName("x-scheme-handler/" + scheme.toLower().toStdString());
+}
+
+bool DesktopWorkspace::openURL(const std::string& url) {
+    const QUrl link(QString::fromStdString(url), QUrl::StrictMode);
+    return link.isValid() && QDesktopServices::openUrl(link);
 }
 
 } // namespace veltrip

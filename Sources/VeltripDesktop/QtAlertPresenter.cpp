@@ -78,7 +78,14 @@ QString wrappable(const std::string& text) {
 } // namespace
 
 AlertAnswer QtAlertPresenter::ask(const Alert& alert) {
-    QMessageBox box;
+    // A sheet belongs to its window and blocks only that window; a window that has gone or is hidden
+    // gets an alert modal for the whole app instead.
+    QWidget* sheetParent = alert.sheetWindow ? QWidget::find(static_cast<WId>(*alert.sheetWindow)) : nullptr;
+    if (sheetParent != nullptr && !sheetParent->isVisible())
+        sheetParent = nullptr;
+    QMessageBox box(sheetParent);
+    if (sheetParent != nullptr)
+        box.setWindowModality(Qt::WindowModal);
     box.setIcon(iconFor(alert.style));
     // Names are shown as they are, never read as markup.
     box.setTextFormat(Qt::PlainText);
@@ -86,8 +93,10 @@ AlertAnswer QtAlertPresenter::ask(const Alert& alert) {
     box.setInformativeText(wrappable(alert.informativeText));
     if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
-    // The app has no main window: the alert must not hide behind the file manager.
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The app has no main window: the alert must not hide behind the file manager. A sheet stays with
+    // its window.
+    if (sheetParent == nullptr)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
 
     std::vector<QPushButton*> buttons;
     for (const auto& title : alert.buttons) {

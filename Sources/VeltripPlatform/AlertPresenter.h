@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct Alert {
     std::optional<std::size_t> escapeButton;
     // A one-line text field under the texts, holding this text when the alert opens; none for no field.
     std::optional<std::string> textField;
+    // The native id of the window the alert is attached to as a sheet, modal for that window only; none
+    // for an alert modal for the whole app.
+    std::optional<std::uintptr_t> sheetWindow;
 };
 
 // How an alert was closed.

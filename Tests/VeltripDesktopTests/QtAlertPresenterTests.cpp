@@ -125,5 +125,28 @@ TEST_F(QtAlertPresenterTest, ATextFieldOpensPrefilledAndItsTextComesBackWithTheB
     EXPECT_EQ(presenter.ask(alert), (AlertAnswer{1, ""}));
 }
 
+TEST_F(QtAlertPresenterTest, ASheetBlocksOnlyItsOwnVisibleWindow) {
+    QtAlertPresenter presenter;
+    QWidget window;
+    window.show();
+    Alert alert = fourButtonAlert();
+    alert.sheetWindow = static_cast<std::uintptr_t>(window.winId());
+    whenAlertOpens([&](QMessageBox& box) {
+        EXPECT_EQ(box.parentWidget(), &window);
+        EXPECT_EQ(box.windowModality(), Qt::WindowModal);
+        buttonTitled(box, "Skip")->click();
+    });
+    EXPECT_EQ(presenter.runModal(alert), 2u);
+
+    // A hidden window takes no sheet: the alert is modal for the whole app.
+    window.hide();
+    whenAlertOpens([&](QMessageBox& box) {
+        EXPECT_EQ(box.parentWidget(), nullptr);
+        EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
+        buttonTitled(box, "Replace")->click();
+    });
+    EXPECT_EQ(presenter.runModal(alert), 1u);
+}
+
 } // namespace
 } // namespace veltrip

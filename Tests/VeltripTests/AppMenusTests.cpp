@@ -27,8 +27,7 @@ TEST_F(AppMenusTest, StatusMenuItemsInOrder) {
                                         "Veltrip Support", "---", "Quit Veltrip"}));
     EXPECT_EQ(entries[5].shortcut, "Ctrl+,");
     EXPECT_EQ(entries[10].shortcut, "Ctrl+Q");
-    EXPECT_EQ(entries[8].toolTip, std::string("Copies a message for ") + AppMenus::supportAddress +
-                                      " and shows where to send it");
+    EXPECT_EQ(entries[8].toolTip, "Copies a message for support@olvane.com and shows where to send it");
 }
 
 TEST_F(AppMenusTest, ActionsWithoutTheirFeatureAreShownDisabled) {

@@ -273,7 +273,7 @@ TEST_F(SmallHandlersTest, TheTrayMenuEnablesWhatThisBuildCanDo) {
                                                          {"Setup Health…", true},
                                                          {"Preferences…", false},
                                                          {"Check for Updates…", false},
-                                                         {"Veltrip Support", false},
+                                                         {"Veltrip Support", true},
                                                          {"Quit Veltrip", true}}));
     auto shelf = std::make_shared<testing::RecordingShelfController>();
     delegate->shelf().setShelfController(shelf);

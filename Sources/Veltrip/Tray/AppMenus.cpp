@@ -1,5 +1,6 @@
 #include "Veltrip/Tray/AppMenus.h"
 
+#include "VeltripCore/Support/SupportCopiedBox.h"
 #include "VeltripDesktop/ControlTitle.h"
 
 #include <QAction>
@@ -34,7 +35,7 @@ QAction* makeAction(const AppMenuEntry& item, const Perform& perform, QObject* p
 } // namespace
 
 std::string supportToolTip() {
-    return std::string("Copies a message for ") + supportAddress + " and shows where to send it";
+    return "Copies a message for " + std::string(SupportCopiedBox::email) + " and shows where to send it";
 }
 
 std::vector<AppMenuEntry> statusMenu(const IsAvailable& isAvailable) {

@@ -32,9 +32,6 @@ struct AppMenuEntry {
 // disabled rather than left out, so the menus keep their shape.
 namespace AppMenus {
 
-// Where support mail goes.
-inline constexpr const char* supportAddress = "support@olvane.com";
-
 using IsAvailable = std::function<bool(AppAction)>;
 using Perform = std::function<void(AppAction)>;
 

@@ -23,8 +23,7 @@ TrayFeature::TrayFeature(AppDelegate& app) : app_(app) {}
 
 TrayFeature::~TrayFeature() = default;
 
-// The Settings window, the support prompt and an updater are not part of this build: their
-// commands are shown, disabled.
+// An updater is not part of this build: its command is shown, disabled.
 bool TrayFeature::isAvailable(AppAction action) const {
     switch (action) {
     case AppAction::showShelf:
@@ -32,12 +31,12 @@ bool TrayFeature::isAvailable(AppAction action) const {
     case AppAction::showDestinations:
     case AppAction::showActivityHistory:
     case AppAction::showSetupHealth:
+    case AppAction::contactSupport:
     case AppAction::quit:
     case AppAction::closeWindow:
         return true;
     case AppAction::showPreferences:
     case AppAction::checkForUpdates:
-    case AppAction::contactSupport:
         return false;
     }
     return false;
@@ -60,8 +59,10 @@ void TrayFeature::perform(AppAction action) {
     case AppAction::showPreferences:
         app_.settings().showPreferences();
         return;
-    case AppAction::checkForUpdates:
     case AppAction::contactSupport:
+        app_.settings().contactSupport();
+        return;
+    case AppAction::checkForUpdates:
         return;
     case AppAction::quit:
         app_.fileJobs().terminate();

@@ -10,4 +10,13 @@ void RecordingWorkspace::open(const std::string& path) {
     opens_.push_back(path);
 }
 
+std::optional<std::string> RecordingWorkspace::applicationNameToOpenURL(const std::string&) {
+    return linkHandlerName;
+}
+
+bool RecordingWorkspace::openURL(const std::string& url) {
+    openedURLs_.push_back(url);
+    return !refuseLinks;
+}
+
 } // namespace veltrip::testing

@@ -1,0 +1,40 @@
+#include "Veltrip/Settings/SupportReport.h"
+
+#include "Veltrip/Settings/SupportMailPrompt.h"
+
+#include "VeltripCore/Support/SupportCopiedBox.h"
+#include "VeltripPlatform/OsRelease.h"
+
+namespace veltrip::SupportReport {
+
+VersionInfo versionInfo() {
+    const std::string build = VELTRIP_BUILD_NUMBER;
+    const OsRelease system = OsRelease::current();
+    return {VELTRIP_VERSION, build.empty() ? "unknown" : build, system.name,
+            system.versionID.value_or("unknown")};
+}
+
+void reportBug(AppServices& services, const SetupHealthRawStatus& status, QWidget* window) {
+    const VersionInfo info = versionInfo();
+    const SupportCopiedBox::Diagnostics diagnostics{.appVersion = info.version,
+                                                    .build = info.build,
+                                                    .variant = "Direct",
+                                                    .osName = info.osName,
+                                                    .osVersion = info.osVersion,
+                                                    .architecture =
+                                                        std::string(SupportCopiedBox::architecture()),
+                                                    .status = status};
+    const std::string body = SupportCopiedBox::bugReportBody(diagnostics);
+    const auto link = SupportCopiedBox::mailtoURL(SupportCopiedBox::bugReportSubject(info.version), body);
+    SupportMailPrompt::present(services, link, body, true, true, window);
+}
+
+void contactSupport(AppServices& services, QWidget* window) {
+    const VersionInfo info = versionInfo();
+    const std::string body =
+        SupportCopiedBox::supportBody(info.version, info.build, info.osName, info.osVersion);
+    const auto link = SupportCopiedBox::mailtoURL(SupportCopiedBox::supportSubject(info.version), body);
+    SupportMailPrompt::present(services, link, body, false, false, window);
+}
+
+} // namespace veltrip::SupportReport
