@@ -271,7 +271,7 @@ TEST_F(SmallHandlersTest, TheTrayMenuEnablesWhatThisBuildCanDo) {
                                                          {"Destinations…", true},
                                                          {"Activity History…", true},
                                                          {"Setup Health…", true},
-                                                         {"Preferences…", false},
+                                                         {"Preferences…", true},
                                                          {"Check for Updates…", false},
                                                          {"Veltrip Support", true},
                                                          {"Quit Veltrip", true}}));

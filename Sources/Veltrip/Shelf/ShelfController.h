@@ -17,6 +17,8 @@ public:
     virtual void showShelf(const std::optional<std::string>& preferredDestinationPath, bool announce) = 0;
     // Reopens the saved Shelf set with this id, or logs "shelf set: reopen id=<id> not found".
     virtual void reopenSavedSet(const std::string& id) = 0;
+    // Adopts the stored Shelf position when it differs from the Shelf's own, and docks there again.
+    virtual void applyPositionPreference() = 0;
 };
 
 } // namespace veltrip

@@ -58,6 +58,11 @@ void ShelfFeature::installShelfCallbacks() {
 
 void ShelfFeature::setKeyboardShuttleEnabled(bool) {}
 
+void ShelfFeature::applyPositionPreference() {
+    if (controller_)
+        controller_->applyPositionPreference();
+}
+
 void ShelfFeature::setShelfController(std::shared_ptr<ShelfController> controller) {
     controller_ = std::move(controller);
 }

@@ -25,6 +25,8 @@ public:
     // At launch: the Shelf's transfers go through the current-folder jobs' checks.
     void installShelfCallbacks();
     void setKeyboardShuttleEnabled(bool enabled);
+    // Settings stored a new Shelf position: the Shelf's controller moves there, once it is installed.
+    void applyPositionPreference();
 
     ShelfWindowController& shelfWindowController() { return shelfWindowController_; }
     // The Shelf installs its controller here; none until then.

@@ -31,11 +31,11 @@ bool TrayFeature::isAvailable(AppAction action) const {
     case AppAction::showDestinations:
     case AppAction::showActivityHistory:
     case AppAction::showSetupHealth:
+    case AppAction::showPreferences:
     case AppAction::contactSupport:
     case AppAction::quit:
     case AppAction::closeWindow:
         return true;
-    case AppAction::showPreferences:
     case AppAction::checkForUpdates:
         return false;
     }

@@ -9,16 +9,18 @@
 
 namespace veltrip::testing {
 
-// Stands in for the Shelf panel: keeps every show and reopen it is asked for.
+// Stands in for the Shelf panel: keeps every show, reopen and position change it is asked for.
 class RecordingShelfController : public ShelfController {
 public:
     void showShelf(const std::optional<std::string>& preferred, bool announce) override {
         shown.emplace_back(preferred, announce);
     }
     void reopenSavedSet(const std::string& id) override { reopened.push_back(id); }
+    void applyPositionPreference() override { ++positionsApplied; }
 
     std::vector<std::pair<std::optional<std::string>, bool>> shown;
     std::vector<std::string> reopened;
+    int positionsApplied = 0;
 };
 
 } // namespace veltrip::testing

@@ -1,0 +1,394 @@
+#include "Veltrip/Settings/PreferencesWindowController.h"
+
+#include "Veltrip/PanelWindow.h"
+
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
+#include "VeltripCore/Shelf/ShuttleHotkeys.h"
+#include "VeltripCore/Support/SupportCopiedBox.h"
+#include "VeltripDesktop/ControlTitle.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace veltrip {
+
+namespace {
+
+constexpr int windowWidth = 420;
+constexpr int stackWidth = 372;
+constexpr int stackLeading = 24;
+constexpr int stackTop = 22;
+// The space above and below the content together.
+constexpr int verticalMargins = 44;
+constexpr int noteIndent = 20;
+constexpr int noteWidth = 352;
+
+QString qt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QFont smallFont(const QFont& base) {
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * 0.85);
+    return font;
+}
+
+QLabel* sectionLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// Small secondary text wrapped to the content's width, at most two lines.
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(smallFont(label->font()));
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setWordWrap(true);
+    label->setFixedWidth(stackWidth);
+    label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
+    return label;
+}
+
+} // namespace
+
+PreferencesWindowController::PreferencesWindowController(Handlers handlers, AlertPresenter& alerts,
+                                                         int osMajor, std::string systemName)
+    : handlers_(std::move(handlers)), alerts_(alerts), osMajor_(osMajor), systemName_(std::move(systemName)) {
+    window_ = new PanelWindow;
+    window_->setWindowTitle(QStringLiteral("Settings"));
+    window_->setJoinsAllSpaces(true);
+    buildContent();
+    loadPrefs();
+}
+
+PreferencesWindowController::~PreferencesWindowController() {
+    delete window_.data();
+}
+
+std::vector<std::pair<std::string, ShelfDockGeometry::Position>>
+PreferencesWindowController::positionTitles() {
+    using enum ShelfDockGeometry::Position;
+    return {{"Beside Finder (Right)", right},
+            {"Beside Finder (Left)", left},
+            {"Below Finder (Bottom)", bottom},
+            {"Above Finder (Top)", top},
+            {"Separate Window (Drag Anywhere)", floating}};
+}
+
+ShelfDockGeometry::Position PreferencesWindowController::position(const std::string& title) {
+    for (const auto& [candidate, position] : positionTitles()) {
+        if (candidate == title)
+            return position;
+    }
+    return ShelfDockGeometry::Position::right;
+}
+
+std::string PreferencesWindowController::title(ShelfDockGeometry::Position position) {
+    for (const auto& [title, candidate] : positionTitles()) {
+        if (candidate == position)
+            return title;
+    }
+    return positionTitles().front().first;
+}
+
+QCheckBox* PreferencesWindowController::makeCheckbox(const std::string& title, const QString& toolTip,
+                                                     void (PreferencesWindowController::*action)()) {
+    auto* box = new QCheckBox(ControlTitle::literal(title), window_);
+    box->setToolTip(toolTip);
+    if (action != nullptr)
+        connect(box, &QCheckBox::clicked, this, action);
+    return box;
+}
+
+QPushButton* PreferencesWindowController::makeButton(const QString& title, const QString& toolTip,
+                                                     void (PreferencesWindowController::*action)()) {
+    auto* button = new QPushButton(title, window_);
+    button->setAutoDefault(false);
+    button->setToolTip(toolTip);
+    connect(button, &QPushButton::clicked, this, action);
+    return button;
+}
+
+void PreferencesWindowController::buildContent() {
+    const QString stage = qt(ShuttleHotkeys::stage.displayString());
+    const QString drop = qt(ShuttleHotkeys::drop.displayString());
+    const QString shelf = qt(ShuttleHotkeys::shelf.displayString());
+
+    shelfPositionPopup_ = new QComboBox(window_);
+    for (const auto& [title, position] : positionTitles())
+        shelfPositionPopup_->addItem(qt(title));
+    shelfPositionPopup_->setFixedWidth(220);
+    shelfPositionPopup_->setToolTip(
+        "Which side of the front Finder window the Shelf docks on. The side you pick is the side it stays "
+        "on. Left and Right keep a fixed width; Top and Bottom cap their width so wide Finder windows don't "
+        "stretch the rows; Separate Window frees the Shelf from Finder - drag it anywhere and it stays put.");
+    connect(shelfPositionPopup_, &QComboBox::activated, this, [this] { shelfPositionChanged(); });
+
+    launchAtLoginCheckbox_ = makeCheckbox(
+        "Launch Veltrip at login",
+        "Start Veltrip automatically when you log in, so its Finder menu and Shelf are always ready.",
+        &PreferencesWindowController::launchAtLoginToggled);
+    autoUpdateCheckbox_ =
+        makeCheckbox("Automatically check for updates",
+                     "Let Veltrip check for new versions in the background and offer to install them.",
+                     &PreferencesWindowController::autoUpdateToggled);
+    menuBarCheckbox_ = makeCheckbox(
+        "Show Veltrip in the menu bar",
+        "Keep a Veltrip icon in the menu bar for quick access to the Shelf, Destinations, and this window.",
+        &PreferencesWindowController::menuBarToggled);
+    shuttleCheckbox_ = makeCheckbox(
+        "Enable keyboard shuttle (" + (shelf + " / " + stage + " / " + drop).toStdString() + ")",
+        "Global hotkeys for a keyboard cut-and-paste: " + shelf + " shows or hides the Shelf; " + stage +
+            " stages the Finder selection, brings Finder forward, and shows the Shelf; then " + drop +
+            " moves the Shelf into the front Finder window. Staging asks once for Automation access to "
+            "Finder.",
+        &PreferencesWindowController::shuttleToggled);
+    openTerminalCheckbox_ = makeCheckbox("Terminal", "Show “Open in Terminal” in the Finder menu.", nullptr);
+    openITermCheckbox_ = makeCheckbox("iTerm", "Show “Open in iTerm” in the Finder menu.", nullptr);
+    openEditorCheckbox_ = makeCheckbox("Editor (VS Code, Cursor, Sublime, Zed, BBEdit)",
+                                       "Show “Open in Editor” in the Finder menu (first installed of VS "
+                                       "Code, Cursor, Sublime Text, Zed, BBEdit).",
+                                       nullptr);
+    for (QCheckBox* box : {openTerminalCheckbox_, openITermCheckbox_, openEditorCheckbox_})
+        connect(box, &QCheckBox::clicked, this, [this, box] { openAppToggled(box); });
+
+    shuttleClashNote_ = new QLabel(window_);
+    shuttleClashNote_->setTextFormat(Qt::PlainText);
+    shuttleClashNote_->setFont(smallFont(shuttleClashNote_->font()));
+    shuttleClashNote_->setForegroundRole(QPalette::PlaceholderText);
+    shuttleClashNote_->setTextInteractionFlags(Qt::NoTextInteraction);
+    shuttleClashNote_->setWordWrap(true);
+    shuttleClashNote_->setFixedWidth(noteWidth);
+    shuttleClashNote_->hide();
+
+    reportBugButton_ = makeButton(QStringLiteral("Report a Bug…"),
+                                  "Copy a ready bug report with your Veltrip version, " + qt(systemName_) +
+                                      " version and setup status, then show where to send it.",
+                                  &PreferencesWindowController::reportBugClicked);
+    contactSupportButton_ = makeButton(QStringLiteral("Contact Support…"),
+                                       "Copy a ready message to " + qt(std::string(SupportCopiedBox::email)) +
+                                           " with your Veltrip version, then show where to send it.",
+                                       &PreferencesWindowController::contactSupportClicked);
+    setupHealthButton_ = makeButton(
+        QStringLiteral("Setup Health…"),
+        QStringLiteral("Check the extension, permissions, and login-item status Veltrip needs to work."),
+        &PreferencesWindowController::setupHealthClicked);
+    closeButton_ = makeButton(QStringLiteral("Close"), QStringLiteral("Close this window."),
+                              &PreferencesWindowController::closePanel);
+
+    auto* supportRow = new QHBoxLayout;
+    supportRow->setSpacing(8);
+    supportRow->addWidget(reportBugButton_, 0, Qt::AlignVCenter);
+    supportRow->addWidget(contactSupportButton_, 0, Qt::AlignVCenter);
+    supportRow->addStretch(1);
+    auto* closingRow = new QHBoxLayout;
+    closingRow->addWidget(setupHealthButton_, 0, Qt::AlignVCenter);
+    closingRow->addStretch(1);
+    closingRow->addWidget(closeButton_, 0, Qt::AlignVCenter);
+
+    // Every gap is its own spacer after the view above it, so the one under the shuttle switch can
+    // change with the clash note.
+    auto* content = new QWidget(window_);
+    content->setFixedWidth(stackWidth);
+    contentStack_ = new QVBoxLayout(content);
+    contentStack_->setContentsMargins(0, 0, 0, 0);
+    contentStack_->setSpacing(0);
+    const auto add = [this](QWidget* view, int spaceAfter) {
+        contentStack_->addWidget(view, 0, Qt::AlignLeft);
+        if (spaceAfter > 0)
+            contentStack_->addSpacing(spaceAfter);
+    };
+    const auto addSpacer = [this](int height) {
+        auto* spacer = new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        contentStack_->addSpacerItem(spacer);
+        return spacer;
+    };
+    add(sectionLabel(QStringLiteral("Shelf position"), content), 6);
+    add(shelfPositionPopup_, 20);
+    add(sectionLabel(QStringLiteral("General"), content), 6);
+    add(launchAtLoginCheckbox_, 8);
+    add(autoUpdateCheckbox_, 8);
+    add(menuBarCheckbox_, 8);
+    add(shuttleCheckbox_, 0);
+    spaceAfterShuttle_ = addSpacer(20);
+    auto* noteRow = new QHBoxLayout;
+    noteRow->setContentsMargins(noteIndent, 0, 0, 0);
+    noteRow->addWidget(shuttleClashNote_);
+    contentStack_->addLayout(noteRow);
+    spaceAfterNote_ = addSpacer(0);
+    add(sectionLabel(QStringLiteral("Open folders in"), content), 2);
+    add(caption(
+            QStringLiteral("Which apps appear under “Open in…” in the Finder menu. Greyed-out tools aren't "
+                           "installed."),
+            content),
+        6);
+    add(openTerminalCheckbox_, 8);
+    add(openITermCheckbox_, 8);
+    add(openEditorCheckbox_, 20);
+    add(sectionLabel(QStringLiteral("Support"), content), 6);
+    contentStack_->addLayout(supportRow);
+    contentStack_->addSpacing(20);
+    contentStack_->addLayout(closingRow);
+
+    auto* outer = new QVBoxLayout(window_);
+    outer->setContentsMargins(stackLeading, stackTop, windowWidth - stackLeading - stackWidth,
+                              verticalMargins - stackTop);
+    outer->addWidget(content, 0, Qt::AlignLeft | Qt::AlignTop);
+
+    window_->setFixedSize(windowWidth, stackHeight() + verticalMargins);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window_->move(screen->availableGeometry().center() - window_->rect().center());
+}
+
+int PreferencesWindowController::stackHeight() const {
+    contentStack_->invalidate();
+    return contentStack_->hasHeightForWidth() ? contentStack_->totalHeightForWidth(stackWidth)
+                                              : contentStack_->totalSizeHint().height();
+}
+
+void PreferencesWindowController::showWindow() {
+    loadPrefs();
+    window_->orderFrontRegardless();
+}
+
+void PreferencesWindowController::loadPrefs() {
+    shelfPositionPopup_->setCurrentText(qt(title(Preferences::shelfPosition())));
+
+    shuttleCheckbox_->setChecked(Preferences::keyboardShuttleEnabled());
+    refreshShuttleClashNote();
+
+    launchAtLoginCheckbox_->setChecked(handlers_.launchAtLoginStateProvider() ==
+                                       LaunchAtLoginStatus::enabled);
+
+    const std::optional<bool> autoUpdate = handlers_.autoUpdateStateProvider();
+    autoUpdateCheckbox_->setChecked(autoUpdate.value_or(false));
+    autoUpdateCheckbox_->setEnabled(autoUpdate.has_value());
+
+    menuBarCheckbox_->setChecked(Preferences::showInMenuBarEnabled());
+
+    const std::pair<QCheckBox*, OpenAppKind> tools[] = {{openTerminalCheckbox_, OpenAppKind::terminal},
+                                                        {openITermCheckbox_, OpenAppKind::iterm},
+                                                        {openEditorCheckbox_, OpenAppKind::editor}};
+    for (const auto& [box, kind] : tools) {
+        const bool installed = handlers_.openAppInstalledProvider(kind);
+        box->setEnabled(installed);
+        box->setChecked(installed && Preferences::openAppUserEnabled(kind));
+    }
+}
+
+void PreferencesWindowController::shelfPositionChanged() {
+    Preferences::setShelfPosition(position(shelfPositionPopup_->currentText().toStdString()));
+    handlers_.onShelfPositionChanged();
+}
+
+void PreferencesWindowController::launchAtLoginToggled() {
+    const bool on = launchAtLoginCheckbox_->isChecked();
+    const LaunchAtLoginToggleOutcome outcome = handlers_.setLaunchAtLogin(on);
+    switch (outcome.kind) {
+    case LaunchAtLoginToggleOutcome::Kind::requiresApproval:
+        presentLoginItemsApprovalNeeded();
+        break;
+    case LaunchAtLoginToggleOutcome::Kind::failed:
+        presentToggleError(std::string("Couldn’t ") + (on ? "enable" : "disable") + " Launch at Login",
+                           outcome.message);
+        break;
+    case LaunchAtLoginToggleOutcome::Kind::ok:
+        break;
+    }
+    launchAtLoginCheckbox_->setChecked(handlers_.launchAtLoginStateProvider() ==
+                                       LaunchAtLoginStatus::enabled);
+}
+
+void PreferencesWindowController::autoUpdateToggled() {
+    handlers_.setAutoUpdate(autoUpdateCheckbox_->isChecked());
+}
+
+void PreferencesWindowController::menuBarToggled() {
+    const bool on = menuBarCheckbox_->isChecked();
+    Preferences::setShowInMenuBarEnabled(on);
+    handlers_.onShowInMenuBarChanged(on);
+}
+
+void PreferencesWindowController::shuttleToggled() {
+    const bool on = shuttleCheckbox_->isChecked();
+    Preferences::setKeyboardShuttleEnabled(on);
+    handlers_.onKeyboardShuttleChanged(on);
+    refreshShuttleClashNote();
+}
+
+void PreferencesWindowController::openAppToggled(QCheckBox* sender) {
+    const OpenAppKind kind = sender == openITermCheckbox_    ? OpenAppKind::iterm
+                             : sender == openEditorCheckbox_ ? OpenAppKind::editor
+                                                             : OpenAppKind::terminal;
+    Preferences::setOpenAppUserEnabled(kind, sender->isChecked());
+    handlers_.onOpenAppOverridesChanged();
+}
+
+void PreferencesWindowController::reportBugClicked() {
+    handlers_.onReportBug(window_);
+}
+
+void PreferencesWindowController::contactSupportClicked() {
+    handlers_.onContactSupport(window_);
+}
+
+void PreferencesWindowController::setupHealthClicked() {
+    handlers_.onShowSetupHealth();
+}
+
+void PreferencesWindowController::closePanel() {
+    window_->close();
+}
+
+void PreferencesWindowController::refreshShuttleClashNote() {
+    const std::optional<std::string> note =
+        ShuttleHotkeys::clashNote(shuttleCheckbox_->isChecked(), handlers_.runningApplications());
+    if (shuttleClashNote_->isHidden() && !note)
+        return;
+    if (!shuttleClashNote_->isHidden() && note && qt(*note) == shuttleClashNote_->text())
+        return;
+    shuttleClashNote_->setText(note ? qt(*note) : QString());
+    shuttleClashNote_->setHidden(!note);
+
+    spaceAfterShuttle_->changeSize(0, note ? 4 : 20, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    spaceAfterNote_->changeSize(0, note ? 20 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    const QPoint topLeft = window_->pos();
+    window_->setFixedSize(windowWidth, stackHeight() + verticalMargins);
+    window_->move(topLeft);
+}
+
+void PreferencesWindowController::presentLoginItemsApprovalNeeded() {
+    Alert alert;
+    alert.style = Alert::Style::informational;
+    alert.messageText = "Approve Veltrip in Login Items";
+    alert.informativeText = "macOS added Veltrip to your login items but needs you to switch it on in System "
+                            "Settings \u25b8 General \u25b8 " +
+                            SetupHealthPolicy::loginItemsPageName(osMajor_) + ".";
+    alert.buttons = {"Open Login Items", "Later"};
+    if (alerts_.runModal(alert) == 0u)
+        handlers_.openLoginItemsSettings();
+}
+
+void PreferencesWindowController::presentToggleError(const std::string& title, const std::string& detail) {
+    Alert alert;
+    alert.style = Alert::Style::warning;
+    alert.messageText = title;
+    alert.informativeText = detail;
+    alert.buttons = {"OK"};
+    alerts_.runModal(alert);
+}
+
+} // namespace veltrip

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "VeltripCore/Destinations/OpenAppKind.h"
+#include "VeltripCore/SetupHealth/LaunchAtLoginStatus.h"
+#include "VeltripCore/SetupHealth/LaunchAtLoginToggleOutcome.h"
+#include "VeltripCore/Shelf/ShelfDockGeometry.h"
+#include "VeltripPlatform/AlertPresenter.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpacerItem;
+class QVBoxLayout;
+class QWidget;
+
+namespace veltrip {
+
+class PanelWindow;
+
+// The Settings window: where the Shelf docks, the general switches (launch at login, automatic
+// update checks, the tray icon, the keyboard shuttle with its clash note), which open-in tools the
+// file manager's menu offers, and the support buttons. Settings kept in the shared defaults it
+// reads and writes through Preferences; everything else goes through its handlers. Made once and
+// kept; closing only hides it, and every show reloads the controls.
+class PreferencesWindowController : public QObject {
+    Q_OBJECT
+
+public:
+    struct Handlers {
+        std::function<void()> onShowSetupHealth = [] {};
+        // After the new position is stored, also when it did not change.
+        std::function<void()> onShelfPositionChanged = [] {};
+        std::function<void(bool enabled)> onKeyboardShuttleChanged = [](bool) {};
+        std::function<LaunchAtLoginStatus()> launchAtLoginStateProvider = [] {
+            return LaunchAtLoginStatus::notRegistered;
+        };
+        // Switches the login item on or off.
+        std::function<LaunchAtLoginToggleOutcome(bool enabled)> setLaunchAtLogin = [](bool) {
+            return LaunchAtLoginToggleOutcome::ok();
+        };
+        // The updater's automatic-check setting; none when there is no updater.
+        std::function<std::optional<bool>()> autoUpdateStateProvider = [] { return std::optional<bool>(); };
+        std::function<void(bool enabled)> setAutoUpdate = [](bool) {};
+        std::function<bool(OpenAppKind)> openAppInstalledProvider = [](OpenAppKind) { return false; };
+        // After a tool's switch is stored: republishes what the menu program offers.
+        std::function<void()> onOpenAppOverridesChanged = [] {};
+        std::function<void(bool shown)> onShowInMenuBarChanged = [](bool) {};
+        // The identifiers of the running applications, for the shuttle's clash note.
+        std::function<std::vector<std::string>()> runningApplications = [] {
+            return std::vector<std::string>();
+        };
+        // The support prompts, attached to the Settings window.
+        std::function<void(QWidget* window)> onReportBug = [](QWidget*) {};
+        std::function<void(QWidget* window)> onContactSupport = [](QWidget*) {};
+        // The settings page that lists login items.
+        std::function<void()> openLoginItemsSettings = [] {};
+    };
+
+    // `osMajor` words the approval alert for the system's settings layout; `systemName` is what the
+    // bug report calls the running system.
+    PreferencesWindowController(Handlers handlers, AlertPresenter& alerts, int osMajor,
+                                std::string systemName);
+    ~PreferencesWindowController() override;
+
+    // Reloads the controls, then shows the window in front.
+    void showWindow();
+    // Puts the stored settings and the providers' answers into the controls.
+    void loadPrefs();
+
+    // The controls' actions, as a click on them runs them.
+    void shelfPositionChanged();
+    void launchAtLoginToggled();
+    void autoUpdateToggled();
+    void menuBarToggled();
+    void shuttleToggled();
+    void openAppToggled(QCheckBox* sender);
+    void reportBugClicked();
+    void contactSupportClicked();
+    void setupHealthClicked();
+    void closePanel();
+    // Shows, changes or hides the clash note under the shuttle switch; the window grows or shrinks
+    // downwards, keeping its top edge.
+    void refreshShuttleClashNote();
+
+    // The five titles of the position menu, in menu order, and the position each stands for: any
+    // other title is the right side.
+    static std::vector<std::pair<std::string, ShelfDockGeometry::Position>> positionTitles();
+    static ShelfDockGeometry::Position position(const std::string& title);
+    static std::string title(ShelfDockGeometry::Position position);
+
+    // What the window shows, for its owner and tests.
+    PanelWindow* window() const { return window_; }
+    QComboBox* shelfPositionPopup() const { return shelfPositionPopup_; }
+    QCheckBox* shuttleCheckbox() const { return shuttleCheckbox_; }
+    QCheckBox* launchAtLoginCheckbox() const { return launchAtLoginCheckbox_; }
+    QCheckBox* autoUpdateCheckbox() const { return autoUpdateCheckbox_; }
+    QCheckBox* menuBarCheckbox() const { return menuBarCheckbox_; }
+    QCheckBox* openTerminalCheckbox() const { return openTerminalCheckbox_; }
+    QCheckBox* openITermCheckbox() const { return openITermCheckbox_; }
+    QCheckBox* openEditorCheckbox() const { return openEditorCheckbox_; }
+    QLabel* shuttleClashNote() const { return shuttleClashNote_; }
+    QPushButton* reportBugButton() const { return reportBugButton_; }
+    QPushButton* contactSupportButton() const { return contactSupportButton_; }
+    QPushButton* setupHealthButton() const { return setupHealthButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
+
+private:
+    void buildContent();
+    // The content's height at its fixed width.
+    int stackHeight() const;
+    QCheckBox* makeCheckbox(const std::string& title, const QString& toolTip,
+                            void (PreferencesWindowController::*action)());
+    QPushButton* makeButton(const QString& title, const QString& toolTip,
+                            void (PreferencesWindowController::*action)());
+    void presentLoginItemsApprovalNeeded();
+    void presentToggleError(const std::string& title, const std::string& detail);
+
+    Handlers handlers_;
+    AlertPresenter& alerts_;
+    int osMajor_;
+    std::string systemName_;
+
+    QPointer<PanelWindow> window_;
+    QComboBox* shelfPositionPopup_ = nullptr;
+    QCheckBox* shuttleCheckbox_ = nullptr;
+    QCheckBox* launchAtLoginCheckbox_ = nullptr;
+    QCheckBox* autoUpdateCheckbox_ = nullptr;
+    QCheckBox* menuBarCheckbox_ = nullptr;
+    QCheckBox* openTerminalCheckbox_ = nullptr;
+    QCheckBox* openITermCheckbox_ = nullptr;
+    QCheckBox* openEditorCheckbox_ = nullptr;
+    QLabel* shuttleClashNote_ = nullptr;
+    QPushButton* reportBugButton_ = nullptr;
+    QPushButton* contactSupportButton_ = nullptr;
+    QPushButton* setupHealthButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QVBoxLayout* contentStack_ = nullptr;
+    // The space after the shuttle switch (20, or 4 while the note shows) and after the note (20
+    // while it shows, else none).
+    QSpacerItem* spaceAfterShuttle_ = nullptr;
+    QSpacerItem* spaceAfterNote_ = nullptr;
+};
+
+} // namespace veltrip

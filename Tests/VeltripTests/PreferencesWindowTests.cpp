@@ -1,0 +1,322 @@
+#include "Fakes/ScriptedAlertPresenter.h"
+#include "GuiTest.h"
+
+#include "Veltrip/PanelWindow.h"
+#include "Veltrip/Settings/PreferencesWindowController.h"
+
+#include "VeltripCore/Channel/Preferences.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <map>
+#include <memory>
+
+namespace veltrip {
+namespace {
+
+using Position = ShelfDockGeometry::Position;
+
+constexpr const char* rectangle = "com.knollsoft.Rectangle";
+
+// The window over fake providers that record what it asks of the app.
+class PreferencesWindowTest : public testing::GuiTest {
+protected:
+    PreferencesWindowController& window() {
+        if (!controller_) {
+            PreferencesWindowController::Handlers handlers;
+            handlers.onShowSetupHealth = [this] { calls_.push_back("setupHealth"); };
+            handlers.onShelfPositionChanged = [this] { calls_.push_back("shelfPosition"); };
+            handlers.onKeyboardShuttleChanged = [this](bool on) {
+                calls_.push_back(on ? "shuttle on" : "shuttle off");
+            };
+            handlers.launchAtLoginStateProvider = [this] { return loginStatus_; };
+            handlers.setLaunchAtLogin = [this](bool on) {
+                calls_.push_back(on ? "login on" : "login off");
+                return loginOutcome_;
+            };
+            handlers.autoUpdateStateProvider = [this] { return autoUpdate_; };
+            handlers.setAutoUpdate = [this](bool on) { calls_.push_back(on ? "update on" : "update off"); };
+            handlers.openAppInstalledProvider = [this](OpenAppKind kind) { return installed_[kind]; };
+            handlers.onOpenAppOverridesChanged = [this] { calls_.push_back("openApps"); };
+            handlers.onShowInMenuBarChanged = [this](bool on) {
+                calls_.push_back(on ? "menuBar on" : "menuBar off");
+            };
+            handlers.runningApplications = [this] { return running_; };
+            handlers.onReportBug = [this](QWidget* window) {
+                calls_.push_back(window == controller_->window() ? "reportBug in window" : "reportBug");
+            };
+            handlers.onContactSupport = [this](QWidget* window) {
+                calls_.push_back(window == controller_->window() ? "support in window" : "support");
+            };
+            handlers.openLoginItemsSettings = [this] { calls_.push_back("loginItemsPane"); };
+            controller_ = std::make_unique<PreferencesWindowController>(std::move(handlers), alerts_,
+                                                                        osMajor_, "Debian GNU/Linux");
+        }
+        return *controller_;
+    }
+
+    std::vector<std::string> takeCalls() { return std::exchange(calls_, {}); }
+
+    LaunchAtLoginStatus loginStatus_ = LaunchAtLoginStatus::notRegistered;
+    LaunchAtLoginToggleOutcome loginOutcome_ = LaunchAtLoginToggleOutcome::ok();
+    std::optional<bool> autoUpdate_;
+    std::map<OpenAppKind, bool> installed_{
+        {OpenAppKind::terminal, true}, {OpenAppKind::iterm, false}, {OpenAppKind::editor, true}};
+    std::vector<std::string> running_;
+    int osMajor_ = 0;
+    testing::ScriptedAlertPresenter alerts_;
+    std::vector<std::string> calls_;
+    std::unique_ptr<PreferencesWindowController> controller_;
+};
+
+TEST_F(PreferencesWindowTest, TheWindowAndItsControlsAsBuilt) {
+    auto& w = window();
+    EXPECT_EQ(w.window()->windowTitle(), "Settings");
+    EXPECT_EQ(w.window()->width(), 420);
+    EXPECT_EQ(w.window()->minimumSize(), w.window()->maximumSize());
+    EXPECT_EQ(w.shuttleCheckbox()->text(), "Enable keyboard shuttle (⌃⌥A / ⌃⌥S / ⌃⌥D)");
+    EXPECT_EQ(
+        w.shuttleCheckbox()->toolTip(),
+        "Global hotkeys for a keyboard cut-and-paste: ⌃⌥A shows or hides the Shelf; ⌃⌥S stages the Finder "
+        "selection, brings Finder forward, and shows the Shelf; then ⌃⌥D moves the Shelf into the front "
+        "Finder window. Staging asks once for Automation access to Finder.");
+    EXPECT_EQ(w.reportBugButton()->toolTip(),
+              "Copy a ready bug report with your Veltrip version, Debian GNU/Linux "
+              "version and setup status, then show where to send it.");
+    EXPECT_EQ(w.contactSupportButton()->toolTip(),
+              "Copy a ready message to support@olvane.com with your Veltrip "
+              "version, then show where to send it.");
+    EXPECT_EQ(w.shelfPositionPopup()->width(), 220);
+    ASSERT_EQ(w.shelfPositionPopup()->count(), 5);
+    EXPECT_EQ(w.shelfPositionPopup()->itemText(4), "Separate Window (Drag Anywhere)");
+
+    // Top to bottom, every control inside the window and below the one before it.
+    w.showWindow();
+    const std::vector<QWidget*> order = {
+        w.shelfPositionPopup(), w.launchAtLoginCheckbox(), w.autoUpdateCheckbox(), w.menuBarCheckbox(),
+        w.shuttleCheckbox(),    w.openTerminalCheckbox(),  w.openITermCheckbox(),  w.openEditorCheckbox(),
+        w.reportBugButton(),    w.setupHealthButton()};
+    int previousBottom = 0;
+    for (QWidget* view : order) {
+        const QRect frame(view->mapTo(w.window(), QPoint(0, 0)), view->size());
+        EXPECT_GT(frame.top(), previousBottom);
+        EXPECT_GE(frame.left(), 24);
+        EXPECT_LE(frame.right(), 420 - 24);
+        EXPECT_GE(view->width(), view->sizeHint().width());
+        previousBottom = frame.bottom();
+    }
+    EXPECT_EQ(w.contactSupportButton()->mapTo(w.window(), QPoint(0, 0)).y(),
+              w.reportBugButton()->mapTo(w.window(), QPoint(0, 0)).y());
+    EXPECT_LE(w.closeButton()->mapTo(w.window(), QPoint(w.closeButton()->width(), 0)).x(), 420 - 24);
+    EXPECT_LE(w.closeButton()->mapTo(w.window(), QPoint(0, w.closeButton()->height())).y(),
+              w.window()->height() - 22 + 1);
+}
+
+TEST_F(PreferencesWindowTest, LoadsInstalledAndMissingToolsLoginStatesAndNoUpdater) {
+    Preferences::setOpenAppUserEnabled(OpenAppKind::editor, false);
+    Preferences::setOpenAppUserEnabled(OpenAppKind::iterm, true);
+    auto& w = window();
+    EXPECT_TRUE(w.openTerminalCheckbox()->isEnabled());
+    EXPECT_TRUE(w.openTerminalCheckbox()->isChecked());
+    // Not installed: greyed out and unticked, whatever the stored choice.
+    EXPECT_FALSE(w.openITermCheckbox()->isEnabled());
+    EXPECT_FALSE(w.openITermCheckbox()->isChecked());
+    EXPECT_TRUE(w.openEditorCheckbox()->isEnabled());
+    EXPECT_FALSE(w.openEditorCheckbox()->isChecked());
+    EXPECT_TRUE(Preferences::openAppUserEnabled(OpenAppKind::iterm));
+
+    // No updater: disabled and unticked.
+    EXPECT_FALSE(w.autoUpdateCheckbox()->isEnabled());
+    EXPECT_FALSE(w.autoUpdateCheckbox()->isChecked());
+    for (const auto answer : {true, false}) {
+        autoUpdate_ = answer;
+        w.loadPrefs();
+        EXPECT_TRUE(w.autoUpdateCheckbox()->isEnabled());
+        EXPECT_EQ(w.autoUpdateCheckbox()->isChecked(), answer);
+    }
+    w.autoUpdateCheckbox()->click();
+    EXPECT_EQ(takeCalls(), std::vector<std::string>{"update on"});
+
+    using enum LaunchAtLoginStatus;
+    for (const auto status : {enabled, notRegistered, requiresApproval, notFound, unknown}) {
+        loginStatus_ = status;
+        w.showWindow();
+        EXPECT_EQ(w.launchAtLoginCheckbox()->isChecked(), status == enabled);
+    }
+
+    EXPECT_TRUE(w.menuBarCheckbox()->isChecked());
+    EXPECT_FALSE(w.shuttleCheckbox()->isChecked());
+    Preferences::setShowInMenuBarEnabled(false);
+    Preferences::setKeyboardShuttleEnabled(true);
+    w.showWindow();
+    EXPECT_FALSE(w.menuBarCheckbox()->isChecked());
+    EXPECT_TRUE(w.shuttleCheckbox()->isChecked());
+}
+
+TEST_F(PreferencesWindowTest, PositionTitlesMapBothWays) {
+    for (const auto& [title, position] : PreferencesWindowController::positionTitles()) {
+        EXPECT_EQ(PreferencesWindowController::position(title), position);
+        EXPECT_EQ(PreferencesWindowController::title(position), title);
+    }
+    EXPECT_EQ(PreferencesWindowController::position("Somewhere"), Position::right);
+
+    // A stored value the app does not know reads as the right side.
+    Preferences::defaults().set("shelfPosition", std::string("diagonal"));
+    auto& w = window();
+    EXPECT_EQ(w.shelfPositionPopup()->currentText(), "Beside Finder (Right)");
+
+    Preferences::setShelfPosition(Position::top);
+    w.showWindow();
+    EXPECT_EQ(w.shelfPositionPopup()->currentText(), "Above Finder (Top)");
+
+    // Choosing stores the position and tells the Shelf, also when it did not change.
+    for (const auto& [index, expected] : std::vector<std::pair<int, Position>>{
+             {1, Position::left}, {4, Position::floating}, {0, Position::right}, {0, Position::right}}) {
+        w.shelfPositionPopup()->setCurrentIndex(index);
+        emit w.shelfPositionPopup()->activated(index);
+        EXPECT_EQ(Preferences::shelfPosition(), expected);
+    }
+    EXPECT_EQ(takeCalls(), std::vector<std::string>(4, "shelfPosition"));
+}
+
+TEST_F(PreferencesWindowTest, SwitchesStoreTheirSettingAndTellTheApp) {
+    auto& w = window();
+    w.shuttleCheckbox()->click();
+    EXPECT_TRUE(Preferences::keyboardShuttleEnabled());
+    w.menuBarCheckbox()->click();
+    EXPECT_FALSE(Preferences::showInMenuBarEnabled());
+    w.openEditorCheckbox()->click();
+    EXPECT_FALSE(Preferences::openAppUserEnabled(OpenAppKind::editor));
+    EXPECT_TRUE(Preferences::openAppUserEnabled(OpenAppKind::terminal));
+    w.openTerminalCheckbox()->click();
+    EXPECT_FALSE(Preferences::openAppUserEnabled(OpenAppKind::terminal));
+    w.reportBugButton()->click();
+    w.contactSupportButton()->click();
+    w.setupHealthButton()->click();
+    EXPECT_EQ(takeCalls(),
+              (std::vector<std::string>{"shuttle on", "menuBar off", "openApps", "openApps",
+                                        "reportBug in window", "support in window", "setupHealth"}));
+
+    w.showWindow();
+    ASSERT_TRUE(w.window()->isVisible());
+    w.closeButton()->click();
+    EXPECT_FALSE(w.window()->isVisible());
+}
+
+TEST_F(PreferencesWindowTest, LaunchAtLoginFailuresAndApprovalShowTheRealState) {
+    struct Case {
+        LaunchAtLoginStatus before;
+        LaunchAtLoginToggleOutcome outcome;
+        LaunchAtLoginStatus after;
+        std::optional<std::size_t> answer;
+        std::string call, alertTitle, alertText;
+        bool ticked;
+    };
+    const std::vector<Case> cases = {
+        {LaunchAtLoginStatus::notRegistered, LaunchAtLoginToggleOutcome::failed("No autostart folder"),
+         LaunchAtLoginStatus::notRegistered, 0, "login on", "Couldn’t enable Launch at Login",
+         "No autostart folder", false},
+        {LaunchAtLoginStatus::enabled, LaunchAtLoginToggleOutcome::failed("Read-only file system"),
+         LaunchAtLoginStatus::enabled, 0, "login off", "Couldn’t disable Launch at Login",
+         "Read-only file system", true},
+        {LaunchAtLoginStatus::notRegistered, LaunchAtLoginToggleOutcome::requiresApproval(),
+         LaunchAtLoginStatus::requiresApproval, 1, "login on", "Approve Veltrip in Login Items",
+         "macOS added Veltrip to your login items but needs you to switch it on in System Settings ▸ General "
+         "▸ "
+         "Login Items.",
+         false},
+        {LaunchAtLoginStatus::notRegistered, LaunchAtLoginToggleOutcome::ok(), LaunchAtLoginStatus::enabled,
+         std::nullopt, "login on", "", "", true},
+        {LaunchAtLoginStatus::enabled, LaunchAtLoginToggleOutcome::ok(), LaunchAtLoginStatus::notRegistered,
+         std::nullopt, "login off", "", "", false},
+    };
+    for (const auto& c : cases) {
+        loginStatus_ = c.before;
+        window().showWindow();
+        loginOutcome_ = c.outcome;
+        const std::size_t alertsBefore = alerts_.shown().size();
+        if (c.answer)
+            alerts_.willAnswer(*c.answer);
+        alerts_.whileOpen([this, after = c.after] { loginStatus_ = after; });
+        if (!c.answer)
+            loginStatus_ = c.after;
+        window().launchAtLoginCheckbox()->click();
+        EXPECT_EQ(takeCalls(), std::vector<std::string>{c.call});
+        EXPECT_EQ(window().launchAtLoginCheckbox()->isChecked(), c.ticked) << c.call;
+        if (!c.answer) {
+            EXPECT_EQ(alerts_.shown().size(), alertsBefore);
+            alerts_.whileOpen(nullptr);
+            continue;
+        }
+        ASSERT_EQ(alerts_.shown().size(), alertsBefore + 1);
+        EXPECT_EQ(alerts_.shown().back().messageText, c.alertTitle);
+        EXPECT_EQ(alerts_.shown().back().informativeText, c.alertText);
+    }
+}
+
+TEST_F(PreferencesWindowTest, TheApprovalAlertOpensLoginItemsAndNamesThePagePerSystem) {
+    for (const auto& [major, page] : std::vector<std::pair<int, std::string>>{
+             {14, "Login Items"}, {15, "Login Items & Extensions"}, {16, "Login Items"}}) {
+        controller_.reset();
+        osMajor_ = major;
+        loginOutcome_ = LaunchAtLoginToggleOutcome::requiresApproval();
+        alerts_.willAnswer(0);
+        window().launchAtLoginCheckbox()->click();
+        const Alert& alert = alerts_.shown().back();
+        EXPECT_EQ(alert.informativeText,
+                  "macOS added Veltrip to your login items but needs you to switch it on in "
+                  "System Settings ▸ General ▸ " +
+                      page + ".");
+        EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Open Login Items", "Later"}));
+        EXPECT_EQ(alert.style, Alert::Style::informational);
+        EXPECT_EQ(takeCalls(), (std::vector<std::string>{"login on", "loginItemsPane"}));
+    }
+}
+
+TEST_F(PreferencesWindowTest, TheClashNoteGrowsTheWindowDownwardsAndGoesAgain) {
+    auto& w = window();
+    w.showWindow();
+    w.window()->move(200, 150);
+    const QRect closed = w.window()->geometry();
+    const int shuttleBottom =
+        w.shuttleCheckbox()->mapTo(w.window(), QPoint(0, w.shuttleCheckbox()->height())).y();
+    const int openFoldersTop = w.openTerminalCheckbox()->mapTo(w.window(), QPoint(0, 0)).y();
+
+    // A clashing app alone shows nothing while the shuttle is off.
+    running_ = {"org.gnome.Nautilus", rectangle};
+    w.refreshShuttleClashNote();
+    EXPECT_TRUE(w.shuttleClashNote()->isHidden());
+    EXPECT_EQ(w.window()->geometry(), closed);
+
+    w.shuttleCheckbox()->click();
+    ASSERT_FALSE(w.shuttleClashNote()->isHidden());
+    EXPECT_TRUE(w.shuttleClashNote()->text().startsWith("Rectangle is also running"));
+    const QRect open = w.window()->geometry();
+    EXPECT_EQ(open.top(), closed.top());
+    EXPECT_EQ(open.left(), closed.left());
+    EXPECT_GT(open.height(), closed.height());
+    QApplication::processEvents();
+    const QPoint noteAt = w.shuttleClashNote()->mapTo(w.window(), QPoint(0, 0));
+    EXPECT_EQ(noteAt.y(), shuttleBottom + 4);
+    EXPECT_EQ(noteAt.x(), w.shuttleCheckbox()->mapTo(w.window(), QPoint(0, 0)).x() + 20);
+    EXPECT_EQ(w.shuttleClashNote()->width(), 352);
+
+    // The same note again changes nothing.
+    running_ = {rectangle};
+    w.refreshShuttleClashNote();
+    EXPECT_EQ(w.window()->geometry(), open);
+
+    // The clashing app quits: the note goes and the window shrinks back, top edge kept.
+    running_ = {};
+    w.refreshShuttleClashNote();
+    EXPECT_TRUE(w.shuttleClashNote()->isHidden());
+    EXPECT_EQ(w.window()->geometry(), closed);
+    QApplication::processEvents();
+    EXPECT_EQ(w.openTerminalCheckbox()->mapTo(w.window(), QPoint(0, 0)).y(), openFoldersTop);
+}
+
+} // namespace
+} // namespace veltrip
