@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first, so they work on a fresh clone.
-.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives bench-compare bench-duplicates bench-shelf bench-rename bench-images bench-smartselect
+.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives bench-compare bench-duplicates bench-shelf bench-rename bench-images bench-smartselect bench-shelf-card
 
 deps:
 	bash scripts/install-deps
@@ -76,3 +76,8 @@ bench-smartselect: deps
 	cmake --preset release
 	cmake --build --preset release --target veltrip-bench-smartselect
 	./build/release/bench/veltrip-bench-smartselect
+# The Shelf card over 10,000 items against a bare QListView, offscreen; see bench/README.md.
+bench-shelf-card: deps
+	cmake --preset release
+	cmake --build --preset release --target veltrip-bench-shelf-card
+	./build/release/bench/veltrip-bench-shelf-card

@@ -30,7 +30,7 @@ QMessageBox::Icon iconFor(Alert::Style style) {
 
 // A message box has no place for a text field of its own: the field goes in the row of the button
 // box, which moves down one row.
-QLineEdit* addTextField(QMessageBox& box, const std::string& text) {
+QLineEdit* addTextField(QMessageBox& box, const std::string& text, const std::string& placeholder) {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     auto* buttonBox = box.findChild<QDialogButtonBox*>();
     if (grid == nullptr || buttonBox == nullptr)
@@ -44,6 +44,7 @@ QLineEdit* addTextField(QMessageBox& box, const std::string& text) {
 
     auto* field = new QLineEdit(QString::fromStdString(text), &box);
     field->setObjectName(QStringLiteral("alertTextField"));
+    field->setPlaceholderText(QString::fromStdString(placeholder));
     field->setMinimumSize(300, 24);
     field->selectAll();
     grid->addWidget(field, row, 1, 1, columnSpan - 1);
@@ -110,7 +111,8 @@ AlertAnswer QtAlertPresenter::ask(const Alert& alert) {
     if (alert.escapeButton && *alert.escapeButton < buttons.size())
         box.setEscapeButton(buttons[*alert.escapeButton]);
 
-    QLineEdit* field = alert.textField ? addTextField(box, *alert.textField) : nullptr;
+    QLineEdit* field =
+        alert.textField ? addTextField(box, *alert.textField, alert.textFieldPlaceholder) : nullptr;
 
     box.show();
     box.raise();

@@ -68,6 +68,21 @@ constexpr std::array standIns = {
     StandIn{"info.circle", "dialog-information-symbolic", QStyle::SP_MessageBoxInformation},
     StandIn{"chevron.left.forwardslash.chevron.right", "text-x-generic-symbolic", QStyle::SP_FileIcon},
     StandIn{"arrow.triangle.2.circlepath", "view-refresh-symbolic", QStyle::SP_BrowserReload},
+    // The Shelf.
+    StandIn{"tray.full.fill", "", QStyle::SP_DirIcon},
+    StandIn{"ellipsis.circle", "view-more-symbolic", QStyle::SP_ToolBarHorizontalExtensionButton},
+    StandIn{"chevron.right", "pan-end-symbolic", QStyle::SP_ArrowRight},
+    StandIn{"chevron.left", "pan-start-symbolic", QStyle::SP_ArrowLeft},
+    StandIn{"chevron.up", "pan-up-symbolic", QStyle::SP_ArrowUp},
+    StandIn{"chevron.down", "pan-down-symbolic", QStyle::SP_ArrowDown},
+    StandIn{"xmark.circle", "window-close-symbolic", QStyle::SP_DialogCloseButton},
+    StandIn{"square.and.arrow.down", "document-save-symbolic", QStyle::SP_DialogSaveButton},
+    StandIn{"rectangle.dashed", "edit-select-all-symbolic", QStyle::SP_FileDialogContentsView},
+    StandIn{"checkmark.circle", "object-select-symbolic", QStyle::SP_DialogApplyButton},
+    StandIn{"checkmark", "object-select-symbolic", QStyle::SP_DialogApplyButton},
+    StandIn{"tray.and.arrow.up", "go-up-symbolic", QStyle::SP_ArrowUp},
+    StandIn{"arrow.up.forward.square", "folder-open-symbolic", QStyle::SP_DirOpenIcon},
+    StandIn{"dot.viewfinder", "find-location-symbolic", QStyle::SP_FileDialogContentsView},
 };
 
 const StandIn* standInFor(std::string_view symbolName) {

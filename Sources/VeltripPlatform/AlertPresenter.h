@@ -26,6 +26,8 @@ struct Alert {
     // The native id of the window the alert is attached to as a sheet, modal for that window only; none
     // for an alert modal for the whole app.
     std::optional<std::uintptr_t> sheetWindow;
+    // The grey hint the empty field shows.
+    std::string textFieldPlaceholder;
 };
 
 // How an alert was closed.

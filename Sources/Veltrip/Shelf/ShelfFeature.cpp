@@ -3,6 +3,7 @@
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/CurrentFolder/CurrentFolderFeature.h"
 #include "Veltrip/Images/ImagesFeature.h"
+#include "Veltrip/Shelf/ShelfCardWindow.h"
 
 #include "VeltripCore/Channel/VTLog.h"
 
@@ -10,9 +11,8 @@
 
 namespace veltrip {
 
-// The Shelf's panel and the keyboard shuttle are not part of this build yet: showing the Shelf is
-// logged as unhandled and launch registers no hot keys. The model keeps what is staged, and the
-// Shelf's transfer callbacks are installed already, so the panel only has to call them.
+// The keyboard shuttle is not part of this build yet: launch registers no hot keys. Until the docked
+// panel comes, the Shelf card shows in a window of its own.
 
 ShelfFeature::ShelfFeature(AppDelegate& app) : app_(app), shelfWindowController_(app.services()) {}
 
@@ -54,6 +54,13 @@ void ShelfFeature::installShelfCallbacks() {
         if (auto self = weak.lock())
             self->currentFolder().handleGatherIntoNewFolder(parent, requestedName, sources);
     };
+    if (!controller_) {
+        AppServices& services = app_.services();
+        controller_ = std::make_shared<ShelfCardWindow>(
+            shelfWindowController_.model(),
+            ShelfView::Services{
+                services.mainQueue, services.scheduler, services.alerts, services.workspace, {}, {}});
+    }
 }
 
 void ShelfFeature::setKeyboardShuttleEnabled(bool) {}

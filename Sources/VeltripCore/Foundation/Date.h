@@ -1,7 +1,10 @@
 #pragma once
 
-#include <compare>
 #include <string>
+
+// After <string>: Qt's moc cannot read <compare> when it is the first standard header it meets, as it
+// is for any window header that includes a model holding dates.
+#include <compare>
 
 namespace veltrip {
 

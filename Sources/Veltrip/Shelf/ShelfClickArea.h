@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace veltrip {
+
+// A stretch of the Shelf card that acts on a single click anywhere inside it: the empty tab, the
+// collapsed rail, the untucked card's tuck controls.
+class ShelfClickArea : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ShelfClickArea(QWidget* parent = nullptr);
+
+    void setOnClick(std::function<void()> action) { onClick_ = std::move(action); }
+    void click();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> onClick_;
+    bool pressed_ = false;
+};
+
+} // namespace veltrip

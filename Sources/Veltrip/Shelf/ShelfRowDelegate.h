@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace veltrip {
+
+class ShelfRowsTable;
+class ShelfTableView;
+
+// Draws one Shelf row: zebra background, the selection over the row's top 44 points only, the
+// chevron of a folder, the icon, name and path, the "Missing" word, the open, reveal and remove
+// buttons (half strength until the row is hovered or selected) and an expanded folder's peek strip.
+// Nothing is kept per row: every paint reads the rows table.
+class ShelfRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    // The clickable parts of a row.
+    enum class Part { none, chevron, open, reveal, remove };
+
+    ShelfRowDelegate(const ShelfRowsTable& rows, ShelfTableView& view);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The part of the row `row` (drawn in `rowRect`) under `point`; only parts the row shows count.
+    Part partAt(int row, const QRect& rowRect, const QPoint& point) const;
+    static QRect partRect(Part part, const QRect& rowRect);
+    // The tooltip of a part of the row; the row's gesture tip for its body.
+    QString toolTip(int row, Part part) const;
+
+private:
+    void paintPeek(QPainter* painter, const QRect& rowRect, int row, const QPalette& palette) const;
+
+    const ShelfRowsTable& rows_;
+    const ShelfTableView& view_;
+};
+
+} // namespace veltrip

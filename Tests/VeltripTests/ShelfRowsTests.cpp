@@ -1,0 +1,385 @@
+// The Shelf's rows through the list: selection both ways, the context menu, folder peeks with their
+// heights, the row buttons, Delete, the marquee and dragging rows out.
+#include "ShelfViewTest.h"
+
+#include "Veltrip/Shelf/ShelfMarqueeBandView.h"
+#include "Veltrip/Shelf/ShelfRowsTable.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+
+#include <unistd.h>
+
+namespace veltrip {
+namespace {
+
+using Part = ShelfRowDelegate::Part;
+using testing::countInLog;
+using Strings = std::vector<std::string>;
+
+class ShelfRows : public testing::ShelfViewTest {
+protected:
+    // Staged files named after their rows: row0.txt, row1.txt, …
+    void stage(int count) {
+        std::vector<std::string> files;
+        for (int i = 0; i < count; ++i)
+            files.push_back(file("src/row" + std::to_string(i) + ".txt"));
+        model().add(files);
+        settle();
+    }
+    std::set<std::string> ids(const Strings& itemPaths) {
+        std::set<std::string> set;
+        for (const auto& itemPath : itemPaths)
+            set.insert(idOf(itemPath));
+        return set;
+    }
+    Strings menuAt(int row) {
+        std::unique_ptr<QMenu> menu(table().menuAt(rowPoint(row)));
+        if (!menu)
+            return {};
+        return lines(*menu);
+    }
+    QPoint partPoint(int row, Part part) {
+        return ShelfRowDelegate::partRect(part, table().visualRect(table().model()->index(row, 0))).center();
+    }
+    void key(int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(&table(), &press);
+        settle();
+    }
+    std::string folderWith(const Strings& names) {
+        for (const auto& name : names)
+            writeFile(path("box/" + name), "");
+        return path("box");
+    }
+    ShelfRowsTable& rows() { return view().rows(); }
+};
+
+TEST_F(ShelfRows, SelectionGoesBothWaysWithoutEcho) {
+    stage(3);
+    view();
+    int selectionChanges = 0;
+    model().observe([&](ShelfModel::Property property) {
+        selectionChanges += property == ShelfModel::Property::selectedIDs ? 1 : 0;
+    });
+    model().select(ids({path("src/row0.txt"), path("src/row2.txt")}));
+    settle();
+    EXPECT_EQ(selectedRows(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(selectionChanges, 1); // the list's selection did not flow back
+    click(rowPoint(1));
+    EXPECT_EQ(selectedRows(), std::vector<int>{1});
+    EXPECT_EQ(model().selectedIDs(), ids({path("src/row1.txt")}));
+    EXPECT_EQ(model().countText(), "1 selected of 3 items");
+}
+
+TEST_F(ShelfRows, ContextMenuSpeaksOfTheSelectionImagesAndFolders) {
+    const Strings images = {file("pics/a.png"), file("pics/b.jpg"), file("pics/c.gif")};
+    const std::string text = file("docs/notes.txt");
+    const std::string gone = file("docs/gone.txt");
+    writeFile(path("folder/inside"), "");
+    model().add({images[0], images[1], images[2], text, gone, path("folder")});
+    ASSERT_EQ(::unlink(gone.c_str()), 0);
+    model().refreshMissingItems();
+    view();
+
+    model().select(ids(images));
+    settle();
+    EXPECT_EQ(menuAt(1), (Strings{"Remove 3 Items", "Copy 3 Items to Desktop", "Reveal in Finder",
+                                  "Resize or Convert 3 Images…"}));
+    // A row outside the selection is selected alone first.
+    EXPECT_EQ(menuAt(0).front(), "Remove 3 Items");
+    EXPECT_EQ(menuAt(3), (Strings{"Remove", "Copy to Desktop", "Reveal in Finder"}));
+    EXPECT_EQ(selectedRows(), std::vector<int>{3});
+    EXPECT_EQ(menuAt(0),
+              (Strings{"Remove", "Copy to Desktop", "Reveal in Finder", "Resize or Convert Images…"}));
+    EXPECT_EQ(menuAt(4), Strings{"Remove"});
+    EXPECT_EQ(menuAt(5), (Strings{"Remove", "Copy to Desktop", "Reveal in Finder", "Open in Finder"}));
+
+    // An image and a text file together: no image entry.
+    model().select(ids({images[0], text}));
+    settle();
+    EXPECT_EQ(menuAt(3), (Strings{"Remove 2 Items", "Copy 2 Items to Desktop", "Reveal in Finder"}));
+}
+
+TEST_F(ShelfRows, MenuCommandsActOnTheClickedRowOrTheSelection) {
+    const Strings images = {file("pics/a.png"), file("pics/b.png")};
+    writeFile(path("folder/inside"), "");
+    model().add({images[0], images[1], path("folder")});
+    std::vector<Strings> toolRuns;
+    model().onImageTools = [&](const Strings& paths) { toolRuns.push_back(paths); };
+    view();
+    const auto run = [&](int row, const std::string& title) {
+        std::unique_ptr<QMenu> menu(table().menuAt(rowPoint(row)));
+        ASSERT_NE(menu, nullptr);
+        QAction* action = entry(*menu, title);
+        ASSERT_NE(action, nullptr) << title;
+        action->trigger();
+        settle();
+    };
+    run(2, "Open in Finder");
+    run(2, "Reveal in Finder");
+    EXPECT_EQ(workspace_.opens(), Strings{path("folder")});
+    EXPECT_EQ(workspace_.reveals(), std::vector<Strings>{{path("folder")}});
+
+    model().select(ids(images));
+    settle();
+    run(0, "Resize or Convert 2 Images…");
+    EXPECT_EQ(toolRuns, std::vector<Strings>{images});
+    run(1, "Remove 2 Items");
+    EXPECT_EQ(paths(), Strings{path("folder")});
+    run(0, "Remove");
+    EXPECT_TRUE(model().items().empty());
+}
+
+TEST_F(ShelfRows, DeleteKeysRemoveTheSelectedRows) {
+    stage(4);
+    view();
+    model().select(ids({path("src/row1.txt"), path("src/row2.txt")}));
+    settle();
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(paths(), (Strings{path("src/row0.txt"), path("src/row3.txt")}));
+    click(rowPoint(0));
+    key(Qt::Key_Delete);
+    EXPECT_EQ(paths(), Strings{path("src/row3.txt")});
+    key(Qt::Key_Down); // other keys move the selection as in any list
+    EXPECT_EQ(paths(), Strings{path("src/row3.txt")});
+}
+
+TEST_F(ShelfRows, RowButtonsActOnTheirRowAndShowOnlyWhereTheyApply) {
+    const std::string doc = file("src/doc.txt");
+    const std::string gone = file("src/gone.txt");
+    writeFile(path("folder/inside"), "");
+    model().add({doc, gone, path("folder")});
+    ASSERT_EQ(::unlink(gone.c_str()), 0);
+    model().refreshMissingItems();
+    view();
+    const auto& delegate = table().rowDelegate();
+    const auto partAt = [&](int row, Part part) {
+        return delegate.partAt(row, table().visualRect(table().model()->index(row, 0)), partPoint(row, part));
+    };
+    EXPECT_EQ(partAt(0, Part::open), Part::none); // a file has no open button
+    EXPECT_EQ(partAt(0, Part::chevron), Part::none);
+    EXPECT_EQ(partAt(2, Part::open), Part::open);
+    EXPECT_EQ(partAt(2, Part::chevron), Part::chevron);
+    EXPECT_EQ(delegate.toolTip(0, Part::reveal).toStdString(), "Reveal in Finder");
+    EXPECT_EQ(delegate.toolTip(1, Part::reveal).toStdString(), "Cannot reveal a missing item");
+    EXPECT_EQ(delegate.toolTip(2, Part::reveal).toStdString(), "Reveal in enclosing folder");
+    EXPECT_EQ(delegate.toolTip(2, Part::chevron).toStdString(), "Show folder contents");
+    EXPECT_EQ(delegate.toolTip(0, Part::none).toStdString(),
+              "Drag a row out to copy it into a Finder window, or hold Ctrl and drag across rows to select "
+              "several.");
+
+    click(partPoint(0, Part::reveal));
+    click(partPoint(2, Part::open));
+    EXPECT_EQ(workspace_.reveals(), std::vector<Strings>{{doc}});
+    EXPECT_EQ(workspace_.opens(), Strings{path("folder")});
+    EXPECT_TRUE(selectedRows().empty()); // the buttons do not select
+    click(partPoint(1, Part::reveal));   // disabled on a missing row: the click goes to the row
+    EXPECT_EQ(workspace_.reveals().size(), 1u);
+    EXPECT_EQ(selectedRows(), std::vector<int>{1});
+    click(partPoint(1, Part::remove));
+    EXPECT_EQ(paths(), (Strings{doc, path("folder")}));
+    click(partPoint(1, Part::remove));
+    EXPECT_EQ(paths(), Strings{doc});
+    EXPECT_EQ(delegate.toolTip(0, Part::none).toStdString(),
+              "Drag a row out to copy it into a Finder window.");
+}
+
+TEST_F(ShelfRows, ExpandedFolderGrowsWhileLoadingThenToItsListing) {
+    const std::string box = folderWith({"one", "two", "three", ".hidden"});
+    model().add({file("src/a.txt"), box});
+    view();
+    click(partPoint(1, Part::chevron));
+    ASSERT_EQ(peekRequests_.size(), 1u);
+    EXPECT_EQ(peekRequests_[0].first, box);
+    EXPECT_EQ(table().rowHeight(1), 76);
+    EXPECT_EQ(model().expandedContentHeight(), 32);
+    EXPECT_EQ(table().rowDelegate().toolTip(1, Part::chevron).toStdString(), "Hide folder contents");
+    EXPECT_EQ(rows().peekState(model().items()[1]).kind, ShelfRowPeekState::Kind::loading);
+
+    peekRequests_[0].second(FolderPeek::enumerate(box, ShelfRowsTable::peekCap));
+    settle();
+    EXPECT_EQ(table().rowHeight(1), 116);
+    EXPECT_EQ(model().expandedContentHeight(), 72);
+
+    // A click in the strip is inert; the row's body still selects.
+    click({150, table().rowViewportPosition(1) + 50});
+    EXPECT_TRUE(selectedRows().empty());
+    EXPECT_TRUE(logged("shelf peek: inert click in peek strip row=1"));
+    // Collapsing and expanding again reads nothing more.
+    click(partPoint(1, Part::chevron));
+    EXPECT_EQ(table().rowHeight(1), 44);
+    EXPECT_EQ(model().expandedContentHeight(), 0);
+    click(partPoint(1, Part::chevron));
+    EXPECT_EQ(peekRequests_.size(), 1u);
+    EXPECT_EQ(table().rowHeight(1), 116);
+
+    // A change of the missing set alone keeps the expansion and the listing.
+    ASSERT_EQ(::unlink(path("src/a.txt").c_str()), 0);
+    model().refreshMissingItems();
+    settle();
+    EXPECT_EQ(table().rowHeight(1), 116);
+    EXPECT_EQ(rows().peekState(model().items()[1]).kind, ShelfRowPeekState::Kind::loaded);
+}
+
+TEST_F(ShelfRows, PeeksGoWithTheirItemsAndLateListingsAreDropped) {
+    const std::string box = folderWith({"one"});
+    model().add({box});
+    view();
+    click(partPoint(0, Part::chevron));
+    click(partPoint(0, Part::chevron)); // collapsed again before the listing came
+    ASSERT_EQ(peekRequests_.size(), 1u);
+    peekRequests_[0].second(FolderPeek::enumerate(box, 8));
+    settle();
+    EXPECT_EQ(table().rowHeight(0), 44);
+    EXPECT_EQ(rows().peekState(model().items()[0]).kind, ShelfRowPeekState::Kind::collapsed);
+
+    click(partPoint(0, Part::chevron));
+    EXPECT_EQ(peekRequests_.size(), 1u); // cached
+    model().clear();
+    settle();
+    model().add({box});
+    settle();
+    EXPECT_EQ(table().rowHeight(0), 44); // a new item starts collapsed
+    click(partPoint(0, Part::chevron));
+    ASSERT_EQ(peekRequests_.size(), 2u);
+    model().clear();
+    settle();
+    peekRequests_[1].second(FolderPeek::enumerate(box, 8));
+    settle();
+    model().add({box});
+    settle();
+    click(partPoint(0, Part::chevron));
+    EXPECT_EQ(peekRequests_.size(), 3u); // the late listing was not kept
+}
+
+TEST_F(ShelfRows, ScrollerShowsPastTenRowsOrWithAnExpandedFolder) {
+    stage(10);
+    view();
+    EXPECT_EQ(table().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    model().add({folderWith({"x"})});
+    settle();
+    EXPECT_EQ(table().verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    model().removeItems(ids({path("src/row0.txt")}));
+    settle();
+    EXPECT_EQ(table().verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    click(partPoint(9, Part::chevron));
+    EXPECT_EQ(table().verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
+TEST_F(ShelfRows, MarqueeSelectsSweptRowsWithoutDraggingFiles) {
+    stage(6);
+    view();
+    int drags = 0;
+    rows().setDragRunner([&](const Strings&) {
+        ++drags;
+        return 1u;
+    });
+    // Ctrl-drag from row 1 to row 3.
+    mouse(QEvent::MouseButtonPress, rowPoint(1), Qt::ControlModifier);
+    mouse(QEvent::MouseMove, rowPoint(3), Qt::ControlModifier);
+    EXPECT_TRUE(table().marqueeBand() != nullptr && table().marqueeBand()->isVisible());
+    EXPECT_TRUE(table().autoscrolling());
+    EXPECT_EQ(selectedRows(), (std::vector<int>{1, 2, 3}));
+    mouse(QEvent::MouseButtonRelease, rowPoint(3), Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(selectedRows(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(table().marqueeBand(), nullptr);
+    EXPECT_FALSE(table().autoscrolling());
+    EXPECT_EQ(model().selectedIDs().size(), 3u);
+    EXPECT_EQ(drags, 0);
+    EXPECT_TRUE(logged("shelf marquee: mouseDown marquee=true flags=1048576"));
+
+    // Shift keeps what was selected before the sweep.
+    mouse(QEvent::MouseButtonPress, rowPoint(5), Qt::AltModifier);
+    mouse(QEvent::MouseMove, rowPoint(4), Qt::AltModifier | Qt::ShiftModifier);
+    mouse(QEvent::MouseButtonRelease, rowPoint(4), Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{1, 2, 3, 4, 5}));
+
+    // A sweep over empty space below the rows keeps the earlier selection.
+    const QPoint below(150, table().rowViewportPosition(5) + 44 + 20);
+    mouse(QEvent::MouseButtonPress, below, Qt::ControlModifier);
+    mouse(QEvent::MouseMove, below + QPoint(0, 30), Qt::ControlModifier);
+    EXPECT_TRUE(selectedRows().empty());
+    mouse(QEvent::MouseButtonRelease, below + QPoint(0, 30), Qt::ControlModifier);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{1, 2, 3, 4, 5}));
+
+    // Ctrl-click toggles one row.
+    click(rowPoint(2), Qt::ControlModifier);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{1, 3, 4, 5}));
+    click(rowPoint(0), Qt::ControlModifier);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{0, 1, 3, 4, 5}));
+    EXPECT_EQ(drags, 0);
+}
+
+TEST_F(ShelfRows, MarqueeScrollsOnWhileThePointerRestsBelow) {
+    stage(30);
+    view();
+    view().resize(320, 300);
+    settle();
+    ASSERT_EQ(table().verticalScrollBar()->value(), 0);
+    mouse(QEvent::MouseButtonPress, rowPoint(0), Qt::ControlModifier);
+    const QPoint outside(150, viewport()->height() + 30);
+    mouse(QEvent::MouseMove, outside, Qt::ControlModifier);
+    const int first = table().verticalScrollBar()->value();
+    const auto swept = selectedRows().size();
+    // The timer replays the last position: the list keeps scrolling and selecting.
+    scheduler_.advance(std::chrono::milliseconds(3 * ShelfTableView::autoscrollIntervalMs));
+    EXPECT_GT(table().verticalScrollBar()->value(), first);
+    EXPECT_GT(selectedRows().size(), swept);
+    mouse(QEvent::MouseButtonRelease, outside, Qt::ControlModifier);
+}
+
+TEST_F(ShelfRows, RowsDragOutAsCopiesAndTheOutcomeDecidesWhatStays) {
+    const std::string a = file("src/a.txt");
+    const std::string b = file("src/b.txt");
+    const std::string gone = file("src/gone.txt");
+    model().add({a, b, gone});
+    ASSERT_EQ(::unlink(gone.c_str()), 0);
+    model().refreshMissingItems();
+    view();
+    std::vector<Strings> dragged;
+    unsigned answer = 1;
+    rows().setDragRunner([&](const Strings& paths) {
+        dragged.push_back(paths);
+        return answer;
+    });
+    const auto drag = [&](int row) {
+        mouse(QEvent::MouseButtonPress, rowPoint(row));
+        mouse(QEvent::MouseMove, rowPoint(row) + QPoint(40, 40));
+        mouse(QEvent::MouseMove, rowPoint(row) + QPoint(80, 80));
+        mouse(QEvent::MouseButtonRelease, rowPoint(row) + QPoint(80, 80));
+        settle();
+    };
+    drag(0);
+    EXPECT_EQ(dragged, std::vector<Strings>{{a}});
+    EXPECT_TRUE(logged("shelf drag: plan paths=[\"" + a + "\"] missing=[]"));
+    EXPECT_EQ(countInLog("shelf drag: session ended op=1 active="), 1);
+    EXPECT_TRUE(logged("shelf drag: completion operation=copy remove=[] keep=[\"" + a + "\"] ambiguous=[]"));
+    EXPECT_EQ(model().items().size(), 3u);
+
+    drag(2); // a missing row does not leave
+    EXPECT_EQ(dragged.size(), 1u);
+
+    model().select(ids({a, b, gone}));
+    settle();
+    answer = 2;
+    drag(0);
+    EXPECT_EQ(dragged.back(), (Strings{a, b}));
+    EXPECT_TRUE(logged("shelf drag: completion operation=ambiguous remove=[] keep=[\"" + a + "\", \"" + b +
+                       "\"] ambiguous=[\"" + a + "\", \"" + b + "\"]"));
+
+    // A destination that moved the file: its reference leaves, the other stays as ambiguous.
+    answer = 16;
+    rows().setDragRunner([&](const Strings& paths) {
+        dragged.push_back(paths);
+        EXPECT_EQ(::rename(a.c_str(), path("elsewhere.txt").c_str()), 0);
+        return answer;
+    });
+    drag(1);
+    EXPECT_EQ(paths(), (Strings{b, gone}));
+    EXPECT_FALSE(rows().hasActiveDragPlan());
+}
+
+} // namespace
+} // namespace veltrip
