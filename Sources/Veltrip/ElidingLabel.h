@@ -15,8 +15,6 @@ public:
     // Where the text is cut: at the tail unless set otherwise (paths read better cut in the middle).
     void setElideMode(Qt::TextElideMode mode);
     const QString& fullText() const { return fullText_; }
-    // Where the cut goes; the tail unless told otherwise.
-    void setElideMode(Qt::TextElideMode mode);
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
