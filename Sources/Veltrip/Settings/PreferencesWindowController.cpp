@@ -4,7 +4,7 @@
 
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
-#include "VeltripCore/Shelf/ShuttleHotkeys.h"
+#include "VeltripCore/Shuttle/ShuttleHotkeys.h"
 #include "VeltripCore/Support/SupportCopiedBox.h"
 #include "VeltripDesktop/ControlTitle.h"
 
