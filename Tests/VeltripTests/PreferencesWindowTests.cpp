@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -58,6 +59,12 @@ protected:
         return *controller_;
     }
 
+    // The window goes before the application does.
+    void TearDown() override {
+        controller_.reset();
+        GuiTest::TearDown();
+    }
+
     std::vector<std::string> takeCalls() { return std::exchange(calls_, {}); }
 
     LaunchAtLoginStatus loginStatus_ = LaunchAtLoginStatus::notRegistered;
@@ -89,7 +96,8 @@ TEST_F(PreferencesWindowTest, TheWindowAndItsControlsAsBuilt) {
     EXPECT_EQ(w.contactSupportButton()->toolTip(),
               "Copy a ready message to support@olvane.com with your Veltrip "
               "version, then show where to send it.");
-    EXPECT_EQ(w.shelfPositionPopup()->width(), 220);
+    // 220 wide, or as wide as its longest title needs in a larger font.
+    EXPECT_EQ(w.shelfPositionPopup()->width(), std::max(220, w.shelfPositionPopup()->sizeHint().width()));
     ASSERT_EQ(w.shelfPositionPopup()->count(), 5);
     EXPECT_EQ(w.shelfPositionPopup()->itemText(4), "Separate Window (Drag Anywhere)");
 
@@ -301,8 +309,9 @@ TEST_F(PreferencesWindowTest, TheClashNoteGrowsTheWindowDownwardsAndGoesAgain) {
     QApplication::processEvents();
     const QPoint noteAt = w.shuttleClashNote()->mapTo(w.window(), QPoint(0, 0));
     EXPECT_EQ(noteAt.y(), shuttleBottom + 4);
-    EXPECT_EQ(noteAt.x(), w.shuttleCheckbox()->mapTo(w.window(), QPoint(0, 0)).x() + 20);
-    EXPECT_EQ(w.shuttleClashNote()->width(), 352);
+    const QRect text = w.shuttleClashNote()->contentsRect();
+    EXPECT_EQ(noteAt.x() + text.left(), w.shuttleCheckbox()->mapTo(w.window(), QPoint(0, 0)).x() + 20);
+    EXPECT_EQ(text.width(), 352);
 
     // The same note again changes nothing.
     running_ = {rectangle};

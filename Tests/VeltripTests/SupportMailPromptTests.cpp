@@ -6,10 +6,10 @@
 #include "Veltrip/Settings/SupportMailPrompt.h"
 #include "Veltrip/Settings/SupportReport.h"
 
+#include "VeltripCore/Foundation/OsRelease.h"
 #include "VeltripCore/Support/SupportCopiedBox.h"
 #include "VeltripDesktop/QtPasteboard.h"
 #include "VeltripPlatform/ManualScheduler.h"
-#include "VeltripPlatform/OsRelease.h"
 #include "VeltripPlatform/PumpedMainQueue.h"
 
 #include <QDialog>
@@ -146,9 +146,9 @@ TEST_F(SupportMailPromptTest, VersionInfoIsTheBuildsAndTheRunningSystems) {
     // The project's version, as CMake numbers it.
     EXPECT_TRUE(std::regex_match(info.version, std::regex("[0-9]+(\\.[0-9]+)*"))) << info.version;
     EXPECT_FALSE(info.build.empty());
-    const auto system = OsRelease::current();
-    EXPECT_EQ(info.osName, system.name);
-    EXPECT_EQ(info.osVersion, system.versionID.value_or("unknown"));
+    const std::string system = OsRelease::systemText();
+    EXPECT_EQ(info.osName, OsRelease::value(system, "NAME").value_or("Linux"));
+    EXPECT_EQ(info.osVersion, OsRelease::value(system, "VERSION_ID").value_or("unknown"));
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace veltrip {
 
 namespace {
@@ -130,7 +132,8 @@ void PreferencesWindowController::buildContent() {
     shelfPositionPopup_ = new QComboBox(window_);
     for (const auto& [title, position] : positionTitles())
         shelfPositionPopup_->addItem(qt(title));
-    shelfPositionPopup_->setFixedWidth(220);
+    // Never narrower than its longest title.
+    shelfPositionPopup_->setFixedWidth(std::max(220, shelfPositionPopup_->sizeHint().width()));
     shelfPositionPopup_->setToolTip(
         "Which side of the front Finder window the Shelf docks on. The side you pick is the side it stays "
         "on. Left and Right keep a fixed width; Top and Bottom cap their width so wide Finder windows don't "
@@ -171,7 +174,9 @@ void PreferencesWindowController::buildContent() {
     shuttleClashNote_->setForegroundRole(QPalette::PlaceholderText);
     shuttleClashNote_->setTextInteractionFlags(Qt::NoTextInteraction);
     shuttleClashNote_->setWordWrap(true);
-    shuttleClashNote_->setFixedWidth(noteWidth);
+    // Indented under the switch's title: the margin is the indent, the rest the note's width.
+    shuttleClashNote_->setContentsMargins(noteIndent, 0, 0, 0);
+    shuttleClashNote_->setFixedWidth(noteIndent + noteWidth);
     shuttleClashNote_->hide();
 
     reportBugButton_ = makeButton(QStringLiteral("Report a Bug…"),
@@ -224,10 +229,7 @@ void PreferencesWindowController::buildContent() {
     add(menuBarCheckbox_, 8);
     add(shuttleCheckbox_, 0);
     spaceAfterShuttle_ = addSpacer(20);
-    auto* noteRow = new QHBoxLayout;
-    noteRow->setContentsMargins(noteIndent, 0, 0, 0);
-    noteRow->addWidget(shuttleClashNote_);
-    contentStack_->addLayout(noteRow);
+    add(shuttleClashNote_, 0);
     spaceAfterNote_ = addSpacer(0);
     add(sectionLabel(QStringLiteral("Open folders in"), content), 2);
     add(caption(

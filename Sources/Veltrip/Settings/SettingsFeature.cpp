@@ -10,7 +10,6 @@
 #include "Veltrip/Tray/TrayFeature.h"
 
 #include "VeltripCore/Channel/VTLog.h"
-#include "VeltripPlatform/OsRelease.h"
 
 namespace veltrip {
 
@@ -94,7 +93,7 @@ PreferencesWindowController& SettingsFeature::prefsWindowController() {
     };
     prefsWindowController_ = std::make_unique<PreferencesWindowController>(
         std::move(handlers), app_.services().alerts, SetupHealthRuntime::osMajor(),
-        OsRelease::current().name);
+        SupportReport::versionInfo().osName);
     return *prefsWindowController_;
 }
 

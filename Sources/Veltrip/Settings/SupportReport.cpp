@@ -2,16 +2,20 @@
 
 #include "Veltrip/Settings/SupportMailPrompt.h"
 
+#include "VeltripCore/Foundation/OsRelease.h"
 #include "VeltripCore/Support/SupportCopiedBox.h"
-#include "VeltripPlatform/OsRelease.h"
 
 namespace veltrip::SupportReport {
 
 VersionInfo versionInfo() {
     const std::string build = VELTRIP_BUILD_NUMBER;
-    const OsRelease system = OsRelease::current();
-    return {VELTRIP_VERSION, build.empty() ? "unknown" : build, system.name,
-            system.versionID.value_or("unknown")};
+    const std::string system = OsRelease::systemText();
+    const auto field = [&system](std::string_view key, std::string fallback) {
+        auto value = OsRelease::value(system, key);
+        return value && !value->empty() ? *value : fallback;
+    };
+    return {VELTRIP_VERSION, build.empty() ? "unknown" : build, field("NAME", "Linux"),
+            field("VERSION_ID", "unknown")};
 }
 
 void reportBug(AppServices& services, const SetupHealthRawStatus& status, QWidget* window) {
