@@ -136,9 +136,11 @@ bool isWellFormedText(std::string_view text) {
 } // namespace
 
 std::optional<nlohmann::json> parse(std::string_view text) {
-    // A byte order mark in front is allowed, as the strict reader allows it.
+    // A byte order mark in front is allowed, and a zero byte ends the text, as in the strict reader.
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
+    if (const void* zero = std::memchr(text.data(), '\0', text.size()))
+        text = text.substr(0, std::size_t(static_cast<const char*>(zero) - text.data()));
     // The text is checked whole first, so the reader may decode strings in place in a copy of it.
     if (!isWellFormedText(text))
         return std::nullopt;

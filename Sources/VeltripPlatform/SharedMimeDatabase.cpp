@@ -114,6 +114,16 @@ SharedMimeDatabase::SharedMimeDatabase(const std::vector<std::string>& mimeFolde
         Folder& added = folders_.back();
         // Lines of "weight:type:pattern[:flags]", written by update-mime-database.
         std::string& text = added.globs;
+        // A case-sensitive pattern is written twice, with its flag and again without for readers that
+        // know no flags; the second line is not a case-insensitive pattern of its own.
+        std::vector<std::string> caseSensitiveLines;
+        for (std::size_t flag = text.find(":cs"); flag != std::string::npos;
+             flag = text.find(":cs", flag + 1)) {
+            const std::size_t lineStart =
+                text.rfind('\n', flag) == std::string::npos ? 0 : text.rfind('\n', flag) + 1;
+            const std::size_t typeStart = text.find(':', lineStart) + 1;
+            caseSensitiveLines.push_back(text.substr(typeStart, flag - typeStart));
+        }
         for (std::size_t start = 0; start < text.size();) {
             std::size_t end = text.find('\n', start);
             if (end == std::string::npos)
@@ -132,6 +142,14 @@ SharedMimeDatabase::SharedMimeDatabase(const std::vector<std::string>& mimeFolde
                 glob.caseSensitive = patternEnd < end &&
                                      std::string_view(text).substr(patternEnd, end - patternEnd).find("cs") !=
                                          std::string_view::npos;
+                const std::string typeAndPattern = text.substr(firstColon + 1, patternEnd - firstColon - 1);
+                const bool flaglessTwin =
+                    !glob.caseSensitive && std::find(caseSensitiveLines.begin(), caseSensitiveLines.end(),
+                                                     typeAndPattern) != caseSensitiveLines.end();
+                if (flaglessTwin) {
+                    start = end + 1;
+                    continue;
+                }
                 if (!glob.caseSensitive) {
                     for (std::size_t i = secondColon + 1; i < patternEnd; ++i) {
                         if (text[i] >= 'A' && text[i] <= 'Z')

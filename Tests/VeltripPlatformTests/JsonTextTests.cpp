@@ -54,7 +54,7 @@ TEST(JsonText, TakesAndRefusesExactlyWhatTheStrictReaderDoes) {
         R"(["\ud800\u0041"])",
         R"(["\x"])",
         std::string("[\0]", 3),
-        std::string("[]\0", 3), // zero bytes
+        std::string("[]\0", 3), // a zero byte ends the text
         "[\"\xFF\"]",
         "[\"\xC0\xAF\"]",
         "[\"\xED\xA0\x80\"]",
