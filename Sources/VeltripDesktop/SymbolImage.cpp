@@ -83,6 +83,11 @@ constexpr std::array standIns = {
     StandIn{"tray.and.arrow.up", "go-up-symbolic", QStyle::SP_ArrowUp},
     StandIn{"arrow.up.forward.square", "folder-open-symbolic", QStyle::SP_DirOpenIcon},
     StandIn{"dot.viewfinder", "find-location-symbolic", QStyle::SP_FileDialogContentsView},
+    // Setup Health.
+    StandIn{"checkmark.seal.fill", "emblem-ok-symbolic", QStyle::SP_DialogApplyButton},
+    StandIn{"questionmark.circle.fill", "dialog-question-symbolic", QStyle::SP_MessageBoxQuestion},
+    StandIn{"arrow.clockwise", "view-refresh-symbolic", QStyle::SP_BrowserReload},
+    StandIn{"square.and.pencil", "document-edit-symbolic", QStyle::SP_FileIcon},
 };
 
 const StandIn* standInFor(std::string_view symbolName) {

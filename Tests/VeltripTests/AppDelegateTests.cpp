@@ -94,7 +94,8 @@ TEST_F(AppDelegateDrain, AReopenShowsSetupHealthOnlyWhenNoWindowIsVisible) {
     EXPECT_TRUE(delegate.applicationShouldHandleReopen(true));
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(delegate.applicationShouldHandleReopen(false));
-    EXPECT_EQ(messages(), std::vector<std::string>{"setup health: show requested"});
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"setup health: window shown", "setup health: show requested"}));
 }
 
 } // namespace

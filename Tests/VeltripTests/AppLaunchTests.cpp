@@ -172,7 +172,8 @@ TEST_F(AppLaunch, SecondStartHandsTheReopenToTheRunningAgentAndLeaves) {
 TEST_F(AppLaunch, ShowsSetupHealthForTheReopenArgumentEvenWhenShownBefore) {
     Preferences::setHasShownSetupHealth(true);
     AppProcess app({"--reopen-setup-health"});
-    ASSERT_TRUE(waitForLog("updater: none"));
+    ASSERT_TRUE(waitForLog("setup health: show requested"));
+    // Once only: a command handled afterwards finds no second showing.
     EXPECT_TRUE(CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "AFTER", 1'700'000'000)).ok);
     ASSERT_TRUE(waitForLog("drain: unhandled verb=ping"));
     EXPECT_EQ(countInLog("setup health: show requested"), 1);

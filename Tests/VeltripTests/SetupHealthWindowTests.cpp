@@ -6,6 +6,7 @@
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
+#include "VeltripDesktop/ControlTitle.h"
 #include "VeltripPlatform/ManualScheduler.h"
 #include "VeltripPlatform/PumpedMainQueue.h"
 
@@ -96,7 +97,8 @@ TEST_F(SetupHealthWindowTest, SpinnerAloneThenTheRowsWithTheReopenRowUnderDenied
     EXPECT_EQ(window.detailText(Requirement::launchAtLogin).toStdString(),
               "Enable launch at login so Veltrip is ready when Finder is ready.");
     EXPECT_EQ(window.actionButton(Requirement::fullDiskAccess)->text(), "Open Full Disk Access");
-    EXPECT_EQ(window.reopenButton()->text(), "Quit & Reopen");
+    // Shown with its "&", not as a mnemonic.
+    EXPECT_EQ(window.reopenButton()->text(), ControlTitle::literal("Quit & Reopen"));
     EXPECT_EQ(logCount("setup health: rendered attention=4"), 1);
     EXPECT_EQ(logCount("setup health: window shown"), 1);
 
@@ -114,7 +116,6 @@ TEST_F(SetupHealthWindowTest, SpinnerAloneThenTheRowsWithTheReopenRowUnderDenied
     EXPECT_EQ(hidden->width(), 164);
     EXPECT_EQ(window.window()->width(), 680);
 
-    window.reopenButton();
     setRaw({FinderSyncExtensionStatus::enabled, true, FullDiskAccessStatus::denied,
             AutomationPermissionStatus::granted, LaunchAtLoginStatus::enabled});
     window.refresh();

@@ -6,6 +6,7 @@
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Foundation/Text.h"
+#include "VeltripDesktop/ControlTitle.h"
 #include "VeltripDesktop/SymbolImage.h"
 
 #include <QApplication>
@@ -156,7 +157,8 @@ QLabel* wrappingLabel(const QString& text, int width) {
 }
 
 QPushButton* pushButton(const QString& title) {
-    auto* button = new QPushButton(title);
+    // "&" is shown, never taken as a mnemonic ("Quit & Reopen").
+    auto* button = new QPushButton(ControlTitle::literal(title.toStdString()));
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
@@ -388,7 +390,7 @@ QWidget* SetupHealthWindowController::row(const SetupHealthItem& item) {
     keepsPlace.setRetainSizeWhenHidden(true);
     action->setSizePolicy(keepsPlace);
     if (item.actionTitle) {
-        action->setToolTip(action->text());
+        action->setToolTip(QString::fromStdString(*item.actionTitle));
         connect(action, &QPushButton::clicked, this, [this, item] { actionClicked(item); });
     } else {
         action->hide();
