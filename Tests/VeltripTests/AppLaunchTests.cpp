@@ -53,6 +53,7 @@ TEST_F(AppLaunch, LogsItsStepsInOrderAndDispatchesWhatWaitedBeforeTheMenus) {
         "updater: none, updates come from the package manager",
         "RECV verb=ping target=- kind=- paths=[]",
         "drain: unhandled verb=ping, no-op (slice not landed)",
+        "shelf drop native: registered file/image dragging destination",
         "status item: no system tray yet; the icon appears when one starts, and Veltrip stays reachable "
         "through the file manager's Veltrip menu",
         "setup health: window shown",
