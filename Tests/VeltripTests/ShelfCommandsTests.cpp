@@ -44,6 +44,15 @@ TEST_F(ShelfCommands, AddToShelfStagesPathsThatSurviveARestart) {
     EXPECT_EQ(model().items(), items);
 }
 
+TEST_F(ShelfCommands, ShowShelfDocksTowardTheMenusFolder) {
+    auto panel = std::make_shared<testing::RecordingShelfController>();
+    delegate().shelf().setShelfController(panel);
+    send(VTCommand::Verb::showShelf, {}, path("dest"));
+    send(VTCommand::Verb::showShelf, {}, std::nullopt);
+    EXPECT_EQ(panel->shown, (std::vector<std::pair<std::optional<std::string>, bool>>{{path("dest"), true},
+                                                                                      {std::nullopt, true}}));
+}
+
 TEST_F(ShelfCommands, MoveShelfHereMovesTheStagedFilesAndTakesThemOff) {
     writeFile(path("src/a.txt"), "alpha");
     writeFile(path("src/b.txt"), "beta");

@@ -17,7 +17,12 @@ namespace veltrip {
 ShelfFeature::ShelfFeature(AppDelegate& app) : app_(app), shelfWindowController_(app.services()) {}
 
 void ShelfFeature::handleShowShelf(const VTCommand& command) {
-    AppDelegate::logUnhandledVerb(command.verb);
+    if (!controller_) {
+        AppDelegate::logUnhandledVerb(command.verb);
+        return;
+    }
+    // The folder the menu was opened on is where the Shelf should dock.
+    controller_->showShelf(command.targetPath, true);
 }
 
 void ShelfFeature::handleAddToShelf(const VTCommand& command) {

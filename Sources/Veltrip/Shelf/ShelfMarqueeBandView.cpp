@@ -1,5 +1,6 @@
 #include "Veltrip/Shelf/ShelfMarqueeBandView.h"
 
+#include <QApplication>
 #include <QPainter>
 
 namespace veltrip {
@@ -12,7 +13,7 @@ ShelfMarqueeBandView::ShelfMarqueeBandView(QWidget* parent) : QWidget(parent) {
 void ShelfMarqueeBandView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF band = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor accent = palette().color(QPalette::Highlight);
+    QColor accent = QApplication::palette().color(QPalette::Highlight);
     accent.setAlphaF(0.15f);
     painter.fillRect(band, accent);
     accent.setAlphaF(0.8f);

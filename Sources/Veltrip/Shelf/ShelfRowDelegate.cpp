@@ -7,6 +7,7 @@
 
 #include "VeltripDesktop/SymbolImage.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -31,15 +32,20 @@ QColor withAlpha(QColor color, double alpha) {
     return color;
 }
 
-void drawSymbol(QPainter* painter, const QRect& rect, std::string_view symbol, int size, const QColor& tint) {
-    const QPixmap image = SymbolImage::pixmap(symbol, size, tint);
-    if (image.isNull())
+} // namespace
+
+void ShelfRowDelegate::drawSymbol(QPainter* painter, const QRect& rect, std::string_view symbol, int size,
+                                  const QColor& tint) const {
+    const QString key = QString::fromUtf8(symbol.data(), qsizetype(symbol.size())) + QLatin1Char('@') +
+                        QString::number(size) + QLatin1Char('@') + tint.name(QColor::HexArgb);
+    auto found = symbols_.constFind(key);
+    if (found == symbols_.constEnd())
+        found = symbols_.insert(key, SymbolImage::pixmap(symbol, size, tint));
+    if (found->isNull())
         return;
     const QRect target(rect.center().x() - size / 2 + 1, rect.center().y() - size / 2 + 1, size, size);
-    painter->drawPixmap(target, image);
+    painter->drawPixmap(target, *found);
 }
-
-} // namespace
 
 ShelfRowDelegate::ShelfRowDelegate(const ShelfRowsTable& rows, ShelfTableView& view)
     : QStyledItemDelegate(&view), rows_(rows), view_(view) {}
@@ -118,14 +124,15 @@ void ShelfRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const bool missing = rows_.isMissing(row);
     const bool folder = rows_.isFolder(row);
     const bool hovered = view_.hoveredRow() == row;
-    const QColor accent = palette.color(QPalette::Highlight);
+    // The list's own highlight is cleared; the accent is the application's.
+    const QColor accent = QApplication::palette().color(QPalette::Highlight);
     const QColor secondary = StatusWordColor::secondaryLabel(palette);
     const QColor tertiary = StatusWordColor::tertiaryLabel(palette);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (row % 2 == 1)
-        painter->fillRect(rect, withAlpha(palette.color(QPalette::Text), 0.08 * 0.5));
+        painter->fillRect(rect, withAlpha(palette.color(QPalette::Text), 0.04)); // a faint stripe
     if (selected) {
         // The selection covers the row itself, never an expanded folder's strip below it.
         const QRectF band = QRectF(rect.left(), rect.top(), rect.width(), std::min(rect.height(), rowBody))
@@ -144,7 +151,7 @@ void ShelfRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     const QRect iconRect(rect.left() + 25, rect.top() + middle - 14, 28, 28);
     painter->setOpacity(missing ? 0.42 : 1.0);
-    ShelfFileIcon::forPath(item->path, folder).paint(painter, iconRect);
+    painter->drawPixmap(iconRect, ShelfFileIcon::pixmap(item->path, folder, iconRect.width()));
     painter->setOpacity(1.0);
 
     const bool showsOpen = folder && !missing;
@@ -227,8 +234,8 @@ void ShelfRowDelegate::paintPeek(QPainter* painter, const QRect& rowRect, int ro
         status(QStringLiteral("Empty folder"));
     } else {
         for (const auto& child : peek.result.children) {
-            ShelfFileIcon::forPath(child.path, child.isDirectory)
-                .paint(painter, QRect(left, top + (line - 16) / 2, 16, 16));
+            painter->drawPixmap(QRect(left, top + (line - 16) / 2, 16, 16),
+                                ShelfFileIcon::pixmap(child.path, child.isDirectory, 16));
             painter->setPen(StatusWordColor::secondaryLabel(palette));
             const int nameLeft = left + 16 + 6;
             painter->drawText(

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
+
+#include <string_view>
 
 namespace veltrip {
 
@@ -32,9 +36,13 @@ public:
 
 private:
     void paintPeek(QPainter* painter, const QRect& rowRect, int row, const QPalette& palette) const;
+    void drawSymbol(QPainter* painter, const QRect& rect, std::string_view symbol, int size,
+                    const QColor& tint) const;
 
     const ShelfRowsTable& rows_;
     const ShelfTableView& view_;
+    // Symbols drawn once per name, size and tint: a row is painted on every hover and scroll.
+    mutable QHash<QString, QPixmap> symbols_;
 };
 
 } // namespace veltrip

@@ -69,8 +69,11 @@ ShelfTableView::ShelfTableView(ShelfRowsTable& rows, QWidget* parent)
     // The card's own background shows through, as does its drop highlight.
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    // The rows draw their own selection over the top of the row only; the list draws none.
     QPalette clear = palette();
     clear.setColor(QPalette::Base, Qt::transparent);
+    clear.setColor(QPalette::Highlight, Qt::transparent);
+    clear.setColor(QPalette::HighlightedText, clear.color(QPalette::Text));
     setPalette(clear);
 }
 
