@@ -11,8 +11,7 @@
 
 namespace veltrip {
 
-// The keyboard shuttle is not part of this build yet: launch registers no hot keys. Until the docked
-// panel comes, the Shelf card shows in a window of its own.
+// Until the docked panel comes, the Shelf card shows in a window of its own.
 
 ShelfFeature::ShelfFeature(AppDelegate& app) : app_(app), shelfWindowController_(app.services()) {}
 
@@ -68,7 +67,15 @@ void ShelfFeature::installShelfCallbacks() {
     }
 }
 
-void ShelfFeature::setKeyboardShuttleEnabled(bool) {}
+void ShelfFeature::setKeyboardShuttleEnabled(bool enabled) {
+    keyboardShuttle().shuttleHotkeyManager().setEnabled(enabled);
+}
+
+KeyboardShuttle& ShelfFeature::keyboardShuttle() {
+    if (!keyboardShuttle_)
+        keyboardShuttle_ = std::make_unique<KeyboardShuttle>(app_);
+    return *keyboardShuttle_;
+}
 
 void ShelfFeature::applyPositionPreference() {
     if (controller_)

@@ -2,6 +2,7 @@
 
 #include "Veltrip/Shelf/ShelfController.h"
 #include "Veltrip/Shelf/ShelfWindowController.h"
+#include "Veltrip/Shuttle/KeyboardShuttle.h"
 
 #include "VeltripCore/Channel/VTCommand.h"
 
@@ -24,9 +25,12 @@ public:
 
     // At launch: the Shelf's transfers go through the current-folder jobs' checks.
     void installShelfCallbacks();
+    // At launch and from Settings: the shuttle's shortcuts on or off.
     void setKeyboardShuttleEnabled(bool enabled);
     // Settings stored a new Shelf position: the Shelf's controller moves there, once it is installed.
     void applyPositionPreference();
+    // Made on first use.
+    KeyboardShuttle& keyboardShuttle();
 
     ShelfWindowController& shelfWindowController() { return shelfWindowController_; }
     // The Shelf installs its controller here; none until then.
@@ -37,6 +41,7 @@ private:
     AppDelegate& app_;
     ShelfWindowController shelfWindowController_;
     std::shared_ptr<ShelfController> controller_;
+    std::unique_ptr<KeyboardShuttle> keyboardShuttle_;
 };
 
 } // namespace veltrip

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "VeltripDesktop/GlobalHotkeys.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrip {
+
+// The keyboard shuttle's three shortcuts: registers them system-wide, maps a press to its action
+// and says which ones another program already holds. Main thread only.
+class ShuttleHotkeyManager {
+public:
+    // Registers nothing yet.
+    ShuttleHotkeyManager(GlobalHotkeys& hotkeys, std::function<void()> onStage, std::function<void()> onDrop,
+                         std::function<void()> onShelf,
+                         std::function<void(const std::string& failedShortcuts)> onRegisterFailure);
+    // Disables itself and removes its press handler.
+    ~ShuttleHotkeyManager();
+    ShuttleHotkeyManager(const ShuttleHotkeyManager&) = delete;
+    ShuttleHotkeyManager& operator=(const ShuttleHotkeyManager&) = delete;
+
+    void setEnabled(bool enabled);
+    // Shortcuts that failed are tried again only by a disable and a new enable.
+    void enable();
+    void disable();
+    bool enabled() const { return enabled_; }
+
+    // A press: runs the action when the press carries this app's signature, and answers whether
+    // it was taken (noErr) or left to other handlers (eventNotHandled).
+    int handlePress(const GlobalHotkeys::HotkeyID& id);
+
+private:
+    void installHandlerIfNeeded();
+    void handle(std::uint32_t id);
+
+    GlobalHotkeys& hotkeys_;
+    std::function<void()> onStage_;
+    std::function<void()> onDrop_;
+    std::function<void()> onShelf_;
+    std::function<void(const std::string&)> onRegisterFailure_;
+    std::vector<GlobalHotkeys::Ref> hotKeyRefs_;
+    std::optional<int> eventHandler_;
+    bool enabled_ = false;
+};
+
+} // namespace veltrip

@@ -1,0 +1,348 @@
+#include "VeltripDesktop/X11FinderSelectionReader.h"
+
+#include "VeltripCore/Shuttle/ClipboardFileList.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace veltrip {
+
+namespace {
+
+constexpr const char* fileManagerService = "org.freedesktop.FileManager1";
+constexpr const char* uriListFormat = "text/uri-list";
+constexpr const char* gnomeCopiedFilesFormat = "x-special/gnome-copied-files";
+// Not formats: Qt makes up the first from image formats, and lists the others, which only the
+// selection protocol itself uses, as they come.
+const QStringList notFormats{"application/x-qt-image", "TARGETS", "MULTIPLE",         "TIMESTAMP",
+                             "SAVE_TARGETS",           "DELETE",  "INSERT_SELECTION", "INSERT_PROPERTY"};
+
+constexpr xcb_keysym_t controlLKeysym = 0xffe3, cKeysym = 0x63, numLockKeysym = 0xff7f;
+
+// How long the file manager's window may take to become active when asked to.
+constexpr int activationTimeoutMilliseconds = 1000;
+// A file manager with a selection takes the clipboard at once; one without leaves it alone. The
+// bound is generous for a busy machine and is only ever waited out in full when nothing is selected.
+constexpr int ownerTimeoutMilliseconds = 1000;
+constexpr int pollMilliseconds = 10;
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    auto* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+std::vector<std::uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                     xcb_atom_t type) {
+    std::vector<std::uint32_t> values;
+    auto* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, 65536), nullptr);
+    if (reply != nullptr && reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+struct Display {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+};
+
+std::optional<Display> applicationDisplay() {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 == nullptr || x11->connection() == nullptr)
+        return std::nullopt;
+    return Display{x11->connection(), xcb_setup_roots_iterator(xcb_get_setup(x11->connection())).data->root};
+}
+
+std::optional<xcb_window_t> activeWindow(const Display& display) {
+    const auto values = cardinals(display.connection, display.root,
+                                  atom(display.connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (values.empty() || values.front() == XCB_NONE)
+        return std::nullopt;
+    return values.front();
+}
+
+// Asks the window manager, as a pager would, to make the window active.
+void requestActivation(const Display& display, xcb_window_t window) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(display.connection, "_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 2;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(display.connection, 0, display.root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(display.connection);
+}
+
+// Every format the clipboard holds, with its bytes, to put back later.
+std::vector<std::pair<QString, QByteArray>> clipboardContents() {
+    std::vector<std::pair<QString, QByteArray>> contents;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr)
+        return contents;
+    for (const QString& format : data->formats()) {
+        if (!notFormats.contains(format))
+            contents.emplace_back(format, data->data(format));
+    }
+    return contents;
+}
+
+void restoreClipboard(const std::vector<std::pair<QString, QByteArray>>& contents) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (contents.empty()) {
+        clipboard->clear();
+        return;
+    }
+    auto* data = new QMimeData;
+    for (const auto& [format, bytes] : contents)
+        data->setData(format, bytes);
+    clipboard->setMimeData(data);
+}
+
+class UnavailableReader final : public FinderSelectionReader {
+public:
+    void read(std::function<void(FinderSelectionResult)> completion) override {
+        QTimer::singleShot(0, &context_, [completion = std::move(completion)] {
+            completion(FinderSelectionResult::selection({}));
+        });
+    }
+    void activateFileManager() override {}
+
+private:
+    QObject context_;
+};
+
+class Reader final : public FinderSelectionReader {
+public:
+    Reader(Display display, GlobalHotkeys& hotkeys, X11FinderSelectionReader::FrontWindow frontWindow)
+        : display_(display), hotkeys_(hotkeys), frontWindow_(std::move(frontWindow)),
+          keySymbols_(xcb_key_symbols_alloc(display.connection)) {}
+    ~Reader() override { xcb_key_symbols_free(keySymbols_); }
+
+    void read(std::function<void(FinderSelectionResult)> completion) override {
+        // A key of a shortcut still down keeps the keyboard to this app: a keystroke sent now would
+        // come back here instead of reaching the file manager.
+        QPointer<QObject> alive(&context_);
+        hotkeys_.afterHotkeysReleased([this, alive, completion = std::move(completion)]() mutable {
+            if (alive)
+                QTimer::singleShot(0, &context_, [this, completion = std::move(completion)]() mutable {
+                    focusFileManager(std::move(completion));
+                });
+        });
+    }
+
+    void activateFileManager() override {
+        if (const auto window = frontWindow_(); window && activeWindow(display_) != *window)
+            requestActivation(display_, *window);
+    }
+
+private:
+    using Completion = std::function<void(FinderSelectionResult)>;
+
+    // The keystroke goes only to a window known to be the file manager's, and only once it is active.
+    void focusFileManager(Completion completion) {
+        const auto window = frontWindow_();
+        if (!window) {
+            completion(FinderSelectionResult::selection({}));
+            return;
+        }
+        if (activeWindow(display_) == *window) {
+            copySelection(std::move(completion));
+            return;
+        }
+        requestActivation(display_, *window);
+        auto* timer = new QTimer(&context_);
+        auto* elapsed = new QElapsedTimer;
+        elapsed->start();
+        timer->setInterval(pollMilliseconds);
+        QObject::connect(
+            timer, &QTimer::timeout, timer,
+            [this, timer, elapsed, target = *window, completion = std::move(completion)]() mutable {
+                const bool active = activeWindow(display_) == target;
+                if (!active && elapsed->elapsed() < activationTimeoutMilliseconds)
+                    return;
+                timer->stop();
+                timer->deleteLater();
+                delete elapsed;
+                if (active)
+                    copySelection(std::move(completion));
+                else
+                    completion(FinderSelectionResult::selection({}));
+            });
+        timer->start();
+    }
+
+    void copySelection(Completion completion) {
+        auto saved = clipboardContents();
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        auto* wait = new QTimer(&context_);
+        wait->setSingleShot(true);
+        auto finish = std::make_shared<Completion>(std::move(completion));
+        auto changed = std::make_shared<QMetaObject::Connection>();
+        *changed = QObject::connect(clipboard, &QClipboard::changed, wait,
+                                    [this, wait, finish, changed, saved](QClipboard::Mode mode) {
+                                        if (mode != QClipboard::Clipboard)
+                                            return;
+                                        QObject::disconnect(*changed);
+                                        wait->stop();
+                                        wait->deleteLater();
+                                        // Out of the window system's event delivery, which told of
+                                        // the new owner.
+                                        QTimer::singleShot(0, &context_, [finish, saved] {
+                                            const auto result = readCopiedFiles();
+                                            restoreClipboard(saved);
+                                            (*finish)(result);
+                                        });
+                                    });
+        QObject::connect(wait, &QTimer::timeout, wait, [wait, finish, changed] {
+            // Nothing was copied, so nothing was selected, and the clipboard is as it was.
+            QObject::disconnect(*changed);
+            wait->deleteLater();
+            (*finish)(FinderSelectionResult::selection({}));
+        });
+        releaseHeldModifiers();
+        sendCopyKeystroke();
+        wait->start(ownerTimeoutMilliseconds);
+    }
+
+    static FinderSelectionResult readCopiedFiles() {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (data == nullptr)
+            return FinderSelectionResult::selection({});
+        const QStringList formats = data->formats();
+        const bool uriList = formats.contains(uriListFormat);
+        if (!uriList && !formats.contains(gnomeCopiedFilesFormat))
+            return FinderSelectionResult::selection({});
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const QByteArray bytes = data->data(uriList ? uriListFormat : gnomeCopiedFilesFormat);
+        // The read gives up after the timeout with nothing; an owner that refuses answers at once.
+        if (bytes.isEmpty() && elapsed.elapsed() >= (timeoutSeconds * 1000) * 9 / 10)
+            return FinderSelectionResult::error(timeoutError,
+                                                "The file manager did not hand over its selection in time.");
+        const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        return FinderSelectionResult::selection(uriList ? ClipboardFileList::fromURIList(text)
+                                                        : ClipboardFileList::fromGnomeCopiedFiles(text));
+    }
+
+    xcb_keycode_t keycode(xcb_keysym_t keysym) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(keySymbols_, keysym);
+        const xcb_keycode_t code = codes != nullptr ? codes[0] : 0;
+        std::free(codes);
+        return code;
+    }
+
+    void fakeKey(std::uint8_t type, xcb_keycode_t code) {
+        xcb_test_fake_input(display_.connection, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+
+    // The shortcut's Control and Alt are likely still down: the file manager would see
+    // Control+Alt+C. Every modifier key held is let go, locks aside.
+    void releaseHeldModifiers() {
+        auto* keymap =
+            xcb_query_keymap_reply(display_.connection, xcb_query_keymap(display_.connection), nullptr);
+        auto* mapping = xcb_get_modifier_mapping_reply(
+            display_.connection, xcb_get_modifier_mapping(display_.connection), nullptr);
+        if (keymap != nullptr && mapping != nullptr) {
+            const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mapping);
+            const int perModifier = mapping->keycodes_per_modifier;
+            const xcb_keycode_t numLock = keycode(numLockKeysym);
+            for (int modifier = 0; modifier < 8; ++modifier) {
+                if (modifier == 1) // Lock
+                    continue;
+                for (int k = 0; k < perModifier; ++k) {
+                    const xcb_keycode_t code = codes[modifier * perModifier + k];
+                    if (code != 0 && code != numLock && (keymap->keys[code / 8] & (1u << (code % 8))))
+                        fakeKey(XCB_KEY_RELEASE, code);
+                }
+            }
+        }
+        std::free(keymap);
+        std::free(mapping);
+    }
+
+    void sendCopyKeystroke() {
+        const xcb_keycode_t control = keycode(controlLKeysym);
+        const xcb_keycode_t c = keycode(cKeysym);
+        fakeKey(XCB_KEY_PRESS, control);
+        fakeKey(XCB_KEY_PRESS, c);
+        fakeKey(XCB_KEY_RELEASE, c);
+        fakeKey(XCB_KEY_RELEASE, control);
+        xcb_flush(display_.connection);
+    }
+
+    Display display_;
+    GlobalHotkeys& hotkeys_;
+    X11FinderSelectionReader::FrontWindow frontWindow_;
+    xcb_key_symbols_t* keySymbols_;
+    // Timers and queued steps end with the reader.
+    QObject context_;
+};
+
+} // namespace
+
+namespace X11FinderSelectionReader {
+
+std::optional<std::uint32_t> fileManagerFrontWindow() {
+    const auto display = applicationDisplay();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnectionInterface* busInterface = bus.isConnected() ? bus.interface() : nullptr;
+    if (!display || busInterface == nullptr || !busInterface->isServiceRegistered(fileManagerService).value())
+        return std::nullopt;
+    const QDBusReply<uint> pid = busInterface->servicePid(fileManagerService);
+    if (!pid.isValid())
+        return std::nullopt;
+    xcb_connection_t* connection = display->connection;
+    const xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
+    const xcb_atom_t stateAtom = atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t hiddenAtom = atom(connection, "_NET_WM_STATE_HIDDEN");
+    const auto stack =
+        cardinals(connection, display->root, atom(connection, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    // The list runs bottom to top.
+    for (auto window = stack.rbegin(); window != stack.rend(); ++window) {
+        const auto owner = cardinals(connection, *window, pidAtom, XCB_ATOM_CARDINAL);
+        if (owner.empty() || owner.front() != pid.value())
+            continue;
+        const auto state = cardinals(connection, *window, stateAtom, XCB_ATOM_ATOM);
+        if (std::find(state.begin(), state.end(), hiddenAtom) == state.end())
+            return *window;
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<FinderSelectionReader> forApplication(GlobalHotkeys& hotkeys, FrontWindow frontWindow) {
+    const auto display = applicationDisplay();
+    if (!display)
+        return std::make_unique<UnavailableReader>();
+    return std::make_unique<Reader>(*display, hotkeys, std::move(frontWindow));
+}
+
+} // namespace X11FinderSelectionReader
+
+} // namespace veltrip
