@@ -126,10 +126,12 @@ bool XTestDesktop::startWindowManager() {
 
 bool XTestDesktop::startSessionBus() {
     // What the bus starts (GNOME Files) keeps its settings in memory, talks to no accessibility
-    // bus, and skips its first-run media plugin scan, which takes half a minute on a busy machine.
+    // bus, draws without OpenGL and skips its first-run media plugin scan: shader compiles and the
+    // scan each take half a minute on a busy machine.
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
     ::setenv("NO_AT_BRIDGE", "1", 1);
     ::setenv("GTK_A11Y", "none", 1);
+    ::setenv("GSK_RENDERER", "cairo", 1);
     ::setenv("GST_REGISTRY_UPDATE", "no", 1);
     if (const char* home = std::getenv("HOME"))
         ::setenv("GST_REGISTRY", (std::string(home) + "/.cache/gstreamer-registry.bin").c_str(), 1);

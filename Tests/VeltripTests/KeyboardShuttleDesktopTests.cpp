@@ -1,0 +1,173 @@
+// The keyboard shuttle end to end on an X desktop of the test's own with GNOME Files: the keys
+// pressed through XTest reach the app's grabs, stage the file manager's selection and drop the
+// Shelf into the folder its window shows.
+#include "Fakes/RecordingShelfController.h"
+#include "Fakes/RecordingWorkspace.h"
+#include "Fakes/ScriptedAlertPresenter.h"
+#include "Fakes/ScriptedFolderChooser.h"
+#include "QtTestApp.h"
+#include "TempHome.h"
+#include "XTestDesktop.h"
+
+#include "Veltrip/AppDelegate.h"
+#include "Veltrip/FileJobs/FileJobsFeature.h"
+#include "Veltrip/FileJobs/TransferJobSteps.h"
+#include "Veltrip/Shelf/ShelfFeature.h"
+
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripDesktop/QtPasteboard.h"
+#include "VeltripDesktop/X11FinderSelectionReader.h"
+#include "VeltripPlatform/ManualScheduler.h"
+#include "VeltripPlatform/PumpedMainQueue.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QUrl>
+
+#include <fstream>
+
+namespace veltrip {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr std::uint32_t controlL = 0xffe3, altL = 0xffe9;
+
+class KeyboardShuttleDesktopTest : public testing::TempHome {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        ASSERT_TRUE(desktop_.start()) << "Xvfb did not start (scripts/install-deps installs it)";
+        ASSERT_TRUE(desktop_.startWindowManager()) << "openbox did not start";
+        ASSERT_TRUE(desktop_.startSessionBus()) << "dbus-daemon did not start";
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        application_.emplace();
+        AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
+        delegate_ = std::make_unique<AppDelegate>(QStringList{}, services);
+        delegate_->shelf().setShelfController(panel_);
+    }
+    void TearDown() override {
+        delegate_.reset();
+        application_.reset();
+        TempHome::TearDown();
+    }
+
+    // Both the app's main queue and the window system's events, until `done` or the bound.
+    bool pumpUntil(const std::function<bool()>& done, int milliseconds = 60000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < milliseconds) {
+            mainQueue_.pump();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return done();
+    }
+
+    static void callFileManager(const char* method, const std::string& path) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                           "org.freedesktop.FileManager1", method);
+        call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString()} << QString();
+        QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
+    }
+
+    // Waits until the file manager's front window has loaded and shows `selected`, reading it as the
+    // shuttle does (with shortcuts of its own, so the app's stay untouched).
+    bool waitUntilSelected(const Strings& selected) {
+        if (!pumpUntil([] { return X11FinderSelectionReader::fileManagerFrontWindow().has_value(); }))
+            return false;
+        auto hotkeys = GlobalHotkeys::forApplication();
+        auto reader = X11FinderSelectionReader::forApplication(*hotkeys);
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            std::optional<FinderSelectionResult> result;
+            reader->read([&](FinderSelectionResult answer) { result = std::move(answer); });
+            pumpUntil([&] { return result.has_value(); });
+            if (result && result->paths == selected)
+                return true;
+        }
+        return false;
+    }
+
+    void press(char letter) { desktop_.typeChord({controlL, altL, static_cast<std::uint32_t>(letter)}); }
+
+    static Strings messages() {
+        Strings lines;
+        std::ifstream log(VTLog::logFilePath());
+        for (std::string line; std::getline(log, line);)
+            lines.push_back(line.substr(line.find("] ") + 2));
+        return lines;
+    }
+    static bool logged(const std::string& line) {
+        const auto lines = messages();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    ShelfModel& model() { return delegate_->shelf().shelfWindowController().model(); }
+    Strings staged() {
+        Strings paths;
+        for (const auto& item : model().items())
+            paths.push_back(item.path);
+        return paths;
+    }
+    ResultHUDWindowController& hud() { return delegate_->jobSteps().resultHUDWindowController(); }
+
+    testing::XTestDesktop desktop_;
+    std::optional<testing::QtTestApp> application_;
+    PumpedMainQueue mainQueue_;
+    ManualScheduler scheduler_;
+    testing::ScriptedAlertPresenter alerts_;
+    testing::ScriptedFolderChooser folders_;
+    testing::RecordingWorkspace workspace_;
+    QtPasteboard pasteboard_;
+    std::shared_ptr<testing::RecordingShelfController> panel_ =
+        std::make_shared<testing::RecordingShelfController>();
+    std::unique_ptr<AppDelegate> delegate_;
+};
+
+TEST_F(KeyboardShuttleDesktopTest, StagesTheSelectionThenDropsTheSelectedItemsIntoTheFrontFolder) {
+    const Strings files{path("work/a.txt"), path("work/b.txt"), path("work/c.txt")};
+    for (const auto& file : files)
+        writeFile(file, file.substr(file.size() - 5));
+    writeFile(path("dest/.keep"), "");
+    model().add({files[0]});
+    delegate_->shelf().setKeyboardShuttleEnabled(true);
+    ASSERT_EQ(messages().back(), "shuttle: enabled (3 hotkeys registered)");
+
+    // An empty Shelf has nothing to drop.
+    model().clear();
+    press('d');
+    ASSERT_TRUE(pumpUntil([] { return logged("shuttle: drop but Shelf is empty"); }));
+    EXPECT_EQ(hud().detailText(), "Stage items with ⌃⌥S first.");
+    model().add({files[0]});
+
+    callFileManager("ShowItems", files[0]);
+    ASSERT_TRUE(waitUntilSelected({files[0]})) << "GNOME Files did not show the folder";
+    desktop_.typeChord({controlL, 'a'});
+    QGuiApplication::clipboard()->setText("earlier text");
+
+    press('s');
+    ASSERT_TRUE(pumpUntil([] { return logged("shuttle: staged 3 item(s) to Shelf"); }));
+    EXPECT_EQ(staged(), (Strings{files[0], files[1], files[2]}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "earlier text");
+
+    // The drop takes the Shelf's selection into the folder the front window shows.
+    callFileManager("ShowFolders", path("dest"));
+    ASSERT_TRUE(waitUntilSelected({}));
+    model().select({model().items()[1].id});
+    press('d');
+    ASSERT_TRUE(pumpUntil([&] { return logged("shuttle: dropping 1 item(s) into " + path("dest")); }));
+    bool done = false;
+    delegate_->fileJobs().afterFileJobs([&] { done = true; });
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    pumpUntil([&] { return staged().size() == 2; }, 5000);
+    EXPECT_EQ(readFile(path("dest/b.txt")), "b.txt");
+    EXPECT_FALSE(exists(files[1]));
+    EXPECT_EQ(staged(), (Strings{files[0], files[2]}));
+}
+
+} // namespace
+} // namespace veltrip
