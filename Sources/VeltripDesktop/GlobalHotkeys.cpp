@@ -64,7 +64,8 @@ public:
     }
 
     ~X11GlobalHotkeys() override {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->removeNativeEventFilter(this);
         for (const auto& registration : registrations_)
             ungrab(registration);
         xcb_flush(connection_);
