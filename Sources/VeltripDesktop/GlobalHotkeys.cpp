@@ -133,6 +133,9 @@ public:
             return;
         ungrab(*found);
         xcb_flush(connection_);
+        // Its release, if it is down now, goes elsewhere.
+        if (heldKey_ == found->keycode)
+            heldKey_.reset();
         registrations_.erase(found);
     }
 
