@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,6 +46,8 @@ class NoWorkspace final : public Workspace {
 public:
     void activateFileViewerSelecting(const std::vector<std::string>&) override {}
     void open(const std::string&) override {}
+    std::optional<std::string> applicationNameToOpenURL(const std::string&) override { return std::nullopt; }
+    bool openURL(const std::string&) override { return false; }
 };
 
 class NoAlerts final : public AlertPresenter {

@@ -2,6 +2,7 @@
 
 #include "Veltrip/PanelWindow.h"
 
+#include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Channel/VTLog.h"
 
 #include <QGuiApplication>
@@ -20,6 +21,10 @@ ShelfCardWindow::ShelfCardWindow(ShelfModel& model, ShelfView::Services services
     view_ = new ShelfView(model_, std::move(services), window_.get());
     layout->addWidget(view_);
     model_.onRequestHide = [window = window_.get()] { window->hide(); };
+    // A position picked in the card's menu is the user's preference, as one picked in Settings is.
+    model_.onSelectPosition = [](ShelfDockGeometry::Position position) {
+        Preferences::setShelfPosition(position);
+    };
     observerToken_ = model_.observe([this](ShelfModel::Property) {
         if (fitPending_)
             return;
@@ -35,6 +40,7 @@ ShelfCardWindow::ShelfCardWindow(ShelfModel& model, ShelfView::Services services
 ShelfCardWindow::~ShelfCardWindow() {
     model_.stopObserving(observerToken_);
     model_.onRequestHide = nullptr;
+    model_.onSelectPosition = nullptr;
 }
 
 void ShelfCardWindow::fitToContent() {
@@ -68,6 +74,11 @@ void ShelfCardWindow::reopenSavedSet(const std::string& id) {
         }
     }
     VTLog::write("shelf set: reopen id=" + id + " not found");
+}
+
+void ShelfCardWindow::applyPositionPreference() {
+    // The model's observer refits the window to the new position's shape.
+    model_.selectPosition(Preferences::shelfPosition());
 }
 
 } // namespace veltrip

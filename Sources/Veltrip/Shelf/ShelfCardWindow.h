@@ -18,6 +18,7 @@ public:
 
     void showShelf(const std::optional<std::string>& preferredDestinationPath, bool announce) override;
     void reopenSavedSet(const std::string& id) override;
+    void applyPositionPreference() override;
 
     PanelWindow& window() { return *window_; }
     ShelfView& view() { return *view_; }
