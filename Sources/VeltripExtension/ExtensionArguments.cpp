@@ -40,12 +40,12 @@ void readNautilusScriptEnvironment(const ExtensionArguments::Environment& enviro
         std::string line;
         while (std::getline(lines, line)) {
             if (auto path = FileURI::localPath(line))
-                host.selectedItemPaths.push_back(ReferenceFormat::stripTrailingSlashes(*path));
+                host.selectedItemPaths.push_back(std::move(*path));
         }
     }
     if (auto uri = environment("NAUTILUS_SCRIPT_CURRENT_URI")) {
         if (auto path = FileURI::localPath(*uri))
-            host.targetedPath = ReferenceFormat::stripTrailingSlashes(*path);
+            host.targetedPath = std::move(*path);
     }
 }
 

@@ -17,7 +17,7 @@ TEST(ClipboardFileList, URIListKeepsLocalFilesInOrderByteForByte) {
                              "file:///home/u/raw%FF\r\n"
                              "file://localhost/a";
     EXPECT_EQ(ClipboardFileList::fromURIList(list),
-              (Strings{"/home/u/b c.txt", "/home/u/café/", "/home/u/raw\xFF", "/a"}));
+              (Strings{"/home/u/b c.txt", "/home/u/café", "/home/u/raw\xFF", "/a"}));
     EXPECT_EQ(ClipboardFileList::fromURIList(""), Strings{});
     EXPECT_EQ(ClipboardFileList::fromURIList("/home/u/not-a-uri\nfile:///x%2Fy\n"), Strings{});
 }

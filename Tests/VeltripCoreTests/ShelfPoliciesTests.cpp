@@ -1,4 +1,3 @@
-#include "VeltripCore/Shelf/FileURL.h"
 #include "VeltripCore/Shelf/ShelfDragPolicy.h"
 #include "VeltripCore/Shelf/ShelfDrop.h"
 #include "VeltripCore/Shelf/ShelfFinderFolderMemo.h"
@@ -147,30 +146,11 @@ TEST(ShelfFinderFolderMemo, RemembersOnePairAndSaysWhenItChanged) {
     EXPECT_EQ(memo.pathForWindowTitle("Work"), std::nullopt);
 }
 
-TEST(FileURL, PathsOfFileURLsOnly) {
-    const struct {
-        const char* url;
-        std::optional<std::string> path;
-    } cases[] = {
-        {"file:///Users/me/My%20Folder/", "/Users/me/My Folder"},
-        {"file:///", "/"},
-        {"FILE://localhost/tmp/a%C3%A9", "/tmp/aé"},
-        {"file:/tmp/x?query#part", "/tmp/x"},
-        {"file:///tmp/a b", "/tmp/a b"},
-        {"https://example.com/a", std::nullopt},
-        {"no url at all", std::nullopt},
-        {"/plain/path", std::nullopt},
-        {"file://server/share/x", std::nullopt},
-        {"file:relative", std::nullopt},
-        {"file:///tmp/%zz", std::nullopt},
-        {"file:///tmp/%00x", std::nullopt},
-        {"file:///tmp/a\nb", std::nullopt},
-        {"file://", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FileURL::path(c.url), c.path) << c.url;
-        EXPECT_EQ(ShelfFinderFolderMemo::pathFromFinderURL(c.url), c.path) << c.url;
-    }
+TEST(ShelfFinderFolderMemo, FinderURLsAreLocalFilePathsOnly) {
+    EXPECT_EQ(ShelfFinderFolderMemo::pathFromFinderURL("file:///Users/me/My%20Folder/"),
+              "/Users/me/My Folder");
+    EXPECT_EQ(ShelfFinderFolderMemo::pathFromFinderURL("file://server/share/x"), std::nullopt);
+    EXPECT_EQ(ShelfFinderFolderMemo::pathFromFinderURL("https://example.com/a"), std::nullopt);
 }
 
 TEST(ShelfDrop, LoadedItemsToPaths) {

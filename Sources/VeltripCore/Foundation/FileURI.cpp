@@ -14,38 +14,29 @@ int hexValue(char c) {
     return -1;
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
+bool equalsIgnoringASCIICase(std::string_view text, std::string_view lowercase) {
+    if (text.size() != lowercase.size())
         return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
-        if (c != prefix[i])
+        if (c != lowercase[i])
             return false;
     }
     return true;
 }
 
-} // namespace
+bool holdsControlCharacter(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            return true;
+    }
+    return false;
+}
 
-std::optional<std::string> localPath(std::string_view uri) {
-    constexpr std::string_view scheme = "file://";
-    if (!startsWithNoCase(uri, scheme))
-        return std::nullopt;
-    std::string_view rest = uri.substr(scheme.size());
-    const auto slash = rest.find('/');
-    if (slash == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view host = rest.substr(0, slash);
-    if (!host.empty() && !startsWithNoCase(host, "localhost"))
-        return std::nullopt;
-    if (!host.empty() && host.size() != std::string_view("localhost").size())
-        return std::nullopt;
-    const std::string_view encoded = rest.substr(slash);
-    if (encoded.find_first_of("?#") != std::string_view::npos)
-        return std::nullopt;
-
+std::optional<std::string> percentDecoded(std::string_view encoded) {
     std::string path;
     path.reserve(encoded.size());
     for (std::size_t i = 0; i < encoded.size(); ++i) {
@@ -65,6 +56,35 @@ std::optional<std::string> localPath(std::string_view uri) {
         path += byte;
         i += 2;
     }
+    return path;
+}
+
+} // namespace
+
+std::optional<std::string> localPath(std::string_view uri) {
+    if (holdsControlCharacter(uri))
+        return std::nullopt;
+    const auto colon = uri.find(':');
+    if (colon == std::string_view::npos || !equalsIgnoringASCIICase(uri.substr(0, colon), "file"))
+        return std::nullopt;
+    std::string_view rest = uri.substr(colon + 1);
+    if (rest.starts_with("//")) {
+        rest.remove_prefix(2);
+        const auto slash = rest.find('/');
+        if (slash == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view host = rest.substr(0, slash);
+        if (!host.empty() && !equalsIgnoringASCIICase(host, "localhost"))
+            return std::nullopt;
+        rest.remove_prefix(slash);
+    }
+    if (rest.empty() || rest.front() != '/' || rest.find_first_of("?#") != std::string_view::npos)
+        return std::nullopt;
+    auto path = percentDecoded(rest);
+    if (!path)
+        return std::nullopt;
+    while (path->size() > 1 && path->back() == '/')
+        path->pop_back();
     return path;
 }
 

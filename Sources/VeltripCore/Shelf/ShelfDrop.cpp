@@ -1,7 +1,7 @@
 #include "VeltripCore/Shelf/ShelfDrop.h"
 
+#include "VeltripCore/Foundation/FileURI.h"
 #include "VeltripCore/Foundation/LogFormat.h"
-#include "VeltripCore/Shelf/FileURL.h"
 
 #include <fmt/format.h>
 
@@ -17,7 +17,7 @@ std::string AddResult::logLine() const {
 std::optional<std::string> path(const LoadedItem& item) {
     if (item.kind == LoadedItem::Kind::unsupported)
         return std::nullopt;
-    return FileURL::path(item.value);
+    return FileURI::localPath(item.value);
 }
 
 std::vector<std::string> paths(const std::vector<LoadedItem>& items) {

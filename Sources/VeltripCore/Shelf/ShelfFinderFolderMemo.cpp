@@ -1,6 +1,6 @@
 #include "VeltripCore/Shelf/ShelfFinderFolderMemo.h"
 
-#include "VeltripCore/Shelf/FileURL.h"
+#include "VeltripCore/Foundation/FileURI.h"
 
 namespace veltrip {
 
@@ -18,7 +18,7 @@ std::optional<std::string> ShelfFinderFolderMemo::pathForWindowTitle(std::string
 }
 
 std::optional<std::string> ShelfFinderFolderMemo::pathFromFinderURL(std::string_view url) {
-    return FileURL::path(url);
+    return FileURI::localPath(url);
 }
 
 } // namespace veltrip
