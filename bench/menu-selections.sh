@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints the menu program's --print output for a fixed set of selections and menu kinds, in an empty
-# home and in a lived-in one, each under a header line. The output names no temporary path, so two
-# builds can be compared byte for byte:
+# home and in a lived-in one, each under a header line; then, in the lived-in home, what choosing an
+# item of each kind does: the log lines and the queued command (its id and time masked). The output
+# names no temporary path, so two builds can be compared byte for byte:
 #   bench/menu-selections.sh OLD/veltrip-extension OLD/veltrip-bench-lived-in-home > before.txt
 #   bench/menu-selections.sh NEW/veltrip-extension NEW/veltrip-bench-lived-in-home > after.txt
 #   cmp before.txt after.txt
@@ -12,6 +13,10 @@ seeder="${2:?give the path of veltrip-bench-lived-in-home}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# A copy without the app beside it: choosing an item queues its command and starts nothing.
+mkdir -p "$work/bin"
+cp "$extension" "$work/bin/veltrip-extension"
+extension="$work/bin/veltrip-extension"
 files="$work/files"
 mkdir -p "$files/Folder A" "$files/Folder B" "$files/Folder A/inner"
 for name in notes.txt photo.jpg drawing.PNG archive.zip README .hidden "two words.md"; do
@@ -65,3 +70,65 @@ use_home lived-in
 "$seeder" "$work/lived-in/data"
 printf '##### lived-in home\n'
 cases
+
+# One choice: a label, the item's path of titles, then the menu program's arguments after it.
+choose() {
+  local label="$1" item="$2"
+  shift 2
+  printf '=== choose %s: %s\n' "$label" "$item"
+  "$extension" --verbose --choose "$item" "$@" 2>&1 | sed "s|$work|WORK|g" || true
+  local queue="$XDG_DATA_HOME/R3XW7QD2KP.group.com.olvane.veltrip/queue"
+  if [ -d "$queue" ]; then
+    for file in "$queue"/*.json; do
+      [ -e "$file" ] || continue
+      sed -e "s|$work|WORK|g" -e 's/"id":"[^"]*"/"id":ID/' -e 's/"createdAt":[0-9.e+-]*/"createdAt":TIME/' "$file"
+      printf '\n'
+      rm -f "$file"
+    done
+  fi
+}
+
+one=(--kind items --target "$files" -- "$files/notes.txt")
+two=(--kind items --target "$files" -- "$files/notes.txt" "$files/two words.md")
+printf '##### choices in the lived-in home\n'
+choose "favourite" "Veltrip/Move to/Work 00" "${one[@]}"
+choose "recent" "Veltrip/Copy to/Drop 1" "${one[@]}"
+choose "chosen folder" "Veltrip/Copy to/Choose Folder…" "${two[@]}"
+choose "repeat" "Veltrip/Copy to “Project 02” Again" "${one[@]}"
+choose "show shelf" "Show Shelf" "${one[@]}"
+choose "history" "Veltrip/Undo & Activity History…" "${one[@]}"
+choose "settings" "Veltrip/Settings…" --kind container --target "$files"
+choose "shelf set" "Veltrip/Shelf/Reopen Shelf Set/Set 1 (200)" "${one[@]}"
+choose "move shelf" "Veltrip/Shelf/Move Shelf Here" "${one[@]}"
+choose "copy shelf" "Veltrip/Shelf/Copy Shelf Here" --kind container --target "$files"
+choose "save folder" "Veltrip/Shelf/Save Current Folder as Destination" "${one[@]}"
+choose "add items" "Veltrip/Shelf/Add to Shelf" "${two[@]}"
+choose "add folder" "Veltrip/Shelf/Add to Shelf" --kind sidebar --target "$files/Folder A"
+choose "add toolbar" "Shelf/Add to Shelf" --kind toolbar --target "$files" -- "$files/notes.txt"
+choose "batch rename" "Veltrip/Batch Rename…" "${two[@]}"
+choose "rename" "Veltrip/Rename…" "${one[@]}"
+choose "copy image" "Veltrip/Copy as Image" --kind items --target "$files" -- "$files/photo.jpg"
+choose "image tools" "Veltrip/Resize or Convert Images…" --kind items -- "$files/photo.jpg" "$files/drawing.PNG"
+choose "tags" "Veltrip/Edit Tags…" "${two[@]}"
+choose "compress" "Veltrip/Compress" "${two[@]}"
+choose "extract" "Veltrip/Extract…" --kind items --target "$files" -- "$files/archive.zip"
+choose "select items" "Veltrip/Select Matching…" "${one[@]}"
+choose "select folder" "Veltrip/Select Matching…" --kind container --target "$files" -- "$files/Folder A"
+choose "compare two" "Veltrip/Compare These 2 Folders…" --kind items -- "$files/Folder A" "$files/Folder B"
+choose "compare folder" "Veltrip/Compare Folders…" --kind sidebar --target "$files/Folder A"
+choose "duplicates" "Veltrip/Find Duplicates…" "${one[@]}"
+choose "tidy" "Veltrip/Tidy This Folder…" --kind container --target "$files"
+choose "quick move" "Veltrip/Recents & Presets/Drop 0/Move Here" "${one[@]}"
+choose "quick copy" "Veltrip/Recents & Presets/Drop 7/Copy Here" "${two[@]}"
+choose "quick set" "Veltrip/Recents & Presets/Set 4" --kind container --target "$files"
+choose "quick rename" "Veltrip/Recents & Presets/Numbered" "${two[@]}"
+choose "quick sync" "Veltrip/Recents & Presets/Music" --kind container --target "$files"
+choose "trash" "Veltrip/Move to Trash" "${two[@]}"
+choose "delete" "Veltrip/Delete Immediately…" "${one[@]}"
+choose "desktop" "Veltrip/Copy to Desktop" "${two[@]}"
+choose "reference" "Veltrip/Copy Path & Details/Copy as Markdown Link" "${two[@]}"
+choose "folder reference" "Veltrip/Copy Path & Details/Copy Path" --kind container --target "$files"
+choose "terminal" "Veltrip/Open In/Open in Terminal" "${one[@]}"
+choose "editor" "Veltrip/Open In/Open in Editor" --kind container --target "$files/Folder A"
+choose "cd" "Veltrip/Open In/Copy “cd” Command" "${one[@]}"
+choose "missing item" "Veltrip/Open In/Open in iTerm" "${one[@]}"

@@ -7,7 +7,8 @@
 
 namespace veltrip {
 
-// What choosing a menu item asks the menu program to do.
+// What choosing a menu item asks the menu program to do; each has its row in MenuCommand's table.
+// addToShelf stays last: the table's check walks the actions up to it.
 enum class MenuAction {
     moveToFavorite,
     copyToFavorite,

@@ -88,6 +88,10 @@ std::optional<std::string> VTFinderSync::targetedFolderPath() const {
     return std::nullopt;
 }
 
+const std::optional<std::string>& VTFinderSync::targetedURLPath() const {
+    return host_.targetedPath;
+}
+
 std::optional<std::string> VTFinderSync::resolvedOpenFolder() const {
     return OpenTarget::resolve(host_.selectedItemPaths, host_.targetedPath, isFolder);
 }

@@ -37,42 +37,9 @@ public:
     QIcon toolbarItemImage();
 
     MenuItem menu(FinderSyncHost::MenuKind kind);
-    // Runs the item's action, as choosing it from the menu does.
+    // Runs the item's action, as choosing it from the menu does: its row of the command table reads
+    // what it needs now, then either logs why it is ignored or logs its dispatch line and sends.
     void perform(const MenuItem& item);
-
-    void moveToFavorite(const MenuItem& sender);
-    void copyToFavorite(const MenuItem& sender);
-    void repeatLastTransfer(const MenuItem& sender);
-    void showShelf(const MenuItem& sender);
-    void showActivityHistory(const MenuItem& sender);
-    void showPreferences(const MenuItem& sender);
-    void reopenShelfSet(const MenuItem& sender);
-    void moveShelfHere(const MenuItem& sender);
-    void copyShelfHere(const MenuItem& sender);
-    void addCurrentFolderToFavorites(const MenuItem& sender);
-    void batchRename(const MenuItem& sender);
-    void renameFile(const MenuItem& sender);
-    void copyImage(const MenuItem& sender);
-    void imageTools(const MenuItem& sender);
-    void editTags(const MenuItem& sender);
-    void compress(const MenuItem& sender);
-    void extractArchive(const MenuItem& sender);
-    void smartSelect(const MenuItem& sender);
-    void compareSync(const MenuItem& sender);
-    void scanDuplicates(const MenuItem& sender);
-    void tidyFolder(const MenuItem& sender);
-    void quickActionMove(const MenuItem& sender);
-    void quickActionCopy(const MenuItem& sender);
-    void quickActionReopen(const MenuItem& sender);
-    void quickActionRenamePreset(const MenuItem& sender);
-    void quickActionSyncPreset(const MenuItem& sender);
-    void moveToTrash(const MenuItem& sender);
-    void deleteImmediately(const MenuItem& sender);
-    void copyToDesktop(const MenuItem& sender);
-    void copyReference(const MenuItem& sender);
-    void openHere(const MenuItem& sender);
-    void copyCdCommand(const MenuItem& sender);
-    void addToShelf(const MenuItem* sender);
 
     // The selection queries the menu and the actions share.
     const std::vector<std::string>& explicitlySelectedPaths() const;
@@ -81,6 +48,8 @@ public:
     // Something that exists at the path and is a folder (a link to one counts).
     static bool isFolder(const std::string& path);
     std::optional<std::string> targetedFolderPath() const;
+    // The folder the click was over, as the file manager named it.
+    const std::optional<std::string>& targetedURLPath() const;
     std::optional<std::string> resolvedOpenFolder() const;
     static bool isImagePath(const std::string& path);
     std::optional<std::string> singleSelectedImagePath() const;
@@ -96,12 +65,6 @@ private:
     MenuItem destinationSubmenu(const std::string& title, const std::string& symbol, MenuAction action,
                                 const Favorites::MenuDestinations& destinations);
     bool isAllImageSelection() const;
-
-    void sendToFavorite(VTCommand::Verb verb, const MenuItem& sender);
-    void sendShelfHere(VTCommand::Verb verb);
-    void sendSelection(VTCommand::Verb verb, const std::string& name);
-    void sendQuickActionTransfer(VTCommand::Verb verb, const MenuItem& sender);
-    void sendSelectionOrFolder(VTCommand::Verb verb, const std::string& name, const MenuItem& sender);
 
     FinderSyncHost host_;
     std::string programPath_;

@@ -1,12 +1,13 @@
 #include "VeltripExtension/VTFinderSync.h"
 
+#include "VeltripExtension/MenuCommand.h"
+
 #include "VeltripCore/Archives/Archives.h"
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Destinations/Favorites.h"
 #include "VeltripCore/Destinations/FinderMenuPolicy.h"
 #include "VeltripCore/Destinations/LastTransfer.h"
 #include "VeltripCore/Destinations/QuickActions.h"
-#include "VeltripCore/References/ReferenceCopyKind.h"
 #include "VeltripCore/StoredLists/RenamePresets.h"
 #include "VeltripCore/StoredLists/ShelfSets.h"
 #include "VeltripCore/StoredLists/SyncPresets.h"
@@ -38,52 +39,38 @@ FinderMenuSurface surfaceFor(FinderSyncHost::MenuKind kind) {
     return FinderMenuSurface::container;
 }
 
-struct ReferenceItem {
-    ReferenceCopyKind kind;
-    const char* title;
-    const char* symbol;
-};
-constexpr ReferenceItem referenceItems[] = {
-    {ReferenceCopyKind::path, "Copy Path", "doc.on.doc"},
-    {ReferenceCopyKind::name, "Copy Name", "textformat"},
-    {ReferenceCopyKind::parent, "Copy Parent Path", "folder"},
-    {ReferenceCopyKind::markdown, "Copy as Markdown Link", "link"},
-    {ReferenceCopyKind::shell, "Copy Shell-Safe Path", "terminal"},
-    {ReferenceCopyKind::info, "Copy Info", "info.circle"},
-};
+const MenuCommand& row(MenuAction action) {
+    return *MenuCommand::of(action);
+}
 
 MenuItem copyReferencesItem() {
     MenuItem item = MenuItem::menu("Copy Path & Details", "doc.on.clipboard");
-    for (const auto& reference : referenceItems) {
-        long tag = long(std::find(ReferenceCopyKinds::allCases.begin(), ReferenceCopyKinds::allCases.end(),
-                                  reference.kind) -
-                        ReferenceCopyKinds::allCases.begin());
-        item.submenu.push_back(
-            MenuItem::command(reference.title, reference.symbol, MenuAction::copyReference, tag));
-    }
+    const auto& choices = row(MenuAction::copyReference).choices;
+    for (std::size_t tag = 0; tag < choices.size(); ++tag)
+        item.submenu.push_back(MenuItem::command(std::string(choices[tag].title),
+                                                 std::string(choices[tag].symbol), MenuAction::copyReference,
+                                                 long(tag)));
     return item;
 }
 
 MenuItem openInItem(const std::vector<OpenAppKind>& kinds) {
     MenuItem item = MenuItem::menu("Open In", "arrow.up.forward.app");
+    const auto& choices = row(MenuAction::openHere).choices;
     for (OpenAppKind kind : kinds) {
-        const long tag = OpenAppKinds::number(kind);
-        switch (kind) {
-        case OpenAppKind::terminal:
-            item.submenu.push_back(
-                MenuItem::command("Open in Terminal", "terminal", MenuAction::openHere, tag));
-            break;
-        case OpenAppKind::iterm:
-            item.submenu.push_back(MenuItem::command("Open in iTerm", "terminal", MenuAction::openHere, tag));
-            break;
-        case OpenAppKind::editor:
-            item.submenu.push_back(MenuItem::command(
-                "Open in Editor", "chevron.left.forwardslash.chevron.right", MenuAction::openHere, tag));
-            break;
-        }
+        const auto tag = std::size_t(OpenAppKinds::number(kind));
+        item.submenu.push_back(MenuItem::command(std::string(choices[tag].title),
+                                                 std::string(choices[tag].symbol), MenuAction::openHere,
+                                                 long(tag)));
     }
     item.submenu.push_back(MenuItem::separator());
-    item.submenu.push_back(MenuItem::command("Copy “cd” Command", "terminal", MenuAction::copyCdCommand));
+    item.submenu.push_back(row(MenuAction::copyCdCommand).item());
+    return item;
+}
+
+// An item named after its entry, with the action's symbol.
+MenuItem entryItem(const QuickActions::Entry& entry, MenuAction action) {
+    MenuItem item = row(action).item(entry.tag);
+    item.title = entry.title;
     return item;
 }
 
@@ -102,10 +89,8 @@ MenuItem quickActionsItem(const QuickActions::Plan& plan) {
             switch (entry.kind) {
             case QuickActions::Kind::recentDestination: {
                 MenuItem destination = MenuItem::menu(entry.title, "clock");
-                MenuItem move =
-                    MenuItem::command("Move Here", "folder", MenuAction::quickActionMove, entry.tag);
-                MenuItem copy =
-                    MenuItem::command("Copy Here", "doc.on.doc", MenuAction::quickActionCopy, entry.tag);
+                MenuItem move = row(MenuAction::quickActionMove).item(entry.tag);
+                MenuItem copy = row(MenuAction::quickActionCopy).item(entry.tag);
                 move.shownDestination = entry.payload;
                 copy.shownDestination = entry.payload;
                 destination.submenu = {move, copy};
@@ -113,16 +98,13 @@ MenuItem quickActionsItem(const QuickActions::Plan& plan) {
                 break;
             }
             case QuickActions::Kind::shelfSet:
-                item.submenu.push_back(
-                    MenuItem::command(entry.title, "square.stack", MenuAction::quickActionReopen, entry.tag));
+                item.submenu.push_back(entryItem(entry, MenuAction::quickActionReopen));
                 break;
             case QuickActions::Kind::renamePreset:
-                item.submenu.push_back(MenuItem::command(entry.title, "character.cursor.ibeam",
-                                                         MenuAction::quickActionRenamePreset, entry.tag));
+                item.submenu.push_back(entryItem(entry, MenuAction::quickActionRenamePreset));
                 break;
             case QuickActions::Kind::syncPreset:
-                item.submenu.push_back(MenuItem::command(entry.title, "arrow.triangle.2.circlepath",
-                                                         MenuAction::quickActionSyncPreset, entry.tag));
+                item.submenu.push_back(entryItem(entry, MenuAction::quickActionSyncPreset));
                 break;
             }
         }
@@ -174,7 +156,7 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
     const bool hasShelf = std::find(items.begin(), items.end(), FinderMenuTopLevelItem::shelf) != items.end();
 
     MenuItem root = MenuItem::menu("Veltrip");
-    root.submenu.push_back(MenuItem::command("Show Shelf", "tray.full", MenuAction::showShelf));
+    root.submenu.push_back(row(MenuAction::showShelf).item());
 
     if (toolbarMenu) {
         if (hasShelf)
@@ -195,105 +177,34 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
             veltrip.submenu.push_back(MenuItem::separator());
         lastGroup = group;
 
-        switch (item) {
-        case FinderMenuTopLevelItem::addToShelf:
-            break;
-        case FinderMenuTopLevelItem::shelf:
+        if (const MenuCommand* command = MenuCommand::of(item)) {
+            MenuItem plainItem =
+                command->item(command->tagRule == MenuCommand::TagRule::menuKind ? selectionTag : 0);
+            if (item == FinderMenuTopLevelItem::compareSync) {
+                // The second folder is tested only when the first one passes.
+                const bool twoFolders = selectionMenu && explicitSelection.size() == 2 &&
+                                        isFolder(explicitSelection[0]) && isFolder(explicitSelection[1]);
+                plainItem.title = FinderMenuPolicy::compareSyncTitle(twoFolders);
+            } else if (item == FinderMenuTopLevelItem::repeatLastTransfer && lastTransfer) {
+                plainItem.title = LastTransfer::menuTitle(*lastTransfer);
+            }
+            veltrip.submenu.push_back(plainItem);
+        } else if (item == FinderMenuTopLevelItem::shelf) {
             veltrip.submenu.push_back(shelfMenuItem(plan.shelfHereEnabled, context.hasTargetFolder,
                                                     includeAddToShelf, surface == FinderMenuSurface::items,
                                                     shelfSets));
-            break;
-        case FinderMenuTopLevelItem::copyReferences:
+        } else if (item == FinderMenuTopLevelItem::copyReferences) {
             veltrip.submenu.push_back(copyReferencesItem());
-            break;
-        case FinderMenuTopLevelItem::copyImage:
-            veltrip.submenu.push_back(
-                MenuItem::command("Copy as Image", "photo.on.rectangle", MenuAction::copyImage));
-            break;
-        case FinderMenuTopLevelItem::imageTools:
-            veltrip.submenu.push_back(
-                MenuItem::command("Resize or Convert Images…", "wand.and.stars", MenuAction::imageTools));
-            break;
-        case FinderMenuTopLevelItem::batchRename:
-            veltrip.submenu.push_back(
-                MenuItem::command("Batch Rename…", "character.cursor.ibeam", MenuAction::batchRename));
-            break;
-        case FinderMenuTopLevelItem::singleFileRename:
-            veltrip.submenu.push_back(MenuItem::command("Rename…", "pencil", MenuAction::renameFile));
-            break;
-        case FinderMenuTopLevelItem::editTags:
-            veltrip.submenu.push_back(MenuItem::command("Edit Tags…", "tag", MenuAction::editTags));
-            break;
-        case FinderMenuTopLevelItem::compress:
-            veltrip.submenu.push_back(MenuItem::command("Compress", "archivebox", MenuAction::compress));
-            break;
-        case FinderMenuTopLevelItem::extract:
-            veltrip.submenu.push_back(
-                MenuItem::command("Extract…", "archivebox", MenuAction::extractArchive));
-            break;
-        case FinderMenuTopLevelItem::smartSelect:
-            veltrip.submenu.push_back(MenuItem::command("Select Matching…",
-                                                        "line.3.horizontal.decrease.circle",
-                                                        MenuAction::smartSelect, selectionTag));
-            break;
-        case FinderMenuTopLevelItem::compareSync: {
-            // The second folder is tested only when the first one passes.
-            const bool twoFolders = selectionMenu && explicitSelection.size() == 2 &&
-                                    isFolder(explicitSelection[0]) && isFolder(explicitSelection[1]);
-            veltrip.submenu.push_back(MenuItem::command(FinderMenuPolicy::compareSyncTitle(twoFolders),
-                                                        "arrow.left.arrow.right", MenuAction::compareSync,
-                                                        selectionTag));
-            break;
-        }
-        case FinderMenuTopLevelItem::duplicateScan:
-            veltrip.submenu.push_back(
-                MenuItem::command("Find Duplicates…", "square.on.square.dashed", MenuAction::scanDuplicates));
-            break;
-        case FinderMenuTopLevelItem::tidyFolder:
-            veltrip.submenu.push_back(
-                MenuItem::command("Tidy This Folder…", "sparkles", MenuAction::tidyFolder));
-            break;
-        case FinderMenuTopLevelItem::open:
+        } else if (item == FinderMenuTopLevelItem::open) {
             veltrip.submenu.push_back(openInItem(plan.openKinds));
-            break;
-        case FinderMenuTopLevelItem::repeatLastTransfer:
-            veltrip.submenu.push_back(
-                MenuItem::command(lastTransfer ? LastTransfer::menuTitle(*lastTransfer) : "Do It Again",
-                                  "arrow.uturn.forward", MenuAction::repeatLastTransfer));
-            break;
-        case FinderMenuTopLevelItem::moveTo:
+        } else if (item == FinderMenuTopLevelItem::moveTo) {
             veltrip.submenu.push_back(
                 destinationSubmenu("Move to", "folder", MenuAction::moveToFavorite, destinations));
-            break;
-        case FinderMenuTopLevelItem::copyTo:
+        } else if (item == FinderMenuTopLevelItem::copyTo) {
             veltrip.submenu.push_back(
                 destinationSubmenu("Copy to", "doc.on.doc", MenuAction::copyToFavorite, destinations));
-            break;
-        case FinderMenuTopLevelItem::copyToDesktop:
-            veltrip.submenu.push_back(
-                MenuItem::command("Copy to Desktop", "menubar.dock.rectangle", MenuAction::copyToDesktop));
-            break;
-        case FinderMenuTopLevelItem::moveToTrash:
-            veltrip.submenu.push_back(MenuItem::command("Move to Trash", "trash", MenuAction::moveToTrash));
-            break;
-        case FinderMenuTopLevelItem::deleteImmediately: {
-            MenuItem deleteItem =
-                MenuItem::command("Delete Immediately…", "trash.slash", MenuAction::deleteImmediately);
-            deleteItem.tint = MenuItem::Tint::red;
-            veltrip.submenu.push_back(deleteItem);
-            break;
-        }
-        case FinderMenuTopLevelItem::quickActions:
+        } else if (item == FinderMenuTopLevelItem::quickActions) {
             veltrip.submenu.push_back(quickActionsItem(quickActions));
-            break;
-        case FinderMenuTopLevelItem::activityHistory:
-            veltrip.submenu.push_back(MenuItem::command("Undo & Activity History…", "clock.arrow.circlepath",
-                                                        MenuAction::showActivityHistory));
-            break;
-        case FinderMenuTopLevelItem::preferences:
-            veltrip.submenu.push_back(
-                MenuItem::command("Settings…", "gearshape", MenuAction::showPreferences));
-            break;
         }
     }
     if (!veltrip.submenu.empty())
@@ -306,20 +217,17 @@ MenuItem VTFinderSync::shelfMenuItem(bool shelfHereEnabled, bool canAddCurrentDe
                                      const std::vector<ShelfSets::ShelfSet>& sets) {
     MenuItem shelf = MenuItem::menu("Shelf", "tray.full");
     if (includeAddToShelf) {
-        shelf.submenu.push_back(MenuItem::command("Add to Shelf", "tray.and.arrow.down",
-                                                  MenuAction::addToShelf, itemsSurface ? 1 : 2));
+        shelf.submenu.push_back(row(MenuAction::addToShelf).item(itemsSurface ? 1 : 2));
         shelf.submenu.push_back(MenuItem::separator());
     }
-    MenuItem moveHere =
-        MenuItem::command("Move Shelf Here", "arrow.right.doc.on.clipboard", MenuAction::moveShelfHere);
+    MenuItem moveHere = row(MenuAction::moveShelfHere).item();
     moveHere.enabled = shelfHereEnabled;
-    MenuItem copyHere = MenuItem::command("Copy Shelf Here", "doc.on.doc", MenuAction::copyShelfHere);
+    MenuItem copyHere = row(MenuAction::copyShelfHere).item();
     copyHere.enabled = shelfHereEnabled;
     shelf.submenu.push_back(moveHere);
     shelf.submenu.push_back(copyHere);
     shelf.submenu.push_back(MenuItem::separator());
-    MenuItem save = MenuItem::command("Save Current Folder as Destination", "folder.badge.plus",
-                                      MenuAction::addCurrentFolderToFavorites);
+    MenuItem save = row(MenuAction::addCurrentFolderToFavorites).item();
     save.enabled = canAddCurrentDestination;
     shelf.submenu.push_back(save);
 
@@ -327,9 +235,9 @@ MenuItem VTFinderSync::shelfMenuItem(bool shelfHereEnabled, bool canAddCurrentDe
         shelf.submenu.push_back(MenuItem::separator());
         MenuItem reopen = MenuItem::menu("Reopen Shelf Set", "macwindow.on.rectangle");
         for (std::size_t i = 0; i < sets.size(); ++i) {
-            reopen.submenu.push_back(
-                MenuItem::command(sets[i].name + " (" + std::to_string(sets[i].paths.size()) + ")",
-                                  "square.stack", MenuAction::reopenShelfSet, long(i)));
+            MenuItem set = row(MenuAction::reopenShelfSet).item(long(i));
+            set.title = sets[i].name + " (" + std::to_string(sets[i].paths.size()) + ")";
+            reopen.submenu.push_back(set);
         }
         shelf.submenu.push_back(reopen);
     }
