@@ -167,6 +167,16 @@ TEST_F(KeyboardShuttleDesktopTest, StagesTheSelectionThenDropsTheSelectedItemsIn
     EXPECT_EQ(readFile(path("dest/b.txt")), "b.txt");
     EXPECT_FALSE(exists(files[1]));
     EXPECT_EQ(staged(), (Strings{files[0], files[2]}));
+
+    // The Shelf key puts a visible Shelf away and brings a hidden one back.
+    panel_->visible = true;
+    const auto shownBefore = panel_->shown.size();
+    press('a');
+    ASSERT_TRUE(pumpUntil([] { return logged("shelf: user hid the Shelf"); }));
+    EXPECT_EQ(panel_->hidden, 1);
+    press('a');
+    ASSERT_TRUE(pumpUntil([&] { return panel_->shown.size() == shownBefore + 1; }));
+    EXPECT_EQ(panel_->hidden, 1);
 }
 
 } // namespace

@@ -81,4 +81,12 @@ void ShelfCardWindow::applyPositionPreference() {
     model_.selectPosition(Preferences::shelfPosition());
 }
 
+bool ShelfCardWindow::isShelfVisible() const {
+    return window_->isVisible();
+}
+
+void ShelfCardWindow::hideShelf() {
+    window_->hide();
+}
+
 } // namespace veltrip

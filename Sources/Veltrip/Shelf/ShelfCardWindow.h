@@ -19,6 +19,8 @@ public:
     void showShelf(const std::optional<std::string>& preferredDestinationPath, bool announce) override;
     void reopenSavedSet(const std::string& id) override;
     void applyPositionPreference() override;
+    bool isShelfVisible() const override;
+    void hideShelf() override;
 
     PanelWindow& window() { return *window_; }
     ShelfView& view() { return *view_; }

@@ -19,6 +19,9 @@ public:
     virtual void reopenSavedSet(const std::string& id) = 0;
     // Adopts the stored Shelf position when it differs from the Shelf's own, and docks there again.
     virtual void applyPositionPreference() = 0;
+    // Whether the Shelf is on screen now, and putting it away as the user asked (its close steps run).
+    virtual bool isShelfVisible() const = 0;
+    virtual void hideShelf() = 0;
 };
 
 } // namespace veltrip

@@ -41,6 +41,15 @@ void ShelfFeature::showShelf() {
         controller_->showShelf(std::nullopt, true);
 }
 
+bool ShelfFeature::isShelfVisible() const {
+    return controller_ && controller_->isShelfVisible();
+}
+
+void ShelfFeature::hideShelf() {
+    if (controller_)
+        controller_->hideShelf();
+}
+
 void ShelfFeature::installShelfCallbacks() {
     const auto weak = app_.lifetime();
     shelfWindowController_.onShelfHere = [weak](FileOpKind kind, const std::string& destination,

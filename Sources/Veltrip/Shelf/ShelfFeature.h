@@ -22,6 +22,8 @@ public:
     void handleAddToShelf(const VTCommand& command);
     // The menu action.
     void showShelf();
+    bool isShelfVisible() const;
+    void hideShelf();
 
     // At launch: the Shelf's transfers go through the current-folder jobs' checks.
     void installShelfCallbacks();

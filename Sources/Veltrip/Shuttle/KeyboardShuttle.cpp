@@ -52,8 +52,8 @@ struct KeyboardShuttle::Desktop {
             [&app](std::function<void(CurrentFinderFolder)> completion) {
                 app.finderWindowLocator().readCurrentFolder(std::move(completion));
             },
-            {},
-            {},
+            [&app] { return app.shelf().isShelfVisible(); },
+            [&app] { app.shelf().hideShelf(); },
             [&app] { app.setupHealth().showSetupHealth(); },
         };
     }
