@@ -71,11 +71,13 @@ bench-images: deps
 	cmake --preset release
 	cmake --build --preset release --target veltrip-bench-images
 	./build/release/bench/veltrip-bench-images
+
 # Select Matching and Tidy Folder over one folder of 100,000 files against find; see bench/README.md.
 bench-smartselect: deps
 	cmake --preset release
 	cmake --build --preset release --target veltrip-bench-smartselect
 	./build/release/bench/veltrip-bench-smartselect
+
 # The Shelf card over 10,000 items against a bare QListView, offscreen; see bench/README.md.
 bench-shelf-card: deps
 	cmake --preset release
