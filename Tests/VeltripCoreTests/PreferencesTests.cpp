@@ -37,6 +37,28 @@ TEST_F(PreferencesTest, SwitchesThatDefaultToOnReadTrueOnlyWhenAbsent) {
     EXPECT_TRUE(Preferences::didDismissSetupTips());
 }
 
+// A reader of several settings of one moment reads them from one snapshot: what is written after it
+// was taken does not show through it, and a setting's stored form reads the same either way.
+TEST_F(PreferencesTest, KeysReadASnapshotAsItStood) {
+    suite().set("showInMenuBar", std::string("yes"));
+    suite().set("setupHealthShown", std::int64_t(0));
+    Preferences::setShelfPosition(ShelfDockGeometry::Position::left);
+    const DefaultsSuite moment = suite().snapshot();
+
+    Preferences::setShowInMenuBarEnabled(false);
+    Preferences::setHasShownSetupHealth(true);
+    Preferences::setShelfPosition(ShelfDockGeometry::Position::top);
+    suite().remove("setupHealthShown");
+
+    EXPECT_TRUE(Preferences::Keys::showInMenuBar.read(moment));
+    EXPECT_FALSE(Preferences::Keys::setupHealthShown.read(moment));
+    EXPECT_EQ(Preferences::Keys::shelfPosition.read(moment), ShelfDockGeometry::Position::left);
+    EXPECT_TRUE(Preferences::Keys::openITermEnabled.read(moment));
+    EXPECT_FALSE(Preferences::Keys::showInMenuBar.read(suite()));
+    EXPECT_FALSE(Preferences::Keys::setupHealthShown.read(suite()));
+    EXPECT_EQ(Preferences::Keys::shelfPosition.read(suite()), ShelfDockGeometry::Position::top);
+}
+
 TEST_F(PreferencesTest, ShelfPositionReadsRightForAnythingUnknown) {
     EXPECT_EQ(Preferences::shelfPosition(), ShelfDockGeometry::Position::right);
     suite().set("shelfPosition", std::string("sideways"));

@@ -8,25 +8,15 @@ namespace veltrip::Preferences {
 
 namespace {
 
-constexpr const char* legacyConflictKey = "defaultConflictResolution";
 constexpr const char* olderSuiteName = "group.com.olvane.veltrip";
 
-const char* openAppKey(OpenAppKind kind) {
-    switch (kind) {
-    case OpenAppKind::terminal:
-        return "openTerminalEnabled";
-    case OpenAppKind::iterm:
-        return "openITermEnabled";
-    case OpenAppKind::editor:
-        return "openEditorEnabled";
-    }
-    return "openTerminalEnabled";
+template <typename T> T stored(const PreferenceKey<T>& key) {
+    return key.read(defaults());
 }
 
-// The settings whose absence means "on".
-bool boolDefaultingToTrue(const char* key) {
+template <typename T> void store(const PreferenceKey<T>& key, const T& value) {
     DefaultsSuite suite = defaults();
-    return suite.contains(key) ? suite.boolValue(key) : true;
+    key.write(suite, value);
 }
 
 // The suites that may hold the old stored conflict choice, in the order they are visited. The older
@@ -49,85 +39,84 @@ DefaultsSuite defaults() {
     return DefaultsSuite(std::string("standard-") + program_invocation_short_name);
 }
 
+const PreferenceKey<bool>& Keys::openAppEnabled(OpenAppKind kind) {
+    switch (kind) {
+    case OpenAppKind::terminal:
+        return openTerminalEnabled;
+    case OpenAppKind::iterm:
+        return openITermEnabled;
+    case OpenAppKind::editor:
+        return openEditorEnabled;
+    }
+    return openTerminalEnabled;
+}
+
 bool keyboardShuttleEnabled() {
-    return defaults().boolValue("keyboardShuttleEnabled");
+    return stored(Keys::keyboardShuttleEnabled);
 }
 void setKeyboardShuttleEnabled(bool enabled) {
-    defaults().set("keyboardShuttleEnabled", enabled);
+    store(Keys::keyboardShuttleEnabled, enabled);
 }
 
 bool openAppUserEnabled(OpenAppKind kind) {
-    return boolDefaultingToTrue(openAppKey(kind));
+    return stored(Keys::openAppEnabled(kind));
 }
 void setOpenAppUserEnabled(OpenAppKind kind, bool enabled) {
-    defaults().set(openAppKey(kind), enabled);
+    store(Keys::openAppEnabled(kind), enabled);
 }
 
 bool showInMenuBarEnabled() {
-    return boolDefaultingToTrue("showInMenuBar");
+    return stored(Keys::showInMenuBar);
 }
 void setShowInMenuBarEnabled(bool enabled) {
-    defaults().set("showInMenuBar", enabled);
+    store(Keys::showInMenuBar, enabled);
 }
 
 bool didDismissSetupTips() {
-    return defaults().boolValue("setupTipsDismissed");
+    return stored(Keys::setupTipsDismissed);
 }
 void setDidDismissSetupTips(bool dismissed) {
-    defaults().set("setupTipsDismissed", dismissed);
+    store(Keys::setupTipsDismissed, dismissed);
 }
 
 bool hasShownSetupHealth() {
-    return defaults().boolValue("setupHealthShown");
+    return stored(Keys::setupHealthShown);
 }
 void setHasShownSetupHealth(bool shown) {
-    defaults().set("setupHealthShown", shown);
+    store(Keys::setupHealthShown, shown);
 }
 
 ShelfDockGeometry::Position shelfPosition() {
-    auto text = defaults().string("shelfPosition");
-    auto position = text ? fromString<ShelfDockGeometry::Position>(*text) : std::nullopt;
-    return position.value_or(ShelfDockGeometry::Position::right);
+    return stored(Keys::shelfPosition);
 }
-
 void setShelfPosition(ShelfDockGeometry::Position position) {
-    defaults().set("shelfPosition", std::string(toString(position)));
+    store(Keys::shelfPosition, position);
 }
 
 std::optional<Point> shelfFloatingTopLeft() {
-    DefaultsSuite suite = defaults();
-    auto values = suite.all();
-    auto x = values.find("shelfFloatingTopLeftX");
-    auto y = values.find("shelfFloatingTopLeftY");
-    if (x == values.end() || y == values.end())
+    const DefaultsSuite suite = defaults().snapshot();
+    const auto x = Keys::shelfFloatingTopLeftX.read(suite);
+    const auto y = Keys::shelfFloatingTopLeftY.read(suite);
+    if (!x || !y)
         return std::nullopt;
-    auto number = [](const DefaultsSuite::Value& value) {
-        if (auto* d = std::get_if<double>(&value))
-            return *d;
-        if (auto* i = std::get_if<std::int64_t>(&value))
-            return static_cast<double>(*i);
-        return 0.0;
-    };
-    return Point{number(x->second), number(y->second)};
+    return Point{*x, *y};
 }
 
+// Both halves in one write, so a reader never sees one without the other; not synchronised at once
+// elsewhere either, as the Shelf stores it while it is dragged.
 void setShelfFloatingTopLeft(Point point) {
     defaults().update([&](DefaultsSuite::Values& values) {
-        values["shelfFloatingTopLeftX"] = point.x;
-        values["shelfFloatingTopLeftY"] = point.y;
+        values[Keys::shelfFloatingTopLeftX.name] = point.x;
+        values[Keys::shelfFloatingTopLeftY.name] = point.y;
     });
 }
 
 std::optional<OpenAppAvailability> storedOpenAppAvailability() {
-    return storedOpenAppAvailability(defaults());
+    return stored(Keys::openAppAvailability);
 }
 
 std::optional<OpenAppAvailability> storedOpenAppAvailability(const DefaultsSuite& suite) {
-    auto bytes = suite.data("openAppAvailability");
-    if (!bytes)
-        return std::nullopt;
-    return OpenAppAvailability::fromJSONData(
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return Keys::openAppAvailability.read(suite);
 }
 
 OpenAppAvailability openAppAvailability() {
@@ -135,18 +124,13 @@ OpenAppAvailability openAppAvailability() {
 }
 
 void setOpenAppAvailability(const std::optional<OpenAppAvailability>& availability) {
-    if (!availability) {
-        defaults().remove("openAppAvailability");
-        return;
-    }
-    std::string json = availability->jsonData();
-    defaults().set("openAppAvailability", DefaultsSuite::Data(json.begin(), json.end()));
+    store(Keys::openAppAvailability, availability);
 }
 
 std::vector<std::string> storedLegacyConflictResolutions() {
     std::vector<std::string> found;
     for (const auto& suite : conflictSuites()) {
-        if (auto text = suite.string(legacyConflictKey))
+        if (auto text = Keys::legacyConflictResolution.read(suite))
             found.push_back(*text);
     }
     return found;
@@ -155,9 +139,9 @@ std::vector<std::string> storedLegacyConflictResolutions() {
 std::vector<std::string> migrateLegacyConflictResolutionToPrompt() {
     std::vector<std::string> removed;
     for (auto& suite : conflictSuites()) {
-        if (auto text = suite.string(legacyConflictKey)) {
+        if (auto text = Keys::legacyConflictResolution.read(suite)) {
             removed.push_back(*text);
-            suite.remove(legacyConflictKey);
+            Keys::legacyConflictResolution.remove(suite);
         }
     }
     return removed;
