@@ -4,6 +4,7 @@
 
 #include "VeltripCore/Foundation/JsonCoding.h"
 #include "VeltripCore/Foundation/Text.h"
+#include "VeltripCore/StoredLists/NamedRecords.h"
 #include "VeltripCore/StoredLists/StoredList.h"
 
 #include <fmt/format.h>
@@ -16,10 +17,6 @@ namespace veltrip::RenamePresets {
 namespace {
 
 using BatchRename::Transform;
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return Text::lowercased(a) == Text::lowercased(b);
-}
 
 std::string inQuotes(std::string_view text) {
     return fmt::format("\"{}\"", text);
@@ -81,25 +78,17 @@ std::string describe(const BatchRename::Transform& transform) {
 }
 
 std::vector<RenamePreset> normalize(const std::vector<RenamePreset>& presets) {
-    std::vector<RenamePreset> result;
-    std::unordered_set<std::string> takenIDs;
-    for (const auto& stored : presets) {
-        RenamePreset cleaned(stored.id, stored.name, stored.transform, stored.createdAt, stored.updatedAt);
-        // A preset dropped for its blank name does not claim its id.
-        if (cleaned.name.empty() || takenIDs.count(cleaned.id) > 0)
-            continue;
-        takenIDs.insert(cleaned.id);
-        result.push_back(std::move(cleaned));
-    }
-    return result;
+    // A preset dropped for its blank name does not claim its id.
+    return NamedRecords::normalized(
+        presets,
+        [](const RenamePreset& stored) {
+            return RenamePreset(stored.id, stored.name, stored.transform, stored.createdAt, stored.updatedAt);
+        },
+        [](const RenamePreset& cleaned) { return !cleaned.name.empty(); });
 }
 
 std::optional<RenamePreset> preset(std::string_view id, const std::vector<RenamePreset>& presets) {
-    for (auto& candidate : normalize(presets)) {
-        if (candidate.id == id)
-            return candidate;
-    }
-    return std::nullopt;
+    return NamedRecords::find(id, normalize(presets));
 }
 
 std::optional<RenamePreset> resolve(std::string_view id,
@@ -115,71 +104,35 @@ std::vector<RenamePreset> saving(std::string_view name, const BatchRename::Trans
                                  const std::vector<RenamePreset>& presets, Date now,
                                  const std::function<std::string()>& newID) {
     const std::string trimmedName = Text::trimmed(name);
-    std::vector<RenamePreset> result = normalize(presets);
     if (trimmedName.empty())
-        return result;
-    auto existing = std::find_if(result.begin(), result.end(), [&](const RenamePreset& candidate) {
-        return sameNameIgnoringCase(candidate.name, trimmedName);
-    });
-    if (existing != result.end()) {
-        // The stored name keeps the letter case it was first saved with.
-        *existing = RenamePreset(existing->id, existing->name, transform, existing->createdAt, now);
-        return result;
-    }
-    result.emplace_back(newID(), trimmedName, transform, now, now);
-    return result;
+        return normalize(presets);
+    return NamedRecords::saving(
+        trimmedName, normalize(presets), now, newID,
+        [&](std::string id, std::string_view presetName, Date createdAt, Date updatedAt) {
+            return RenamePreset(std::move(id), presetName, transform, createdAt, updatedAt);
+        });
 }
 
 std::vector<RenamePreset> renaming(std::string_view id, std::string_view name,
                                    const std::vector<RenamePreset>& presets, Date now) {
-    const std::string trimmedName = Text::trimmed(name);
-    std::vector<RenamePreset> result = normalize(presets);
-    if (trimmedName.empty())
-        return result;
-    const bool nameTaken = std::any_of(result.begin(), result.end(), [&](const RenamePreset& other) {
-        return other.id != id && sameNameIgnoringCase(other.name, trimmedName);
-    });
-    if (nameTaken)
-        return result;
-    for (auto& candidate : result) {
-        if (candidate.id == id)
-            candidate =
-                RenamePreset(candidate.id, trimmedName, candidate.transform, candidate.createdAt, now);
-    }
-    return result;
+    return NamedRecords::renaming(id, Text::trimmed(name), normalize(presets), now);
 }
 
 std::vector<RenamePreset> removing(std::string_view id, const std::vector<RenamePreset>& presets) {
-    std::vector<RenamePreset> result = normalize(presets);
-    std::erase_if(result, [&](const RenamePreset& candidate) { return candidate.id == id; });
-    return result;
+    return NamedRecords::removing(id, normalize(presets));
 }
 
 std::optional<std::string> jsonData(const std::vector<RenamePreset>& presets) {
-    nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (const auto& preset : presets) {
-        nlohmann::ordered_json object;
-        object["id"] = preset.id;
-        object["name"] = preset.name;
+    return NamedRecords::jsonData(presets, [](const RenamePreset& preset, nlohmann::ordered_json& object) {
         object["transform"] = BatchRename::toJSON(preset.transform);
-        object["createdAt"] = preset.createdAt.secondsSince2001;
-        object["updatedAt"] = preset.updatedAt.secondsSince2001;
-        array.push_back(std::move(object));
-    }
-    return StoredList::encode(array);
+    });
 }
 
 std::optional<std::vector<RenamePreset>> fromJSONData(std::string_view bytes) {
-    using namespace JsonCoding;
-    return StoredList::decode<RenamePreset>(bytes, [](const json& object) {
-        RenamePreset preset;
-        preset.id = requiredValue<std::string>(object, "id");
-        preset.name = requiredValue<std::string>(object, "name");
-        preset.transform = BatchRename::transformFromJSON(required(object, "transform"));
-        preset.createdAt = requiredDate(object, "createdAt");
-        preset.updatedAt = requiredDate(object, "updatedAt");
-        return preset;
-    });
+    return NamedRecords::fromJSONData<RenamePreset>(
+        bytes, [](const JsonCoding::json& object, RenamePreset& preset) {
+            preset.transform = BatchRename::transformFromJSON(JsonCoding::required(object, "transform"));
+        });
 }
 
 std::vector<RenamePreset> load() {
@@ -187,20 +140,11 @@ std::vector<RenamePreset> load() {
 }
 
 std::vector<RenamePreset> load(const std::optional<DefaultsSuite>& suite) {
-    auto bytes = StoredList::read(suite, defaultsKey);
-    if (!bytes)
-        return {};
-    auto presets = fromJSONData(*bytes);
-    return presets ? normalize(*presets) : std::vector<RenamePreset>{};
+    return NamedRecords::load(suite, defaultsKey, fromJSONData, normalize);
 }
 
 bool save(const std::vector<RenamePreset>& presets) {
-    auto bytes = jsonData(normalize(presets));
-    if (!bytes)
-        return false;
-    return StoredList::write(defaultsKey, *bytes,
-                             [](std::string_view stored) { return fromJSONData(stored).has_value(); })
-        .stored;
+    return NamedRecords::save(defaultsKey, presets, jsonData, fromJSONData, normalize, {}).stored;
 }
 
 } // namespace veltrip::RenamePresets
