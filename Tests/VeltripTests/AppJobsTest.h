@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Fakes/RecordingWorkspace.h"
-#include "Fakes/ScriptedAlertPresenter.h"
-#include "Fakes/ScriptedFolderChooser.h"
 #include "QtTestApp.h"
+#include "RecordingWorkspace.h"
+#include "ScriptedAlertPresenter.h"
+#include "ScriptedFolderChooser.h"
 #include "TempHome.h"
 
 #include "Veltrip/Activity/ActivityFeature.h"

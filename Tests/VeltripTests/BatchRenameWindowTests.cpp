@@ -1,5 +1,5 @@
-#include "Fakes/ScriptedAlertPresenter.h"
 #include "GuiTest.h"
+#include "ScriptedAlertPresenter.h"
 
 #include "Veltrip/Rename/BatchRenameWindowController.h"
 #include "Veltrip/ToolWindow/ToolTableModel.h"

@@ -1,6 +1,6 @@
 #include "Fakes/FakeWindowServer.h"
-#include "Fakes/ScriptedAlertPresenter.h"
 #include "GuiTest.h"
+#include "ScriptedAlertPresenter.h"
 
 #include "Veltrip/CompareSync/CompareSyncWindowController.h"
 #include "Veltrip/WindowSpaceRepair.h"

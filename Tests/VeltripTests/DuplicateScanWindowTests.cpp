@@ -1,8 +1,8 @@
 // The Find Duplicates window: its scanning, review and no-duplicates states, the selection and
 // Reveal Selected, the Clean Up question and the note after a clean-up.
 #include "Fakes/FakeWindowServer.h"
-#include "Fakes/ScriptedAlertPresenter.h"
 #include "GuiTest.h"
+#include "ScriptedAlertPresenter.h"
 
 #include "Veltrip/Duplicates/DuplicateScanWindowController.h"
 #include "Veltrip/ToolWindow/ToolTableModel.h"

@@ -2,10 +2,10 @@
 // pressed through XTest reach the app's grabs, stage the file manager's selection and drop the
 // Shelf into the folder its window shows.
 #include "Fakes/RecordingShelfController.h"
-#include "Fakes/RecordingWorkspace.h"
-#include "Fakes/ScriptedAlertPresenter.h"
-#include "Fakes/ScriptedFolderChooser.h"
 #include "QtTestApp.h"
+#include "RecordingWorkspace.h"
+#include "ScriptedAlertPresenter.h"
+#include "ScriptedFolderChooser.h"
 #include "TempHome.h"
 #include "XTestDesktop.h"
 

@@ -1,5 +1,5 @@
-#include "Fakes/ScriptedAlertPresenter.h"
 #include "GuiTest.h"
+#include "ScriptedAlertPresenter.h"
 
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/Settings/PreferencesWindowController.h"

@@ -3,9 +3,9 @@
 #include "QtTestApp.h"
 #include "TempHome.h"
 
-#include "Fakes/RecordingWorkspace.h"
-#include "Fakes/ScriptedAlertPresenter.h"
-#include "Fakes/ScriptedFolderChooser.h"
+#include "RecordingWorkspace.h"
+#include "ScriptedAlertPresenter.h"
+#include "ScriptedFolderChooser.h"
 
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/FileJobs/FileJobsFeature.h"

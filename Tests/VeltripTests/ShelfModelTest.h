@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AppProcess.h"
-#include "Fakes/RecordingWorkspace.h"
 #include "GuiTest.h"
+#include "RecordingWorkspace.h"
 
 #include "Veltrip/Shelf/ShelfModel.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Fakes/ScriptedAlertPresenter.h"
+#include "ScriptedAlertPresenter.h"
 #include "ShelfModelTest.h"
 
 #include "VeltripPlatform/ManualScheduler.h"

@@ -1,7 +1,7 @@
-#include "Fakes/RecordingWorkspace.h"
-#include "Fakes/ScriptedAlertPresenter.h"
-#include "Fakes/ScriptedFolderChooser.h"
 #include "GuiTest.h"
+#include "RecordingWorkspace.h"
+#include "ScriptedAlertPresenter.h"
+#include "ScriptedFolderChooser.h"
 
 #include "Veltrip/Settings/SupportMailPrompt.h"
 #include "Veltrip/Settings/SupportReport.h"

@@ -1,4 +1,4 @@
-#include "Fakes/RecordingWorkspace.h"
+#include "RecordingWorkspace.h"
 
 namespace veltrip::testing {
 

@@ -1,4 +1,4 @@
-#include "Fakes/ScriptedFolderChooser.h"
+#include "ScriptedFolderChooser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Fakes/ScriptedAlertPresenter.h"
+#include "ScriptedAlertPresenter.h"
 
 #include <gtest/gtest.h>
 
