@@ -27,7 +27,6 @@
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
-#include "VeltripDesktop/FinderWindowLocator.h"
 
 #include <QPointer>
 
@@ -134,9 +133,7 @@ void AppDelegate::postToMain(Work work) {
 }
 
 FinderWindowLocator& AppDelegate::finderWindowLocator() {
-    if (!finderWindowLocator_)
-        finderWindowLocator_ = std::make_unique<FinderWindowLocator>();
-    return *finderWindowLocator_;
+    return shelf().shelfWindowController().finderWindowLocator();
 }
 
 } // namespace veltrip

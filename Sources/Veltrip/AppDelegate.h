@@ -82,7 +82,7 @@ public:
     void postToMain(Work work);
     // Jobs and callbacks hold this and do nothing once the delegate is gone. It owns nothing.
     std::weak_ptr<AppDelegate> lifetime() const { return lifetime_; }
-    // The file manager's front window and its folder; made on first use.
+    // The file manager's front window and its folder: the Shelf's locator.
     FinderWindowLocator& finderWindowLocator();
     // The steps every file-changing job shares: progress panel, conflict question, history, receipt,
     // report lines and notice, recents.
@@ -118,7 +118,6 @@ private:
     // Owned only when the delegate runs on the desktop's own services.
     std::unique_ptr<DesktopServices> desktop_;
     AppServices services_;
-    std::unique_ptr<FinderWindowLocator> finderWindowLocator_;
     std::unique_ptr<TransferJobSteps> jobSteps_;
     std::unique_ptr<ActivityFeature> activity_;
     std::unique_ptr<CurrentFolderFeature> currentFolder_;

@@ -5,6 +5,9 @@
 #include "VeltripCore/FileOps/CopyVerification.h"
 #include "VeltripCore/FileOps/FileDigest.h"
 #include "VeltripCore/FileOps/FileOps.h"
+#include "VeltripDesktop/AbsentFinderHost.h"
+#include "VeltripDesktop/FinderAutomation.h"
+#include "VeltripDesktop/FinderHost.h"
 #include "VeltripPlatform/AlertPresenter.h"
 #include "VeltripPlatform/FolderChooser.h"
 #include "VeltripPlatform/MainQueue.h"
@@ -35,6 +38,10 @@ struct AppServices {
     std::shared_ptr<const TagStore> tagStore = std::make_shared<TagStore>();
     // The window manager, the file manager's bus name and program starts behind Setup Health.
     SetupHealthSystem setupHealthSystem = SetupHealthSystem::real();
+    // The file manager's windows; unless set, one that sees no file manager.
+    std::shared_ptr<FinderHost> finderHost = std::make_shared<AbsentFinderHost>();
+    // Whether the app may ask the file manager for its folder.
+    std::shared_ptr<FinderAutomation> finderAutomation = std::make_shared<DBusFinderAutomation>();
 };
 
 } // namespace veltrip

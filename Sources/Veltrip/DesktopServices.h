@@ -15,7 +15,9 @@ namespace veltrip {
 class DesktopServices {
 public:
     AppServices services() {
-        return AppServices{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
+        AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
+        services.finderHost = finderHost_;
+        return services;
     }
 
 private:
@@ -25,6 +27,7 @@ private:
     QtFolderChooser folders_;
     DesktopWorkspace workspace_;
     QtPasteboard pasteboard_;
+    std::shared_ptr<FinderHost> finderHost_ = FinderHost::forSession();
 };
 
 } // namespace veltrip

@@ -14,6 +14,7 @@ public:
     bool isOnAnySpace(std::uint32_t) override { return true; }
     bool joinsAllSpaces(std::uint32_t) override { return false; }
     void setJoinsAllSpaces(std::uint32_t, bool) override {}
+    void setKeepsAbove(std::uint32_t, bool) override {}
 };
 
 } // namespace

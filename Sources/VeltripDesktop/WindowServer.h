@@ -18,6 +18,8 @@ public:
     virtual bool joinsAllSpaces(std::uint32_t window) = 0;
     // True shows the window on every desktop; false keeps it on the current desktop only.
     virtual void setJoinsAllSpaces(std::uint32_t window, bool joins) = 0;
+    // True keeps the window above ordinary and full-screen windows.
+    virtual void setKeepsAbove(std::uint32_t window, bool above) = 0;
 
     // The X11 window server when the app runs on an X display; elsewhere (Wayland without
     // XWayland, the offscreen platform) a stand-in for a session without desktops, where every

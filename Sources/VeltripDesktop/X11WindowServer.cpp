@@ -133,4 +133,12 @@ void X11WindowServer::setJoinsAllSpaces(std::uint32_t window, bool joins) {
     std::free(xcb_get_input_focus_reply(connection_->xcb, xcb_get_input_focus(connection_->xcb), nullptr));
 }
 
+void X11WindowServer::setKeepsAbove(std::uint32_t window, bool above) {
+    const auto action = above ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE;
+    xcb_ewmh_request_change_wm_state(&connection_->ewmh, connection_->screen, window, action,
+                                     connection_->ewmh._NET_WM_STATE_ABOVE, XCB_ATOM_NONE,
+                                     XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    std::free(xcb_get_input_focus_reply(connection_->xcb, xcb_get_input_focus(connection_->xcb), nullptr));
+}
+
 } // namespace veltrip

@@ -20,6 +20,7 @@ public:
     bool isOnAnySpace(std::uint32_t window) override;
     bool joinsAllSpaces(std::uint32_t window) override;
     void setJoinsAllSpaces(std::uint32_t window, bool joins) override;
+    void setKeepsAbove(std::uint32_t window, bool above) override;
 
 private:
     struct Connection;

@@ -87,6 +87,14 @@ protected:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
+    // Every explicit show of the Shelf writes its reason line, whatever it docks against.
+    static int shelfShows() {
+        const auto lines = messages();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("shelf attach: reason forceShow=true ");
+        }));
+    }
+
     static std::vector<ActivityHistory::Entry> history() {
         return ActivityHistoryStore(ActivityHistoryStore::defaultPath()).load();
     }

@@ -1,6 +1,5 @@
 #include "AppJobsTest.h"
 #include "Fakes/FakeWindowServer.h"
-#include "Fakes/RecordingShelfController.h"
 
 #include "Veltrip/FileJobs/ResultHUDWindowController.h"
 #include "Veltrip/Images/ImageToolsWindowController.h"
@@ -190,8 +189,6 @@ TEST_F(ImagesFeatureTest, FromTheMenuTheWindowRevealsItsOutputsAndLeavesTheShelf
 }
 
 TEST_F(ImagesFeatureTest, FromTheShelfTheOutputsLandOnTheShelf) {
-    auto shelfController = std::make_shared<testing::RecordingShelfController>();
-    delegate().shelf().setShelfController(shelfController);
     delegate().shelf().installShelfCallbacks();
     auto& model = delegate().shelf().shelfWindowController().model();
     const std::string a = photo("a.jpg");
@@ -208,8 +205,7 @@ TEST_F(ImagesFeatureTest, FromTheShelfTheOutputsLandOnTheShelf) {
     finishJobs();
     ASSERT_EQ(model.items().size(), 3u);
     EXPECT_EQ(model.items()[2].path, path("photos/a-1920.jpg"));
-    EXPECT_EQ(shelfController->shown,
-              (std::vector<std::pair<std::optional<std::string>, bool>>{{std::nullopt, true}}));
+    EXPECT_TRUE(delegate().shelf().shelfWindowController().panel().isVisible());
 }
 
 TEST_F(ImagesFeatureTest, CopyImagePutsTheUprightFirstImageOnTheClipboard) {

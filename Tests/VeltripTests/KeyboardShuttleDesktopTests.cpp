@@ -1,7 +1,6 @@
 // The keyboard shuttle end to end on an X desktop of the test's own with GNOME Files: the keys
 // pressed through XTest reach the app's grabs, stage the file manager's selection and drop the
 // Shelf into the folder its window shows.
-#include "Fakes/RecordingShelfController.h"
 #include "QtTestApp.h"
 #include "RecordingWorkspace.h"
 #include "ScriptedAlertPresenter.h"
@@ -47,8 +46,8 @@ protected:
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         application_.emplace();
         AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
+        services.finderHost = FinderHost::forSession();
         delegate_ = std::make_unique<AppDelegate>(QStringList{}, services);
-        delegate_->shelf().setShelfController(panel_);
     }
     void TearDown() override {
         delegate_.reset();
@@ -123,8 +122,6 @@ protected:
     testing::ScriptedFolderChooser folders_;
     testing::RecordingWorkspace workspace_;
     QtPasteboard pasteboard_;
-    std::shared_ptr<testing::RecordingShelfController> panel_ =
-        std::make_shared<testing::RecordingShelfController>();
     std::unique_ptr<AppDelegate> delegate_;
 };
 
@@ -169,14 +166,16 @@ TEST_F(KeyboardShuttleDesktopTest, StagesTheSelectionThenDropsTheSelectedItemsIn
     EXPECT_EQ(staged(), (Strings{files[0], files[2]}));
 
     // The Shelf key puts a visible Shelf away and brings a hidden one back.
-    panel_->visible = true;
-    const auto shownBefore = panel_->shown.size();
+    ShelfWindowController& shelf = delegate_->shelf().shelfWindowController();
+    delegate_->shelf().showShelf();
+    ASSERT_TRUE(pumpUntil([&] { return shelf.panel().isVisible(); }));
     press('a');
     ASSERT_TRUE(pumpUntil([] { return logged("shelf: user hid the Shelf"); }));
-    EXPECT_EQ(panel_->hidden, 1);
+    EXPECT_FALSE(shelf.panel().isVisible());
+    EXPECT_TRUE(shelf.isClosing());
     press('a');
-    ASSERT_TRUE(pumpUntil([&] { return panel_->shown.size() == shownBefore + 1; }));
-    EXPECT_EQ(panel_->hidden, 1);
+    ASSERT_TRUE(pumpUntil([&] { return shelf.panel().isVisible(); }));
+    EXPECT_FALSE(shelf.isClosing());
 }
 
 } // namespace

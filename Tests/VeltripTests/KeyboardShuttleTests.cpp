@@ -1,7 +1,6 @@
 // The shuttle's actions through the app delegate, with the file manager, its selection, the
 // automation status and the shortcuts played by fakes.
 #include "AppJobsTest.h"
-#include "Fakes/RecordingShelfController.h"
 
 #include "Veltrip/FileJobs/ResultHUDWindowController.h"
 #include "Veltrip/Shuttle/KeyboardShuttle.h"
@@ -51,10 +50,7 @@ public:
 
 class KeyboardShuttleTest : public testing::AppJobsTest {
 protected:
-    void SetUp() override {
-        AppJobsTest::SetUp();
-        delegate().shelf().setShelfController(panel_);
-    }
+    void SetUp() override { AppJobsTest::SetUp(); }
     void TearDown() override {
         shuttle_.reset();
         AppJobsTest::TearDown();
@@ -79,6 +75,14 @@ protected:
         return *shuttle_;
     }
 
+    // Without the Shelf's own placement lines, which its panel writes whenever it is shown.
+    static Strings shuttleMessages() {
+        Strings lines;
+        for (const auto& line : messages())
+            if (!line.starts_with("shelf attach:") && !line.starts_with("shelf drop native:"))
+                lines.push_back(line);
+        return lines;
+    }
     ShelfModel& model() { return delegate().shelf().shelfWindowController().model(); }
     Strings staged() {
         Strings paths;
@@ -89,8 +93,6 @@ protected:
     ResultHUDWindowController& hud() { return delegate().jobSteps().resultHUDWindowController(); }
     Strings notice() { return {hud().titleText(), hud().detailText()}; }
 
-    std::shared_ptr<testing::RecordingShelfController> panel_ =
-        std::make_shared<testing::RecordingShelfController>();
     FakeHotkeys hotkeys_;
     FakeSelection selection_;
     AutomationPermissionStatus status_ = AutomationPermissionStatus::granted;
@@ -118,9 +120,9 @@ TEST_F(KeyboardShuttleTest, StagesTheSelectionCountingEveryItemAndAddingOnlyNewO
     EXPECT_EQ(staged(), Strings{path("a")});
     mainQueue_.pump();
     EXPECT_EQ(staged(), (Strings{path("a"), path("b"), path("c")}));
-    EXPECT_EQ(messages().back(), "shuttle: staged 3 item(s) to Shelf");
-    EXPECT_EQ(panel_->shown,
-              (std::vector<std::pair<std::optional<std::string>, bool>>{{std::nullopt, true}}));
+    EXPECT_EQ(shuttleMessages().back(), "shuttle: staged 3 item(s) to Shelf");
+    EXPECT_EQ(shelfShows(), 1);
+    EXPECT_TRUE(delegate().shelf().shelfWindowController().panel().isVisible());
 }
 
 TEST_F(KeyboardShuttleTest, NothingSelectedOrTooSlowAFileManagerStagesNothing) {
@@ -132,7 +134,7 @@ TEST_F(KeyboardShuttleTest, NothingSelectedOrTooSlowAFileManagerStagesNothing) {
         shuttle().stageFinderSelectionToShelf(false);
         selection_.answer(result);
         mainQueue_.pump();
-        EXPECT_EQ(messages().back(), "shuttle: stage found no Finder selection");
+        EXPECT_EQ(shuttleMessages().back(), "shuttle: stage found no Finder selection");
         EXPECT_EQ(notice(), (Strings{"Nothing to stage", "Select items in Finder first."}));
         EXPECT_EQ(hud().symbolName(), "tray.and.arrow.down");
         EXPECT_FALSE(hud().undoButtonVisible());
@@ -146,7 +148,7 @@ TEST_F(KeyboardShuttleTest, ARefusedStatusNamesTheKeyToPressAgainAndOffersTheSet
     status_ = AutomationPermissionStatus::denied;
     shuttle().stageFinderSelectionToShelf(false);
     EXPECT_TRUE(selection_.pending.empty());
-    EXPECT_EQ(messages().back(),
+    EXPECT_EQ(shuttleMessages().back(),
               "shuttle: ⌃⌥S blocked by Apple Events (error -1743); pointing at Automation settings");
     EXPECT_EQ(notice(), (Strings{"Veltrip can't read Finder",
                                  "Turn on Automation access to Finder for Veltrip, then press ⌃⌥S again."}));
@@ -160,7 +162,7 @@ TEST_F(KeyboardShuttleTest, ARefusedStatusNamesTheKeyToPressAgainAndOffersTheSet
     status_ = AutomationPermissionStatus::unknown;
     shuttle().stageFinderSelectionToShelf(false);
     selection_.answer(FinderSelectionResult::error(-1743, "refused"));
-    EXPECT_EQ(messages().back(),
+    EXPECT_EQ(shuttleMessages().back(),
               "shuttle: ⌃⌥S blocked by Apple Events (error -1743); pointing at Automation settings");
 
     // A refused folder read names the drop key.
@@ -177,13 +179,13 @@ TEST_F(KeyboardShuttleTest, TwoStagePressesWhileTheQuestionIsOpenAskOnce) {
     shuttle().stageFinderSelectionToShelf(false);
     shuttle().stageFinderSelectionToShelf(false);
     EXPECT_TRUE(shuttle().askingFinderAutomation());
-    EXPECT_EQ(messages(), Strings{"shuttle: asking for Finder automation (first use)"});
+    EXPECT_EQ(shuttleMessages(), Strings{"shuttle: asking for Finder automation (first use)"});
 
     answer_.set_value(AutomationPermissionStatus::granted);
     ASSERT_TRUE(
         mainQueue_.pumpUntil([&] { return !shuttle().askingFinderAutomation(); }, std::chrono::seconds(10)));
     EXPECT_EQ(questions_, 1);
-    EXPECT_EQ(messages().back(), "shuttle: Finder automation answer granted");
+    EXPECT_EQ(shuttleMessages().back(), "shuttle: Finder automation answer granted");
     // Asked once, read once, without asking again.
     EXPECT_EQ(selection_.pending.size(), 1u);
 }
@@ -194,7 +196,7 @@ TEST_F(KeyboardShuttleTest, ADeniedAnswerShowsTheRefusal) {
     answer_.set_value(AutomationPermissionStatus::denied);
     ASSERT_TRUE(
         mainQueue_.pumpUntil([&] { return !shuttle().askingFinderAutomation(); }, std::chrono::seconds(10)));
-    EXPECT_EQ(messages(),
+    EXPECT_EQ(shuttleMessages(),
               (Strings{"shuttle: asking for Finder automation (first use)",
                        "shuttle: Finder automation answer denied",
                        "shuttle: ⌃⌥S blocked by Apple Events (error -1743); pointing at Automation "
@@ -224,7 +226,7 @@ TEST_F(KeyboardShuttleTest, DropMovesTheSelectedItemsIntoTheFrontFolderAndIgnore
 
 TEST_F(KeyboardShuttleTest, DropWithoutItemsOrWithoutAFolderSaysWhy) {
     shuttle().dropShelfIntoFrontFinderFolder();
-    EXPECT_EQ(messages().back(), "shuttle: drop but Shelf is empty");
+    EXPECT_EQ(shuttleMessages().back(), "shuttle: drop but Shelf is empty");
     EXPECT_EQ(notice(), (Strings{"Shelf is empty", "Stage items with ⌃⌥S first."}));
     EXPECT_EQ(hud().symbolName(), "tray");
 
@@ -235,7 +237,7 @@ TEST_F(KeyboardShuttleTest, DropWithoutItemsOrWithoutAFolderSaysWhy) {
     shuttle().dropShelfIntoFrontFinderFolder();
     mainQueue_.pump();
     EXPECT_TRUE(folderReads_.empty());
-    EXPECT_EQ(messages().back(), "shuttle: drop found no front Finder folder");
+    EXPECT_EQ(shuttleMessages().back(), "shuttle: drop found no front Finder folder");
     EXPECT_EQ(notice(),
               (Strings{"No Finder folder", "Open the Finder window you want to drop the Shelf into."}));
     EXPECT_EQ(hud().symbolName(), "arrow.down.doc");
@@ -245,13 +247,13 @@ TEST_F(KeyboardShuttleTest, DropWithoutItemsOrWithoutAFolderSaysWhy) {
 
 TEST_F(KeyboardShuttleTest, TheShelfKeyShowsOrHidesTheShelf) {
     shuttle().toggleShelfFromKeyboard();
-    EXPECT_EQ(panel_->shown.size(), 1u);
+    EXPECT_EQ(shelfShows(), 1);
     EXPECT_EQ(hides_, 0);
     shelfVisible_ = true;
     shuttle().toggleShelfFromKeyboard();
     EXPECT_EQ(hides_, 1);
-    EXPECT_EQ(messages().back(), "shelf: user hid the Shelf");
-    EXPECT_EQ(panel_->shown.size(), 1u);
+    EXPECT_EQ(shuttleMessages().back(), "shelf: user hid the Shelf");
+    EXPECT_EQ(shelfShows(), 1);
 }
 
 TEST_F(KeyboardShuttleTest, AShortcutThatFailsToRegisterIsShownOncePerEnable) {

@@ -1,7 +1,6 @@
 // Select Matching through the app's own handler: the items of a selection or a folder, the window's
 // criteria and messages, and each action on the matches.
 #include "AppJobsTest.h"
-#include "Fakes/RecordingShelfController.h"
 #include "UserAttributes.h"
 
 #include "Veltrip/Rename/BatchRenameWindowController.h"
@@ -263,8 +262,6 @@ TEST_F(SelectMatchingTest, TheActionsRevealShelveRenameMoveAndCopyTheMatches) {
     writeFile(path("src/a.jpg"), "a");
     writeFile(path("src/b.jpg"), "b");
     writeFile(path("src/c.txt"), "c");
-    auto panel = std::make_shared<testing::RecordingShelfController>();
-    delegate().shelf().setShelfController(panel);
     smartSelect({}, path("src"));
     window().extensionField()->setText("jpg");
     const Paths jpgs = {path("src/a.jpg"), path("src/b.jpg")};
@@ -277,7 +274,7 @@ TEST_F(SelectMatchingTest, TheActionsRevealShelveRenameMoveAndCopyTheMatches) {
     for (const auto& item : delegate().shelf().shelfWindowController().model().items())
         staged.push_back(item.path);
     EXPECT_EQ(staged, jpgs);
-    EXPECT_EQ(panel->shown.size(), 1u);
+    EXPECT_EQ(shelfShows(), 1);
     EXPECT_EQ(status(), "Added 2 matched item(s) to the Shelf.");
 
     window().renamePreview();

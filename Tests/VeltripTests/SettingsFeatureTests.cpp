@@ -1,5 +1,4 @@
 #include "AppJobsTest.h"
-#include "Fakes/RecordingShelfController.h"
 
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/Settings/PreferencesWindowController.h"
@@ -51,13 +50,13 @@ TEST_F(SettingsFeatureTest, TheTraysSupportItemCopiesTheMessageAndOpensTheMailPr
 }
 
 TEST_F(SettingsFeatureTest, TheShelfMovesToTheChosenPosition) {
-    auto shelf = std::make_shared<testing::RecordingShelfController>();
-    delegate().shelf().setShelfController(shelf);
     PreferencesWindowController& controller = delegate().settings().prefsWindowController();
     controller.shelfPositionPopup()->setCurrentIndex(2);
     emit controller.shelfPositionPopup()->activated(2);
     EXPECT_EQ(Preferences::shelfPosition(), ShelfDockGeometry::Position::bottom);
-    EXPECT_EQ(shelf->positionsApplied, 1);
+    EXPECT_EQ(delegate().shelf().shelfWindowController().model().shelfPosition(),
+              ShelfDockGeometry::Position::bottom);
+    EXPECT_TRUE(logged("shelf: position preference -> bottom"));
 }
 
 TEST_F(SettingsFeatureTest, SwitchesReachWhatTheyDrive) {

@@ -1,7 +1,6 @@
 // The Shelf's commands through the delegate: staging from the menu program, and the staged files moved
 // or copied into the file manager's folder.
 #include "AppJobsTest.h"
-#include "Fakes/RecordingShelfController.h"
 
 #include "Veltrip/Shelf/ShelfFeature.h"
 
@@ -24,14 +23,13 @@ protected:
 TEST_F(ShelfCommands, AddToShelfStagesPathsThatSurviveARestart) {
     writeFile(path("src/a.txt"), "alpha");
     writeFile(path("src/b.txt"), "beta");
-    auto panel = std::make_shared<testing::RecordingShelfController>();
-    delegate().shelf().setShelfController(panel);
     send(VTCommand::Verb::addToShelf, {path("src/a.txt"), path("src/a.txt") + "\n", path("src/b.txt"), " "},
          std::nullopt);
 
     EXPECT_TRUE(logged("shelf: added/requested 2 path(s)"));
     EXPECT_EQ(staged(), (Strings{path("src/a.txt"), path("src/b.txt")}));
-    EXPECT_EQ(panel->shown, (std::vector<std::pair<std::optional<std::string>, bool>>{{std::nullopt, true}}));
+    EXPECT_TRUE(delegate().shelf().shelfWindowController().panel().isVisible());
+    EXPECT_TRUE(logged("shelf attach: explicit show with fallback frame"));
     const auto items = model().items();
 
     restartDelegate();
@@ -40,17 +38,22 @@ TEST_F(ShelfCommands, AddToShelfStagesPathsThatSurviveARestart) {
     send(VTCommand::Verb::addToShelf, {" ", "\n"}, std::nullopt);
     EXPECT_EQ(messages().back(), "shelf: no paths, ignored");
     send(VTCommand::Verb::addToShelf, {path("src/a.txt")}, std::nullopt);
-    EXPECT_EQ(messages().back(), "shelf: added/requested 1 path(s)");
+    const auto lines = messages();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "shelf: added/requested 1 path(s)"), 1);
     EXPECT_EQ(model().items(), items);
 }
 
 TEST_F(ShelfCommands, ShowShelfDocksTowardTheMenusFolder) {
-    auto panel = std::make_shared<testing::RecordingShelfController>();
-    delegate().shelf().setShelfController(panel);
+    writeFile(path("dest/.keep"), "");
     send(VTCommand::Verb::showShelf, {}, path("dest"));
+    ShelfWindowController& shelf = delegate().shelf().shelfWindowController();
+    EXPECT_TRUE(shelf.panel().isVisible());
+    // With no file-manager window in sight, the menu's folder is where the staged files would go.
+    ASSERT_TRUE(model().activeDestination());
+    EXPECT_EQ(model().activeDestination()->path, path("dest"));
     send(VTCommand::Verb::showShelf, {}, std::nullopt);
-    EXPECT_EQ(panel->shown, (std::vector<std::pair<std::optional<std::string>, bool>>{{path("dest"), true},
-                                                                                      {std::nullopt, true}}));
+    EXPECT_EQ(shelfShows(), 2);
+    EXPECT_FALSE(model().activeDestination());
 }
 
 TEST_F(ShelfCommands, MoveShelfHereMovesTheStagedFilesAndTakesThemOff) {

@@ -3,7 +3,6 @@
 #include "ShelfViewTest.h"
 
 #include "Veltrip/PanelWindow.h"
-#include "Veltrip/Shelf/ShelfCardWindow.h"
 #include "Veltrip/Shelf/ShelfClickArea.h"
 
 #include "VeltripCore/Channel/Preferences.h"
@@ -323,25 +322,6 @@ TEST_F(ShelfCard, NewFolderPromptCreatesOnlyWhileTheDestinationStays) {
     button("shelfNewFolder")->click();
     EXPECT_EQ(alerts_.shown().size(), 2u);
     EXPECT_EQ(created, Strings{"Stuff"});
-}
-
-// The card in its own window until the docked panel comes: a position picked in the card's menu is
-// stored, and one stored by Settings is adopted; either way the window takes that position's shape.
-TEST_F(ShelfCard, TheCardWindowStoresAndAdoptsThePosition) {
-    model().add({file("src/a.txt")});
-    ShelfCardWindow window(model(), ShelfView::Services{mainQueue_, scheduler_, alerts_, workspace_, {}, {}});
-    settle();
-
-    model().selectPosition(Position::bottom);
-    settle();
-    EXPECT_EQ(Preferences::shelfPosition(), Position::bottom);
-    const QSize docked = window.window().size();
-
-    Preferences::setShelfPosition(Position::right);
-    window.applyPositionPreference();
-    settle();
-    EXPECT_EQ(model().shelfPosition(), Position::right);
-    EXPECT_NE(window.window().size(), docked);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // The verbs that need no job of their own, through the delegate's dispatch.
 #include "AppProcess.h"
-#include "Fakes/RecordingShelfController.h"
 #include "GuiTest.h"
 
 #include "Veltrip/AppDelegate.h"
@@ -8,7 +7,6 @@
 #include "Veltrip/Destinations/DestinationsFeature.h"
 #include "Veltrip/FileJobs/TransferJobSteps.h"
 #include "Veltrip/PanelWindow.h"
-#include "Veltrip/Shelf/ShelfController.h"
 #include "Veltrip/Shelf/ShelfFeature.h"
 #include "Veltrip/SmallHandlers/SmallHandlersFeature.h"
 #include "Veltrip/Tray/StatusItem.h"
@@ -248,12 +246,7 @@ TEST_F(SmallHandlersTest, ReopenWorkspaceHandsTheSetIdToTheShelf) {
     delegate->process(command(VTCommand::Verb::reopenWorkspace, {}));
     EXPECT_EQ(countInLog("reopenWorkspace: no set id, ignored"), 2);
     delegate->process(command(VTCommand::Verb::reopenWorkspace, {}, "SET-1"));
-    EXPECT_EQ(lastMessage(), "reopenWorkspace: id=SET-1 no Shelf in this build, ignored");
-
-    auto shelf = std::make_shared<testing::RecordingShelfController>();
-    delegate->shelf().setShelfController(shelf);
-    delegate->process(command(VTCommand::Verb::reopenWorkspace, {}, "SET-1"));
-    EXPECT_EQ(shelf->reopened, std::vector<std::string>{"SET-1"});
+    EXPECT_EQ(lastMessage(), "shelf set: reopen id=SET-1 not found");
 }
 
 std::vector<std::pair<std::string, bool>> enabledStates(const std::vector<AppMenuEntry>& entries) {
@@ -267,7 +260,7 @@ std::vector<std::pair<std::string, bool>> enabledStates(const std::vector<AppMen
 
 TEST_F(SmallHandlersTest, TheTrayMenuEnablesWhatThisBuildCanDo) {
     EXPECT_EQ(enabledStates(delegate->tray().statusMenuEntries()),
-              (std::vector<std::pair<std::string, bool>>{{"Show Shelf", false},
+              (std::vector<std::pair<std::string, bool>>{{"Show Shelf", true},
                                                          {"Destinations…", true},
                                                          {"Activity History…", true},
                                                          {"Setup Health…", true},
@@ -275,12 +268,12 @@ TEST_F(SmallHandlersTest, TheTrayMenuEnablesWhatThisBuildCanDo) {
                                                          {"Check for Updates…", false},
                                                          {"Veltrip Support", true},
                                                          {"Quit Veltrip", true}}));
-    auto shelf = std::make_shared<testing::RecordingShelfController>();
-    delegate->shelf().setShelfController(shelf);
-    EXPECT_TRUE(enabledStates(delegate->tray().statusMenuEntries())[0].second);
+    // Without an X11 display the Shelf floats on its own.
     delegate->shelf().showShelf();
-    ASSERT_EQ(shelf->shown.size(), 1u);
-    EXPECT_EQ(shelf->shown[0], std::make_pair(std::optional<std::string>(), true));
+    EXPECT_TRUE(delegate->shelf().shelfWindowController().panel().isVisible());
+    EXPECT_EQ(countInLog("shelf: there is no X11 display to see the file manager's windows on; the Shelf floats "
+                         "on its own"),
+              1);
 }
 
 TEST_F(SmallHandlersTest, WithoutATrayTheIconIsMadeAnywayToShowWhenOneStarts) {

@@ -6,7 +6,7 @@
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Destinations/Favorites.h"
 #include "VeltripCore/Foundation/LogFormat.h"
-#include "VeltripDesktop/FinderWindowLocator.h"
+#include "Veltrip/Shelf/FinderWindowLocator.h"
 
 #include <sys/stat.h>
 

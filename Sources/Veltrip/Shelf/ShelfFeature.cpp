@@ -3,7 +3,6 @@
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/CurrentFolder/CurrentFolderFeature.h"
 #include "Veltrip/Images/ImagesFeature.h"
-#include "Veltrip/Shelf/ShelfCardWindow.h"
 
 #include "VeltripCore/Channel/VTLog.h"
 
@@ -11,17 +10,10 @@
 
 namespace veltrip {
 
-// Until the docked panel comes, the Shelf card shows in a window of its own.
-
 ShelfFeature::ShelfFeature(AppDelegate& app) : app_(app), shelfWindowController_(app.services()) {}
 
 void ShelfFeature::handleShowShelf(const VTCommand& command) {
-    if (!controller_) {
-        AppDelegate::logUnhandledVerb(command.verb);
-        return;
-    }
-    // The folder the menu was opened on is where the Shelf should dock.
-    controller_->showShelf(command.targetPath, true);
+    shelfWindowController_.showShelf(command.targetPath, true);
 }
 
 void ShelfFeature::handleAddToShelf(const VTCommand& command) {
@@ -31,23 +23,20 @@ void ShelfFeature::handleAddToShelf(const VTCommand& command) {
         return;
     }
     shelfWindowController_.model().add(paths);
-    if (controller_)
-        controller_->showShelf(std::nullopt, true);
+    shelfWindowController_.showShelf(std::nullopt, true);
     VTLog::write(fmt::format("shelf: added/requested {} path(s)", paths.size()));
 }
 
 void ShelfFeature::showShelf() {
-    if (controller_)
-        controller_->showShelf(std::nullopt, true);
+    shelfWindowController_.showShelf(std::nullopt, true);
 }
 
-bool ShelfFeature::isShelfVisible() const {
-    return controller_ && controller_->isShelfVisible();
+bool ShelfFeature::isShelfVisible() {
+    return shelfWindowController_.panel().isVisible();
 }
 
 void ShelfFeature::hideShelf() {
-    if (controller_)
-        controller_->hideShelf();
+    shelfWindowController_.closeShelf();
 }
 
 void ShelfFeature::installShelfCallbacks() {
@@ -67,13 +56,6 @@ void ShelfFeature::installShelfCallbacks() {
         if (auto self = weak.lock())
             self->currentFolder().handleGatherIntoNewFolder(parent, requestedName, sources);
     };
-    if (!controller_) {
-        AppServices& services = app_.services();
-        controller_ = std::make_shared<ShelfCardWindow>(
-            shelfWindowController_.model(),
-            ShelfView::Services{
-                services.mainQueue, services.scheduler, services.alerts, services.workspace, {}, {}});
-    }
 }
 
 void ShelfFeature::setKeyboardShuttleEnabled(bool enabled) {
@@ -87,12 +69,7 @@ KeyboardShuttle& ShelfFeature::keyboardShuttle() {
 }
 
 void ShelfFeature::applyPositionPreference() {
-    if (controller_)
-        controller_->applyPositionPreference();
-}
-
-void ShelfFeature::setShelfController(std::shared_ptr<ShelfController> controller) {
-    controller_ = std::move(controller);
+    shelfWindowController_.applyPositionPreference();
 }
 
 } // namespace veltrip

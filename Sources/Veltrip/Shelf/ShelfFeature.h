@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Veltrip/Shelf/ShelfController.h"
 #include "Veltrip/Shelf/ShelfWindowController.h"
 #include "Veltrip/Shuttle/KeyboardShuttle.h"
 
@@ -17,32 +16,29 @@ class ShelfFeature {
 public:
     explicit ShelfFeature(AppDelegate& app);
 
+    // Shows the Shelf toward the command's folder, when it names one.
     void handleShowShelf(const VTCommand& command);
-    // Stages the command's paths on the Shelf and asks for the Shelf to be shown.
+    // Stages the command's paths on the Shelf and shows it.
     void handleAddToShelf(const VTCommand& command);
     // The menu action.
     void showShelf();
-    bool isShelfVisible() const;
+    bool isShelfVisible();
     void hideShelf();
 
     // At launch: the Shelf's transfers go through the current-folder jobs' checks.
     void installShelfCallbacks();
     // At launch and from Settings: the shuttle's shortcuts on or off.
     void setKeyboardShuttleEnabled(bool enabled);
-    // Settings stored a new Shelf position: the Shelf's controller moves there, once it is installed.
+    // Settings stored a new Shelf position: the Shelf moves there.
     void applyPositionPreference();
     // Made on first use.
     KeyboardShuttle& keyboardShuttle();
 
     ShelfWindowController& shelfWindowController() { return shelfWindowController_; }
-    // The Shelf installs its controller here; none until then.
-    void setShelfController(std::shared_ptr<ShelfController> controller);
-    ShelfController* shelfController() const { return controller_.get(); }
 
 private:
     AppDelegate& app_;
     ShelfWindowController shelfWindowController_;
-    std::shared_ptr<ShelfController> controller_;
     std::unique_ptr<KeyboardShuttle> keyboardShuttle_;
 };
 

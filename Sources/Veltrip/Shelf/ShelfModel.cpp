@@ -77,6 +77,10 @@ void ShelfModel::setAccessibilityNeeded(bool needed) {
     assignIfChanged(Property::accessibilityNeeded, accessibilityNeeded_, needed);
 }
 
+void ShelfModel::setShelfPosition(ShelfDockGeometry::Position position) {
+    assignIfChanged(Property::shelfPosition, shelfPosition_, position);
+}
+
 bool ShelfModel::exists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;

@@ -88,6 +88,9 @@ public:
     void setExpandedContentHeight(double height);
     void setFinderFolderBlocked(bool blocked);
     void setAccessibilityNeeded(bool needed);
+    // The panel controller's copy of the position setting; the Shelf's own menu goes through
+    // selectPosition.
+    void setShelfPosition(ShelfDockGeometry::Position position);
 
     // The card's buttons and menus; installed by the panel controller, holding nothing of it strongly.
     std::function<void()> onMoveHere;

@@ -4,12 +4,12 @@
 #include "Veltrip/CurrentFolder/CurrentFolderFeature.h"
 #include "Veltrip/FileJobs/TransferJobSteps.h"
 #include "Veltrip/SetupHealth/SetupHealthFeature.h"
+#include "Veltrip/Shelf/FinderWindowLocator.h"
 #include "Veltrip/Shelf/ShelfFeature.h"
 
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/Shelf/Shelf.h"
-#include "VeltripDesktop/FinderWindowLocator.h"
 #include "VeltripDesktop/X11FinderSelectionReader.h"
 
 #include <fmt/format.h>
@@ -48,7 +48,7 @@ struct KeyboardShuttle::Desktop {
             *hotkeys,
             *selection,
             {},
-            {},
+            [&app] { return app.finderWindowLocator().isFinderContextActive(true); },
             [&app](std::function<void(CurrentFinderFolder)> completion) {
                 app.finderWindowLocator().readCurrentFolder(std::move(completion));
             },

@@ -125,12 +125,7 @@ void SmallHandlersFeature::handleReopenWorkspace(const VTCommand& command) {
         VTLog::write("reopenWorkspace: no set id, ignored");
         return;
     }
-    ShelfController* shelf = app_.shelf().shelfController();
-    if (!shelf) {
-        VTLog::write("reopenWorkspace: id=" + *command.targetPath + " no Shelf in this build, ignored");
-        return;
-    }
-    shelf->reopenSavedSet(*command.targetPath);
+    app_.shelf().shelfWindowController().reopenSavedSet(*command.targetPath);
 }
 
 void SmallHandlersFeature::handleCopyCdCommand(const VTCommand& command) {

@@ -27,7 +27,6 @@ TrayFeature::~TrayFeature() = default;
 bool TrayFeature::isAvailable(AppAction action) const {
     switch (action) {
     case AppAction::showShelf:
-        return app_.shelf().shelfController() != nullptr;
     case AppAction::showDestinations:
     case AppAction::showActivityHistory:
     case AppAction::showSetupHealth:

@@ -22,4 +22,8 @@ void FakeWindowServer::setJoinsAllSpaces(std::uint32_t window, bool joins) {
     joinChanges.emplace_back(window, joins);
 }
 
+void FakeWindowServer::setKeepsAbove(std::uint32_t window, bool above) {
+    windows[window].keepsAbove = above;
+}
+
 } // namespace veltrip::testing

@@ -15,12 +15,14 @@ public:
         bool onScreen = true;
         bool onAnySpace = true;
         bool joinsAllSpaces = false;
+        bool keepsAbove = false;
     };
 
     bool isOnScreen(std::uint32_t window) override;
     bool isOnAnySpace(std::uint32_t window) override;
     bool joinsAllSpaces(std::uint32_t window) override;
     void setJoinsAllSpaces(std::uint32_t window, bool joins) override;
+    void setKeepsAbove(std::uint32_t window, bool above) override;
 
     std::map<std::uint32_t, Window> windows;
     // (window, joins) per call, in order.

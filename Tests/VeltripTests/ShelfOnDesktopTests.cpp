@@ -1,0 +1,192 @@
+// The Shelf beside GNOME Files on a real X11 desktop the test starts itself: Xvfb, openbox, a
+// session bus of its own and nautilus in the temporary home, started by a FileManager1 ShowFolders
+// call as a desktop would. The app runs in this process on the desktop's event loop.
+#include "AppProcess.h"
+#include "RecordingWorkspace.h"
+#include "ScriptedAlertPresenter.h"
+#include "ScriptedFolderChooser.h"
+#include "SessionBusDaemon.h"
+#include "TempHome.h"
+#include "XDesktop.h"
+
+#include "Veltrip/AppDelegate.h"
+#include "Veltrip/Shelf/QtShelfPanel.h"
+#include "Veltrip/Shelf/ShelfFeature.h"
+
+#include "VeltripDesktop/QtMainQueue.h"
+#include "VeltripDesktop/QtPasteboard.h"
+#include "VeltripDesktop/QtScheduler.h"
+#include "VeltripDesktop/X11FinderHost.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace veltrip {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ShelfOnDesktopTest : public testing::TempHome {
+protected:
+    void start(const testing::XDesktop::Options& options) {
+        desktop_ = std::make_unique<testing::XDesktop>(options);
+        ASSERT_TRUE(desktop_->ready())
+            << "Xvfb or openbox did not start (scripts/install-deps installs them)";
+        ::setenv("DISPLAY", desktop_->display().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // GNOME Files keeps its settings in memory and talks to no accessibility bus.
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
+        ::setenv("NO_AT_BRIDGE", "1", 1);
+        bus_ = std::make_unique<testing::SessionBusDaemon>(
+            root(), std::vector<std::string>{"/usr/share/dbus-1/services"});
+        ASSERT_FALSE(bus_->address().empty());
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+        std::filesystem::create_directories(path("A"));
+        std::filesystem::create_directories(path("B"));
+
+        AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
+        host_ = std::shared_ptr<X11FinderHost>(X11FinderHost::connect());
+        ASSERT_NE(host_, nullptr);
+        services.finderHost = host_;
+        delegate_ = std::make_unique<AppDelegate>(QStringList{}, services);
+        delegate_->shelf().installShelfCallbacks();
+    }
+    void TearDown() override {
+        delegate_.reset();
+        host_.reset();
+        if (desktop_ && desktop_->ready() && bus_) {
+            // Nautilus leaves with the bus and the display; ask first so it ends cleanly.
+            QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall("org.gnome.Nautilus",
+                                                                              "/org/gnome/Nautilus",
+                                                                              "org.gtk.Actions", "Activate")
+                                               << QString("quit") << QVariantList() << QVariantMap());
+        }
+        application_.reset();
+        bus_.reset();
+        desktop_.reset();
+        TempHome::TearDown();
+    }
+
+    void showFolder(const std::string& folder) {
+        QDBusMessage show =
+            QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                           "org.freedesktop.FileManager1", "ShowFolders");
+        show << QStringList{QUrl::fromLocalFile(QString::fromStdString(folder)).toString()} << QString();
+        QDBusConnection::sessionBus().call(show, QDBus::Block, 30000);
+    }
+    static bool runUntil(const std::function<bool()>& done, int milliseconds = 30000) {
+        QDeadlineTimer guard(milliseconds);
+        while (!done() && !guard.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    ShelfWindowController& shelf() { return delegate_->shelf().shelfWindowController(); }
+    // The file manager's front window and the frame the user sees, y-up.
+    std::optional<Rect> finderFrame() {
+        auto& locator = shelf().finderWindowLocator();
+        const auto window = locator.focusedFinderAXWindow();
+        if (!window)
+            return std::nullopt;
+        const auto bounds = host_->frame(*window);
+        return bounds ? locator.appKitFrameFromTopLeftBounds(*bounds) : std::nullopt;
+    }
+    bool dockedRightOfFinder() {
+        const auto frame = finderFrame();
+        return frame && shelf().panel().isVisible() &&
+               std::abs(shelf().panel().frame().x - (frame->maxX() + 8)) < 1;
+    }
+    std::string run(const std::string& command) {
+        return testing::runProcess({"/bin/sh", "-c", command}).output;
+    }
+    std::string frontWindowId() {
+        return std::to_string(*shelf().finderWindowLocator().focusedFinderAXWindow());
+    }
+
+    std::unique_ptr<testing::XDesktop> desktop_;
+    std::unique_ptr<testing::SessionBusDaemon> bus_;
+    std::unique_ptr<QApplication> application_;
+    QtMainQueue mainQueue_;
+    QtScheduler scheduler_;
+    testing::ScriptedAlertPresenter alerts_;
+    testing::ScriptedFolderChooser folders_;
+    testing::RecordingWorkspace workspace_;
+    QtPasteboard pasteboard_;
+    std::shared_ptr<X11FinderHost> host_;
+    std::unique_ptr<AppDelegate> delegate_;
+
+private:
+    int argc_ = 1;
+    char name_[8] = "veltrip";
+    char* argv_[2] = {name_, nullptr};
+};
+
+TEST_F(ShelfOnDesktopTest, DocksBesideGnomeFilesFollowsHidesReturnsAndMovesIntoItsFolder) {
+    start({});
+    const std::string staged = path("staged.txt");
+    writeFile(staged, "staged");
+    showFolder(path("A"));
+    ASSERT_TRUE(runUntil([&] { return finderFrame().has_value(); })) << "GNOME Files showed no window";
+
+    delegate_->process(VTCommand(VTCommand::Verb::addToShelf, {staged}, std::nullopt, std::nullopt,
+                                 std::nullopt, std::nullopt, std::nullopt, "CMD", Date::now()));
+    ASSERT_TRUE(runUntil([&] { return dockedRightOfFinder(); }));
+    ASSERT_TRUE(runUntil([&] {
+        const auto& destination = shelf().model().activeDestination();
+        return destination && destination->path == path("A");
+    })) << "the Shelf never learnt folder A";
+
+    // An EWMH move through the window manager.
+    const std::string window = frontWindowId();
+    const Rect before = *finderFrame();
+    run("xdotool windowmove " + window + " 40 60");
+    ASSERT_TRUE(
+        runUntil([&] { return finderFrame() && finderFrame()->x != before.x && dockedRightOfFinder(); }));
+
+    run("xdotool windowminimize " + window);
+    ASSERT_TRUE(runUntil([&] { return !shelf().panel().isVisible(); }));
+    EXPECT_TRUE(shelf().isWaitingForFinder());
+    run("xdotool windowactivate " + window);
+    ASSERT_TRUE(runUntil([&] { return dockedRightOfFinder(); }));
+
+    // A window on folder B comes to the front; the Shelf goes with it and takes its folder.
+    showFolder(path("B"));
+    ASSERT_TRUE(runUntil([&] {
+        const auto& destination = shelf().model().activeDestination();
+        return destination && destination->path == path("B") && dockedRightOfFinder();
+    })) << "the Shelf never took folder B";
+
+    shelf().model().onMoveHere();
+    ASSERT_TRUE(runUntil([&] { return exists(path("B/staged.txt")); }));
+    EXPECT_FALSE(exists(staged));
+    ASSERT_TRUE(runUntil([&] { return shelf().model().items().empty(); }));
+}
+
+TEST_F(ShelfOnDesktopTest, OnTheSecondScreenTheShelfDocksBesideTheWindowThere) {
+    start({.screens = {"1024x768x24", "1280x1024x24"}});
+    ASSERT_EQ(host_->screens().size(), 2u);
+    writeFile(path("staged.txt"), "staged");
+    showFolder(path("A"));
+    ASSERT_TRUE(runUntil([&] { return finderFrame().has_value(); })) << "GNOME Files showed no window";
+    run("xdotool windowsize " + frontWindowId() + " 600 400 windowmove " + frontWindowId() + " 1100 500");
+    ASSERT_TRUE(runUntil([&] { return finderFrame() && finderFrame()->x >= 1024; }));
+    delegate_->process(VTCommand(VTCommand::Verb::addToShelf, {path("staged.txt")}, std::nullopt,
+                                 std::nullopt, std::nullopt, std::nullopt, std::nullopt, "CMD", Date::now()));
+    ASSERT_TRUE(runUntil([&] { return dockedRightOfFinder(); }));
+    // In the desktop's own coordinates the Shelf's top lines up with the window's top.
+    const auto window = shelf().finderWindowLocator().focusedFinderAXWindow();
+    const Rect bounds = *host_->frame(*window);
+    const QRect shelfRect = dynamic_cast<QWidget&>(shelf().panel()).geometry();
+    EXPECT_EQ(shelfRect.x(), static_cast<int>(bounds.maxX() + 8));
+    EXPECT_EQ(shelfRect.y(), static_cast<int>(bounds.y));
+}
+
+} // namespace
+} // namespace veltrip
