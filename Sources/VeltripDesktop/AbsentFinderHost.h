@@ -11,7 +11,8 @@ namespace veltrip {
 class AbsentFinderHost final : public FinderHost {
 public:
     // `reason`: why this session hides the file manager's windows, when it is known to.
-    explicit AbsentFinderHost(std::optional<std::string> reason = std::nullopt) : reason_(std::move(reason)) {}
+    explicit AbsentFinderHost(std::optional<std::string> reason = std::nullopt)
+        : reason_(std::move(reason)) {}
 
     std::optional<int> finderProcessIdentifier() override { return std::nullopt; }
     bool isFinderActive() override { return false; }
@@ -30,7 +31,9 @@ public:
     std::optional<std::string> subrole(WindowID) override { return std::nullopt; }
     std::optional<std::vector<WindowListEntry>> windowList() override { return std::nullopt; }
     std::vector<Screen> screens() override { return DesktopScreens::current(); }
-    std::optional<std::string> frontWindowFolderURL(std::chrono::milliseconds) override { return std::nullopt; }
+    std::optional<std::string> frontWindowFolderURL(std::chrono::milliseconds) override {
+        return std::nullopt;
+    }
     int startObserving(int, NotificationHandler) override { return cannotComplete; }
     void stopObserving() override {}
     int addApplicationNotification(const std::string&) override { return cannotComplete; }

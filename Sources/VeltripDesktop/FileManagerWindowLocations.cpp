@@ -46,7 +46,8 @@ std::optional<OpenWindows> decode(const QVariant& value) {
     return windows;
 }
 
-std::optional<std::string> textProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+std::optional<std::string> textProperty(xcb_connection_t* connection, xcb_window_t window,
+                                        xcb_atom_t property) {
     auto* reply = xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
         nullptr);
@@ -73,8 +74,9 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
 std::optional<OpenWindows> read(QDBusConnection bus, std::chrono::milliseconds timeout) {
     if (!bus.isConnected())
         return std::nullopt;
-    QDBusMessage get = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                                      "org.freedesktop.DBus.Properties", "Get");
+    QDBusMessage get =
+        QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                       "org.freedesktop.DBus.Properties", "Get");
     get << QString("org.freedesktop.FileManager1") << QString("OpenWindowsWithLocations");
     // A property read must not start a file manager that is not running.
     get.setAutoStartService(false);
@@ -100,8 +102,8 @@ std::optional<std::vector<std::string>> readWindowStack(const std::string& displ
     if (screen == nullptr || stacking == XCB_ATOM_NONE)
         return std::nullopt;
     auto* reply = xcb_get_property_reply(
-        connection.get(), xcb_get_property(connection.get(), 0, screen->root, stacking, XCB_ATOM_WINDOW, 0, 4096),
-        nullptr);
+        connection.get(),
+        xcb_get_property(connection.get(), 0, screen->root, stacking, XCB_ATOM_WINDOW, 0, 4096), nullptr);
     if (reply == nullptr)
         return std::nullopt;
     std::vector<xcb_window_t> windows;

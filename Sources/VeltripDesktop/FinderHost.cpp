@@ -16,7 +16,8 @@ namespace {
 bool finderIsAWaylandClient() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* backend = std::getenv("GDK_BACKEND");
-    return wayland != nullptr && *wayland != '\0' && (backend == nullptr || std::strstr(backend, "x11") != backend);
+    return wayland != nullptr && *wayland != '\0' &&
+           (backend == nullptr || std::strstr(backend, "x11") != backend);
 }
 
 } // namespace

@@ -30,11 +30,11 @@ template <class T> Reply<T> wrap(T* reply) {
     return Reply<T>(reply, &std::free);
 }
 
-const std::array<const char*, 3> applicationNotificationNames = {"AXFocusedWindowChanged", "AXMainWindowChanged",
-                                                                 "AXWindowCreated"};
-const std::array<const char*, 6> windowNotificationNames = {"AXWindowMoved",          "AXWindowResized",
-                                                            "AXWindowMiniaturized",   "AXWindowDeminiaturized",
-                                                            "AXUIElementDestroyed",   "AXTitleChanged"};
+const std::array<const char*, 3> applicationNotificationNames = {"AXFocusedWindowChanged",
+                                                                 "AXMainWindowChanged", "AXWindowCreated"};
+const std::array<const char*, 6> windowNotificationNames = {"AXWindowMoved",        "AXWindowResized",
+                                                            "AXWindowMiniaturized", "AXWindowDeminiaturized",
+                                                            "AXUIElementDestroyed", "AXTitleChanged"};
 
 template <std::size_t N> bool isOneOf(const std::array<const char*, N>& names, const std::string& name) {
     return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
@@ -121,7 +121,8 @@ struct X11FinderHost::Connection {
 };
 
 std::unique_ptr<X11FinderHost> X11FinderHost::connect(const std::string& displayName,
-                                                      const QString& busConnectionName, int selfProcessIdentifier) {
+                                                      const QString& busConnectionName,
+                                                      int selfProcessIdentifier) {
     auto connection = std::make_unique<Connection>();
     int screen = 0;
     connection->xcb = xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screen);
@@ -134,8 +135,9 @@ std::unique_ptr<X11FinderHost> X11FinderHost::connect(const std::string& display
         return nullptr;
     connection->root = roots.data->root;
     connection->displayName = displayName;
-    return std::unique_ptr<X11FinderHost>(new X11FinderHost(
-        std::move(connection), busConnectionName, selfProcessIdentifier != 0 ? selfProcessIdentifier : ::getpid()));
+    return std::unique_ptr<X11FinderHost>(
+        new X11FinderHost(std::move(connection), busConnectionName,
+                          selfProcessIdentifier != 0 ? selfProcessIdentifier : ::getpid()));
 }
 
 X11FinderHost::X11FinderHost(std::unique_ptr<Connection> connection, QString busConnectionName,
@@ -154,7 +156,8 @@ X11FinderHost::X11FinderHost(std::unique_ptr<Connection> connection, QString bus
                      [this] { refreshFinderProcess(); });
     refreshFinderProcess();
 
-    const auto clients = connection_->values(connection_->ask(connection_->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW));
+    const auto clients =
+        connection_->values(connection_->ask(connection_->root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW));
     if (clients)
         knownClients_.insert(clients->begin(), clients->end());
     lastActive_ = activeWindow();
@@ -186,7 +189,8 @@ void X11FinderHost::takeQueuedEvents() {
         queued_.emplace_back(reinterpret_cast<std::uint8_t*>(event), &std::free);
     if (!queued_.empty() && !drainPosted_) {
         drainPosted_ = true;
-        QMetaObject::invokeMethod(this, [this] { readEvents(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { readEvents(); }, Qt::QueuedConnection);
     }
 }
 
@@ -204,7 +208,8 @@ void X11FinderHost::readEvents() {
 }
 
 std::optional<FinderHost::WindowID> X11FinderHost::activeWindow() {
-    const auto value = connection_->values(connection_->ask(connection_->root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW));
+    const auto value =
+        connection_->values(connection_->ask(connection_->root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW));
     if (!value || value->empty() || value->front() == 0)
         return std::nullopt;
     return value->front();
@@ -218,8 +223,8 @@ std::optional<int> X11FinderHost::processOf(WindowID window) {
 }
 
 std::vector<FinderHost::WindowID> X11FinderHost::stackingTopDown() {
-    auto value =
-        connection_->values(connection_->ask(connection_->root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW));
+    auto value = connection_->values(
+        connection_->ask(connection_->root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW));
     if (!value)
         return {};
     std::reverse(value->begin(), value->end());
@@ -243,7 +248,8 @@ std::vector<FinderHost::WindowID> X11FinderHost::finderWindowsTopDown() {
 }
 
 std::vector<std::uint32_t> X11FinderHost::atomsOf(WindowID window, const char* property) {
-    return connection_->values(connection_->ask(window, property, XCB_ATOM_ATOM)).value_or(std::vector<std::uint32_t>{});
+    return connection_->values(connection_->ask(window, property, XCB_ATOM_ATOM))
+        .value_or(std::vector<std::uint32_t>{});
 }
 
 bool X11FinderHost::hasState(WindowID window, const char* state) {
@@ -258,7 +264,8 @@ std::optional<std::string> X11FinderHost::windowClass(WindowID window) {
 FinderHost::WindowID X11FinderHost::decorationOf(WindowID window) {
     WindowID current = window;
     for (int depth = 0; depth < 16; ++depth) {
-        auto tree = wrap(xcb_query_tree_reply(connection_->xcb, xcb_query_tree(connection_->xcb, current), nullptr));
+        auto tree =
+            wrap(xcb_query_tree_reply(connection_->xcb, xcb_query_tree(connection_->xcb, current), nullptr));
         if (!tree || tree->parent == connection_->root || tree->parent == 0)
             return current;
         current = tree->parent;
@@ -279,9 +286,10 @@ bool X11FinderHost::isFinderActive() {
 
 bool X11FinderHost::isFinderHidden() {
     const auto windows = finderWindowsTopDown();
-    const bool result = !windows.empty() && std::all_of(windows.begin(), windows.end(), [this](WindowID window) {
-                            return hasState(window, "_NET_WM_STATE_HIDDEN");
-                        });
+    const bool result =
+        !windows.empty() && std::all_of(windows.begin(), windows.end(), [this](WindowID window) {
+            return hasState(window, "_NET_WM_STATE_HIDDEN");
+        });
     takeQueuedEvents();
     return result;
 }
@@ -309,11 +317,12 @@ std::optional<std::string> X11FinderHost::frontmostApplication() {
 }
 
 bool X11FinderHost::isAccessibilityTrusted() {
-    const auto check = connection_->values(
-        connection_->ask(connection_->root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW));
+    const auto check =
+        connection_->values(connection_->ask(connection_->root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW));
     bool result = false;
     if (check && !check->empty()) {
-        const auto own = connection_->values(connection_->ask(check->front(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW));
+        const auto own = connection_->values(
+            connection_->ask(check->front(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW));
         result = own && !own->empty() && own->front() == check->front();
     }
     takeQueuedEvents();
@@ -364,7 +373,8 @@ std::optional<bool> X11FinderHost::isMinimized(WindowID window) {
     takeQueuedEvents();
     if (!states)
         return std::nullopt;
-    return std::find(states->begin(), states->end(), connection_->atom("_NET_WM_STATE_HIDDEN")) != states->end();
+    return std::find(states->begin(), states->end(), connection_->atom("_NET_WM_STATE_HIDDEN")) !=
+           states->end();
 }
 
 std::optional<bool> X11FinderHost::isFullScreen(WindowID window) {
@@ -372,12 +382,14 @@ std::optional<bool> X11FinderHost::isFullScreen(WindowID window) {
     takeQueuedEvents();
     if (!states)
         return std::nullopt;
-    return std::find(states->begin(), states->end(), connection_->atom("_NET_WM_STATE_FULLSCREEN")) != states->end();
+    return std::find(states->begin(), states->end(), connection_->atom("_NET_WM_STATE_FULLSCREEN")) !=
+           states->end();
 }
 
 FrameCookies X11FinderHost::Connection::askFrame(xcb_window_t window) {
     return {xcb_get_geometry(xcb, window), xcb_translate_coordinates(xcb, window, root, 0, 0),
-            ask(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL), ask(window, "_GTK_FRAME_EXTENTS", XCB_ATOM_CARDINAL)};
+            ask(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL),
+            ask(window, "_GTK_FRAME_EXTENTS", XCB_ATOM_CARDINAL)};
 }
 
 std::optional<Rect> X11FinderHost::Connection::frame(const FrameCookies& cookies) {
@@ -416,8 +428,8 @@ std::optional<std::string> X11FinderHost::subrole(WindowID window) {
     const auto types = atomsOf(window, "_NET_WM_WINDOW_TYPE");
     std::optional<std::string> result;
     if (!types.empty()) {
-        auto name = wrap(xcb_get_atom_name_reply(connection_->xcb, xcb_get_atom_name(connection_->xcb, types.front()),
-                                                 nullptr));
+        auto name = wrap(xcb_get_atom_name_reply(
+            connection_->xcb, xcb_get_atom_name(connection_->xcb, types.front()), nullptr));
         if (name)
             result = std::string(xcb_get_atom_name_name(name.get()),
                                  static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())));
@@ -427,8 +439,8 @@ std::optional<std::string> X11FinderHost::subrole(WindowID window) {
 }
 
 std::optional<std::vector<FinderHost::WindowListEntry>> X11FinderHost::windowList() {
-    auto stack =
-        connection_->values(connection_->ask(connection_->root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW));
+    auto stack = connection_->values(
+        connection_->ask(connection_->root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW));
     if (!stack) {
         takeQueuedEvents();
         return std::nullopt;
@@ -468,14 +480,15 @@ std::optional<std::vector<FinderHost::WindowListEntry>> X11FinderHost::windowLis
         const auto has = [](const std::vector<std::uint32_t>& list, xcb_atom_t value) {
             return std::find(list.begin(), list.end(), value) != list.end();
         };
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !bounds || has(states, hidden) ||
-            has(types, desktopType))
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !bounds ||
+            has(states, hidden) || has(types, desktopType))
             continue;
         if (!desktop.empty() && desktop.front() != 0xFFFFFFFF && currentDesktop && !currentDesktop->empty() &&
             desktop.front() != currentDesktop->front())
             continue;
         WindowListEntry entry{(*stack)[i], {}, 0, *bounds};
-        const std::optional<int> owner = pid.empty() ? std::nullopt : std::optional<int>(static_cast<int>(pid.front()));
+        const std::optional<int> owner =
+            pid.empty() ? std::nullopt : std::optional<int>(static_cast<int>(pid.front()));
         if (owner && owner == finderProcess_)
             entry.ownerName = finderOwnerName;
         else if (owner == selfProcessIdentifier_)
@@ -502,8 +515,8 @@ std::optional<std::string> X11FinderHost::frontWindowFolderURL(std::chrono::mill
     const auto openWindows = FileManagerWindowLocations::read(bus, timeout);
     if (!openWindows)
         return std::nullopt;
-    return FileManagerWindowLocations::frontLocation(*openWindows,
-                                                     FileManagerWindowLocations::readWindowStack(connection_->displayName));
+    return FileManagerWindowLocations::frontLocation(
+        *openWindows, FileManagerWindowLocations::readWindowStack(connection_->displayName));
 }
 
 int X11FinderHost::startObserving(int processIdentifier, NotificationHandler handler) {
@@ -627,7 +640,8 @@ void X11FinderHost::windowChanged(WindowID window) {
     const auto previous = found->second.frame;
     found->second.frame = current;
     const bool moved = !previous || previous->x != current->x || previous->y != current->y;
-    const bool resized = !previous || previous->width != current->width || previous->height != current->height;
+    const bool resized =
+        !previous || previous->width != current->width || previous->height != current->height;
     // The entry can go while the handler runs.
     const std::set<std::string> names = found->second.names;
     if (moved && names.count("AXWindowMoved") > 0)
@@ -659,7 +673,8 @@ void X11FinderHost::handle(const std::uint8_t* event) {
             const char* name = hidden ? "AXWindowMiniaturized" : "AXWindowDeminiaturized";
             if (again->second.names.count(name) > 0)
                 notify(name);
-        } else if (property->atom == connection_->atom("_NET_WM_NAME") || property->atom == XCB_ATOM_WM_NAME) {
+        } else if (property->atom == connection_->atom("_NET_WM_NAME") ||
+                   property->atom == XCB_ATOM_WM_NAME) {
             if (found->second.names.count("AXTitleChanged") > 0)
                 notify("AXTitleChanged");
         }

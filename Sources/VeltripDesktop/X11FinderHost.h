@@ -71,7 +71,8 @@ private:
         WindowID decoration = 0;
     };
 
-    X11FinderHost(std::unique_ptr<Connection> connection, QString busConnectionName, int selfProcessIdentifier);
+    X11FinderHost(std::unique_ptr<Connection> connection, QString busConnectionName,
+                  int selfProcessIdentifier);
 
     void refreshFinderProcess();
     std::optional<WindowID> activeWindow();

@@ -18,7 +18,8 @@ public:
     RepeatingTimer& operator=(const RepeatingTimer&) = delete;
 
     // First fires `firstDelay` from now, then every `interval`; a running timer starts over.
-    void start(std::chrono::milliseconds firstDelay, std::chrono::milliseconds interval, std::function<void()> tick);
+    void start(std::chrono::milliseconds firstDelay, std::chrono::milliseconds interval,
+               std::function<void()> tick);
     void stop();
     bool isRunning() const { return state_ != nullptr; }
 
@@ -27,7 +28,8 @@ private:
         std::chrono::milliseconds interval;
         std::function<void()> tick;
     };
-    static void schedule(Scheduler& scheduler, const std::shared_ptr<State>& state, std::chrono::milliseconds delay);
+    static void schedule(Scheduler& scheduler, const std::shared_ptr<State>& state,
+                         std::chrono::milliseconds delay);
 
     Scheduler& scheduler_;
     // Scheduled ticks hold this weakly: replacing or dropping it ends them.

@@ -50,7 +50,8 @@ XDesktop::XDesktop(const Options& options) {
     server_ = ::fork();
     if (server_ == 0) {
         ::close(ready[0]);
-        std::vector<std::string> arguments = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-nolisten", "tcp"};
+        std::vector<std::string> arguments = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-nolisten",
+                                              "tcp"};
         for (std::size_t i = 0; i < options.screens.size(); ++i) {
             arguments.push_back("-screen");
             arguments.push_back(std::to_string(i));

@@ -58,11 +58,13 @@ protected:
     void SetUp() override {
         TempHome::SetUp();
         desktop_ = std::make_unique<testing::XDesktop>();
-        ASSERT_TRUE(desktop_->ready()) << "Xvfb or openbox did not start (scripts/install-deps installs them)";
+        ASSERT_TRUE(desktop_->ready())
+            << "Xvfb or openbox did not start (scripts/install-deps installs them)";
         application_ = std::make_unique<QCoreApplication>(argc_, argv_);
         bus_ = std::make_unique<testing::SessionBusDaemon>(root());
         ASSERT_FALSE(bus_->address().empty());
-        QDBusConnection connection = QDBusConnection::connectToBus(QString::fromStdString(bus_->address()), "host");
+        QDBusConnection connection =
+            QDBusConnection::connectToBus(QString::fromStdString(bus_->address()), "host");
         ASSERT_TRUE(connection.registerVirtualObject("/org/freedesktop/FileManager1", &fileManager_));
         ASSERT_TRUE(connection.registerService("org.freedesktop.FileManager1"));
         xcb_ = xcb_connect(desktop_->display().c_str(), nullptr);
@@ -97,8 +99,8 @@ protected:
         xcb_flush(xcb_);
     }
     void setCardinals(xcb_window_t window, const char* property, std::vector<std::uint32_t> values) {
-        xcb_change_property(xcb_, XCB_PROP_MODE_REPLACE, window, atom(property), XCB_ATOM_CARDINAL, 32, values.size(),
-                            values.data());
+        xcb_change_property(xcb_, XCB_PROP_MODE_REPLACE, window, atom(property), XCB_ATOM_CARDINAL, 32,
+                            values.size(), values.data());
         xcb_flush(xcb_);
     }
     void clientMessage(xcb_window_t window, const char* type, std::array<std::uint32_t, 5> data) {
@@ -108,24 +110,26 @@ protected:
         event.window = window;
         event.type = atom(type);
         std::copy(data.begin(), data.end(), event.data.data32);
-        xcb_send_event(xcb_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        xcb_send_event(xcb_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&event));
         xcb_flush(xcb_);
     }
 
     // A top-level window, mapped and managed by openbox, made by process `pid`.
-    xcb_window_t makeWindow(int pid, const std::string& title, const std::string& className, int x, int y, int w,
-                            int h) {
+    xcb_window_t makeWindow(int pid, const std::string& title, const std::string& className, int x, int y,
+                            int w, int h) {
         const xcb_window_t window = xcb_generate_id(xcb_);
-        xcb_create_window(xcb_, XCB_COPY_FROM_PARENT, window, root_, x, y, w, h, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_create_window(xcb_, XCB_COPY_FROM_PARENT, window, root_, x, y, w, h, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         setCardinals(window, "_NET_WM_PID", {static_cast<std::uint32_t>(pid)});
         setText(window, "_NET_WM_NAME", "UTF8_STRING", title);
-        setText(window, "WM_CLASS", "STRING", className + std::string(1, '\0') + className + std::string(1, '\0'));
+        setText(window, "WM_CLASS", "STRING",
+                className + std::string(1, '\0') + className + std::string(1, '\0'));
         // Where openbox puts a window itself, it does so by program position hints.
         const std::uint32_t hints[18] = {1 | 4 | 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        xcb_change_property(xcb_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
-                            18, hints);
+        xcb_change_property(xcb_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
         xcb_map_window(xcb_, window);
         xcb_flush(xcb_);
         EXPECT_TRUE(runUntil([&] { return host_->frame(window) && managed(window); }));
@@ -133,7 +137,8 @@ protected:
     }
     bool managed(xcb_window_t window) {
         auto* reply = xcb_get_property_reply(
-            xcb_, xcb_get_property(xcb_, 0, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
+            xcb_, xcb_get_property(xcb_, 0, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+            nullptr);
         const bool has = reply != nullptr && xcb_get_property_value_length(reply) == 16;
         std::free(reply);
         return has;
@@ -144,7 +149,8 @@ protected:
     }
     xcb_window_t activeWindow() {
         auto* reply = xcb_get_property_reply(
-            xcb_, xcb_get_property(xcb_, 0, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+            xcb_, xcb_get_property(xcb_, 0, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
         xcb_window_t window = 0;
         if (reply != nullptr && xcb_get_property_value_length(reply) == 4)
             window = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
@@ -229,9 +235,10 @@ TEST_F(X11FinderHostTest, ReportsTheObservedWindowsChanges) {
               FinderHost::success);
     for (const char* name : {"AXFocusedWindowChanged", "AXWindowCreated"})
         EXPECT_EQ(host_->addApplicationNotification(name), FinderHost::success);
-    EXPECT_EQ(host_->addApplicationNotification("AXWindowCreated"), FinderHost::notificationAlreadyRegistered);
-    for (const char* name : {"AXWindowMoved", "AXWindowResized", "AXWindowMiniaturized", "AXWindowDeminiaturized",
-                             "AXUIElementDestroyed", "AXTitleChanged"})
+    EXPECT_EQ(host_->addApplicationNotification("AXWindowCreated"),
+              FinderHost::notificationAlreadyRegistered);
+    for (const char* name : {"AXWindowMoved", "AXWindowResized", "AXWindowMiniaturized",
+                             "AXWindowDeminiaturized", "AXUIElementDestroyed", "AXTitleChanged"})
         EXPECT_EQ(host_->addWindowNotification(window, name), FinderHost::success);
 
     const std::uint32_t moveTo[] = {300, 200};

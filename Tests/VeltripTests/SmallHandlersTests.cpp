@@ -271,9 +271,10 @@ TEST_F(SmallHandlersTest, TheTrayMenuEnablesWhatThisBuildCanDo) {
     // Without an X11 display the Shelf floats on its own.
     delegate->shelf().showShelf();
     EXPECT_TRUE(delegate->shelf().shelfWindowController().panel().isVisible());
-    EXPECT_EQ(countInLog("shelf: there is no X11 display to see the file manager's windows on; the Shelf floats "
-                         "on its own"),
-              1);
+    EXPECT_EQ(
+        countInLog("shelf: there is no X11 display to see the file manager's windows on; the Shelf floats "
+                   "on its own"),
+        1);
 }
 
 TEST_F(SmallHandlersTest, WithoutATrayTheIconIsMadeAnywayToShowWhenOneStarts) {

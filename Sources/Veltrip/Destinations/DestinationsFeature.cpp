@@ -2,11 +2,11 @@
 
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/Destinations/DestinationManagerWindowController.h"
+#include "Veltrip/Shelf/FinderWindowLocator.h"
 
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Destinations/Favorites.h"
 #include "VeltripCore/Foundation/LogFormat.h"
-#include "Veltrip/Shelf/FinderWindowLocator.h"
 
 #include <sys/stat.h>
 

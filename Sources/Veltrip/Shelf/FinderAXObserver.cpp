@@ -28,7 +28,8 @@ bool FinderAXObserver::start(int processIdentifier, Handler notificationHandler)
             notificationHandler_(name);
     });
     if (created != FinderHost::success) {
-        VTLog::write(fmt::format("shelf attach: AXObserverCreate failed pid={} result={}", processIdentifier, created));
+        VTLog::write(fmt::format("shelf attach: AXObserverCreate failed pid={} result={}", processIdentifier,
+                                 created));
         notificationHandler_ = nullptr;
         return false;
     }
@@ -38,7 +39,8 @@ bool FinderAXObserver::start(int processIdentifier, Handler notificationHandler)
         if (added(result))
             ++addedCount;
         else
-            VTLog::write(fmt::format("shelf attach: Finder AX app notification {} unavailable result={}", name, result));
+            VTLog::write(fmt::format("shelf attach: Finder AX app notification {} unavailable result={}",
+                                     name, result));
     }
     if (addedCount == 0) {
         VTLog::write("shelf attach: Finder AX app notifications unavailable");
@@ -64,8 +66,8 @@ void FinderAXObserver::observeWindow(std::optional<WindowID> window) {
         if (added(result))
             ++addedCount;
         else
-            VTLog::write(
-                fmt::format("shelf attach: Finder AX window notification {} unavailable result={}", name, result));
+            VTLog::write(fmt::format("shelf attach: Finder AX window notification {} unavailable result={}",
+                                     name, result));
     }
     if (addedCount > 0)
         observedWindow_ = window;

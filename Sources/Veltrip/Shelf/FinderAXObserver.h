@@ -18,8 +18,8 @@ public:
     using WindowID = FinderHost::WindowID;
     using Handler = std::function<void(const std::string& name)>;
 
-    static constexpr std::array<const char*, 3> appNotifications = {"AXFocusedWindowChanged", "AXMainWindowChanged",
-                                                                    "AXWindowCreated"};
+    static constexpr std::array<const char*, 3> appNotifications = {"AXFocusedWindowChanged",
+                                                                    "AXMainWindowChanged", "AXWindowCreated"};
     static constexpr std::array<const char*, 6> windowNotifications = {
         "AXWindowMoved",          "AXWindowResized",      "AXWindowMiniaturized",
         "AXWindowDeminiaturized", "AXUIElementDestroyed", "AXTitleChanged"};

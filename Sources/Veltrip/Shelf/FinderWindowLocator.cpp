@@ -32,8 +32,8 @@ std::string FinderWindowLocator::displayName(const std::string& path) {
     return ReferenceFormat::name(path);
 }
 
-std::optional<ShelfHerePolicy::Destination> FinderWindowLocator::destination(bool finderIsActive,
-                                                                            const std::optional<std::string>& path) {
+std::optional<ShelfHerePolicy::Destination>
+FinderWindowLocator::destination(bool finderIsActive, const std::optional<std::string>& path) {
     return ShelfHerePolicy::destination(finderIsActive, path, displayName, FileSystem::isDirectory);
 }
 
@@ -95,8 +95,8 @@ std::optional<FinderWindowLocator::WindowID> FinderWindowLocator::focusedFinderA
     if (!read.window) {
         const auto main = host_.mainWindow();
         if (!main.window) {
-            VTLog::write(fmt::format("shelf attach: AX Finder window unavailable focused={} main={}", read.result,
-                                     main.result));
+            VTLog::write(fmt::format("shelf attach: AX Finder window unavailable focused={} main={}",
+                                     read.result, main.result));
             return std::nullopt;
         }
         read = main;
@@ -128,9 +128,9 @@ FinderWindowLocator::AXFrame FinderWindowLocator::focusedFinderAXFrame() {
         lastFrameIsFullScreen_ = true;
         return *frame;
     }
-    const std::string line =
-        fmt::format("shelf attach: ignoring Finder desktop frame={:.0f},{:.0f} {:.0f}x{:.0f} subrole={}", frame->minX(),
-                    frame->minY(), frame->width, frame->height, host_.subrole(*window).value_or("-"));
+    const std::string line = fmt::format(
+        "shelf attach: ignoring Finder desktop frame={:.0f},{:.0f} {:.0f}x{:.0f} subrole={}", frame->minX(),
+        frame->minY(), frame->width, frame->height, host_.subrole(*window).value_or("-"));
     if (line != lastDesktopLine_) {
         lastDesktopLine_ = line;
         VTLog::write(line);
@@ -180,8 +180,8 @@ std::optional<Rect> FinderWindowLocator::appKitFrameFromTopLeftBounds(const Rect
             break;
         }
     }
-    return Rect{bounds.x, chosen->frame.maxY() - (bounds.y - chosen->bounds.minY()) - bounds.height, bounds.width,
-                bounds.height};
+    return Rect{bounds.x, chosen->frame.maxY() - (bounds.y - chosen->bounds.minY()) - bounds.height,
+                bounds.width, bounds.height};
 }
 
 bool FinderWindowLocator::isDesktopSpanningFrame(const Rect& frame) {
@@ -263,7 +263,8 @@ std::optional<std::string> FinderWindowLocator::focusedFinderPath(WindowID windo
     return std::nullopt;
 }
 
-std::optional<ShelfHerePolicy::Destination> FinderWindowLocator::focusedFinderDestination(bool finderContextActive) {
+std::optional<ShelfHerePolicy::Destination>
+FinderWindowLocator::focusedFinderDestination(bool finderContextActive) {
     const auto window = focusedFinderAXWindow();
     if (!window)
         return std::nullopt;
@@ -287,7 +288,7 @@ void FinderWindowLocator::readCurrentFolder(std::function<void(CurrentFinderFold
             return;
         }
         completion(access == FinderFrontFolderReader::Access::refused ? CurrentFinderFolder::accessRefused()
-                                                                     : CurrentFinderFolder::noFolder());
+                                                                      : CurrentFinderFolder::noFolder());
     });
 }
 

@@ -30,9 +30,11 @@ QRect mainScreenGeometry() {
 
 } // namespace
 
-QtShelfPanel::QtShelfPanel(ShelfModel& model, ShelfView::Services services, std::shared_ptr<WindowServer> windowServer)
+QtShelfPanel::QtShelfPanel(ShelfModel& model, ShelfView::Services services,
+                           std::shared_ptr<WindowServer> windowServer)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint),
-      windowServer_(windowServer ? std::move(windowServer) : std::shared_ptr<WindowServer>(WindowServer::forSession())) {
+      windowServer_(windowServer ? std::move(windowServer)
+                                 : std::shared_ptr<WindowServer>(WindowServer::forSession())) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);
@@ -55,7 +57,8 @@ QRect QtShelfPanel::topLeftRect(const Rect& frame, const QRect& mainScreen) {
 
 Rect QtShelfPanel::yUpFrame(const QRect& rect, const QRect& mainScreen) {
     const double bottom = mainScreen.y() + mainScreen.height();
-    return Rect{double(rect.x()), bottom - (rect.y() + rect.height()), double(rect.width()), double(rect.height())};
+    return Rect{double(rect.x()), bottom - (rect.y() + rect.height()), double(rect.width()),
+                double(rect.height())};
 }
 
 bool QtShelfPanel::isVisible() const {
@@ -110,12 +113,13 @@ void QtShelfPanel::flashAttention() {
     // Never takes a click meant for the card below.
     flash->setAttribute(Qt::WA_TransparentForMouseEvents);
     const QColor accent = QApplication::palette().color(QPalette::Highlight);
-    flash->setStyleSheet(QStringLiteral("#ShelfFlash { border: 2.5px solid rgba(%1, %2, %3, 255); border-radius: %4px;"
-                                        " background: rgba(%1, %2, %3, 41); }")
-                             .arg(accent.red())
-                             .arg(accent.green())
-                             .arg(accent.blue())
-                             .arg(cornerRadius));
+    flash->setStyleSheet(
+        QStringLiteral("#ShelfFlash { border: 2.5px solid rgba(%1, %2, %3, 255); border-radius: %4px;"
+                       " background: rgba(%1, %2, %3, 41); }")
+            .arg(accent.red())
+            .arg(accent.green())
+            .arg(accent.blue())
+            .arg(cornerRadius));
     flash->setGeometry(rect());
     auto* opacity = new QGraphicsOpacityEffect(flash);
     opacity->setOpacity(0);

@@ -22,7 +22,8 @@ class QtShelfPanel final : public QWidget, public ShelfPanel {
 public:
     static constexpr int cornerRadius = 12;
 
-    QtShelfPanel(ShelfModel& model, ShelfView::Services services, std::shared_ptr<WindowServer> windowServer = {});
+    QtShelfPanel(ShelfModel& model, ShelfView::Services services,
+                 std::shared_ptr<WindowServer> windowServer = {});
     ~QtShelfPanel() override;
 
     bool isVisible() const override;

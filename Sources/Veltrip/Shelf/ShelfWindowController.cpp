@@ -44,15 +44,19 @@ const char* text(bool value) {
 
 ShelfWindowController::ShelfWindowController(AppServices& services, PanelFactory makePanel)
     : services_(services),
-      model_(Shelf::storeURL(), ShelfModel::Services{services.mainQueue, services.workspace, services.fileOps.copy}),
+      model_(Shelf::storeURL(),
+             ShelfModel::Services{services.mainQueue, services.workspace, services.fileOps.copy}),
       finderWindowLocator_(*services.finderHost, *services.finderAutomation, services.mainQueue),
       finderAXObserver_(*services.finderHost), finderTrackingFallbackTimer_(services.scheduler),
       comeBackTimer_(services.scheduler), finderFollowTimer_(services.scheduler),
       lifetime_(std::make_shared<ShelfWindowController*>(this)) {
-    panel_ = makePanel ? makePanel(model_)
-                       : std::make_unique<QtShelfPanel>(
-                             model_, ShelfView::Services{services.mainQueue, services.scheduler, services.alerts,
-                                                         services.workspace, {}, {}});
+    panel_ =
+        makePanel
+            ? makePanel(model_)
+            : std::make_unique<QtShelfPanel>(
+                  model_,
+                  ShelfView::Services{
+                      services.mainQueue, services.scheduler, services.alerts, services.workspace, {}, {}});
     panel_->onMoved = [this] { windowDidMove(); };
     panel_->onWillClose = [this] { shelfWillClose(); };
 
@@ -82,8 +86,9 @@ ShelfWindowController::ShelfWindowController(AppServices& services, PanelFactory
 
     attachToFinder(std::nullopt, true, false);
 
-    services_.finderHost->onApplicationActivated(
-        [this](const std::optional<std::string>& bundleIdentifier) { finderContextDidChange(bundleIdentifier); });
+    services_.finderHost->onApplicationActivated([this](const std::optional<std::string>& bundleIdentifier) {
+        finderContextDidChange(bundleIdentifier);
+    });
 
     destinationLineShown_ = model_.showsDestinationLine();
     // The model tells before it assigns: act on a later turn, once the new value is in place.
@@ -165,7 +170,8 @@ void ShelfWindowController::setMovable() {
 }
 
 std::optional<ShelfHerePolicy::Destination>
-ShelfWindowController::currentDestination(bool contextActive, const std::optional<std::string>& preferredPath) {
+ShelfWindowController::currentDestination(bool contextActive,
+                                          const std::optional<std::string>& preferredPath) {
     if (!contextActive)
         return std::nullopt;
     std::optional<ShelfHerePolicy::Destination> destination;
@@ -248,13 +254,15 @@ Rect ShelfWindowController::finderAttachedFrame(const Rect& finderFrame) {
         }
     }
     const auto layout = ShelfDockGeometry::shelfLayout(
-        shelfPosition_, static_cast<long long>(model_.items().size()), model_.emptyUntucked(), model_.isCollapsed(),
-        model_.expandedContentHeight(), model_.showsDestinationLine(), finderFrame, visible, savedTopLeft);
+        shelfPosition_, static_cast<long long>(model_.items().size()), model_.emptyUntucked(),
+        model_.isCollapsed(), model_.expandedContentHeight(), model_.showsDestinationLine(), finderFrame,
+        visible, savedTopLeft);
     model_.syncDockEdge(layout.edge);
     return layout.frame;
 }
 
-void ShelfWindowController::logAttachIfChanged(const std::optional<Rect>& finderFrame, const Rect& shelfFrame) {
+void ShelfWindowController::logAttachIfChanged(const std::optional<Rect>& finderFrame,
+                                               const Rect& shelfFrame) {
     const bool finderUnchanged =
         (!finderFrame && !lastLoggedFinderFrame_) ||
         (finderFrame && lastLoggedFinderFrame_ && approximatelyEqual(*finderFrame, *lastLoggedFinderFrame_));
@@ -263,23 +271,24 @@ void ShelfWindowController::logAttachIfChanged(const std::optional<Rect>& finder
     lastLoggedFinderFrame_ = finderFrame;
     lastLoggedShelfFrame_ = shelfFrame;
     if (!finderFrame)
-        VTLog::write("shelf attach: no Finder window frame available; used top-screen fallback " + format(shelfFrame));
+        VTLog::write("shelf attach: no Finder window frame available; used top-screen fallback " +
+                     format(shelfFrame));
     else
         VTLog::write(fmt::format("shelf attach: Finder frame={} shelf frame={} src={}", format(*finderFrame),
                                  format(shelfFrame), finderWindowLocator_.lastFrameSource()));
 }
 
 ShelfWindowController::FinderAttachResult
-ShelfWindowController::attachToFinder(const std::optional<std::string>& preferredDestinationPath, bool hideOnFailure,
-                                      bool forceShow) {
-    const bool contextActive =
-        preferredDestinationPath.has_value() || finderWindowLocator_.isFinderContextActive(panel_->isVisible());
+ShelfWindowController::attachToFinder(const std::optional<std::string>& preferredDestinationPath,
+                                      bool hideOnFailure, bool forceShow) {
+    const bool contextActive = preferredDestinationPath.has_value() ||
+                               finderWindowLocator_.isFinderContextActive(panel_->isVisible());
     const auto finderFrame = finderWindowLocator_.focusedFinderWindowFrame();
     followFullScreenSpace();
 
-    const std::string reason =
-        fmt::format("shelf attach: reason forceShow={} ctxActive={} finderFrame={} fallback={}", text(forceShow),
-                    text(contextActive), text(finderFrame.has_value()), text(showingFallbackFrame_));
+    const std::string reason = fmt::format(
+        "shelf attach: reason forceShow={} ctxActive={} finderFrame={} fallback={}", text(forceShow),
+        text(contextActive), text(finderFrame.has_value()), text(showingFallbackFrame_));
     if (forceShow || lastLoggedAttachReason_ != reason) {
         lastLoggedAttachReason_ = reason;
         VTLog::write(reason);
@@ -372,7 +381,8 @@ void ShelfWindowController::applyPositionPreference() {
         relayoutInPlace();
 }
 
-void ShelfWindowController::showShelf(const std::optional<std::string>& preferredDestinationPath, bool announce) {
+void ShelfWindowController::showShelf(const std::optional<std::string>& preferredDestinationPath,
+                                      bool announce) {
     comeBackTimer_.stop();
     shelfCloseInProgress_ = false;
     shelfPosition_ = positionPreference();
@@ -480,7 +490,8 @@ void ShelfWindowController::hideUntilFinderIsBack(AutoHideReason reason) {
     model_.updateDestination(std::nullopt);
     panel_->orderOut();
     stopFinderTracking();
-    if (ShelfAttachmentPolicy::comesBackWithFinder(promise ? AutoHideReason::finderPutAway : reason, wasOnScreen,
+    if (ShelfAttachmentPolicy::comesBackWithFinder(promise ? AutoHideReason::finderPutAway : reason,
+                                                   wasOnScreen,
                                                    static_cast<long long>(model_.items().size())))
         startComeBackWatch();
 }

@@ -43,7 +43,8 @@ public:
     ShelfPanel& panel() { return *panel_; }
 
     // Set once by the app at launch; nothing is called while unset.
-    std::function<void(FileOpKind kind, const std::string& destination, const std::vector<std::string>& paths)>
+    std::function<void(FileOpKind kind, const std::string& destination,
+                       const std::vector<std::string>& paths)>
         onShelfHere;
     std::function<void(const std::vector<std::string>& paths)> onImageTools;
     std::function<void(const std::string& parent, const std::string& requestedName,
@@ -69,21 +70,23 @@ public:
     // For tests and the app's diagnostics.
     bool isClosing() const { return shelfCloseInProgress_; }
     bool isFollowingMotion() const { return finderFollowTimer_.isRunning(); }
-    bool isTracking() const { return finderTrackingFallbackTimer_.isRunning() || finderAXObserver_.isRunning(); }
+    bool isTracking() const {
+        return finderTrackingFallbackTimer_.isRunning() || finderAXObserver_.isRunning();
+    }
     bool isWaitingForFinder() const { return comeBackTimer_.isRunning(); }
     int consecutiveAttachFailures() const { return consecutiveAttachFailures_; }
 
 private:
     // Showing, placing and the presses.
-    FinderAttachResult attachToFinder(const std::optional<std::string>& preferredDestinationPath, bool hideOnFailure,
-                                      bool forceShow);
+    FinderAttachResult attachToFinder(const std::optional<std::string>& preferredDestinationPath,
+                                      bool hideOnFailure, bool forceShow);
     Rect finderAttachedFrame(const Rect& finderFrame);
     Rect constrain(const Rect& frame) const;
     void applyFrame(const Rect& target);
     void logAttachIfChanged(const std::optional<Rect>& finderFrame, const Rect& shelfFrame);
     void relayoutInPlace();
-    std::optional<ShelfHerePolicy::Destination> currentDestination(bool contextActive,
-                                                                   const std::optional<std::string>& preferredPath);
+    std::optional<ShelfHerePolicy::Destination>
+    currentDestination(bool contextActive, const std::optional<std::string>& preferredPath);
     Rect fallbackFrame();
     void flashShelfAttention();
     void hideUntilFinderIsBack(ShelfAttachmentPolicy::AutoHideReason reason);

@@ -67,7 +67,8 @@ void ShelfWindowController::trackFinderWindow(bool hideImmediatelyOnNoWindow) {
         VTLog::write("shelf attach: Finder window closed; hiding Shelf");
         hideUntilFinderIsBack(AutoHideReason::finderWindowGone);
     } else if (consecutiveAttachFailures_ <= ShelfAttachmentPolicy::allowedTransientAttachFailures) {
-        VTLog::write(fmt::format("shelf attach: transient Finder attach miss {}", consecutiveAttachFailures_));
+        VTLog::write(
+            fmt::format("shelf attach: transient Finder attach miss {}", consecutiveAttachFailures_));
         scheduleQuickAttachRecheck();
     } else {
         hideUntilFinderIsBack(AutoHideReason::finderWindowGone);
@@ -82,8 +83,8 @@ void ShelfWindowController::ensureFinderTrackingRunning() {
         return;
     const auto interval = ShelfAttachmentPolicy::fallbackTrackingInterval;
     finderTrackingFallbackTimer_.start(interval, interval, [this] { trackFinderWindow(false); });
-    VTLog::write(fmt::format("shelf attach: Finder tracking started ax={} fallback={:.1f}s", ax ? "true" : "false",
-                             std::chrono::duration<double>(interval).count()));
+    VTLog::write(fmt::format("shelf attach: Finder tracking started ax={} fallback={:.1f}s",
+                             ax ? "true" : "false", std::chrono::duration<double>(interval).count()));
 }
 
 bool ShelfWindowController::startFinderAXObservation() {
@@ -162,8 +163,8 @@ void ShelfWindowController::followFinderMotionTick() {
     const bool changed = !finderFollowLastFrame_ || !approximatelyEqual(*finderFollowLastFrame_, *frame);
     if (!changed) {
         ++finderFollowIdleTicks_;
-        if (!ShelfAttachmentPolicy::shouldKeepFollowingMotion(false, finderFollowIdleTicks_,
-                                                              ShelfAttachmentPolicy::motionIdleTicksBeforeStop))
+        if (!ShelfAttachmentPolicy::shouldKeepFollowingMotion(
+                false, finderFollowIdleTicks_, ShelfAttachmentPolicy::motionIdleTicksBeforeStop))
             stopFollowingFinderMotion(true);
         return;
     }
@@ -198,7 +199,8 @@ void ShelfWindowController::scheduleQuickAttachRecheck() {
     });
 }
 
-void ShelfWindowController::finderContextDidChange(const std::optional<std::string>& activatedBundleIdentifier) {
+void ShelfWindowController::finderContextDidChange(
+    const std::optional<std::string>& activatedBundleIdentifier) {
     later(activationDelay, [activatedBundleIdentifier](ShelfWindowController& self) {
         self.handleActivatedApplication(activatedBundleIdentifier);
     });
@@ -207,18 +209,18 @@ void ShelfWindowController::finderContextDidChange(const std::optional<std::stri
 void ShelfWindowController::handleActivatedApplication(const std::optional<std::string>& bundleIdentifier) {
     const auto top = finderWindowLocator_.topWindowOwnerName();
     if (isDocked()) {
-        const bool finderVisible =
-            finderWindowLocator_.focusedFinderWindowFrame().has_value() && !finderWindowLocator_.isFinderHidden();
+        const bool finderVisible = finderWindowLocator_.focusedFinderWindowFrame().has_value() &&
+                                   !finderWindowLocator_.isFinderHidden();
         if (ShelfAttachmentPolicy::shouldHideForActivatedApplication(
-                bundleIdentifier, top, finderVisible, FinderHost::finderBundleIdentifier, SharedPaths::appBundleID,
-                FinderHost::finderOwnerName, FinderHost::selfOwnerName)) {
+                bundleIdentifier, top, finderVisible, FinderHost::finderBundleIdentifier,
+                SharedPaths::appBundleID, FinderHost::finderOwnerName, FinderHost::selfOwnerName)) {
             VTLog::write(fmt::format("shelf attach: non-Finder app activated bundle={} top={}; hiding Shelf",
                                      bundleIdentifier.value_or("-"), top.value_or("-")));
             hideUntilFinderIsBack(AutoHideReason::finderWindowGone);
             return;
         }
-        VTLog::write(fmt::format("shelf attach: activation kept Shelf bundle={} top={}", bundleIdentifier.value_or("-"),
-                                 top.value_or("-")));
+        VTLog::write(fmt::format("shelf attach: activation kept Shelf bundle={} top={}",
+                                 bundleIdentifier.value_or("-"), top.value_or("-")));
     } else if (!finderWindowLocator_.isFinderContextActive(true)) {
         model_.updateDestination(std::nullopt);
     }
@@ -229,7 +231,8 @@ void ShelfWindowController::handleActivatedApplication(const std::optional<std::
 void ShelfWindowController::startComeBackWatch() {
     if (comeBackTimer_.isRunning())
         return;
-    comeBackTimer_.start(ShelfAttachmentPolicy::comeBackFirstLook, ShelfAttachmentPolicy::comeBackLookInterval,
+    comeBackTimer_.start(ShelfAttachmentPolicy::comeBackFirstLook,
+                         ShelfAttachmentPolicy::comeBackLookInterval,
                          [this] { bringShelfBackIfFinderIsBack(); });
     VTLog::write("shelf attach: Shelf waits for Finder to come back");
 }

@@ -16,7 +16,8 @@ FakeFinderHost::Window* FakeFinderHost::window(WindowID id) {
 void FakeFinderHost::post(const std::string& name, std::optional<WindowID> from) {
     if (!handler_)
         return;
-    const bool registered = from ? windowNotifications[*from].count(name) > 0 : applicationNotifications.count(name) > 0;
+    const bool registered =
+        from ? windowNotifications[*from].count(name) > 0 : applicationNotifications.count(name) > 0;
     if (registered)
         handler_(name);
 }
@@ -31,7 +32,8 @@ void FakeFinderHost::activate(const std::optional<std::string>& bundleIdentifier
 
 bool FakeFinderHost::isFinderHidden() {
     return pid && !finderWindows.empty() &&
-           std::all_of(finderWindows.begin(), finderWindows.end(), [](const Window& w) { return w.minimized; });
+           std::all_of(finderWindows.begin(), finderWindows.end(),
+                       [](const Window& w) { return w.minimized; });
 }
 
 std::optional<std::string> FakeFinderHost::frontmostApplication() {
