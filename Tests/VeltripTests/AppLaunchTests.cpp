@@ -54,6 +54,7 @@ TEST_F(AppLaunch, LogsItsStepsInOrderAndDispatchesWhatWaitedBeforeTheMenus) {
         "RECV verb=ping target=- kind=- paths=[]",
         "drain: unhandled verb=ping, no-op (slice not landed)",
         "shelf drop native: registered file/image dragging destination",
+        "shelf: there is no X11 display to see the file manager's windows on; the Shelf floats on its own",
         "status item: no system tray yet; the icon appears when one starts, and Veltrip stays reachable "
         "through the file manager's Veltrip menu",
         "setup health: window shown",
@@ -63,6 +64,8 @@ TEST_F(AppLaunch, LogsItsStepsInOrderAndDispatchesWhatWaitedBeforeTheMenus) {
     auto messages = logMessages();
     messages.erase(std::find(messages.begin(), messages.end(), "setup health: show requested") + 1,
                    messages.end());
+    // Where the hidden Shelf would go is the Shelf's own business.
+    std::erase_if(messages, [](const std::string& line) { return line.starts_with("shelf attach: "); });
     EXPECT_EQ(messages, expected);
     EXPECT_FALSE(Preferences::defaults().contains("defaultConflictResolution"));
 }

@@ -76,6 +76,8 @@ protected:
                                               const std::vector<std::string>& paths) {
                 transfers_.push_back({kind, destination, paths});
             };
+            // As the app does at launch.
+            controller_->installPanel();
         }
         return *controller_;
     }

@@ -56,6 +56,7 @@ void ShelfFeature::installShelfCallbacks() {
         if (auto self = weak.lock())
             self->currentFolder().handleGatherIntoNewFolder(parent, requestedName, sources);
     };
+    shelfWindowController_.installPanel();
 }
 
 void ShelfFeature::setKeyboardShuttleEnabled(bool enabled) {

@@ -49,17 +49,7 @@ ShelfWindowController::ShelfWindowController(AppServices& services, PanelFactory
       finderWindowLocator_(*services.finderHost, *services.finderAutomation, services.mainQueue),
       finderAXObserver_(*services.finderHost), finderTrackingFallbackTimer_(services.scheduler),
       comeBackTimer_(services.scheduler), finderFollowTimer_(services.scheduler),
-      lifetime_(std::make_shared<ShelfWindowController*>(this)) {
-    panel_ =
-        makePanel
-            ? makePanel(model_)
-            : std::make_unique<QtShelfPanel>(
-                  model_,
-                  ShelfView::Services{
-                      services.mainQueue, services.scheduler, services.alerts, services.workspace, {}, {}});
-    panel_->onMoved = [this] { windowDidMove(); };
-    panel_->onWillClose = [this] { shelfWillClose(); };
-
+      makePanel_(std::move(makePanel)), lifetime_(std::make_shared<ShelfWindowController*>(this)) {
     finderWindowLocator_.finderFolderReader().onChange = [this] {
         const bool blocked =
             finderWindowLocator_.finderFolderReader().access() == FinderFrontFolderReader::Access::refused;
@@ -80,15 +70,6 @@ ShelfWindowController::ShelfWindowController(AppServices& services, PanelFactory
             onImageTools(paths);
     };
     model_.onNewFolder = [this](const std::string& name) { performGatherIntoNewFolder(name); };
-
-    shelfPosition_ = positionPreference();
-    setMovable();
-
-    attachToFinder(std::nullopt, true, false);
-
-    services_.finderHost->onApplicationActivated([this](const std::optional<std::string>& bundleIdentifier) {
-        finderContextDidChange(bundleIdentifier);
-    });
 
     destinationLineShown_ = model_.showsDestinationLine();
     // The model tells before it assigns: act on a later turn, once the new value is in place.
@@ -138,6 +119,33 @@ ShelfWindowController::~ShelfWindowController() {
     finderWindowLocator_.finderFolderReader().onChange = nullptr;
 }
 
+void ShelfWindowController::installPanel() {
+    if (panel_)
+        return;
+    panel_ = makePanel_ ? makePanel_(model_)
+                        : std::make_unique<QtShelfPanel>(model_, ShelfView::Services{services_.mainQueue,
+                                                                                     services_.scheduler,
+                                                                                     services_.alerts,
+                                                                                     services_.workspace,
+                                                                                     {},
+                                                                                     {}});
+    panel_->onMoved = [this] { windowDidMove(); };
+    panel_->onWillClose = [this] { shelfWillClose(); };
+    shelfPosition_ = positionPreference();
+    setMovable();
+
+    attachToFinder(std::nullopt, true, false);
+
+    services_.finderHost->onApplicationActivated([this](const std::optional<std::string>& bundleIdentifier) {
+        finderContextDidChange(bundleIdentifier);
+    });
+}
+
+ShelfPanel& ShelfWindowController::panel() {
+    installPanel();
+    return *panel_;
+}
+
 void ShelfWindowController::later(std::chrono::milliseconds delay,
                                   std::function<void(ShelfWindowController&)> work) {
     services_.scheduler.after(delay, [weak = std::weak_ptr(lifetime_), work = std::move(work)] {
@@ -162,11 +170,11 @@ bool ShelfWindowController::isDocked() const {
 }
 
 bool ShelfWindowController::shownAndOpen() const {
-    return panel_->isVisible() && !shelfCloseInProgress_;
+    return panel_ && panel_->isVisible() && !shelfCloseInProgress_;
 }
 
 void ShelfWindowController::setMovable() {
-    panel_->setMovableByBackground(shelfPosition_ == Position::floating);
+    panel().setMovableByBackground(shelfPosition_ == Position::floating);
 }
 
 std::optional<ShelfHerePolicy::Destination>
@@ -190,7 +198,7 @@ Rect ShelfWindowController::fallbackFrame() {
     const auto screens = services_.finderHost->screens();
     if (!screens.empty())
         return screens.front().visibleFrame;
-    return panel_->frame();
+    return panel().frame();
 }
 
 Rect ShelfWindowController::constrain(const Rect& frame) const {
@@ -217,10 +225,10 @@ void ShelfWindowController::applyFrame(const Rect& target) {
     if (shelfCloseInProgress_)
         return;
     const Rect constrained = constrain(target);
-    if (approximatelyEqual(panel_->frame(), constrained))
+    if (approximatelyEqual(panel().frame(), constrained))
         return;
     isApplyingFrame_ = true;
-    panel_->setFrame(constrained);
+    panel().setFrame(constrained);
     isApplyingFrame_ = false;
 }
 
@@ -282,7 +290,7 @@ ShelfWindowController::FinderAttachResult
 ShelfWindowController::attachToFinder(const std::optional<std::string>& preferredDestinationPath,
                                       bool hideOnFailure, bool forceShow) {
     const bool contextActive = preferredDestinationPath.has_value() ||
-                               finderWindowLocator_.isFinderContextActive(panel_->isVisible());
+                               finderWindowLocator_.isFinderContextActive(panel().isVisible());
     const auto finderFrame = finderWindowLocator_.focusedFinderWindowFrame();
     followFullScreenSpace();
 
@@ -309,9 +317,9 @@ ShelfWindowController::attachToFinder(const std::optional<std::string>& preferre
         const Rect target = finderAttachedFrame(reference);
         applyFrame(target);
         saveFloatingTopLeftIfMissing(target);
-        if (forceShow && panel_->isVisible())
-            panel_->orderFrontRegardless();
-        logAttachIfChanged(finderFrame, panel_->frame());
+        if (forceShow && panel().isVisible())
+            panel().orderFrontRegardless();
+        logAttachIfChanged(finderFrame, panel().frame());
         return FinderAttachResult::attached;
     }
 
@@ -322,8 +330,8 @@ ShelfWindowController::attachToFinder(const std::optional<std::string>& preferre
         showingFallbackFrame_ = true;
         consecutiveAttachFailures_ = 0;
         applyFrame(finderAttachedFrame(reference));
-        if (panel_->isVisible())
-            panel_->orderFrontRegardless();
+        if (panel().isVisible())
+            panel().orderFrontRegardless();
         VTLog::write("shelf attach: explicit show with fallback frame");
         return FinderAttachResult::attached;
     }
@@ -336,7 +344,7 @@ ShelfWindowController::attachToFinder(const std::optional<std::string>& preferre
         if (hideOnFailure) {
             VTLog::write(line + "; hiding Shelf");
             model_.updateDestination(std::nullopt);
-            panel_->orderOut();
+            panel().orderOut();
         } else {
             VTLog::write(line);
         }
@@ -347,9 +355,9 @@ ShelfWindowController::attachToFinder(const std::optional<std::string>& preferre
     model_.updateDestination(currentDestination(contextActive, preferredDestinationPath));
     lastAttachedFinderFrame_ = finderFrame;
     applyFrame(finderAttachedFrame(*finderFrame));
-    if (panel_->isVisible())
-        panel_->orderFrontRegardless();
-    logAttachIfChanged(finderFrame, panel_->frame());
+    if (panel().isVisible())
+        panel().orderFrontRegardless();
+    logAttachIfChanged(finderFrame, panel().frame());
     return FinderAttachResult::attached;
 }
 
@@ -390,12 +398,12 @@ void ShelfWindowController::showShelf(const std::optional<std::string>& preferre
     setMovable();
     model_.refreshMissingItems();
     model_.refreshSavedSets();
-    if (ShelfAttachmentPolicy::canAttach(panel_->isVisible(), shelfCloseInProgress_, true)) {
+    if (ShelfAttachmentPolicy::canAttach(panel().isVisible(), shelfCloseInProgress_, true)) {
         if (attachToFinder(preferredDestinationPath, true, true) == FinderAttachResult::attached)
             ensureFinderTrackingRunning();
     }
-    panel_->orderFrontRegardless();
-    panel_->checkSpaceLater();
+    panel().orderFrontRegardless();
+    panel().checkSpaceLater();
     if (announce)
         flashShelfAttention();
     services_.mainQueue.async([weak = std::weak_ptr(lifetime_)] {
@@ -405,8 +413,8 @@ void ShelfWindowController::showShelf(const std::optional<std::string>& preferre
 }
 
 void ShelfWindowController::flashShelfAttention() {
-    if (panel_->isVisible())
-        panel_->flashAttention();
+    if (panel().isVisible())
+        panel().flashAttention();
 }
 
 void ShelfWindowController::performShelfHere(FileOpKind kind) {
@@ -426,7 +434,7 @@ void ShelfWindowController::performGatherIntoNewFolder(const std::string& name) 
 template <class Transfer> void ShelfWindowController::performHere(const Transfer& transfer) {
     if (shelfCloseInProgress_)
         return;
-    if (panel_->isVisible() && finderWindowLocator_.isFinderContextActive(panel_->isVisible())) {
+    if (panel().isVisible() && finderWindowLocator_.isFinderContextActive(panel().isVisible())) {
         if (const auto window = finderWindowLocator_.focusedFinderAXWindow()) {
             if (const auto title = services_.finderHost->title(*window))
                 finderWindowLocator_.finderFolderReader().readNow(*title);
@@ -455,7 +463,7 @@ void ShelfWindowController::reopenSavedSet(const std::string& id) {
 void ShelfWindowController::windowDidMove() {
     if (shelfPosition_ != Position::floating || isApplyingFrame_ || shelfCloseInProgress_)
         return;
-    const Rect constrained = constrain(panel_->frame());
+    const Rect constrained = constrain(panel().frame());
     Preferences::setShelfFloatingTopLeft({constrained.minX(), constrained.maxY()});
 }
 
@@ -479,16 +487,16 @@ void ShelfWindowController::hideShelfByUser() {
 
 void ShelfWindowController::closeShelf() {
     beginShelfClose();
-    panel_->orderOut();
+    panel().orderOut();
 }
 
 void ShelfWindowController::hideUntilFinderIsBack(AutoHideReason reason) {
-    const bool wasOnScreen = panel_->isVisible();
+    const bool wasOnScreen = panel().isVisible();
     const bool promise =
         reason == AutoHideReason::finderWindowGone ? finderWindowLocator_.finderHasAWindowPutAway() : true;
     showingFallbackFrame_ = false;
     model_.updateDestination(std::nullopt);
-    panel_->orderOut();
+    panel().orderOut();
     stopFinderTracking();
     if (ShelfAttachmentPolicy::comesBackWithFinder(promise ? AutoHideReason::finderPutAway : reason,
                                                    wasOnScreen,

@@ -40,7 +40,10 @@ public:
 
     ShelfModel& model() { return model_; }
     FinderWindowLocator& finderWindowLocator() { return finderWindowLocator_; }
-    ShelfPanel& panel() { return *panel_; }
+    // The panel with its card is made at launch, or when first needed: a controller that only
+    // keeps the model makes no window and writes no placement line.
+    void installPanel();
+    ShelfPanel& panel();
 
     // Set once by the app at launch; nothing is called while unset.
     std::function<void(FileOpKind kind, const std::string& destination,
@@ -144,6 +147,7 @@ private:
     bool destinationLineShown_ = false;
     bool loggedUnseenFinder_ = false;
     ShelfDockGeometry::Position shelfPosition_ = ShelfDockGeometry::Position::right;
+    PanelFactory makePanel_;
     std::unique_ptr<ShelfPanel> panel_;
     int modelObserver_ = 0;
     // Delayed steps and posted work hold this weakly and do nothing once the controller is gone.

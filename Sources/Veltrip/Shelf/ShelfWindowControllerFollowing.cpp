@@ -39,7 +39,7 @@ void ShelfWindowController::trackFinderWindow(bool hideImmediatelyOnNoWindow) {
         !services_.finderHost->isAccessibilityTrusted() && !model_.items().empty();
     if (model_.accessibilityNeeded() != accessibilityNeeded)
         model_.setAccessibilityNeeded(accessibilityNeeded);
-    if (ShelfAttachmentPolicy::shouldTearDownTracking(panel_->isVisible(), shelfCloseInProgress_)) {
+    if (ShelfAttachmentPolicy::shouldTearDownTracking(panel().isVisible(), shelfCloseInProgress_)) {
         stopFinderTracking();
         return;
     }
@@ -238,7 +238,7 @@ void ShelfWindowController::startComeBackWatch() {
 }
 
 void ShelfWindowController::bringShelfBackIfFinderIsBack() {
-    if (panel_->isVisible() || shelfCloseInProgress_) {
+    if (panel().isVisible() || shelfCloseInProgress_) {
         comeBackTimer_.stop();
         return;
     }
@@ -250,15 +250,15 @@ void ShelfWindowController::bringShelfBackIfFinderIsBack() {
 
 void ShelfWindowController::followFullScreenSpace() {
     const bool fullScreen = finderWindowLocator_.lastFrameIsFullScreen();
-    if (fullScreen && shelfOnFullScreenSpace_ && panel_->isVisible() && !panel_->isOnActiveSpace())
-        panel_->orderFrontRegardless();
+    if (fullScreen && shelfOnFullScreenSpace_ && panel().isVisible() && !panel().isOnActiveSpace())
+        panel().orderFrontRegardless();
     if (fullScreen == shelfOnFullScreenSpace_)
         return;
     shelfOnFullScreenSpace_ = fullScreen;
-    panel_->setMovesToActiveSpace(true);
-    if (panel_->isVisible())
-        panel_->orderFrontRegardless();
-    panel_->checkSpaceLater();
+    panel().setMovesToActiveSpace(true);
+    if (panel().isVisible())
+        panel().orderFrontRegardless();
+    panel().checkSpaceLater();
     if (!fullScreen)
         settleBackFromFullScreen(fullScreenLooks);
 }
@@ -267,15 +267,15 @@ void ShelfWindowController::settleBackFromFullScreen(int looksLeft) {
     later(settleLookInterval, [looksLeft](ShelfWindowController& self) {
         if (self.shelfOnFullScreenSpace_)
             return;
-        ShelfPanel& panel = *self.panel_;
+        ShelfPanel& panel = self.panel();
         if (!panel.isVisible() || panel.isOnActiveSpace() || looksLeft < 1) {
             panel.setMovesToActiveSpace(false);
             if (panel.isVisible())
                 panel.orderFrontRegardless();
             self.later(settleFinalLook, [](ShelfWindowController& again) {
-                if (again.panel_->isVisible() && !again.shelfOnFullScreenSpace_ &&
+                if (again.panel().isVisible() && !again.shelfOnFullScreenSpace_ &&
                     again.finderWindowLocator_.isFinderContextActive(true))
-                    again.panel_->orderFrontRegardless();
+                    again.panel().orderFrontRegardless();
             });
             return;
         }
