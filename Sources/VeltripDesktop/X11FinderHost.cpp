@@ -303,17 +303,19 @@ bool X11FinderHost::isSelfActive() {
 
 std::optional<std::string> X11FinderHost::frontmostApplication() {
     std::optional<std::string> result;
-    if (const auto active = activeWindow()) {
-        const auto pid = processOf(*active);
-        if (pid && pid == finderProcess_)
-            result = finderBundleIdentifier;
-        else if (pid == selfProcessIdentifier_)
-            result = SharedPaths::appBundleID;
-        else
-            result = windowClass(*active);
-    }
+    if (const auto active = activeWindow())
+        result = applicationOf(*active);
     takeQueuedEvents();
     return result;
+}
+
+std::optional<std::string> X11FinderHost::applicationOf(WindowID window) {
+    const auto pid = processOf(window);
+    if (pid && pid == finderProcess_)
+        return finderBundleIdentifier;
+    if (pid == selfProcessIdentifier_)
+        return SharedPaths::appBundleID;
+    return windowClass(window);
 }
 
 bool X11FinderHost::isAccessibilityTrusted() {
@@ -600,12 +602,16 @@ void X11FinderHost::notify(const std::string& name) {
 
 void X11FinderHost::activeWindowChanged() {
     const auto active = activeWindow();
-    const auto process = active ? processOf(*active) : std::nullopt;
-    const bool applicationChanged = process != lastActiveProcess_;
     lastActive_ = active;
+    // While the focus passes between windows no window is active: that activates no application.
+    if (!active)
+        return;
+    const auto process = processOf(*active);
+    const bool applicationChanged = process != lastActiveProcess_;
     lastActiveProcess_ = process;
+    // The application of the window that became active, not of whatever is active by now.
     if (applicationChanged && activationHandler_)
-        activationHandler_(frontmostApplication());
+        activationHandler_(applicationOf(*active));
     if (active && process && process == finderProcess_ && active != lastActiveFinderWindow_) {
         lastActiveFinderWindow_ = active;
         if (applicationNotifications_.count("AXFocusedWindowChanged") > 0)

@@ -77,6 +77,7 @@ private:
     void refreshFinderProcess();
     std::optional<WindowID> activeWindow();
     std::optional<int> processOf(WindowID window);
+    std::optional<std::string> applicationOf(WindowID window);
     std::vector<WindowID> stackingTopDown();
     std::vector<WindowID> finderWindowsTopDown();
     std::vector<std::uint32_t> atomsOf(WindowID window, const char* property);

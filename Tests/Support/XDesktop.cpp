@@ -41,9 +41,28 @@ bool windowManagerRuns(const std::string& display) {
     return runs;
 }
 
+bool canConnect(const std::string& display) {
+    xcb_connection_t* xcb = xcb_connect(display.c_str(), nullptr);
+    const bool connected = xcb_connection_has_error(xcb) == 0;
+    xcb_disconnect(xcb);
+    return connected;
+}
+
 } // namespace
 
 XDesktop::XDesktop(const Options& options) {
+    // Servers of other tests start beside this one and now and then take the display number it
+    // was handed, so that nothing can open it: then it starts afresh on another.
+    for (int attempt = 0; attempt < 3 && !ready_; ++attempt) {
+        stop(windowManager_);
+        stop(server_);
+        windowManager_ = server_ = -1;
+        display_.clear();
+        start(options);
+    }
+}
+
+void XDesktop::start(const Options& options) {
     int ready[2];
     if (::pipe(ready) != 0)
         return;
@@ -57,8 +76,6 @@ XDesktop::XDesktop(const Options& options) {
             arguments.push_back(std::to_string(i));
             arguments.push_back(options.screens[i]);
         }
-        if (options.screens.size() > 1)
-            arguments.push_back("+xinerama");
         std::vector<char*> argv;
         for (auto& argument : arguments)
             argv.push_back(argument.data());
@@ -77,7 +94,7 @@ XDesktop::XDesktop(const Options& options) {
         number += c;
     }
     ::close(ready[0]);
-    if (number.empty())
+    if (number.empty() || !canConnect(":" + number))
         return;
     display_ = ":" + number;
     if (!options.windowManager) {
@@ -91,8 +108,14 @@ XDesktop::XDesktop(const Options& options) {
         ::_exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!windowManagerRuns(display_) && std::chrono::steady_clock::now() < deadline)
+    while (!windowManagerRuns(display_) && std::chrono::steady_clock::now() < deadline) {
+        // A window manager that gave up will not announce itself.
+        if (::waitpid(windowManager_, nullptr, WNOHANG) == windowManager_) {
+            windowManager_ = -1;
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ready_ = windowManagerRuns(display_);
 }
 

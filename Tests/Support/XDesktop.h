@@ -10,7 +10,7 @@ namespace veltrip::testing {
 class XDesktop {
 public:
     struct Options {
-        // One Xvfb screen each, "WIDTHxHEIGHTxDEPTH"; several are joined side by side with Xinerama.
+        // Each an Xvfb screen, "WIDTHxHEIGHTxDEPTH".
         std::vector<std::string> screens = {"1280x800x24"};
         bool windowManager = true;
     };
@@ -27,6 +27,8 @@ public:
     bool ready() const { return ready_; }
 
 private:
+    void start(const Options& options);
+
     int server_ = -1;
     int windowManager_ = -1;
     std::string display_;

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <future>
 #include <unistd.h>
@@ -96,13 +97,15 @@ protected:
     void setText(xcb_window_t window, const char* property, const char* type, const std::string& value) {
         xcb_change_property(xcb_, XCB_PROP_MODE_REPLACE, window, atom(property), atom(type), 8, value.size(),
                             value.data());
-        xcb_flush(xcb_);
+        sync();
     }
     void setCardinals(xcb_window_t window, const char* property, std::vector<std::uint32_t> values) {
         xcb_change_property(xcb_, XCB_PROP_MODE_REPLACE, window, atom(property), XCB_ATOM_CARDINAL, 32,
                             values.size(), values.data());
-        xcb_flush(xcb_);
+        sync();
     }
+    // A round trip: the server has handled this connection's requests before the host asks.
+    void sync() { std::free(xcb_get_input_focus_reply(xcb_, xcb_get_input_focus(xcb_), nullptr)); }
     void clientMessage(xcb_window_t window, const char* type, std::array<std::uint32_t, 5> data) {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
@@ -216,8 +219,8 @@ TEST_F(X11FinderHostTest, ReadsTheFileManagersWindowsFramesAndTheWindowList) {
     EXPECT_EQ(host_->frontmostApplication(), "Gedit");
     // The window it had active last stays the file manager's focused window.
     EXPECT_EQ(host_->focusedWindow().window, front);
-    EXPECT_TRUE(runUntil([&] { return activations_.size() >= 2; }));
-    EXPECT_EQ(activations_.back(), "Gedit");
+    EXPECT_TRUE(runUntil([&] { return !activations_.empty() && activations_.back() == "Gedit"; }));
+    EXPECT_EQ(std::count(activations_.begin(), activations_.end(), "-"), 0);
 }
 
 TEST_F(X11FinderHostTest, ClientSideShadowsAreNotPartOfTheFrame) {

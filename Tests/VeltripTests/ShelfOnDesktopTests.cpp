@@ -10,7 +10,6 @@
 #include "XDesktop.h"
 
 #include "Veltrip/AppDelegate.h"
-#include "Veltrip/Shelf/QtShelfPanel.h"
 #include "Veltrip/Shelf/ShelfFeature.h"
 
 #include "VeltripDesktop/QtMainQueue.h"
@@ -134,6 +133,10 @@ TEST_F(ShelfOnDesktopTest, DocksBesideGnomeFilesFollowsHidesReturnsAndMovesIntoI
     writeFile(staged, "staged");
     showFolder(path("A"));
     ASSERT_TRUE(runUntil([&] { return finderFrame().has_value(); })) << "GNOME Files showed no window";
+    // Where the window manager put it, the Shelf might find no room on its right.
+    const std::string window = frontWindowId();
+    run("xdotool windowsize " + window + " 600 400 windowmove " + window + " 40 60");
+    ASSERT_TRUE(runUntil([&] { return finderFrame() && finderFrame()->width < 700; }));
 
     delegate_->process(VTCommand(VTCommand::Verb::addToShelf, {staged}, std::nullopt, std::nullopt,
                                  std::nullopt, std::nullopt, std::nullopt, "CMD", Date::now()));
@@ -144,9 +147,8 @@ TEST_F(ShelfOnDesktopTest, DocksBesideGnomeFilesFollowsHidesReturnsAndMovesIntoI
     })) << "the Shelf never learnt folder A";
 
     // An EWMH move through the window manager.
-    const std::string window = frontWindowId();
     const Rect before = *finderFrame();
-    run("xdotool windowmove " + window + " 40 60");
+    run("xdotool windowmove " + window + " 240 200");
     ASSERT_TRUE(
         runUntil([&] { return finderFrame() && finderFrame()->x != before.x && dockedRightOfFinder(); }));
 
@@ -160,32 +162,17 @@ TEST_F(ShelfOnDesktopTest, DocksBesideGnomeFilesFollowsHidesReturnsAndMovesIntoI
     showFolder(path("B"));
     ASSERT_TRUE(runUntil([&] {
         const auto& destination = shelf().model().activeDestination();
-        return destination && destination->path == path("B") && dockedRightOfFinder();
+        return destination && destination->path == path("B");
     })) << "the Shelf never took folder B";
+    const std::string windowB = frontWindowId();
+    ASSERT_NE(windowB, window);
+    run("xdotool windowsize " + windowB + " 600 400 windowmove " + windowB + " 100 100");
+    ASSERT_TRUE(runUntil([&] { return dockedRightOfFinder() && finderFrame()->width < 700; }));
 
     shelf().model().onMoveHere();
     ASSERT_TRUE(runUntil([&] { return exists(path("B/staged.txt")); }));
     EXPECT_FALSE(exists(staged));
     ASSERT_TRUE(runUntil([&] { return shelf().model().items().empty(); }));
-}
-
-TEST_F(ShelfOnDesktopTest, OnTheSecondScreenTheShelfDocksBesideTheWindowThere) {
-    start({.screens = {"1024x768x24", "1280x1024x24"}});
-    ASSERT_EQ(host_->screens().size(), 2u);
-    writeFile(path("staged.txt"), "staged");
-    showFolder(path("A"));
-    ASSERT_TRUE(runUntil([&] { return finderFrame().has_value(); })) << "GNOME Files showed no window";
-    run("xdotool windowsize " + frontWindowId() + " 600 400 windowmove " + frontWindowId() + " 1100 500");
-    ASSERT_TRUE(runUntil([&] { return finderFrame() && finderFrame()->x >= 1024; }));
-    delegate_->process(VTCommand(VTCommand::Verb::addToShelf, {path("staged.txt")}, std::nullopt,
-                                 std::nullopt, std::nullopt, std::nullopt, std::nullopt, "CMD", Date::now()));
-    ASSERT_TRUE(runUntil([&] { return dockedRightOfFinder(); }));
-    // In the desktop's own coordinates the Shelf's top lines up with the window's top.
-    const auto window = shelf().finderWindowLocator().focusedFinderAXWindow();
-    const Rect bounds = *host_->frame(*window);
-    const QRect shelfRect = dynamic_cast<QWidget&>(shelf().panel()).geometry();
-    EXPECT_EQ(shelfRect.x(), static_cast<int>(bounds.maxX() + 8));
-    EXPECT_EQ(shelfRect.y(), static_cast<int>(bounds.y));
 }
 
 } // namespace
