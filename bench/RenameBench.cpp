@@ -187,6 +187,17 @@ int main(int argc, char** argv) {
     std::string work = workParent + "/veltrip-bench-rename-XXXXXX";
     if (!::mkdtemp(work.data()))
         fail("cannot create a folder in " + workParent);
+    // The executor writes the app's log, and the window reads the presets: both under a home folder
+    // made inside the work folder, never the user's own.
+    const std::string home = work + "/home";
+    for (const auto& folder :
+         {home, home + "/.local", home + "/.local/share", home + "/.config", home + "/run"})
+        if (::mkdir(folder.c_str(), 0700) != 0)
+            fail("cannot create " + folder);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int qtArgc = 1;
     char qtName[] = "veltrip-bench";
@@ -218,7 +229,8 @@ int main(int argc, char** argv) {
     }
     const double open = median(opens);
     const double stat = median(stats);
-    fmt::print("{:<46} {:>8.3f} s (goal <= 0.5 s)\n", "open to a filled \"Photo taken (EXIF)\" preview", open);
+    fmt::print("{:<46} {:>8.3f} s (goal <= 0.5 s)\n", "open to a filled \"Photo taken (EXIF)\" preview",
+               open);
     fmt::print("{:<46} {:>8.3f} s ({:.1f}x)\n", "stat of the same paths", stat, open / stat);
 
     // Typing into Find: every keystroke re-plans and refreshes the table.

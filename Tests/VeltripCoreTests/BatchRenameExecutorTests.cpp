@@ -65,6 +65,29 @@ TEST_F(BatchRenameExecutorTest, AMissingSourceFailsOnlyItsItem) {
     EXPECT_EQ(logLines().back(), "KW_OP batchRename DONE 0/0 completed");
 }
 
+TEST_F(BatchRenameExecutorTest, ARefusedRenameInOneFolderIsToldApartAndLeavesEverythingInPlace) {
+    writeFile(path("a"), "a");
+    writeFile(path("b"), "b");
+    writeFile(path("c"), "c");
+    const std::string tooLong(300, 'x');
+    const auto reports = BatchRenameExecutor::run({{path("a"), path("b")},
+                                                   {path("gone"), path("d")},
+                                                   {path("c"), path(tooLong)},
+                                                   {path("gone"), path("b")}},
+                                                  BatchRenameExecutor::Disk::real());
+    EXPECT_EQ(reports, (std::vector<Report>{{path("a"), path("b"), false, "Destination already exists"},
+                                            {path("gone"), path("d"), false, "Source is missing"},
+                                            {path("c"), path(tooLong), false, "File name too long"},
+                                            {path("gone"), path("b"), false, "Source is missing"}}));
+    EXPECT_EQ(readFile(path("a")), "a");
+    EXPECT_EQ(readFile(path("b")), "b");
+    EXPECT_EQ(readFile(path("c")), "c");
+    EXPECT_FALSE(exists(path("d")));
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"KW_OP batchRename failed " + path("c") + " -> " +
+                                                        path(tooLong) + " err=File name too long",
+                                                    "KW_OP batchRename DONE 0/4 completed"}));
+}
+
 TEST_F(BatchRenameExecutorTest, AMoveTheSystemRefusesFailsWithItsText) {
     writeFile(path("a"), "a");
     const auto reports = BatchRenameExecutor::run(

@@ -2,7 +2,9 @@
 
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/Channel/VTLogBatch.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,6 +35,26 @@ TEST_F(VTLogTest, TheFirstWriteCreatesFolderAndFileWithExactlyOneLine) {
     EXPECT_TRUE(std::regex_match(
         text, std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000\] agent started \(pid 42\)\n)")))
         << text;
+}
+
+TEST_F(VTLogTest, ABatchWritesEveryLineInOrderAcrossBlocksAndWhatIsLeftOnItsEnd) {
+    {
+        VTLogBatch batch;
+        for (int index = 0; index < 2000; ++index)
+            batch.add(
+                fmt::format("KW_OP batchRename completed /h/file-{:05} -> /h/item\n{:05}", index, index));
+        // More than one block is out already; the rest waits for the end of the batch.
+        const auto early = lines(readFile(VTLog::logFilePath()));
+        EXPECT_GT(early.size(), 0u);
+        EXPECT_LT(early.size(), 2000u);
+    }
+    const auto written = lines(readFile(VTLog::logFilePath()));
+    ASSERT_EQ(written.size(), 2000u);
+    for (int index : {0, 1234, 1999}) {
+        const std::string& line = written[static_cast<std::size_t>(index)];
+        EXPECT_EQ(line.substr(line.find("] ") + 2),
+                  fmt::format("KW_OP batchRename completed /h/file-{:05} -> /h/item\\n{:05}", index, index));
+    }
 }
 
 TEST_F(VTLogTest, AFolderRemovedBetweenWritesIsMadeAgain) {

@@ -12,10 +12,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,6 +66,27 @@ protected:
     bool handlerGone = false;
     std::unique_ptr<BatchRenameWindowController> window_;
 };
+
+// Typing plans from what the window read on show: the disk is read again on Refresh, and the rows
+// the user selected stay selected while the names change under them.
+TEST_F(BatchRenameWindowTest, TypingPlansFromTheItemsAsReadAndKeepsTheSelection) {
+    window().show(files({"a.txt", "b.txt", "c.txt"}), std::nullopt);
+    window().setMode(Mode::find);
+    window().tableView()->selectRow(1);
+    window().findField()->setText("b");
+    window().replacementField()->setText("x");
+    EXPECT_EQ(cellText(1, "newName"), QString("x.txt"));
+    EXPECT_EQ(cellText(1, "status"), QString("Ready"));
+    ASSERT_TRUE(window().tableView()->selectionModel()->isRowSelected(1));
+
+    writeFile(path("x.txt"), "made meanwhile");
+    window().replacementField()->setText("");
+    window().replacementField()->setText("x");
+    EXPECT_EQ(cellText(1, "status"), QString("Ready"));
+    window().refresh();
+    EXPECT_EQ(cellText(1, "status"), QString("Target exists"));
+    EXPECT_FALSE(window().executeButton()->isEnabled());
+}
 
 TEST_F(BatchRenameWindowTest, NoSelectionAndNumberErrorsKeepRenameDisabled) {
     window().show({}, std::nullopt);

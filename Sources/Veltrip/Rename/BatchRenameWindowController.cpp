@@ -102,7 +102,7 @@ QLineEdit* BatchRenameWindowController::makeField() {
     auto* field = new QLineEdit;
     connect(field, &QLineEdit::textChanged, this, [this] {
         if (!filling_)
-            replanAndShow(std::nullopt);
+            replanForTyping();
     });
     return field;
 }
@@ -276,6 +276,11 @@ void BatchRenameWindowController::reloadSources() {
                                ? BatchRenameSourceReader::DaySource::photoTaken
                                : BatchRenameSourceReader::DaySource::fileModified;
     sources_ = BatchRenameSourceReader::read(paths_, daySource);
+    std::vector<std::string> sourcePaths;
+    sourcePaths.reserve(sources_.size());
+    for (const auto& source : sources_)
+        sourcePaths.push_back(source.path);
+    folderNames_ = FolderNamesSnapshot::read(sourcePaths);
 }
 
 BatchRename::Fields BatchRenameWindowController::currentFields() const {
@@ -309,8 +314,8 @@ std::optional<std::string> BatchRenameWindowController::numberFieldError() const
 }
 
 void BatchRenameWindowController::recomputePlan() {
-    const BatchRename::DestinationExists exists = [](const std::string& path) {
-        return FileSystem::exists(path);
+    const BatchRename::DestinationExists exists = [this](const std::string& path) {
+        return folderNames_.exists(path);
     };
     const BatchRename::SameItem sameItem = [](const std::string& a, const std::string& b) {
         return FileSystem::isSameItem(a, b);
@@ -359,6 +364,14 @@ void BatchRenameWindowController::replanAndShow(const std::optional<std::string>
     recomputePlan();
     model_->reload();
     updateExecuteAndStatus(message);
+}
+
+// A keystroke leaves the rows where they are, so the table keeps its selection and scroll position
+// and only asks for the cells it shows.
+void BatchRenameWindowController::replanForTyping() {
+    recomputePlan();
+    model_->refreshCells();
+    updateExecuteAndStatus(std::nullopt);
 }
 
 ToolTableModel::Cell BatchRenameWindowController::cell(int row, const std::string& column) const {

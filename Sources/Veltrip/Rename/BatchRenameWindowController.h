@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Veltrip/Rename/BatchRenameSourceReader.h"
+#include "Veltrip/Rename/FolderNamesSnapshot.h"
 #include "Veltrip/ToolWindow/ToolTableModel.h"
 #include "Veltrip/ToolWindow/ToolWindow.h"
 
@@ -107,6 +108,7 @@ private:
     void reloadTable();
     void updateExecuteAndStatus(const std::optional<std::string>& message);
     void replanAndShow(const std::optional<std::string>& message);
+    void replanForTyping();
     void fillControls(const BatchRename::Fields& fields);
     void transformChanged();
     void windowWillClose();
@@ -148,6 +150,8 @@ private:
 
     std::vector<std::string> paths_;
     std::vector<BatchRename::Source> sources_;
+    // What stands beside the sources, read with them, so that typing never waits for the disk.
+    FolderNamesSnapshot folderNames_;
     BatchRename::Plan plan_;
     std::vector<BatchRename::RenameOp> lastUndoOperations_;
     std::map<std::string, std::string> perFileNameOverrides_;

@@ -18,7 +18,18 @@ int ToolTableModel::columnIndex(const std::string& identifier) const {
 
 void ToolTableModel::reload() {
     beginResetModel();
+    shownRows_ = source_.rowCount();
     endResetModel();
+}
+
+void ToolTableModel::refreshCells() {
+    const int rows = source_.rowCount();
+    if (rows != shownRows_) {
+        reload();
+        return;
+    }
+    if (rows > 0)
+        emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
 }
 
 void ToolTableModel::reloadColumn(const std::string& identifier) {

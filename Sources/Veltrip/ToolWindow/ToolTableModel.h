@@ -51,6 +51,9 @@ public:
 
     // The rows changed: everything is asked again.
     void reload();
+    // The same rows with new contents: every cell is asked again, while the selection, the scroll
+    // position and the view's row layout stay. A changed row count reloads instead.
+    void refreshCells();
     // Only this column's cells changed; the rows, and any cell being edited, stay as they are.
     void reloadColumn(const std::string& identifier);
 
@@ -67,6 +70,8 @@ public:
 private:
     std::vector<Column> columns_;
     Source source_;
+    // The row count the view was last told of; none before the first reload.
+    int shownRows_ = -1;
 };
 
 } // namespace veltrip

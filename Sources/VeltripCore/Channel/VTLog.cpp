@@ -17,13 +17,21 @@ std::string logFilePath() {
     return SharedPaths::appSupportDir() + "/veltrip.log";
 }
 
+std::string line(const std::string& message) {
+    return "[" + Date::now().description() + "] " + LogLine::escapingControlCharacters(message) + "\n";
+}
+
 void write(const std::string& message) {
+    appendLines(line(message));
+}
+
+void appendLines(std::string_view lines) {
+    if (lines.empty())
+        return;
     static std::mutex lock;
     // The support folder is made by the first write, and again only when it has gone away since.
     static bool folderMade = false;
     std::lock_guard guard(lock);
-    const std::string line =
-        "[" + Date::now().description() + "] " + LogLine::escapingControlCharacters(message) + "\n";
     const std::string path = logFilePath();
     // One append-mode open that also creates the file: a concurrent first write can never replace
     // lines another writer already appended.
@@ -37,7 +45,14 @@ void write(const std::string& message) {
     }
     if (fd < 0)
         return;
-    [[maybe_unused]] auto written = ::write(fd, line.data(), line.size());
+    while (!lines.empty()) {
+        const ssize_t written = ::write(fd, lines.data(), lines.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        lines.remove_prefix(static_cast<std::size_t>(written));
+    }
     ::close(fd);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The app's plain-text log: "veltrip.log" in the support folder, one line per event.
 namespace veltrip::VTLog {
@@ -8,5 +9,9 @@ namespace veltrip::VTLog {
 std::string logFilePath();
 // Appends "[<UTC date>] <message>\n". Never fails visibly; safe from any thread.
 void write(const std::string& message);
+// The line write() would append for `message` now.
+std::string line(const std::string& message);
+// Appends lines made by line() with one open and one write. Never fails visibly; safe from any thread.
+void appendLines(std::string_view lines);
 
 } // namespace veltrip::VTLog

@@ -1,6 +1,6 @@
 #include "VeltripCore/Rename/BatchRenameExecutor.h"
 
-#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/Channel/VTLogBatch.h"
 #include "VeltripCore/Foundation/Text.h"
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/References/ReferenceFormat.h"
@@ -15,6 +15,14 @@ namespace {
 
 bool isCaseOnlyChange(const std::string& source, const std::string& destination) {
     return source != destination && Text::lowercased(source) == Text::lowercased(destination);
+}
+
+// Both paths in one folder: the move is a plain rename there, never a copy across volumes.
+bool isRenameInPlace(std::string_view source, std::string_view destination) {
+    const auto sourceSlash = source.rfind('/');
+    const auto destinationSlash = destination.rfind('/');
+    return sourceSlash != std::string_view::npos && sourceSlash == destinationSlash &&
+           source.substr(0, sourceSlash) == destination.substr(0, destinationSlash);
 }
 
 // On a volume that ignores letter case the kernel finds the source at its new spelling and takes
@@ -45,32 +53,42 @@ std::vector<BatchRenameExecutionReport> run(const std::vector<BatchRename::Renam
     std::vector<BatchRenameExecutionReport> reports;
     reports.reserve(operations.size());
     std::size_t completed = 0;
+    VTLogBatch log;
     for (const auto& op : operations) {
         BatchRenameExecutionReport report{op.source, op.destination, false, std::nullopt};
         std::optional<std::string> failure;
-        if (!disk.exists(op.source)) {
-            report.error = "Source is missing";
-        } else if (!disk.exists(op.destination)) {
-            failure = disk.move(op.source, op.destination);
-        } else if (isCaseOnlyChange(op.source, op.destination) &&
-                   disk.isSameItem(op.source, op.destination)) {
-            failure = renameThroughHiddenName(op.source, op.destination, disk);
+        const bool caseOnly = isCaseOnlyChange(op.source, op.destination);
+        if (caseOnly || !isRenameInPlace(op.source, op.destination)) {
+            if (!disk.exists(op.source))
+                report.error = "Source is missing";
+            else if (!disk.exists(op.destination))
+                failure = disk.move(op.source, op.destination);
+            else if (caseOnly && disk.isSameItem(op.source, op.destination))
+                failure = renameThroughHiddenName(op.source, op.destination, disk);
+            else
+                report.error = "Destination already exists";
         } else {
-            report.error = "Destination already exists";
+            // Within one folder the move is one rename that never replaces anything, so it can go
+            // first: the disk is asked why only when it refuses, and most items cost one system call.
+            failure = disk.move(op.source, op.destination);
+            if (failure && !disk.exists(op.source))
+                report.error = "Source is missing";
+            else if (failure && disk.exists(op.destination))
+                report.error = "Destination already exists";
         }
         if (!report.error) {
             report.completed = !failure;
             report.error = failure;
             if (failure)
-                VTLog::write(fmt::format("KW_OP batchRename failed {} -> {} err={}", op.source,
-                                         op.destination, *failure));
+                log.add(fmt::format("KW_OP batchRename failed {} -> {} err={}", op.source, op.destination,
+                                    *failure));
             else
-                VTLog::write(fmt::format("KW_OP batchRename completed {} -> {}", op.source, op.destination));
+                log.add(fmt::format("KW_OP batchRename completed {} -> {}", op.source, op.destination));
         }
         completed += report.completed;
         reports.push_back(std::move(report));
     }
-    VTLog::write(fmt::format("KW_OP batchRename DONE {}/{} completed", completed, reports.size()));
+    log.add(fmt::format("KW_OP batchRename DONE {}/{} completed", completed, reports.size()));
     return reports;
 }
 

@@ -11,14 +11,58 @@ namespace veltrip::BatchRename {
 
 namespace {
 
-// Two paths with one key are one place on a volume that ignores letter case.
-std::string pathKey(std::string_view path) {
-    return Text::canonicalKey(Text::lowercased(ReferenceFormat::stripTrailingSlashes(path)));
+std::string_view withoutTrailingSlashes(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    return path;
 }
 
-std::string destinationFor(const std::string& path, const std::string& newName) {
-    const std::string parent = ReferenceFormat::stripTrailingSlashes(ReferenceFormat::parent(path));
-    return parent == "/" ? "/" + newName : parent + "/" + newName;
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Two paths with one key are one place on a volume that ignores letter case. Plain ASCII, the usual
+// case, is lower-cased in one copy: it has no other normal form.
+std::string pathKey(std::string_view path) {
+    path = withoutTrailingSlashes(path);
+    if (!isAscii(path))
+        return Text::canonicalKey(Text::lowercased(path));
+    std::string key(path);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+// The folder that holds a path, without trailing slashes ("/" for an item at the top).
+std::string_view folderOf(std::string_view path) {
+    path = withoutTrailingSlashes(path);
+    if (path == "/")
+        return path;
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return path;
+    return withoutTrailingSlashes(slash == 0 ? std::string_view("/") : path.substr(0, slash));
+}
+
+std::string destinationFor(std::string_view path, const std::string& newName) {
+    const std::string_view parent = folderOf(path);
+    std::string destination;
+    destination.reserve(parent.size() + 1 + newName.size());
+    if (parent != "/")
+        destination.append(parent);
+    return destination.append("/").append(newName);
+}
+
+// Whether the destination is the source itself, in any normal form.
+bool isSamePath(std::string_view destination, std::string_view source) {
+    destination = withoutTrailingSlashes(destination);
+    if (destination == source)
+        return true;
+    if (isAscii(destination) && isAscii(source))
+        return false;
+    return Text::canonicallyEqual(destination, source);
 }
 
 // A change of letter case only: the kernel of a case-insensitive volume finds the source itself at
@@ -31,9 +75,10 @@ bool isFreeForCaseChange(const Row& row, const DestinationExists& destinationExi
 Plan planForNames(const std::vector<Source>& sources,
                   const std::function<std::string(const Source&, std::size_t)>& nameFor,
                   const DestinationExists& destinationExists, const SameItem& isSameItem) {
+    // The sets hold views of the keys in these vectors, which are sized once and never move.
     std::vector<std::string> sourceKeys;
     sourceKeys.reserve(sources.size());
-    std::unordered_set<std::string> selectionKeys;
+    std::unordered_set<std::string_view> selectionKeys(sources.size());
     for (const Source& source : sources) {
         sourceKeys.push_back(pathKey(source.path));
         selectionKeys.insert(sourceKeys.back());
@@ -43,8 +88,8 @@ Plan planForNames(const std::vector<Source>& sources,
     plan.rows.reserve(sources.size());
     std::vector<std::string> destinationKeys;
     destinationKeys.reserve(sources.size());
-    std::unordered_set<std::string> seenDestinations;
-    std::unordered_set<std::string> collidingKeys;
+    std::unordered_set<std::string_view> seenDestinations(sources.size());
+    std::unordered_set<std::string_view> collidingKeys;
     for (std::size_t index = 0; index < sources.size(); ++index) {
         const Source& source = sources[index];
         Row row;
@@ -66,7 +111,7 @@ Plan planForNames(const std::vector<Source>& sources,
             row.state = RowState::missing;
         else if (isIllegalName(row.newName))
             row.state = RowState::illegalName;
-        else if (Text::canonicallyEqual(ReferenceFormat::stripTrailingSlashes(row.destination), row.source))
+        else if (isSamePath(row.destination, row.source))
             row.state = RowState::unchanged;
         else if (!ownKey && selectionKeys.contains(key))
             row.state = RowState::targetOccupiedBySelection;
