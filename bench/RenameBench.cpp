@@ -140,6 +140,8 @@ double timeOpen(BatchRenameWindowController& window, const std::vector<std::stri
 std::vector<double> timeKeystrokes(BatchRenameWindowController& window, const std::string& typed) {
     window.setMode(BatchRenameWindowController::find);
     window.findField()->clear();
+    // The switch to Find lays out and draws the mode's own fields before the user can type.
+    paint(window);
     std::vector<double> times;
     for (std::size_t length = 1; length <= typed.size(); ++length) {
         const auto start = Clock::now();

@@ -92,6 +92,7 @@ BatchRenameWindowController::BatchRenameWindowController(ExecuteHandler executeH
     buildContent();
     filling_ = false;
     frame_.onClose([this] { windowWillClose(); });
+    planner_.emplace(sources_);
     applyFieldVisibility();
     replanAndShow(std::nullopt);
 }
@@ -281,6 +282,7 @@ void BatchRenameWindowController::reloadSources() {
     for (const auto& source : sources_)
         sourcePaths.push_back(source.path);
     folderNames_ = FolderNamesSnapshot::read(sourcePaths);
+    planner_.emplace(sources_);
 }
 
 BatchRename::Fields BatchRenameWindowController::currentFields() const {
@@ -328,11 +330,11 @@ void BatchRenameWindowController::recomputePlan() {
             names.push_back(typed == perFileNameOverrides_.end() ? std::nullopt
                                                                  : std::optional<std::string>(typed->second));
         }
-        plan_ = BatchRename::plan(sources_, names, exists, sameItem);
+        planner_->plan(names, exists, sameItem, plan_);
         return;
     }
     replaceNameCheckbox_->setEnabled(mode() == number);
-    plan_ = BatchRename::plan(sources_, currentFields().transform(), exists, sameItem);
+    planner_->plan(currentFields().transform(), exists, sameItem, plan_);
 }
 
 void BatchRenameWindowController::updateExecuteAndStatus(const std::optional<std::string>& message) {

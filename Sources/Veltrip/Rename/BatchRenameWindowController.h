@@ -152,6 +152,8 @@ private:
     std::vector<BatchRename::Source> sources_;
     // What stands beside the sources, read with them, so that typing never waits for the disk.
     FolderNamesSnapshot folderNames_;
+    // Plans the sources into plan_ as the user types, reusing what it worked out for them.
+    std::optional<BatchRename::Planner> planner_;
     BatchRename::Plan plan_;
     std::vector<BatchRename::RenameOp> lastUndoOperations_;
     std::map<std::string, std::string> perFileNameOverrides_;

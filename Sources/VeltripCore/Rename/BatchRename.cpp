@@ -39,6 +39,16 @@ std::string joinedWords(const std::string& text) {
     return joined;
 }
 
+// The item's name, as ReferenceFormat::name gives it, without a copy of the whole path first.
+std::string lastComponent(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    if (path == "/" || slash == std::string_view::npos)
+        return std::string(path);
+    return std::string(path.substr(slash + 1));
+}
+
 } // namespace
 
 Source::Source(std::string_view path, bool exists, bool isDirectory, std::optional<std::string> dateToken)
@@ -46,7 +56,7 @@ Source::Source(std::string_view path, bool exists, bool isDirectory, std::option
       dateToken(std::move(dateToken)) {}
 
 std::string transformedName(const Source& source, std::int64_t index, const Transform& transform) {
-    const std::string name = ReferenceFormat::name(source.path);
+    const std::string name = lastComponent(source.path);
     const FileOp::NameParts parts = FileOp::splitName(name);
     return std::visit(
         [&](const auto& c) -> std::string {

@@ -22,16 +22,23 @@ bool isAscii(std::string_view text) {
 }
 
 // Two paths with one key are one place on a volume that ignores letter case. Plain ASCII, the usual
-// case, is lower-cased in one copy: it has no other normal form.
-std::string pathKey(std::string_view path) {
+// case, is lower-cased in place: it has no other normal form.
+void assignPathKey(std::string& key, std::string_view path) {
     path = withoutTrailingSlashes(path);
-    if (!isAscii(path))
-        return Text::canonicalKey(Text::lowercased(path));
-    std::string key(path);
+    if (!isAscii(path)) {
+        key = Text::canonicalKey(Text::lowercased(path));
+        return;
+    }
+    key.assign(path);
     for (char& c : key) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     }
+}
+
+std::string pathKey(std::string_view path) {
+    std::string key;
+    assignPathKey(key, path);
     return key;
 }
 
@@ -46,13 +53,18 @@ std::string_view folderOf(std::string_view path) {
     return withoutTrailingSlashes(slash == 0 ? std::string_view("/") : path.substr(0, slash));
 }
 
-std::string destinationFor(std::string_view path, const std::string& newName) {
+void assignDestination(std::string& destination, std::string_view path, const std::string& newName) {
     const std::string_view parent = folderOf(path);
-    std::string destination;
-    destination.reserve(parent.size() + 1 + newName.size());
+    destination.clear();
     if (parent != "/")
         destination.append(parent);
-    return destination.append("/").append(newName);
+    destination.append("/").append(newName);
+}
+
+std::string destinationFor(std::string_view path, const std::string& newName) {
+    std::string destination;
+    assignDestination(destination, path, newName);
+    return destination;
 }
 
 // Whether the destination is the source itself, in any normal form.
@@ -72,61 +84,7 @@ bool isFreeForCaseChange(const Row& row, const DestinationExists& destinationExi
     return !destinationExists(row.destination) || isSameItem(row.source, row.destination);
 }
 
-Plan planForNames(const std::vector<Source>& sources,
-                  const std::function<std::string(const Source&, std::size_t)>& nameFor,
-                  const DestinationExists& destinationExists, const SameItem& isSameItem) {
-    // The sets hold views of the keys in these vectors, which are sized once and never move.
-    std::vector<std::string> sourceKeys;
-    sourceKeys.reserve(sources.size());
-    std::unordered_set<std::string_view> selectionKeys(sources.size());
-    for (const Source& source : sources) {
-        sourceKeys.push_back(pathKey(source.path));
-        selectionKeys.insert(sourceKeys.back());
-    }
-
-    Plan plan;
-    plan.rows.reserve(sources.size());
-    std::vector<std::string> destinationKeys;
-    destinationKeys.reserve(sources.size());
-    std::unordered_set<std::string_view> seenDestinations(sources.size());
-    std::unordered_set<std::string_view> collidingKeys;
-    for (std::size_t index = 0; index < sources.size(); ++index) {
-        const Source& source = sources[index];
-        Row row;
-        row.source = source.path;
-        row.oldName = ReferenceFormat::name(source.path);
-        row.newName = nameFor(source, index);
-        row.destination = destinationFor(source.path, row.newName);
-        destinationKeys.push_back(pathKey(row.destination));
-        if (!seenDestinations.insert(destinationKeys.back()).second)
-            collidingKeys.insert(destinationKeys.back());
-        plan.rows.push_back(std::move(row));
-    }
-
-    for (std::size_t index = 0; index < plan.rows.size(); ++index) {
-        Row& row = plan.rows[index];
-        const std::string& key = destinationKeys[index];
-        const bool ownKey = key == sourceKeys[index];
-        if (!sources[index].exists)
-            row.state = RowState::missing;
-        else if (isIllegalName(row.newName))
-            row.state = RowState::illegalName;
-        else if (isSamePath(row.destination, row.source))
-            row.state = RowState::unchanged;
-        else if (!ownKey && selectionKeys.contains(key))
-            row.state = RowState::targetOccupiedBySelection;
-        else if (collidingKeys.contains(key))
-            row.state = RowState::collision;
-        else if (ownKey ? !isFreeForCaseChange(row, destinationExists, isSameItem)
-                        : destinationExists(row.destination))
-            row.state = RowState::targetExists;
-        else
-            row.state = RowState::ready;
-        if (row.state == RowState::ready)
-            plan.operations.push_back({row.source, row.destination});
-    }
-    return plan;
-}
+constexpr std::uint32_t emptySlot = UINT32_MAX;
 
 } // namespace
 
@@ -139,26 +97,127 @@ std::size_t Plan::blockingCount() const {
         std::count_if(rows.begin(), rows.end(), [](const Row& row) { return blocksExecution(row.state); }));
 }
 
+Planner::Planner(std::vector<Source> sources) : sources_(std::move(sources)) {
+    sourceKeys_.reserve(sources_.size());
+    oldNames_.reserve(sources_.size());
+    selectionKeys_.reserve(sources_.size());
+    for (const Source& source : sources_) {
+        sourceKeys_.push_back(pathKey(source.path));
+        oldNames_.push_back(ReferenceFormat::name(source.path));
+    }
+    for (const auto& key : sourceKeys_)
+        selectionKeys_.insert(key);
+}
+
+void Planner::plan(const Transform& transform, const DestinationExists& destinationExists,
+                   const SameItem& isSameItem, Plan& into) {
+    planForNames(
+        [&](std::size_t index, std::string& name) {
+            name = transformedName(sources_[index], static_cast<std::int64_t>(index), transform);
+        },
+        destinationExists, isSameItem, into);
+}
+
+void Planner::plan(const std::vector<std::optional<std::string>>& newNames,
+                   const DestinationExists& destinationExists, const SameItem& isSameItem, Plan& into) {
+    planForNames(
+        [&](std::size_t index, std::string& name) {
+            std::string typed =
+                index < newNames.size() && newNames[index] ? Text::trimmed(*newNames[index]) : "";
+            if (typed.empty())
+                name.assign(oldNames_[index]);
+            else
+                name = std::move(typed);
+        },
+        destinationExists, isSameItem, into);
+}
+
+void Planner::planForNames(const std::function<void(std::size_t index, std::string& name)>& nameFor,
+                           const DestinationExists& destinationExists, const SameItem& isSameItem,
+                           Plan& into) {
+    const std::size_t count = sources_.size();
+    into.rows.resize(count);
+    destinationKeys_.resize(count);
+    colliding_.assign(count, 0);
+    std::size_t tableSize = 16;
+    while (tableSize < count * 2)
+        tableSize *= 2;
+    slots_.assign(tableSize, emptySlot);
+    const std::size_t mask = tableSize - 1;
+    const std::hash<std::string_view> hash;
+
+    for (std::size_t index = 0; index < count; ++index) {
+        Row& row = into.rows[index];
+        row.source.assign(sources_[index].path);
+        row.oldName.assign(oldNames_[index]);
+        nameFor(index, row.newName);
+        assignDestination(row.destination, row.source, row.newName);
+        std::string& key = destinationKeys_[index];
+        assignPathKey(key, row.destination);
+        // Every row whose destination key another row shares collides.
+        for (std::size_t slot = hash(key) & mask;; slot = (slot + 1) & mask) {
+            if (slots_[slot] == emptySlot) {
+                slots_[slot] = static_cast<std::uint32_t>(index);
+                break;
+            }
+            if (destinationKeys_[slots_[slot]] == key) {
+                colliding_[index] = colliding_[slots_[slot]] = 1;
+                break;
+            }
+        }
+    }
+
+    std::size_t operations = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        Row& row = into.rows[index];
+        const std::string& key = destinationKeys_[index];
+        const bool ownKey = key == sourceKeys_[index];
+        if (!sources_[index].exists)
+            row.state = RowState::missing;
+        else if (isIllegalName(row.newName))
+            row.state = RowState::illegalName;
+        else if (isSamePath(row.destination, row.source))
+            row.state = RowState::unchanged;
+        else if (!ownKey && selectionKeys_.contains(key))
+            row.state = RowState::targetOccupiedBySelection;
+        else if (colliding_[index])
+            row.state = RowState::collision;
+        else if (ownKey ? !isFreeForCaseChange(row, destinationExists, isSameItem)
+                        : destinationExists(row.destination))
+            row.state = RowState::targetExists;
+        else
+            row.state = RowState::ready;
+        if (row.state != RowState::ready)
+            continue;
+        if (operations == into.operations.size()) {
+            into.operations.emplace_back();
+            if (!spareOperations_.empty()) {
+                into.operations.back() = std::move(spareOperations_.back());
+                spareOperations_.pop_back();
+            }
+        }
+        into.operations[operations].source.assign(row.source);
+        into.operations[operations].destination.assign(row.destination);
+        ++operations;
+    }
+    while (into.operations.size() > operations) {
+        spareOperations_.push_back(std::move(into.operations.back()));
+        into.operations.pop_back();
+    }
+}
+
 Plan plan(const std::vector<Source>& sources, const Transform& transform,
           const DestinationExists& destinationExists, const SameItem& isSameItem) {
-    return planForNames(
-        sources,
-        [&](const Source& source, std::size_t index) {
-            return transformedName(source, static_cast<std::int64_t>(index), transform);
-        },
-        destinationExists, isSameItem);
+    Plan result;
+    Planner(sources).plan(transform, destinationExists, isSameItem, result);
+    return result;
 }
 
 Plan plan(const std::vector<Source>& sources, const std::vector<std::optional<std::string>>& newNames,
           const DestinationExists& destinationExists, const SameItem& isSameItem) {
-    return planForNames(
-        sources,
-        [&](const Source& source, std::size_t index) {
-            std::string typed =
-                index < newNames.size() && newNames[index] ? Text::trimmed(*newNames[index]) : "";
-            return typed.empty() ? ReferenceFormat::name(source.path) : typed;
-        },
-        destinationExists, isSameItem);
+    Plan result;
+    Planner(sources).plan(newNames, destinationExists, isSameItem, result);
+    return result;
 }
 
 Row singleRename(const Source& source, const std::string& newName, const DestinationExists& destinationExists,

@@ -4,9 +4,12 @@
 #include "VeltripCore/Rename/BatchRenameRowState.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace veltrip::BatchRename {
@@ -44,6 +47,38 @@ struct Plan {
 // one item: on a volume that ignores letter case a case-only rename finds its own source there.
 using DestinationExists = std::function<bool(const std::string& path)>;
 using SameItem = std::function<bool(const std::string& source, const std::string& destination)>;
+
+// Plans one set of sources again and again, as the user types: what depends only on the sources
+// (their keys, names and folders) is worked out once, and each plan reuses the memory of the last
+// one given. Gives the same plans as the free functions below.
+class Planner {
+public:
+    explicit Planner(std::vector<Source> sources);
+    Planner(const Planner&) = delete;
+    Planner& operator=(const Planner&) = delete;
+
+    const std::vector<Source>& sources() const { return sources_; }
+    void plan(const Transform& transform, const DestinationExists& destinationExists,
+              const SameItem& isSameItem, Plan& into);
+    void plan(const std::vector<std::optional<std::string>>& newNames,
+              const DestinationExists& destinationExists, const SameItem& isSameItem, Plan& into);
+
+private:
+    void planForNames(const std::function<void(std::size_t index, std::string& name)>& nameFor,
+                      const DestinationExists& destinationExists, const SameItem& isSameItem, Plan& into);
+
+    std::vector<Source> sources_;
+    std::vector<std::string> sourceKeys_;
+    std::vector<std::string> oldNames_;
+    // Views of sourceKeys_, which is filled once.
+    std::unordered_set<std::string_view> selectionKeys_;
+    // Kept between plans for their memory.
+    std::vector<std::string> destinationKeys_;
+    std::vector<std::uint32_t> slots_;
+    std::vector<char> colliding_;
+    // Renames a plan no longer needed, kept with their memory for a plan that readies more rows.
+    std::vector<RenameOp> spareOperations_;
+};
 
 // New names from a transform.
 Plan plan(const std::vector<Source>& sources, const Transform& transform,
