@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <set>
 #include <thread>
@@ -36,6 +37,13 @@ std::vector<std::string> idsOf(const std::vector<Entry>& entries) {
     for (const auto& e : entries)
         ids.push_back(e.id);
     return ids;
+}
+
+std::vector<Entry> entriesOf(const ActivityHistoryStore::SharedEntries& shared) {
+    std::vector<Entry> entries;
+    for (const auto& e : shared)
+        entries.push_back(*e);
+    return entries;
 }
 
 std::string fileOf(const std::vector<Entry>& entries) {
@@ -81,7 +89,7 @@ TEST_F(ActivityHistoryStoreTest, LivesInTheSupportFolderAndTouchesNothingUntilUs
 
 TEST_F(ActivityHistoryStoreTest, FirstRecordCreatesTheFolderAndFile) {
     ActivityHistoryStore store(historyPath());
-    const auto returned = store.record(entry("A"));
+    const auto returned = entriesOf(store.record(entry("A")));
     EXPECT_EQ(returned, std::vector<Entry>{entry("A")});
     ASSERT_TRUE(exists(historyPath()));
     EXPECT_EQ(store.load(), returned);
@@ -96,10 +104,24 @@ TEST_F(ActivityHistoryStoreTest, RecordsNewestFirstAndReplacesAnEntryWithTheSame
     store.record(entry("C"));
     Entry newerA = entry("A");
     newerA.kind = ActivityHistory::OperationKind::move;
-    const auto returned = store.record(newerA);
+    const auto returned = entriesOf(store.record(newerA));
     EXPECT_EQ(idsOf(returned), (std::vector<std::string>{"A", "C", "B"}));
     EXPECT_EQ(returned.front(), newerA);
     EXPECT_EQ(store.load(), returned);
+}
+
+TEST_F(ActivityHistoryStoreTest, WritesTheWholeListAsOneArrayAndRereadsAFileReplacedByAnotherWriter) {
+    ActivityHistoryStore store(historyPath());
+    store.record(entry("A"));
+    store.record(entry("B"));
+    EXPECT_EQ(readFile(historyPath()), fileOf({entry("B"), entry("A")}));
+
+    // Another writer replaces the file the way the store itself does.
+    writeFile(historyPath() + ".other", fileOf({entry("C")}));
+    ASSERT_EQ(::rename((historyPath() + ".other").c_str(), historyPath().c_str()), 0);
+    EXPECT_EQ(idsOf(entriesOf(store.record(entry("D")))), (std::vector<std::string>{"D", "C"}));
+    EXPECT_EQ(readFile(historyPath()), fileOf({entry("D"), entry("C")}));
+    EXPECT_EQ(store.load(), (std::vector<Entry>{entry("D"), entry("C")}));
 }
 
 TEST_F(ActivityHistoryStoreTest, KeepsAtMostAHundredEntries) {
@@ -114,7 +136,7 @@ TEST_F(ActivityHistoryStoreTest, KeepsAtMostAHundredEntries) {
     EXPECT_EQ(loaded.front().id, "E0");
     EXPECT_EQ(loaded.back().id, "E99");
 
-    const auto returned = store.record(entry("new"));
+    const auto returned = entriesOf(store.record(entry("new")));
     ASSERT_EQ(returned.size(), 100u);
     EXPECT_EQ(returned[0].id, "new");
     EXPECT_EQ(returned[1].id, "E0");
@@ -130,7 +152,7 @@ TEST_F(ActivityHistoryStoreTest, AnEmptyListReadsEmptyAndTakesANewEntry) {
     writeFile(historyPath(), "[]");
     ActivityHistoryStore store(historyPath());
     EXPECT_TRUE(store.load().empty());
-    EXPECT_EQ(idsOf(store.record(entry("A"))), std::vector<std::string>{"A"});
+    EXPECT_EQ(idsOf(entriesOf(store.record(entry("A")))), std::vector<std::string>{"A"});
     EXPECT_EQ(idsOf(store.load()), std::vector<std::string>{"A"});
     EXPECT_TRUE(setAsideFiles().empty());
 }
@@ -156,7 +178,7 @@ TEST_F(ActivityHistoryStoreTest, AnUndecodableFileIsSetAsideNotLost) {
     EXPECT_EQ(readFile(historyPath()), original); // loading changes nothing
     EXPECT_TRUE(setAsideFiles().empty());
 
-    const auto returned = store.record(entry("B"));
+    const auto returned = entriesOf(store.record(entry("B")));
     EXPECT_EQ(idsOf(returned), std::vector<std::string>{"B"});
     EXPECT_EQ(idsOf(store.load()), std::vector<std::string>{"B"});
 
@@ -208,7 +230,7 @@ TEST_F(ActivityHistoryStoreTest, AFailedWriteStillReturnsTheMergedList) {
     // The support folder's place is taken by a file, so nothing can be written below it.
     writeFile(SharedPaths::appSupportDir(), "in the way");
     ActivityHistoryStore store(historyPath());
-    EXPECT_EQ(idsOf(store.record(entry("A"))), std::vector<std::string>{"A"});
+    EXPECT_EQ(idsOf(entriesOf(store.record(entry("A")))), std::vector<std::string>{"A"});
     EXPECT_TRUE(store.load().empty());
     EXPECT_EQ(readFile(SharedPaths::appSupportDir()), "in the way");
 }

@@ -79,12 +79,14 @@ TEST_F(ActivityHistoryWindow, AHistoryHandedOverIsShownWithoutReadingItAgain) {
         },
         [](const std::vector<std::string>&) {}, [](const Entry&) {}, [](const Entry&) {}, pasteboard);
     const int readsAtStart = reads;
-    window.reload(
-        std::vector<Entry>{entry("new", OperationKind::copy, {item("/a", "/dest/a", Outcome::completed)}),
-                           entry("old", OperationKind::move, {item("/b", "/dest/b", Outcome::failed)})});
+    window.reload(ActivityHistoryStore::SharedEntries{
+        std::make_shared<const Entry>(
+            entry("new", OperationKind::copy, {item("/a", "/dest/a", Outcome::completed)})),
+        std::make_shared<const Entry>(
+            entry("old", OperationKind::move, {item("/b", "/dest/b", Outcome::failed)}))});
     EXPECT_EQ(reads, readsAtStart);
     ASSERT_EQ(window.entries().size(), 2u);
-    EXPECT_EQ(window.entries()[0].id, "new");
+    EXPECT_EQ(window.entries()[0]->id, "new");
     EXPECT_EQ(window.tableView()->rowCount(), 2);
     EXPECT_EQ(window.selectedRow(), 0);
     EXPECT_FALSE(window.isEmptyStateVisible());

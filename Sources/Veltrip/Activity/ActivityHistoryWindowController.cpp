@@ -207,11 +207,15 @@ QPushButton* ActivityHistoryWindowController::button(const QString& title,
 
 void ActivityHistoryWindowController::reload(const std::optional<std::string>& message) {
     const std::optional<int> keptRow = selectedRow();
-    entries_ = historyProvider_ ? historyProvider_() : std::vector<ActivityHistory::Entry>{};
+    entries_.clear();
+    if (historyProvider_) {
+        for (auto& entry : historyProvider_())
+            entries_.push_back(std::make_shared<const ActivityHistory::Entry>(std::move(entry)));
+    }
     present(keptRow, message);
 }
 
-void ActivityHistoryWindowController::reload(std::vector<ActivityHistory::Entry> entries) {
+void ActivityHistoryWindowController::reload(ActivityHistoryStore::SharedEntries entries) {
     const std::optional<int> keptRow = selectedRow();
     entries_ = std::move(entries);
     present(keptRow, std::nullopt);
@@ -239,7 +243,7 @@ void ActivityHistoryWindowController::fillTable() {
     tableView_->setRowCount(int(entries_.size()));
     for (int row = 0; row < int(entries_.size()); ++row) {
         for (int column = 0; column < int(std::size(columns)); ++column) {
-            auto* cell = new QTableWidgetItem(cellText(entries_[row], columns[column].identifier));
+            auto* cell = new QTableWidgetItem(cellText(*entries_[row], columns[column].identifier));
             cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             tableView_->setItem(row, column, cell);
         }
@@ -269,7 +273,7 @@ std::optional<ActivityHistory::Entry> ActivityHistoryWindowController::selectedE
     const auto row = selectedRow();
     if (!row || *row < 0 || *row >= int(entries_.size()))
         return std::nullopt;
-    return entries_[*row];
+    return *entries_[*row];
 }
 
 void ActivityHistoryWindowController::tableViewSelectionDidChange() {

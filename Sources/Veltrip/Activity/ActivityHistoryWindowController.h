@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VeltripCore/History/ActivityHistory.h"
+#include "VeltripCore/History/ActivityHistoryStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,7 +45,7 @@ public:
     // Re-reads the history; the message, when given, becomes the status line.
     void reload(const std::optional<std::string>& message = std::nullopt);
     // Shows the history a job has just written, without reading the file again.
-    void reload(std::vector<ActivityHistory::Entry> entries);
+    void reload(ActivityHistoryStore::SharedEntries entries);
     // Reloads without a message, shows the window and brings it to the front.
     void showWindow();
 
@@ -59,7 +60,7 @@ public:
     // What the window shows.
     QWidget* window() const;
     QTableWidget* tableView() const { return tableView_; }
-    const std::vector<ActivityHistory::Entry>& entries() const { return entries_; }
+    const ActivityHistoryStore::SharedEntries& entries() const { return entries_; }
     QString detailText() const;
     QString statusText() const;
     bool isEmptyStateVisible() const;
@@ -96,7 +97,8 @@ private:
     QPlainTextEdit* detailView_ = nullptr;
     QLabel* statusField_ = nullptr;
     EmptyStateView* emptyState_ = nullptr;
-    std::vector<ActivityHistory::Entry> entries_;
+    // Shared with the history store, which keeps the entries it last wrote.
+    ActivityHistoryStore::SharedEntries entries_;
     QPushButton* revealSourceButton_ = nullptr;
     QPushButton* revealDestinationButton_ = nullptr;
     QPushButton* retryButton_ = nullptr;

@@ -120,8 +120,8 @@ TransferJobSteps::beginRecordingActivity(FileOpKind kind, const std::string& des
     ActivityRecording recording;
     recording.entry = ActivityHistory::makeEntry(kind, destination, startedAt, Date::now(), reports,
                                                  conflictChoices, Uuid::make());
-    // The whole history is read, merged and written with an fsync: that takes as long as checking a
-    // large copy, so the two happen at once.
+    // The whole history is merged and written with an fsync: that takes as long as checking a large
+    // copy, so the two happen at once.
     recording.written =
         std::async(std::launch::async, [&store = app_.activity().activityHistoryStore(),
                                         entry = *recording.entry] { return store.record(entry); });

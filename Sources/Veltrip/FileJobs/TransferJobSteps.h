@@ -9,6 +9,7 @@
 #include "VeltripCore/FileOps/FileOpExecutor.h"
 #include "VeltripCore/FileOps/FileOpKind.h"
 #include "VeltripCore/History/ActivityHistory.h"
+#include "VeltripCore/History/ActivityHistoryStore.h"
 
 #include <functional>
 #include <future>
@@ -67,7 +68,7 @@ public:
     // the write and refreshes the history window with the history written.
     struct ActivityRecording {
         std::optional<ActivityHistory::Entry> entry;
-        std::future<std::vector<ActivityHistory::Entry>> written;
+        std::future<ActivityHistoryStore::SharedEntries> written;
     };
     ActivityRecording beginRecordingActivity(FileOpKind kind, const std::string& destination, Date startedAt,
                                              const std::vector<FileOpReport>& reports,

@@ -182,21 +182,6 @@ std::optional<Entry> imageToolsEntry(const std::vector<std::pair<std::string, st
     return entry;
 }
 
-std::vector<Entry> recording(const Entry& entry, const std::vector<Entry>& entries, std::size_t limit) {
-    std::vector<Entry> result;
-    result.reserve(std::min(entries.size() + 1, limit));
-    if (limit == 0)
-        return result;
-    result.push_back(entry);
-    for (const auto& existing : entries) {
-        if (result.size() >= limit)
-            break;
-        if (existing.id != entry.id)
-            result.push_back(existing);
-    }
-    return result;
-}
-
 std::vector<std::string> retryableSources(const Entry& entry) {
     std::vector<std::string> sources;
     for (const auto& item : entry.items) {

@@ -9,9 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,8 +104,30 @@ std::optional<Entry> imageToolsEntry(const std::vector<std::pair<std::string, st
                                      Date startedAt, Date finishedAt, std::string id,
                                      const ItemIDMaker& itemID = Uuid::make);
 
-// The new entry first, any older entry with its id dropped, cut to `limit`.
-std::vector<Entry> recording(const Entry& entry, const std::vector<Entry>& entries, std::size_t limit);
+inline const std::string& idOf(const Entry& entry) {
+    return entry.id;
+}
+inline const std::string& idOf(const std::shared_ptr<const Entry>& entry) {
+    return entry->id;
+}
+
+// The new entry first, any older entry with its id dropped, cut to `limit`; for entries and for
+// entries shared between lists alike.
+template <class E>
+std::vector<E> recording(const E& entry, const std::vector<E>& entries, std::size_t limit) {
+    std::vector<E> result;
+    result.reserve(std::min(entries.size() + 1, limit));
+    if (limit == 0)
+        return result;
+    result.push_back(entry);
+    for (const auto& existing : entries) {
+        if (result.size() >= limit)
+            break;
+        if (idOf(existing) != idOf(entry))
+            result.push_back(existing);
+    }
+    return result;
+}
 
 // Sources a retry re-runs: skipped by the user, missing, cancelled or failed; in item order.
 std::vector<std::string> retryableSources(const Entry& entry);

@@ -29,14 +29,18 @@ struct StoredHistory {
     enum class State { missing, decoded, unreadable };
     State state = State::missing;
     std::vector<Entry> entries;
+    // The file the entries were read from.
+    struct stat file {};
 };
 
-// Whole file, or none with errno set.
-std::optional<std::string> readWholeFile(const std::string& path) {
+// Whole file and what it is, or none with errno set.
+std::optional<std::string> readWholeFile(const std::string& path, struct stat& file) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     std::string bytes;
+    if (::fstat(fd, &file) == 0 && file.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(file.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -57,10 +61,12 @@ std::optional<std::string> readWholeFile(const std::string& path) {
 }
 
 StoredHistory readStored(const std::string& path) {
-    auto bytes = readWholeFile(path);
+    StoredHistory stored;
+    auto bytes = readWholeFile(path, stored.file);
     if (!bytes) {
         const bool absent = errno == ENOENT || errno == ENOTDIR;
-        return {absent ? StoredHistory::State::missing : StoredHistory::State::unreadable, {}};
+        stored.state = absent ? StoredHistory::State::missing : StoredHistory::State::unreadable;
+        return stored;
     }
     auto entries = JsonCoding::decode(*bytes, [](const JsonCoding::json& document) {
         if (!document.is_array())
@@ -71,9 +77,46 @@ StoredHistory readStored(const std::string& path) {
             decoded.push_back(ActivityHistory::entryFromJSON(value));
         return decoded;
     });
-    if (!entries)
-        return {StoredHistory::State::unreadable, {}};
-    return {StoredHistory::State::decoded, std::move(*entries)};
+    if (!entries) {
+        stored.state = StoredHistory::State::unreadable;
+        return stored;
+    }
+    stored.state = StoredHistory::State::decoded;
+    stored.entries = std::move(*entries);
+    return stored;
+}
+
+// A replaced file is a new inode; one rewritten in place has new times.
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Texts that are not UTF-8 cannot be stored.
+std::optional<std::string> encode(const Entry& entry) {
+    try {
+        return ActivityHistory::toJSON(entry).dump();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The file is the JSON array of the entries' own texts, exactly as the array would be dumped whole.
+std::string joined(const std::vector<std::string>& encoded) {
+    std::size_t size = 2 + encoded.size();
+    for (const auto& text : encoded)
+        size += text.size();
+    std::string bytes;
+    bytes.reserve(size);
+    bytes += '[';
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        if (i != 0)
+            bytes += ',';
+        bytes += encoded[i];
+    }
+    bytes += ']';
+    return bytes;
 }
 
 std::string utcStamp() {
@@ -123,27 +166,9 @@ bool setAside(const std::string& path) {
     }
 }
 
-void writeEntries(const std::string& path, const std::vector<Entry>& entries) {
-    const auto count = std::min(entries.size(), ActivityHistory::maxEntries);
-    JsonCoding::json document = JsonCoding::json::array();
-    for (std::size_t i = 0; i < count; ++i)
-        document.push_back(ActivityHistory::toJSON(entries[i]));
-    std::string bytes;
-    try {
-        bytes = document.dump();
-    } catch (const std::exception&) {
-        return; // a text that is not UTF-8 cannot be stored; the file keeps its last good state
-    }
-    // The history is a convenience: a failed write is not reported, and the file keeps its last state.
-    std::ignore = FileWrite::makeFolders(std::filesystem::path(path).parent_path().string(), 0700);
-    std::ignore = FileWrite::atomically(path, bytes, 0600);
-}
-
-// Writes unless an unreadable file stands in the way and cannot be moved out of it.
-void writeOverStored(const std::string& path, StoredHistory::State state, const std::vector<Entry>& entries) {
-    if (state == StoredHistory::State::unreadable && !setAside(path))
-        return;
-    writeEntries(path, entries);
+// Unless an unreadable file stands in the way and cannot be moved out of it.
+bool mayWriteOver(const std::string& path, StoredHistory::State state) {
+    return state != StoredHistory::State::unreadable || setAside(path);
 }
 
 // The lock file lives beside the history, in a folder made for it.
@@ -161,8 +186,28 @@ std::string ActivityHistoryStore::defaultPath() {
     return SharedPaths::appSupportDir() + "/activity-history.json";
 }
 
+// The history is a convenience: a failed write is not reported, and the file keeps its last state.
+void ActivityHistoryStore::write(SharedEntries entries, std::vector<std::string> encoded) {
+    known_.reset();
+    std::ignore = FileWrite::makeFolders(std::filesystem::path(path_).parent_path().string(), 0700);
+    if (!FileWrite::atomically(path_, joined(encoded), 0600).ok)
+        return;
+    // Under the file's lock: nobody else has written since.
+    struct stat file {};
+    if (::stat(path_.c_str(), &file) == 0)
+        known_ = Known{file, std::move(entries), std::move(encoded)};
+}
+
 std::vector<Entry> ActivityHistoryStore::load() {
     std::lock_guard guard(lock_);
+    struct stat file {};
+    if (known_ && ::stat(path_.c_str(), &file) == 0 && sameFile(file, known_->file)) {
+        std::vector<Entry> entries;
+        entries.reserve(known_->entries.size());
+        for (const auto& entry : known_->entries)
+            entries.push_back(*entry);
+        return entries;
+    }
     auto entries = readStored(path_).entries;
     if (entries.size() > ActivityHistory::maxEntries)
         entries.resize(ActivityHistory::maxEntries);
@@ -172,17 +217,59 @@ std::vector<Entry> ActivityHistoryStore::load() {
 void ActivityHistoryStore::save(const std::vector<Entry>& entries) {
     std::lock_guard guard(lock_);
     const auto fileLock = lockFile(path_);
-    writeOverStored(path_, readStored(path_).state, entries);
+    if (!mayWriteOver(path_, readStored(path_).state)) {
+        known_.reset();
+        return;
+    }
+    SharedEntries kept;
+    std::vector<std::string> encoded;
+    for (std::size_t i = 0; i < std::min(entries.size(), ActivityHistory::maxEntries); ++i) {
+        auto text = encode(entries[i]);
+        if (!text)
+            return; // the file keeps its last good state
+        kept.push_back(std::make_shared<const Entry>(entries[i]));
+        encoded.push_back(std::move(*text));
+    }
+    write(std::move(kept), std::move(encoded));
 }
 
-std::vector<Entry> ActivityHistoryStore::record(const Entry& entry) {
+ActivityHistoryStore::SharedEntries ActivityHistoryStore::record(const Entry& entry) {
     std::lock_guard guard(lock_);
     // Another store on the same file, in this process or another, reads and writes it too: without
     // the file's own lock, one of two records made at once would be lost.
     const auto fileLock = lockFile(path_);
-    const auto stored = readStored(path_);
-    auto merged = ActivityHistory::recording(entry, stored.entries, ActivityHistory::maxEntries);
-    writeOverStored(path_, stored.state, merged);
+    struct stat file {};
+    if (!known_ || ::stat(path_.c_str(), &file) != 0 || !sameFile(file, known_->file)) {
+        known_.reset();
+        auto stored = readStored(path_);
+        if (stored.state != StoredHistory::State::decoded && !mayWriteOver(path_, stored.state))
+            return {std::make_shared<const Entry>(entry)};
+        Known read{stored.file, {}, {}};
+        for (auto& kept : stored.entries) {
+            auto text = encode(kept);
+            if (!text)
+                return {std::make_shared<const Entry>(entry)};
+            read.entries.push_back(std::make_shared<const Entry>(std::move(kept)));
+            read.encoded.push_back(std::move(*text));
+        }
+        known_ = std::move(read);
+    }
+    auto first = encode(entry);
+    auto merged = ActivityHistory::recording(std::make_shared<const Entry>(entry), known_->entries,
+                                             ActivityHistory::maxEntries);
+    // A text that is not UTF-8 cannot be stored; the file keeps its last good state.
+    if (!first)
+        return merged;
+    // The kept entries are in their stored order: their texts are reused as they are.
+    std::vector<std::string> encoded;
+    encoded.reserve(merged.size());
+    encoded.push_back(std::move(*first));
+    for (std::size_t i = 1, next = 0; i < merged.size(); ++i, ++next) {
+        while (known_->entries[next] != merged[i])
+            ++next;
+        encoded.push_back(known_->encoded[next]);
+    }
+    write(merged, std::move(encoded));
     return merged;
 }
 

@@ -2,15 +2,20 @@
 
 #include "VeltripCore/History/ActivityHistory.h"
 
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace veltrip {
 
 // The activity history on disk: one JSON array, newest entry first, at most
-// ActivityHistory::maxEntries, always written whole and atomically. Every operation reads the file
-// afresh under one lock, so a window's load never meets a job's read-modify-write halfway.
+// ActivityHistory::maxEntries, always written whole and atomically. Every operation works under one
+// lock, so a window's load never meets a job's read-modify-write halfway. A full history is megabytes
+// of JSON: the store keeps what it last read or wrote, each entry with its encoded text, and reads
+// the file again only when the file is no longer the one it knows (another store or process wrote it).
 //
 // A file that is there but cannot be read or decoded is never written over: before the next write it
 // is renamed aside to "<name>.unreadable-<UTC stamp>" (one log line) and a fresh history starts.
@@ -28,12 +33,27 @@ public:
     std::vector<ActivityHistory::Entry> load();
     // Replaces the history with the first maxEntries of `entries`. Failures are not reported.
     void save(const std::vector<ActivityHistory::Entry>& entries);
+    // The entries of a history, each shared by the lists that hold it.
+    using SharedEntries = std::vector<std::shared_ptr<const ActivityHistory::Entry>>;
+
     // Adds the entry and returns the history it meant to write, whether or not the write succeeded.
-    std::vector<ActivityHistory::Entry> record(const ActivityHistory::Entry& entry);
+    // The store keeps the same entries while the file is still the one it wrote.
+    SharedEntries record(const ActivityHistory::Entry& entry);
 
 private:
+    // What the file holds, as last read or written here, and the file it was found in.
+    struct Known {
+        struct stat file {};
+        SharedEntries entries;
+        std::vector<std::string> encoded;
+    };
+
+    // Writes `entries` with their encoded texts and remembers them when the write succeeds.
+    void write(SharedEntries entries, std::vector<std::string> encoded);
+
     std::string path_;
     std::mutex lock_;
+    std::optional<Known> known_;
 };
 
 } // namespace veltrip
