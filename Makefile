@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first, so they work on a fresh clone.
-.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives bench-compare bench-duplicates bench-shelf bench-rename bench-images bench-smartselect bench-shelf-card
+.PHONY: run test build-release build-test deps bench install-integration uninstall-integration bench-extension bench-archives bench-compare bench-duplicates bench-shelf bench-rename bench-images bench-smartselect bench-shelf-card bench-shelf-follow
 
 deps:
 	bash scripts/install-deps
@@ -83,3 +83,9 @@ bench-shelf-card: deps
 	cmake --preset release
 	cmake --build --preset release --target veltrip-bench-shelf-card
 	./build/release/bench/veltrip-bench-shelf-card
+
+# The docked Shelf following a dragged GNOME Files window on Xvfb and openbox; see bench/README.md.
+bench-shelf-follow: deps
+	cmake --preset release
+	cmake --build --preset release --target veltrip-bench-shelf-follow
+	bash bench/shelf-follow.sh ./build/release/bench/veltrip-bench-shelf-follow
