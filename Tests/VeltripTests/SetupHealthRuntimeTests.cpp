@@ -4,13 +4,17 @@
 #include "Veltrip/SetupHealth/SetupHealthFeature.h"
 #include "Veltrip/SetupHealth/SetupHealthRuntime.h"
 #include "Veltrip/SetupHealth/SetupHealthWindowController.h"
+#include "Veltrip/Shelf/QtShelfPanel.h"
+#include "Veltrip/Shelf/ShelfFeature.h"
 
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/SetupHealth/AutostartEntry.h"
 #include "VeltripPlatform/ChildProcess.h"
 #include "VeltripPlatform/FileWrite.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -260,7 +264,8 @@ TEST_F(SetupHealthRuntimeTest, FirstRunShowsTheWindowOnceAndNeverASecondOne) {
     delegate().setupHealth().showSetupHealth();
     EXPECT_EQ(&delegate().setupHealth().setupHealthWindowController(), &controller);
     EXPECT_TRUE(controller.isSpinnerShowing());
-    ASSERT_TRUE(mainQueue_.pumpUntil([&] { return !controller.isSpinnerShowing(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        mainQueue_.pumpUntil([&] { return !controller.isSpinnerShowing(); }, std::chrono::seconds(10)));
 
     // Open Extensions installs the entries; the window reads them afresh.
     controller.actionButton(SetupHealthRequirement::finderSyncExtension)->click();
@@ -268,6 +273,48 @@ TEST_F(SetupHealthRuntimeTest, FirstRunShowsTheWindowOnceAndNeverASecondOne) {
     ASSERT_TRUE(
         mainQueue_.pumpUntil([&] { return !controller.isSpinnerShowing(); }, std::chrono::seconds(10)));
     EXPECT_EQ(controller.pillText(SetupHealthRequirement::finderSyncExtension), "ENABLED");
+}
+
+TEST_F(SetupHealthRuntimeTest, TheShelfsHintsOpenTheirPanes) {
+    installed = {"gnome-control-center"};
+    followsWindows = false;
+    writeFile(path("staged.txt"), "staged");
+    delegate().shelf().installShelfCallbacks();
+    send(VTCommand::Verb::addToShelf, {path("staged.txt")}, std::nullopt);
+    ShelfWindowController& shelf = delegate().shelf().shelfWindowController();
+    auto* panel = dynamic_cast<QtShelfPanel*>(&shelf.panel());
+    ASSERT_NE(panel, nullptr);
+    const auto settle = [&] {
+        for (int round = 0; round < 3; ++round) {
+            mainQueue_.pump();
+            QApplication::processEvents();
+        }
+    };
+    const auto visibleOpenSettings = [&]() -> QToolButton* {
+        for (auto* button : panel->view().findChildren<QToolButton*>(QStringLiteral("shelfOpenSettings")))
+            if (button->isVisible())
+                return button;
+        return nullptr;
+    };
+
+    // Accessibility is asked for first; here no question ever shows, so the pane opens once the wait
+    // runs out.
+    shelf.model().setAccessibilityNeeded(true);
+    settle();
+    ASSERT_NE(visibleOpenSettings(), nullptr);
+    visibleOpenSettings()->click();
+    EXPECT_TRUE(started.empty());
+    scheduler_.advance(std::chrono::seconds(2));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, "/usr/bin/gnome-control-center");
+
+    shelf.model().setAccessibilityNeeded(false);
+    shelf.model().setFinderFolderBlocked(true);
+    settle();
+    ASSERT_NE(visibleOpenSettings(), nullptr);
+    EXPECT_EQ(visibleOpenSettings()->toolTip().toStdString().rfind("Turn on Finder", 0), 0u);
+    visibleOpenSettings()->click();
+    EXPECT_EQ(started.size(), 2u);
 }
 
 } // namespace

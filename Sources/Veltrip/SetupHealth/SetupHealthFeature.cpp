@@ -80,6 +80,14 @@ void SetupHealthFeature::handleSetupHealthAction(const SetupHealthItem& item) {
         presentSetupHealthActionError("Couldn\u2019t install the Finder Extension", *failure);
 }
 
+void SetupHealthFeature::openSettingsFromHint(SetupHealthSettingsPane pane) {
+    if (pane == SetupHealthSettingsPane::accessibility) {
+        runtime_->askThenOpenAccessibilitySettings(pane);
+        return;
+    }
+    runtime_->openSettingsPane(pane);
+}
+
 void SetupHealthFeature::handleSetupHealthReopen() {
     // A job that waits has no panel yet, and a scan has none at all: quitting now would drop them.
     if (app_.fileOpQueue().busy() || app_.scanQueue().busy()) {

@@ -30,6 +30,9 @@ public:
     void showSetupHealthOnFirstRunIfNeeded();
     // A row's action button: "Enable" switches the login item on; every other action opens its pane.
     void handleSetupHealthAction(const SetupHealthItem& item);
+    // A permission hint's "Open Settings" elsewhere in the app: Accessibility asks first, every other
+    // pane opens at once. A hint shows no failure; the runtime logs it.
+    void openSettingsFromHint(SetupHealthSettingsPane pane);
     // Quit & Reopen; refused while any file job or scan runs or waits.
     void handleSetupHealthReopen();
     void presentSetupHealthActionError(const std::string& title, const std::string& detail);

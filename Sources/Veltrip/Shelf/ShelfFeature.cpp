@@ -3,6 +3,7 @@
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/CurrentFolder/CurrentFolderFeature.h"
 #include "Veltrip/Images/ImagesFeature.h"
+#include "Veltrip/SetupHealth/SetupHealthFeature.h"
 
 #include "VeltripCore/Channel/VTLog.h"
 
@@ -55,6 +56,10 @@ void ShelfFeature::installShelfCallbacks() {
                                                           const std::vector<std::string>& sources) {
         if (auto self = weak.lock())
             self->currentFolder().handleGatherIntoNewFolder(parent, requestedName, sources);
+    };
+    shelfWindowController_.onOpenSettings = [weak](SetupHealthSettingsPane pane) {
+        if (auto self = weak.lock())
+            self->setupHealth().openSettingsFromHint(pane);
     };
     shelfWindowController_.installPanel();
 }

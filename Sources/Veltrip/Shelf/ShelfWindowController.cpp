@@ -123,12 +123,16 @@ void ShelfWindowController::installPanel() {
     if (panel_)
         return;
     panel_ = makePanel_ ? makePanel_(model_)
-                        : std::make_unique<QtShelfPanel>(model_, ShelfView::Services{services_.mainQueue,
-                                                                                     services_.scheduler,
-                                                                                     services_.alerts,
-                                                                                     services_.workspace,
-                                                                                     {},
-                                                                                     {}});
+                        : std::make_unique<QtShelfPanel>(
+                              model_, ShelfView::Services{services_.mainQueue,
+                                                          services_.scheduler,
+                                                          services_.alerts,
+                                                          services_.workspace,
+                                                          [this](SetupHealthSettingsPane pane) {
+                                                              if (onOpenSettings)
+                                                                  onOpenSettings(pane);
+                                                          },
+                                                          {}});
     panel_->onMoved = [this] { windowDidMove(); };
     panel_->onWillClose = [this] { shelfWillClose(); };
     shelfPosition_ = positionPreference();

@@ -7,6 +7,7 @@
 #include "Veltrip/Shelf/ShelfPanel.h"
 
 #include "VeltripCore/FileOps/FileOpKind.h"
+#include "VeltripCore/SetupHealth/SetupHealthSettingsPane.h"
 #include "VeltripCore/Shelf/ShelfAttachmentPolicy.h"
 #include "VeltripPlatform/RepeatingTimer.h"
 #include "VeltripPlatform/SerialQueue.h"
@@ -53,6 +54,8 @@ public:
     std::function<void(const std::string& parent, const std::string& requestedName,
                        const std::vector<std::string>& sources)>
         onGatherIntoNewFolder;
+    // The card's permission hints.
+    std::function<void(SetupHealthSettingsPane pane)> onOpenSettings;
 
     void showShelf(const std::optional<std::string>& preferredDestinationPath, bool announce);
     void applyPositionPreference();
