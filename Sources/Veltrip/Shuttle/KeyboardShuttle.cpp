@@ -20,22 +20,6 @@ namespace {
 
 constexpr int appleEventsRefused = -1743;
 
-std::string_view statusName(AutomationPermissionStatus status) {
-    switch (status) {
-    case AutomationPermissionStatus::granted:
-        return "granted";
-    case AutomationPermissionStatus::denied:
-        return "denied";
-    case AutomationPermissionStatus::notDetermined:
-        return "notDetermined";
-    case AutomationPermissionStatus::targetUnavailable:
-        return "targetUnavailable";
-    case AutomationPermissionStatus::unknown:
-        break;
-    }
-    return "unknown";
-}
-
 } // namespace
 
 // The desktop's own shortcuts and clipboard reader, kept for as long as the shuttle.
@@ -115,7 +99,7 @@ void KeyboardShuttle::stageFinderSelectionToShelf(bool afterAsking) {
                         return;
                     KeyboardShuttle& shuttle = **self;
                     shuttle.askingFinderAutomation_ = false;
-                    VTLog::write(fmt::format("shuttle: Finder automation answer {}", statusName(answer)));
+                    VTLog::write(fmt::format("shuttle: Finder automation answer {}", toString(answer)));
                     if (answer == AutomationPermissionStatus::denied)
                         shuttle.showFinderAutomationBlocked(appleEventsRefused, ShuttleHotkeys::stage);
                     else
