@@ -242,6 +242,18 @@ std::size_t characterCount(std::string_view text) {
     return count;
 }
 
+bool isValidUTF8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t index = 0; index < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, index, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
 std::vector<std::string> whiteSpaceSeparated(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());

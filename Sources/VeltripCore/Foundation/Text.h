@@ -33,6 +33,8 @@ std::vector<std::size_t> finderOrder(const std::vector<std::string_view>& texts)
 // Dictionary order ignoring letter case, digits as characters ("file10" before "file2"); accents
 // still count. Negative, zero or positive like strcmp.
 int caseInsensitiveCompare(std::string_view a, std::string_view b);
+// Whether the bytes are well-formed UTF-8 throughout (a cut or stray byte anywhere makes it false).
+bool isValidUTF8(std::string_view text);
 // User-perceived characters (extended grapheme clusters).
 std::size_t characterCount(std::string_view text);
 // The runs of characters between white space (line breaks and no-break spaces count as white

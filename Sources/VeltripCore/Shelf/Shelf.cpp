@@ -13,7 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <unicode/utf8.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -117,15 +116,7 @@ std::vector<Item> removing(const std::vector<std::string>& paths, const std::vec
 }
 
 bool canStore(std::string_view path) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(path.data());
-    const auto length = static_cast<int32_t>(path.size());
-    for (int32_t index = 0; index < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, index, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
+    return Text::isValidUTF8(path);
 }
 
 std::string storeURL() {

@@ -1,24 +1,10 @@
 #include "VeltripCore/Support/SupportCopiedBox.h"
 
-#include <unicode/utf8.h>
-
-#include <cstdint>
+#include "VeltripCore/Foundation/Text.h"
 
 namespace veltrip::SupportCopiedBox {
 
 namespace {
-
-bool isValidUTF8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t index = 0; index < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, index, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
-}
 
 // The characters a URL query may hold as they are, less the ones that would split the query into
 // other fields (& =), read as a blank (+), start another query (?) or end it (#).
@@ -29,7 +15,7 @@ bool keptAsIs(unsigned char c) {
 }
 
 std::optional<std::string> percentEncoded(std::string_view text) {
-    if (!isValidUTF8(text))
+    if (!Text::isValidUTF8(text))
         return std::nullopt;
     constexpr std::string_view hex = "0123456789ABCDEF";
     std::string encoded;
