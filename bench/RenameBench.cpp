@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -107,14 +108,18 @@ double timeStat(const std::vector<std::string>& paths) {
     for (const auto& path : paths)
         arguments.push_back(const_cast<char*>(path.c_str()));
     arguments.push_back(nullptr);
+    // posix_spawn rather than fork: a fork write-protects every page of this large process, so the
+    // next keystroke after it would pay a fault per page it writes and the reference would pay for
+    // copying the page tables.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::execvp("stat", arguments.data());
-        ::_exit(127);
-    }
+    pid_t child = 0;
+    const int spawned = ::posix_spawnp(&child, "stat", &actions, nullptr, arguments.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        fail("cannot run stat");
     int status = 0;
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
