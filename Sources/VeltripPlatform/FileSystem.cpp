@@ -538,17 +538,26 @@ std::optional<std::int64_t> byteSize(const std::string& path) {
     return measure(temporary);
 }
 
+// Asked for every item of a job, so the common answers come from two stats: resolving a path walks
+// and reads each of its folders.
 bool isSameFile(const std::string& a, const std::string& b) {
-    auto resolved = [](const std::string& path) {
-        return canonicalPath(path).value_or(standardizedPath(path));
-    };
-    if (resolved(a) == resolved(b))
-        return true;
     struct stat first {};
     struct stat second {};
-    if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0)
+    const bool firstThere = ::stat(a.c_str(), &first) == 0;
+    const bool secondThere = ::stat(b.c_str(), &second) == 0;
+    if (firstThere && secondThere)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    if (!firstThere && !secondThere)
+        return standardizedPath(a) == standardizedPath(b);
+    // A path that is not there matches the other only through its text, once "." and ".." are taken
+    // out, and that text must then name something that is there.
+    const std::string& missing = firstThere ? b : a;
+    const std::string& present = firstThere ? a : b;
+    const std::string text = standardizedPath(missing);
+    struct stat probe {};
+    if (text == missing || ::stat(text.c_str(), &probe) != 0)
         return false;
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return canonicalPath(present).value_or(standardizedPath(present)) == text;
 }
 
 bool isSameItem(const std::string& a, const std::string& b) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -16,6 +17,8 @@ struct [[nodiscard]] Result {
 // Writes the bytes to a hidden temporary file beside `path`, flushes it to disk and renames it over
 // `path`, so a reader (or a crash) never sees half a file under the final name.
 Result atomically(const std::string& path, std::string_view bytes, mode_t mode = 0644);
+// The same for a file made of `pieces` one after the other, without joining them in memory first.
+Result atomically(const std::string& path, std::span<const std::string_view> pieces, mode_t mode = 0644);
 
 // mkdir -p; folders it creates get `mode`. Succeeds when the folder already exists.
 Result makeFolders(const std::string& path, mode_t mode = 0755);

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 
 namespace veltrip {
 namespace {
@@ -464,6 +465,24 @@ TEST(LiveByteWatch, StoppingNeverWaitsForAMeasurement) {
     auto value = reported.get_future();
     ASSERT_EQ(value.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(value.get(), 7);
+}
+
+// The worker sleeps towards the earliest turn it knows: a watch due sooner must wake it.
+TEST(LiveByteWatch, ASoonerWatchIsNotKeptWaitingBehindALaterOne) {
+    FileOpExecutor::LiveByteWatch later(
+        3600, [] { return std::optional<std::int64_t>(1); }, [](std::int64_t) {});
+    // Let the worker settle into its long wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::promise<std::int64_t> reported;
+    FileOpExecutor::LiveByteWatch sooner(
+        0.001, [] { return std::optional<std::int64_t>(9); },
+        [&, once = std::make_shared<std::once_flag>()](std::int64_t bytes) {
+            std::call_once(*once, [&] { reported.set_value(bytes); });
+        });
+    auto value = reported.get_future();
+    ASSERT_EQ(value.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(value.get(), 9);
+    sooner.stop();
 }
 
 TEST(FileOpProgress, FractionDoneFallsBackToItemsAndStaysInRange) {

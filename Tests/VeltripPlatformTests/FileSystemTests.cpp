@@ -321,6 +321,10 @@ TEST_F(FileSystemTest, SameFileSeesThroughLinksDotsAndHardLinks) {
     EXPECT_TRUE(FileSystem::isSameFile(path("a/./b"), path("a/b")));
     EXPECT_TRUE(FileSystem::isSameFile(path("hard"), path("a/b")));
     EXPECT_TRUE(FileSystem::isSameFile(path("gone/./x"), path("gone/x")));
+    // Only the text of a missing path can match: "gone/.." is taken out, the kernel would refuse it.
+    EXPECT_TRUE(FileSystem::isSameFile(path("a/b"), path("a/gone/../b")));
+    EXPECT_TRUE(FileSystem::isSameFile(path("a/gone/../b"), path("a/b")));
+    EXPECT_FALSE(FileSystem::isSameFile(path("a/b"), path("a/gone/../c2")));
     EXPECT_FALSE(FileSystem::isSameFile(path("a/b"), path("a/c")));
     EXPECT_FALSE(FileSystem::isSameFile(path("gone"), path("a/b")));
 }

@@ -6,6 +6,7 @@
 #include "Veltrip/FileJobs/FileJobsFeature.h"
 
 #include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/Channel/VTLogBatch.h"
 #include "VeltripCore/Destinations/Favorites.h"
 #include "VeltripCore/Destinations/LastTransfer.h"
 #include "VeltripCore/FileOps/ConflictAlert.h"
@@ -162,17 +163,21 @@ std::function<void()> TransferJobSteps::hudUndoAction(const std::optional<Activi
 void TransferJobSteps::logReports(const std::vector<FileOpReport>& reports, const std::string& kind,
                                   std::function<void()> undoAction, const std::optional<std::string>& receipt,
                                   bool receiptIsWarning) {
-    for (const auto& report : reports) {
-        std::string line = fmt::format("KW_OP {} {} {} -> {}", kind, toString(report.outcome), report.source,
-                                       report.destination.value_or("-"));
-        if (report.error)
-            line += " err=" + *report.error;
-        VTLog::write(line);
+    {
+        // A job of thousands of items would otherwise open the log once per line.
+        VTLogBatch log;
+        for (const auto& report : reports) {
+            std::string line = fmt::format("KW_OP {} {} {} -> {}", kind, toString(report.outcome),
+                                           report.source, report.destination.value_or("-"));
+            if (report.error)
+                line += " err=" + *report.error;
+            log.add(line);
+        }
+        const auto completed = std::count_if(reports.begin(), reports.end(), [](const FileOpReport& report) {
+            return report.outcome == FileOpReport::Outcome::completed;
+        });
+        log.add(fmt::format("KW_OP {} DONE {}/{} completed", kind, completed, reports.size()));
     }
-    const auto completed = std::count_if(reports.begin(), reports.end(), [](const FileOpReport& report) {
-        return report.outcome == FileOpReport::Outcome::completed;
-    });
-    VTLog::write(fmt::format("KW_OP {} DONE {}/{} completed", kind, completed, reports.size()));
 
     app_.postToMain(
         [reports, kind, undoAction = std::move(undoAction), receipt, receiptIsWarning](AppDelegate& self) {

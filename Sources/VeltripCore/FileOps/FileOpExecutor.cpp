@@ -7,6 +7,7 @@
 #include "VeltripPlatform/TrashBatch.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -58,11 +59,12 @@ Bytes doneBytes(std::int64_t done, const Bytes& total) {
 
 // The item's path with the folders leading to it resolved, but not the item itself: moving or
 // copying a symbolic link acts on the link.
-std::optional<std::string> canonicalItemPath(const FileOps& ops, const std::string& path) {
+template <class ResolveFolder>
+std::optional<std::string> canonicalItemPath(const ResolveFolder& resolveFolder, const std::string& path) {
     std::string stripped = ReferenceFormat::stripTrailingSlashes(path);
     if (stripped == "/")
         return stripped;
-    auto folder = ops.canonicalPath(ReferenceFormat::parent(stripped));
+    auto folder = resolveFolder(ReferenceFormat::parent(stripped));
     if (!folder)
         return std::nullopt;
     return FileOp::target(*folder, ReferenceFormat::name(stripped));
@@ -77,11 +79,12 @@ bool isSameOrInside(const std::string& path, const std::string& folder) {
 // the Trash.
 bool holdsPendingSource(const std::string& destination, std::span<const FileOp::PlannedOp> pending,
                         const FileOps& ops) {
-    auto canonicalDestination = canonicalItemPath(ops, destination);
+    auto canonicalDestination = canonicalItemPath(ops.canonicalPath, destination);
     for (const auto& later : pending) {
         if (isSameOrInside(later.source, destination))
             return true;
-        auto canonicalSource = canonicalDestination ? canonicalItemPath(ops, later.source) : std::nullopt;
+        auto canonicalSource =
+            canonicalDestination ? canonicalItemPath(ops.canonicalPath, later.source) : std::nullopt;
         if (canonicalSource && isSameOrInside(*canonicalSource, *canonicalDestination))
             return true;
     }
@@ -185,11 +188,19 @@ std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& s
     std::vector<std::string> candidates;
     std::set<std::string> seen;
     const auto canonicalDestDir = ops.canonicalPath(destDir);
+    // The sources of a job mostly share their folder: each folder is resolved once.
+    std::map<std::string, std::optional<std::string>, std::less<>> canonicalFolders;
+    auto canonicalFolder = [&](const std::string& folder) {
+        auto known = canonicalFolders.find(folder);
+        if (known == canonicalFolders.end())
+            known = canonicalFolders.emplace(folder, ops.canonicalPath(folder)).first;
+        return known->second;
+    };
     // A folder reached through a symbolic link into the source is inside it all the same.
     auto isIntoSelf = [&](const std::string& source) {
         if (FileOp::isMoveIntoSelf(source, destDir))
             return true;
-        auto canonicalSource = canonicalDestDir ? canonicalItemPath(ops, source) : std::nullopt;
+        auto canonicalSource = canonicalDestDir ? canonicalItemPath(canonicalFolder, source) : std::nullopt;
         return canonicalSource && FileOp::isMoveIntoSelf(*canonicalSource, *canonicalDestDir);
     };
     for (const auto& source : sources) {

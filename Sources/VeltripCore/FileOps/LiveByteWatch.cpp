@@ -35,17 +35,20 @@ public:
         return *worker;
     }
 
+    // A job of many small items starts and stops a watch for each: the worker is woken only when the
+    // new turn comes before the one it sleeps towards, and a stopped watch simply leaves the list the
+    // next time the worker looks at it.
     void add(std::shared_ptr<LiveByteWatch::State> state) {
         const auto due = Clock::now() + seconds(state->delay);
+        bool earlier = false;
         {
             std::lock_guard guard(lock_);
             turns_.push_back({due, std::move(state)});
+            earlier = due < wakesAt_;
         }
-        changed_.notify_one();
+        if (earlier)
+            changed_.notify_one();
     }
-
-    // A stopped watch leaves at once unless it is the one being measured.
-    void wake() { changed_.notify_one(); }
 
 private:
     struct Turn {
@@ -71,7 +74,9 @@ private:
         for (;;) {
             std::erase_if(turns_, [](const Turn& turn) { return isStopped(*turn.state); });
             if (turns_.empty()) {
+                wakesAt_ = Clock::time_point::max();
                 changed_.wait(guard);
+                wakesAt_ = Clock::time_point::min();
                 continue;
             }
             auto next = turns_.begin();
@@ -81,7 +86,9 @@ private:
             }
             // A copy: the list may grow, and move its turns, while the lock is let go.
             if (const auto due = next->due; Clock::now() < due) {
+                wakesAt_ = due;
                 changed_.wait_until(guard, due);
+                wakesAt_ = Clock::time_point::min();
                 continue;
             }
             Turn turn = std::move(*next);
@@ -116,6 +123,8 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     std::vector<Turn> turns_;
+    // When the worker next looks at the list by itself; the earliest time while it is awake.
+    Clock::time_point wakesAt_ = Clock::time_point::min();
 };
 
 } // namespace
@@ -140,7 +149,6 @@ void LiveByteWatch::stop() {
         // Whatever the report reaches belongs to the job, which goes on without the watch.
         state_->report = nullptr;
     }
-    Worker::shared().wake();
 }
 
 } // namespace veltrip::FileOpExecutor

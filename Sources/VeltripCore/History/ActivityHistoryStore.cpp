@@ -103,20 +103,18 @@ std::optional<std::string> encode(const Entry& entry) {
 }
 
 // The file is the JSON array of the entries' own texts, exactly as the array would be dumped whole.
-std::string joined(const std::vector<std::string>& encoded) {
-    std::size_t size = 2 + encoded.size();
-    for (const auto& text : encoded)
-        size += text.size();
-    std::string bytes;
-    bytes.reserve(size);
-    bytes += '[';
+// Written piece by piece: a full history is megabytes that need not be joined in memory first.
+std::vector<std::string_view> arrayPieces(const std::vector<std::shared_ptr<const std::string>>& encoded) {
+    std::vector<std::string_view> pieces;
+    pieces.reserve(2 * encoded.size() + 2);
+    pieces.emplace_back("[");
     for (std::size_t i = 0; i < encoded.size(); ++i) {
         if (i != 0)
-            bytes += ',';
-        bytes += encoded[i];
+            pieces.emplace_back(",");
+        pieces.emplace_back(*encoded[i]);
     }
-    bytes += ']';
-    return bytes;
+    pieces.emplace_back("]");
+    return pieces;
 }
 
 std::string utcStamp() {
@@ -187,10 +185,10 @@ std::string ActivityHistoryStore::defaultPath() {
 }
 
 // The history is a convenience: a failed write is not reported, and the file keeps its last state.
-void ActivityHistoryStore::write(SharedEntries entries, std::vector<std::string> encoded) {
+void ActivityHistoryStore::write(SharedEntries entries, EncodedTexts encoded) {
     known_.reset();
     std::ignore = FileWrite::makeFolders(std::filesystem::path(path_).parent_path().string(), 0700);
-    if (!FileWrite::atomically(path_, joined(encoded), 0600).ok)
+    if (!FileWrite::atomically(path_, arrayPieces(encoded), 0600).ok)
         return;
     // Under the file's lock: nobody else has written since.
     struct stat file {};
@@ -222,13 +220,13 @@ void ActivityHistoryStore::save(const std::vector<Entry>& entries) {
         return;
     }
     SharedEntries kept;
-    std::vector<std::string> encoded;
+    EncodedTexts encoded;
     for (std::size_t i = 0; i < std::min(entries.size(), ActivityHistory::maxEntries); ++i) {
         auto text = encode(entries[i]);
         if (!text)
             return; // the file keeps its last good state
         kept.push_back(std::make_shared<const Entry>(entries[i]));
-        encoded.push_back(std::move(*text));
+        encoded.push_back(std::make_shared<const std::string>(std::move(*text)));
     }
     write(std::move(kept), std::move(encoded));
 }
@@ -250,7 +248,7 @@ ActivityHistoryStore::SharedEntries ActivityHistoryStore::record(const Entry& en
             if (!text)
                 return {std::make_shared<const Entry>(entry)};
             read.entries.push_back(std::make_shared<const Entry>(std::move(kept)));
-            read.encoded.push_back(std::move(*text));
+            read.encoded.push_back(std::make_shared<const std::string>(std::move(*text)));
         }
         known_ = std::move(read);
     }
@@ -261,9 +259,9 @@ ActivityHistoryStore::SharedEntries ActivityHistoryStore::record(const Entry& en
     if (!first)
         return merged;
     // The kept entries are in their stored order: their texts are reused as they are.
-    std::vector<std::string> encoded;
+    EncodedTexts encoded;
     encoded.reserve(merged.size());
-    encoded.push_back(std::move(*first));
+    encoded.push_back(std::make_shared<const std::string>(std::move(*first)));
     for (std::size_t i = 1, next = 0; i < merged.size(); ++i, ++next) {
         while (known_->entries[next] != merged[i])
             ++next;

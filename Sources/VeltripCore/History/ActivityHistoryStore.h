@@ -42,14 +42,16 @@ public:
 
 private:
     // What the file holds, as last read or written here, and the file it was found in.
+    // Each entry's text is shared by every history that keeps the entry, so a record copies none.
+    using EncodedTexts = std::vector<std::shared_ptr<const std::string>>;
     struct Known {
         struct stat file {};
         SharedEntries entries;
-        std::vector<std::string> encoded;
+        EncodedTexts encoded;
     };
 
     // Writes `entries` with their encoded texts and remembers them when the write succeeds.
-    void write(SharedEntries entries, std::vector<std::string> encoded);
+    void write(SharedEntries entries, EncodedTexts encoded);
 
     std::string path_;
     std::mutex lock_;
