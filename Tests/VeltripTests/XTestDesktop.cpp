@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -159,6 +160,49 @@ void XTestDesktop::typeChord(const std::vector<std::uint32_t>& keysyms) {
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_key_symbols_free(symbols);
     xcb_disconnect(connection);
+}
+
+void XTestDesktop::dragPointer(int fromX, int fromY, int toX, int toY) {
+    xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    // Each step waits for the server to have handled it before the pause starts.
+    const auto step = [&](std::uint8_t type, std::uint8_t detail, int x, int y, int pauseMilliseconds) {
+        xcb_test_fake_input(connection, type, detail, XCB_CURRENT_TIME, root, static_cast<std::int16_t>(x),
+                            static_cast<std::int16_t>(y), 0);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds));
+    };
+    constexpr std::uint8_t leftButton = 1;
+    step(XCB_MOTION_NOTIFY, 0, fromX, fromY, 100);
+    step(XCB_BUTTON_PRESS, leftButton, fromX, fromY, 100);
+    // Out of the source in steps, then into the target in one move and on by a point now and then
+    // so that it hears of the drag again once it has made up its mind. A target may read the
+    // dragged data while the pointer hovers, naming the moment of the position it answered; Qt's
+    // drag source serves only its latest position's moment, so no new position may come while the
+    // target reads.
+    constexpr int steps = 12;
+    for (int i = 1; i <= steps; ++i)
+        step(XCB_MOTION_NOTIFY, 0, fromX + (toX - fromX) * i / (2 * steps),
+             fromY + (toY - fromY) * i / (2 * steps), 25);
+    for (int i = 0; i < 4; ++i)
+        step(XCB_MOTION_NOTIFY, 0, toX + i % 2, toY, 300);
+    step(XCB_BUTTON_RELEASE, leftButton, toX, toY, 0);
+    xcb_disconnect(connection);
+}
+
+std::pair<int, int> XTestDesktop::toScreen(std::uint32_t window, int x, int y) {
+    xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    auto* reply = xcb_translate_coordinates_reply(connection,
+                                                  xcb_translate_coordinates(connection, window, root,
+                                                                            static_cast<std::int16_t>(x),
+                                                                            static_cast<std::int16_t>(y)),
+                                                  nullptr);
+    const std::pair<int, int> point =
+        reply != nullptr ? std::pair<int, int>(reply->dst_x, reply->dst_y) : std::pair<int, int>(x, y);
+    std::free(reply);
+    xcb_disconnect(connection);
+    return point;
 }
 
 pid_t XTestDesktop::run(const std::vector<std::string>& arguments) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace veltrip::testing {
@@ -30,6 +31,16 @@ public:
     // Presses the keys (keysyms) in order through XTest and lets go of them in reverse, as a person
     // types a shortcut; the X server has handled them when it returns.
     void typeChord(const std::vector<std::uint32_t>& keysyms);
+
+    // Presses the left button at `from`, moves the pointer half way to `to` in small steps and the
+    // rest at once, holds still there while the target answers, and lets go, pausing between the
+    // steps as a hand would. It blocks until the button is up; it uses a connection of its own, so it may run
+    // on a thread while the test's own event loop serves the drag.
+    void dragPointer(int fromX, int fromY, int toX, int toY);
+
+    // Where a point of a window is on the screen, as the server has it now (the window manager may
+    // have placed the window elsewhere than its program asked).
+    std::pair<int, int> toScreen(std::uint32_t window, int x, int y);
 
     const std::string& display() const { return display_; }
 

@@ -512,10 +512,12 @@ unsigned ShelfRowsTable::runDrag(const std::vector<std::string>& paths) {
     for (const auto& path : paths)
         urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
     data->setUrls(urls);
-    QDrag drag(tableView_.data());
-    drag.setMimeData(data);
-    drag.setPixmap(ShelfFileIcon::forPath(paths.front(), isDirectoryOnDisk(paths.front())).pixmap(32, 32));
-    return operationMask(drag.exec(Qt::CopyAction, Qt::CopyAction));
+    // On the heap and left to Qt: the drop target asks for the file list after exec() has returned,
+    // and the X11 drag answers from this object until the target reports it has finished.
+    auto* drag = new QDrag(tableView_.data());
+    drag->setMimeData(data);
+    drag->setPixmap(ShelfFileIcon::forPath(paths.front(), isDirectoryOnDisk(paths.front())).pixmap(32, 32));
+    return operationMask(drag->exec(Qt::CopyAction, Qt::CopyAction));
 }
 
 void ShelfRowsTable::dragEnded(unsigned operationMask) {
