@@ -8,6 +8,8 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
@@ -145,6 +147,42 @@ TEST_F(ShelfDragDesktopTest, ARowDraggedIntoAnotherProgramArrivesAsItsFileAndSta
     EXPECT_TRUE(exists(staged));
     EXPECT_EQ(paths(), std::vector<std::string>{staged});
     EXPECT_TRUE(logged("shelf drag: session ended op=1 active=true"));
+    EXPECT_TRUE(
+        logged("shelf drag: completion operation=copy remove=[] keep=[\"" + staged + "\"] ambiguous=[]"));
+}
+
+TEST_F(ShelfDragDesktopTest, ARowDraggedIntoGnomeFilesIsCopiedIntoItsFolderAndStaysOnTheShelf) {
+    ASSERT_TRUE(desktop_.startSessionBus()) << "dbus-daemon did not start";
+    const std::string staged = file("notes.txt");
+    std::filesystem::create_directories(path("dest"));
+    model().add({staged});
+    showCard();
+
+    // A connection of the test's own: the application's default one may have been made, and kept, before
+    // this bus existed.
+    const QString busName = QStringLiteral("drag-test");
+    QDBusMessage show =
+        QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                       "org.freedesktop.FileManager1", "ShowFolders");
+    show << QStringList{QUrl::fromLocalFile(QString::fromStdString(path("dest"))).toString()} << QString();
+    QDBusConnection::connectToBus(QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")), busName)
+        .call(show, QDBus::Block, 60000);
+    QDBusConnection::disconnectFromBus(busName);
+    const std::string found = testing::runProcess({"/usr/bin/timeout", "60", "xdotool", "search", "--sync",
+                                                   "--onlyvisible", "--class", "org.gnome.Nautilus"})
+                                  .output;
+    const std::string window = found.substr(0, found.find('\n'));
+    ASSERT_FALSE(window.empty()) << "GNOME Files showed no window";
+    // Beside the card, so that the drop lands on the empty folder view.
+    testing::runProcess({"/usr/bin/xdotool", "windowsize", "--sync", window, "600", "400", "windowmove",
+                         "--sync", window, "560", "120"});
+
+    const QPoint row = onScreen(*table().viewport(), rowPoint(0));
+    // The copy is made under its own name and filled after, so it counts once its bytes are there.
+    ASSERT_TRUE(drag(row, QPoint(860, 340), [&] { return readFile(path("dest/notes.txt")) == "notes.txt"; }))
+        << "GNOME Files copied nothing";
+    EXPECT_TRUE(exists(staged));
+    EXPECT_EQ(paths(), std::vector<std::string>{staged});
     EXPECT_TRUE(
         logged("shelf drag: completion operation=copy remove=[] keep=[\"" + staged + "\"] ambiguous=[]"));
 }

@@ -175,11 +175,10 @@ void XTestDesktop::dragPointer(int fromX, int fromY, int toX, int toY) {
     constexpr std::uint8_t leftButton = 1;
     step(XCB_MOTION_NOTIFY, 0, fromX, fromY, 100);
     step(XCB_BUTTON_PRESS, leftButton, fromX, fromY, 100);
-    // Out of the source in steps, then into the target in one move and on by a point now and then
-    // so that it hears of the drag again once it has made up its mind. A target may read the
-    // dragged data while the pointer hovers, naming the moment of the position it answered; Qt's
-    // drag source serves only its latest position's moment, so no new position may come while the
-    // target reads.
+    // Out of the source in steps, then into the target in one move and on by a point a few times,
+    // pausing for its answer each time. A target may turn down the first position while it reads
+    // the dragged data and take the drop only at a later one (GTK 4 programs do), and Qt's drag
+    // source sends no new position before the last one was answered, so a move made sooner is lost.
     constexpr int steps = 12;
     for (int i = 1; i <= steps; ++i)
         step(XCB_MOTION_NOTIFY, 0, fromX + (toX - fromX) * i / (2 * steps),

@@ -33,9 +33,9 @@ public:
     void typeChord(const std::vector<std::uint32_t>& keysyms);
 
     // Presses the left button at `from`, moves the pointer half way to `to` in small steps and the
-    // rest at once, holds still there while the target answers, and lets go, pausing between the
-    // steps as a hand would. It blocks until the button is up; it uses a connection of its own, so it may run
-    // on a thread while the test's own event loop serves the drag.
+    // rest at once, nudges it there a few times while the target makes up its mind, and lets go,
+    // pausing between the steps as a hand would. It blocks until the button is up; it uses a
+    // connection of its own, so it may run on a thread while the test's own event loop serves the drag.
     void dragPointer(int fromX, int fromY, int toX, int toY);
 
     // Where a point of a window is on the screen, as the server has it now (the window manager may

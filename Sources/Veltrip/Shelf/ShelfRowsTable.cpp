@@ -517,7 +517,14 @@ unsigned ShelfRowsTable::runDrag(const std::vector<std::string>& paths) {
     auto* drag = new QDrag(tableView_.data());
     drag->setMimeData(data);
     drag->setPixmap(ShelfFileIcon::forPath(paths.front(), isDirectoryOnDisk(paths.front())).pixmap(32, 32));
-    return operationMask(drag->exec(Qt::CopyAction, Qt::CopyAction));
+    // GTK 4 targets (GNOME Files) ask for the list in a way Qt's X11 drag does not answer.
+    if (!dragDataServer_)
+        dragDataServer_ = X11DragDataServer::forApplication();
+    dragDataServer_->serve(drag);
+    const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    if (action == Qt::IgnoreAction)
+        dragDataServer_->stop();
+    return operationMask(action);
 }
 
 void ShelfRowsTable::dragEnded(unsigned operationMask) {

@@ -9,6 +9,8 @@
 #include "VeltripPlatform/Scheduler.h"
 #include "VeltripPlatform/SerialQueue.h"
 
+#include "VeltripDesktop/X11DragDataServer.h"
+
 #include "Veltrip/Shelf/ShelfTableView.h"
 
 #include <QAbstractListModel>
@@ -114,6 +116,7 @@ private:
     Scheduler& scheduler_;
     PeekLoader peekLoader_;
     DragRunner dragRunner_;
+    std::unique_ptr<X11DragDataServer> dragDataServer_;
     QPointer<ShelfTableView> tableView_;
     // The items as the list was last told of them: between a change of the model and the next sync
     // the list keeps asking about these.
