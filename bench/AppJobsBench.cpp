@@ -9,96 +9,30 @@
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/History/ActivityHistory.h"
 #include "VeltripCore/History/ActivityHistoryStore.h"
-#include "VeltripPlatform/FileSystem.h"
+
+#include "BenchSupport/Fail.h"
+#include "BenchSupport/Files.h"
+#include "BenchSupport/Options.h"
+#include "BenchSupport/Programs.h"
+#include "BenchSupport/Timing.h"
+#include "BenchSupport/WorkFolder.h"
 
 #include <QApplication>
 #include <QEventLoop>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <fstream>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace veltrip;
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void fail(const std::string& message) {
-    fmt::print(stderr, "bench: {}\n", message);
-    std::exit(1);
-}
-
-// Through posix_spawn rather than fork: a fork write-protects every page of this large process, and
-// the app's job that runs next would pay a fault for each page it writes.
-void runProgram(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        fail(fmt::format("cannot run {}", arguments.front()));
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail(fmt::format("{} failed", arguments.front()));
-}
-
-void makeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-        fail("cannot create " + path);
-}
-
-void writeRandomFile(const std::string& path, std::size_t size, std::mt19937_64& random) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        fail("cannot write " + path);
-    std::vector<std::uint64_t> block(std::min<std::size_t>(size, 1 << 20) / 8 + 1);
-    for (std::size_t written = 0; written < size;) {
-        for (auto& word : block)
-            word = random();
-        std::size_t chunk = std::min(size - written, block.size() * 8);
-        if (::write(fd, block.data(), chunk) != ssize_t(chunk))
-            fail("cannot write " + path);
-        written += chunk;
-    }
-    ::close(fd);
-}
-
-void removeIfThere(const std::string& path) {
-    if (FileSystem::exists(path)) {
-        if (auto error = FileSystem::remove(path))
-            fail("cannot remove " + path + ": " + *error);
-    }
-}
-
-double seconds(const std::function<void()>& work) {
-    const auto started = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - started).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using namespace veltrip::bench;
 
 double threadSeconds() {
     timespec now{};
@@ -241,39 +175,14 @@ TrashRow timeTrash(AppDelegate& delegate, const std::string& work, const std::st
     return result;
 }
 
-// The app keeps its history, log and lists under the home folder: give it one inside the work folder.
-std::string useScratchHome(const std::string& work) {
-    const std::string home = work + "/home";
-    for (const auto& folder :
-         {home, home + "/.local", home + "/.local/share", home + "/.config", home + "/run"})
-        makeFolder(folder);
-    ::chmod((home + "/run").c_str(), 0700);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return home;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string workParent = tmp && *tmp ? tmp : "/var/tmp";
+    std::string workParent = defaultWorkParent();
     int runs = 5;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        if (argument == "--work" && i + 1 < argc)
-            workParent = argv[++i];
-        else if (argument == "--runs" && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else
-            fail("usage: veltrip-bench-jobs [--work FOLDER] [--runs N]");
-    }
-    std::string work = workParent + "/veltrip-bench-jobs-XXXXXX";
-    if (!::mkdtemp(work.data()))
-        fail("cannot create a folder in " + workParent);
+    parseOptions(argc, argv, {workOption(workParent), runsOption(runs)},
+                 "usage: veltrip-bench-jobs [--work FOLDER] [--runs N]");
+    const std::string work = makeWorkFolder(workParent, "veltrip-bench-jobs");
     const std::string home = useScratchHome(work);
     int qtArgc = 1;
     char qtName[] = "veltrip-bench";

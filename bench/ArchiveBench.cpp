@@ -4,42 +4,25 @@
 #include "VeltripCore/Archives/ZipCompression.h"
 #include "VeltripCore/Archives/ZipExtraction.h"
 #include "VeltripCore/Archives/ZipTool.h"
-#include "VeltripPlatform/ChildProcess.h"
 #include "VeltripPlatform/FileSystem.h"
 
+#include "BenchSupport/Fail.h"
+#include "BenchSupport/Files.h"
+#include "BenchSupport/Options.h"
+#include "BenchSupport/Programs.h"
+#include "BenchSupport/Timing.h"
+#include "BenchSupport/WorkFolder.h"
+
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <functional>
 #include <random>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace veltrip;
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void fail(const std::string& message) {
-    fmt::print(stderr, "bench: {}\n", message);
-    std::exit(1);
-}
-
-void makeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-        fail("cannot create " + path);
-}
-
-void removeIfThere(const std::string& path) {
-    if (FileSystem::exists(path)) {
-        if (auto error = FileSystem::remove(path))
-            fail("cannot remove " + path + ": " + *error);
-    }
-}
+using namespace veltrip::bench;
 
 // 200 folders of 100 files, 0.5–8 KiB of text-like bytes each (zip compresses them, as it would
 // documents).
@@ -56,29 +39,9 @@ void makeTree(const std::string& root) {
             while (content.size() < size)
                 content += words.substr(random() % words.size(), 12) + std::to_string(random() % 1000);
             content.resize(size);
-            const int fd = ::open(fmt::format("{}/file{:03}.txt", dir, file).c_str(),
-                                  O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0 || ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
-                fail("cannot write into " + dir);
-            ::close(fd);
+            writeFile(fmt::format("{}/file{:03}.txt", dir, file), content);
         }
     }
-}
-
-void runTool(const std::string& program, const std::vector<std::string>& arguments,
-             const std::string& folder) {
-    ChildProcess::Options options;
-    options.workingDirectory = folder;
-    const auto run = ChildProcess::run(program, arguments, options);
-    if (!run.started() || run.exitStatus != 0)
-        fail(program + " failed");
-}
-
-double seconds(const std::function<void()>& work) {
-    ::sync();
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 struct Best {
@@ -95,45 +58,47 @@ void print(const std::string& what, const std::string& reference, const Best& be
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string work = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/var/tmp";
+    std::string work = defaultWorkParent();
     int runs = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--work")
-            work = argv[i + 1];
-        else if (option == "--runs")
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else
-            fail("unknown option " + option);
-    }
-    const std::string root = work + "/veltrip-archive-bench-" + std::to_string(::getpid());
-    makeFolder(root);
+    parseOptions(argc, argv, {workOption(work), runsOption(runs)},
+                 "usage: veltrip-bench-archives [--work FOLDER] [--runs N]");
+    const std::string root = makeWorkFolder(work, "veltrip-archive-bench");
     const std::string source = root + "/source";
     makeFolder(source);
     makeTree(source + "/tree");
     fmt::print("tree of 20,000 files made in {}\n", source);
 
     auto quiet = [](const std::string&) {};
+    ProgramOptions inSource;
+    inSource.workingDirectory = source;
+    ProgramOptions inRoot;
+    inRoot.workingDirectory = root;
     Best compress, extract;
     for (int run = 0; run < runs; ++run) {
         const bool oursFirst = run % 2 == 0;
         auto ours = [&] {
             removeIfThere(source + "/tree.zip");
             const auto plan = Archives::compressPlan({source + "/tree"}, source, FileSystem::exists);
-            compress.ours =
-                std::min(compress.ours, seconds([&] {
-                             const auto report =
-                                 ZipCompression::run(plan, ZipCompression::entryNames(plan).names, {}, quiet);
-                             if (report.outcome != FileOpExecutor::FileOpReport::Outcome::completed)
-                                 fail("the compress job failed");
-                         }));
+            compress.ours = std::min(
+                compress.ours, seconds(
+                                   [&] {
+                                       const auto report = ZipCompression::run(
+                                           plan, ZipCompression::entryNames(plan).names, {}, quiet);
+                                       if (report.outcome != FileOpExecutor::FileOpReport::Outcome::completed)
+                                           fail("the compress job failed");
+                                   },
+                                   Sync::first));
         };
         auto reference = [&] {
             removeIfThere(source + "/reference.zip");
-            compress.reference = std::min(
-                compress.reference, seconds([&] {
-                    runTool(ZipTool::zipProgram, {"-r", "-y", "-X", "-q", "reference.zip", "tree"}, source);
-                }));
+            compress.reference =
+                std::min(compress.reference, seconds(
+                                                 [&] {
+                                                     runProgram({ZipTool::zipProgram, "-r", "-y", "-X", "-q",
+                                                                 "reference.zip", "tree"},
+                                                                inSource);
+                                                 },
+                                                 Sync::first));
         };
         if (oursFirst) {
             ours();
@@ -154,24 +119,30 @@ int main(int argc, char** argv) {
             removeIfThere(dest);
             makeFolder(dest);
             extract.ours =
-                std::min(extract.ours, seconds([&] {
-                             ZipExtraction::Hooks hooks;
-                             hooks.log = quiet;
-                             const auto reports = ZipExtraction::run(
-                                 {archive, dest, entries, Archives::ExtractPolicy::keepBoth, {}}, hooks);
-                             if (reports.size() != 1 ||
-                                 reports[0].outcome != FileOpExecutor::FileOpReport::Outcome::completed)
-                                 fail("the extract job failed");
-                         }));
+                std::min(extract.ours,
+                         seconds(
+                             [&] {
+                                 ZipExtraction::Hooks hooks;
+                                 hooks.log = quiet;
+                                 const auto reports = ZipExtraction::run(
+                                     {archive, dest, entries, Archives::ExtractPolicy::keepBoth, {}}, hooks);
+                                 if (reports.size() != 1 ||
+                                     reports[0].outcome != FileOpExecutor::FileOpReport::Outcome::completed)
+                                     fail("the extract job failed");
+                             },
+                             Sync::first));
         };
         auto reference = [&] {
             const std::string dest = root + "/reference";
             removeIfThere(dest);
             makeFolder(dest);
             extract.reference =
-                std::min(extract.reference, seconds([&] {
-                             runTool(ZipTool::unzipProgram, {"-q", archive, "-d", dest}, root);
-                         }));
+                std::min(extract.reference,
+                         seconds(
+                             [&] {
+                                 runProgram({ZipTool::unzipProgram, "-q", archive, "-d", dest}, inRoot);
+                             },
+                             Sync::first));
         };
         if (oursFirst) {
             ours();

@@ -5,53 +5,37 @@
 
 #include "VeltripCore/CompareSync/CompareSyncSnapshot.h"
 
-#include "VeltripPlatform/AlertPresenter.h"
 #include "VeltripPlatform/FileSystem.h"
 #include "VeltripPlatform/PumpedMainQueue.h"
+
+#include "BenchSupport/Fail.h"
+#include "BenchSupport/Files.h"
+#include "BenchSupport/NoAlerts.h"
+#include "BenchSupport/Options.h"
+#include "BenchSupport/Programs.h"
+#include "BenchSupport/Timing.h"
+#include "BenchSupport/WorkFolder.h"
 
 #include <QApplication>
 #include <QTableView>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace veltrip;
-using Clock = std::chrono::steady_clock;
+using namespace veltrip::bench;
 
-[[noreturn]] void fail(const std::string& message) {
-    fmt::print(stderr, "bench: {}\n", message);
-    std::exit(1);
-}
-
-// Nothing in the benchmark asks a question.
-class NoAlerts final : public AlertPresenter {
-public:
-    AlertAnswer ask(const Alert&) override { return {}; }
-};
-
-void makeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0755) != 0)
-        fail("cannot create " + path);
-}
-
-void writeFile(const std::string& path, std::size_t size, time_t modified) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string contents(size, 'x');
-    if (fd < 0 || ::write(fd, contents.data(), size) != ssize_t(size))
-        fail("cannot write " + path);
+void writeDatedFile(const std::string& path, std::size_t size, time_t modified) {
+    writeFile(path, std::string(size, 'x'));
     const timespec times[2] = {{modified, 0}, {modified, 0}};
-    ::futimens(fd, times);
-    ::close(fd);
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+        fail("cannot date " + path);
 }
 
 // Two flat folders of `count` files each: 1% changed in size, 1% newer in the source, 1% on one
@@ -64,32 +48,18 @@ void makeFolders(const std::string& source, const std::string& target, int count
         const std::string name = fmt::format("/file-{:06}.txt", index);
         const int kind = index % 100;
         if (kind != 98)
-            writeFile(source + name, 64, kind == 1 ? base + 100 : base);
+            writeDatedFile(source + name, 64, kind == 1 ? base + 100 : base);
         if (kind != 99)
-            writeFile(target + name, kind == 0 ? 32 : 64, base);
+            writeDatedFile(target + name, kind == 0 ? 32 : 64, base);
     }
-}
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 double timeRsync(const std::string& source, const std::string& target) {
-    const auto start = Clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        const std::string from = source + "/";
-        const std::string to = target + "/";
-        ::execlp("rsync", "rsync", "-an", "--delete", "--itemize-changes", from.c_str(), to.c_str(), nullptr);
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail("rsync failed (is it installed? make deps)");
-    return secondsSince(start);
+    ProgramOptions options;
+    options.streams = Streams::errorsShown;
+    return seconds([&] {
+        runProgram({"rsync", "-an", "--delete", "--itemize-changes", source + "/", target + "/"}, options);
+    });
 }
 
 double timeRefresh(CompareSyncWindowController& window, PumpedMainQueue& mainQueue) {
@@ -104,32 +74,15 @@ double timeRefresh(CompareSyncWindowController& window, PumpedMainQueue& mainQue
     return secondsSince(start);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string workParent = tmp && *tmp ? tmp : "/var/tmp";
+    std::string workParent = defaultWorkParent();
     int count = 100'000;
     int runs = 3;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--work" && i + 1 < argc)
-            workParent = argv[++i];
-        else if (argument == "--files" && i + 1 < argc)
-            count = std::max(100, std::atoi(argv[++i]));
-        else if (argument == "--runs" && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else
-            fail("usage: veltrip-bench-compare [--work FOLDER] [--files N] [--runs N]");
-    }
-    std::string work = workParent + "/veltrip-bench-compare-XXXXXX";
-    if (!::mkdtemp(work.data()))
-        fail("cannot create a folder in " + workParent);
+    parseOptions(argc, argv, {workOption(workParent), countOption("--files", count, 100), runsOption(runs)},
+                 "usage: veltrip-bench-compare [--work FOLDER] [--files N] [--runs N]");
+    const std::string work = makeWorkFolder(workParent, "veltrip-bench-compare");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int qtArgc = 1;
     char qtName[] = "veltrip-bench";

@@ -5,17 +5,18 @@
 #include "VeltripCore/Duplicates/DuplicateScan.h"
 #include "VeltripPlatform/FileSystem.h"
 
+#include "BenchSupport/Fail.h"
+#include "BenchSupport/Files.h"
+#include "BenchSupport/Options.h"
+#include "BenchSupport/Programs.h"
+#include "BenchSupport/Timing.h"
+#include "BenchSupport/WorkFolder.h"
+
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <functional>
 #include <random>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -23,41 +24,13 @@
 namespace {
 
 using namespace veltrip;
-using Clock = std::chrono::steady_clock;
+using namespace veltrip::bench;
 
-[[noreturn]] void fail(const std::string& message) {
-    fmt::print(stderr, "bench: {}\n", message);
-    std::exit(1);
-}
-
-// Runs a program with its output thrown away.
-void runQuietly(std::vector<std::string> arguments) {
-    pid_t child = ::fork();
-    if (child < 0)
-        fail("fork failed");
-    if (child == 0) {
-        const int devNull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devNull, 1);
-        ::dup2(devNull, 2);
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+void runJdupes(const std::string& folder) {
+    ProgramOptions options;
     // jdupes ends with 1 when it found duplicates.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
-        fail(fmt::format("{} failed", arguments.front()));
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::write(fd, content.data(), content.size()) != ssize_t(content.size()))
-        fail("cannot write " + path);
-    ::close(fd);
+    options.highestSuccess = 1;
+    runProgram({"jdupes", "-q", "-m", folder}, options);
 }
 
 std::string randomBytes(std::size_t size, std::mt19937_64& random) {
@@ -76,7 +49,7 @@ struct Folder {
 
 // Distinct sizes, same-size files that differ early or only in their last byte, groups of two to four
 // duplicates and a few hundred MB of large duplicates, all directly in one folder.
-Folder makeFolder(const std::string& folder, std::mt19937_64& random) {
+Folder makeScanFolder(const std::string& folder, std::mt19937_64& random) {
     Folder made;
     auto add = [&](const std::string& name, const std::string& content) {
         writeFile(folder + "/" + name, content);
@@ -112,41 +85,19 @@ Folder makeFolder(const std::string& folder, std::mt19937_64& random) {
     return made;
 }
 
-double seconds(const std::function<void()>& work) {
-    const auto started = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - started).count();
-}
-
-std::string makeScratch(const std::string& parent) {
-    std::string pattern = parent + "/veltrip-bench-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        fail("cannot create a folder in " + parent);
-    return pattern;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string workParent = tmp && *tmp ? tmp : "/var/tmp";
+    std::string workParent = defaultWorkParent();
     int runs = 3;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--work" && i + 1 < argc)
-            workParent = argv[++i];
-        else if (argument == "--runs" && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else
-            fail("usage: veltrip-bench-duplicates [--work FOLDER] [--runs N]");
-    }
+    parseOptions(argc, argv, {workOption(workParent), runsOption(runs)},
+                 "usage: veltrip-bench-duplicates [--work FOLDER] [--runs N]");
 
-    const std::string work = makeScratch(workParent);
+    const std::string work = makeWorkFolder(workParent, "veltrip-bench");
     const std::string folder = work + "/scan";
-    if (::mkdir(folder.c_str(), 0755) != 0)
-        fail("cannot create " + folder);
+    makeFolder(folder);
     std::mt19937_64 random(2001);
-    const Folder made = makeFolder(folder, random);
+    const Folder made = makeScanFolder(folder, random);
     ::sync();
     fmt::print("folder of {} files, {:.0f} MB; {} hashing threads; best of {} warm runs each\n\n", made.files,
                double(made.bytes) / 1e6, std::thread::hardware_concurrency(), runs);
@@ -163,11 +114,11 @@ int main(int argc, char** argv) {
     };
     // Warm the cache for both sides.
     scan();
-    runQuietly({"jdupes", "-q", "-m", folder});
+    runJdupes(folder);
 
     double reference = 1e300, ours = 1e300, recheck = 1e300;
     for (int run = 0; run < runs; ++run) {
-        reference = std::min(reference, seconds([&] { runQuietly({"jdupes", "-q", "-m", folder}); }));
+        reference = std::min(reference, seconds([&] { runJdupes(folder); }));
         ours = std::min(ours, seconds(scan));
     }
     const auto review = DuplicateReview::model(groups);

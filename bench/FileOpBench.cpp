@@ -7,85 +7,34 @@
 
 #include "VeltripCore/FileOps/FileOpExecutor.h"
 #include "VeltripCore/Foundation/Uuid.h"
-#include "VeltripPlatform/FileSystem.h"
+
+#include "BenchSupport/Fail.h"
+#include "BenchSupport/Files.h"
+#include "BenchSupport/Options.h"
+#include "BenchSupport/Programs.h"
+#include "BenchSupport/Timing.h"
+#include "BenchSupport/WorkFolder.h"
 
 #include <QApplication>
 #include <QEventLoop>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace veltrip;
-using Clock = std::chrono::steady_clock;
+using namespace veltrip::bench;
 
-[[noreturn]] void fail(const std::string& message) {
-    fmt::print(stderr, "bench: {}\n", message);
-    std::exit(1);
-}
-
-void runProgram(std::vector<std::string> arguments) {
-    pid_t child = ::fork();
-    if (child < 0)
-        fail("fork failed");
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail(fmt::format("{} failed", arguments.front()));
-}
-
-void makeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-        fail("cannot create " + path);
-}
-
-void writeRandomFile(const std::string& path, std::size_t size, std::mt19937_64& random) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        fail("cannot write " + path);
-    std::vector<std::uint64_t> block(std::min<std::size_t>(size, 1 << 20) / 8 + 1);
-    for (std::size_t written = 0; written < size;) {
-        for (auto& word : block)
-            word = random();
-        std::size_t chunk = std::min(size - written, block.size() * 8);
-        if (::write(fd, block.data(), chunk) != ssize_t(chunk))
-            fail("cannot write " + path);
-        written += chunk;
-    }
-    ::close(fd);
-}
-
-void removeIfThere(const std::string& path) {
-    if (FileSystem::exists(path)) {
-        if (auto error = FileSystem::remove(path))
-            fail("cannot remove " + path + ": " + *error);
-    }
-}
-
-double seconds(const std::function<void()>& work) {
-    ::sync();
-    auto started = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - started).count();
+// cp and mv say nothing unless they fail, and then why.
+void runTool(std::vector<std::string> arguments) {
+    ProgramOptions options;
+    options.streams = Streams::errorsShown;
+    runProgram(std::move(arguments), options);
 }
 
 void runExecutor(FileOpKind kind, const std::string& source, const std::string& destDir) {
@@ -122,14 +71,18 @@ Timing timeCopy(const std::string& source, const std::string& work, int runs) {
     Timing best;
     for (int run = 0; run < runs; ++run) {
         auto cp = [&] {
-            best.reference = std::min(best.reference, seconds([&] {
-                                          runProgram({"cp", "-a", source, byCp + "/" + name});
-                                      }));
+            best.reference =
+                std::min(best.reference, seconds(
+                                             [&] {
+                                                 runTool({"cp", "-a", source, byCp + "/" + name});
+                                             },
+                                             Sync::first));
             removeIfThere(byCp + "/" + name);
         };
         auto executor = [&] {
             best.executor =
-                std::min(best.executor, seconds([&] { runExecutor(FileOpKind::copy, source, byExecutor); }));
+                std::min(best.executor,
+                         seconds([&] { runExecutor(FileOpKind::copy, source, byExecutor); }, Sync::first));
             removeIfThere(byExecutor + "/" + name);
         };
         if (run % 2 == 0) {
@@ -151,13 +104,17 @@ Timing timeMove(const std::string& source, const std::string& destDir, int runs)
     Timing best;
     for (int run = 0; run < runs; ++run) {
         auto mv = [&] {
-            best.reference = std::min(best.reference, seconds([&] { runProgram({"mv", source, moved}); }));
-            runProgram({"mv", moved, source});
+            best.reference = std::min(best.reference, seconds(
+                                                          [&] {
+                                                              runTool({"mv", source, moved});
+                                                          },
+                                                          Sync::first));
+            runTool({"mv", moved, source});
         };
         auto executor = [&] {
-            best.executor =
-                std::min(best.executor, seconds([&] { runExecutor(FileOpKind::move, source, destDir); }));
-            runProgram({"mv", moved, source});
+            best.executor = std::min(
+                best.executor, seconds([&] { runExecutor(FileOpKind::move, source, destDir); }, Sync::first));
+            runTool({"mv", moved, source});
         };
         if (run % 2 == 0) {
             mv();
@@ -192,11 +149,12 @@ Timing timeAppCopy(AppDelegate& delegate, const std::vector<std::string>& source
             std::vector<std::string> arguments = {"cp", "-a"};
             arguments.insert(arguments.end(), sources.begin(), sources.end());
             arguments.push_back(byCp + "/");
-            best.reference = std::min(best.reference, seconds([&] { runProgram(arguments); }));
+            best.reference = std::min(best.reference, seconds([&] { runTool(arguments); }, Sync::first));
             removeIfThere(byCp);
         };
         auto app = [&] {
-            best.executor = std::min(best.executor, seconds([&] { runAppCopy(delegate, sources, byApp); }));
+            best.executor =
+                std::min(best.executor, seconds([&] { runAppCopy(delegate, sources, byApp); }, Sync::first));
             removeIfThere(byApp);
         };
         if (run % 2 == 0) {
@@ -210,61 +168,30 @@ Timing timeAppCopy(AppDelegate& delegate, const std::vector<std::string>& source
     return best;
 }
 
-// The app keeps its history, log and lists under the home folder: give it one inside the work folder.
-void useScratchHome(const std::string& work) {
-    const std::string home = work + "/home";
-    for (const auto& folder :
-         {home, home + "/.local", home + "/.local/share", home + "/.config", home + "/run"})
-        makeFolder(folder);
-    ::chmod((home + "/run").c_str(), 0700);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
-
 bool onDifferentDevices(const std::string& a, const std::string& b) {
     struct stat first {};
     struct stat second {};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev != second.st_dev;
 }
 
-std::string makeScratch(const std::string& parent) {
-    std::string pattern = parent + "/veltrip-bench-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        fail("cannot create a folder in " + parent);
-    return pattern;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string workParent = tmp && *tmp ? tmp : "/var/tmp";
+    std::string workParent = defaultWorkParent();
     std::string otherParent = "/dev/shm";
     int runs = 3;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        if (argument == "--work" && i + 1 < argc)
-            workParent = argv[++i];
-        else if (argument == "--other" && i + 1 < argc)
-            otherParent = argv[++i];
-        else if (argument == "--runs" && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else
-            fail("usage: veltrip-bench-fileops [--work FOLDER] [--other FOLDER ON ANOTHER FILE SYSTEM] "
+    parseOptions(argc, argv, {workOption(workParent), textOption("--other", otherParent), runsOption(runs)},
+                 "usage: veltrip-bench-fileops [--work FOLDER] [--other FOLDER ON ANOTHER FILE SYSTEM] "
                  "[--runs N]");
-    }
 
-    const std::string work = makeScratch(workParent);
+    const std::string work = makeWorkFolder(workParent, "veltrip-bench");
     useScratchHome(work);
     int qtArgc = 1;
     char qtName[] = "veltrip-bench";
     char* qtArgv[] = {qtName, nullptr};
     QApplication application(qtArgc, qtArgv);
     const bool crossVolume = onDifferentDevices(work, otherParent);
-    const std::string other = crossVolume ? makeScratch(otherParent) : std::string();
+    const std::string other = crossVolume ? makeWorkFolder(otherParent, "veltrip-bench") : std::string();
 
     fmt::print("work folder {}{}\n", work,
                crossVolume ? ", other file system " + other : ", no other file system");

@@ -10,8 +10,14 @@
 #include "Veltrip/Images/ImagesFeature.h"
 
 #include "VeltripCore/Images/ImageToolsPlan.h"
-#include "VeltripPlatform/ChildProcess.h"
 #include "VeltripPlatform/FileSystem.h"
+
+#include "BenchSupport/Fail.h"
+#include "BenchSupport/Files.h"
+#include "BenchSupport/Options.h"
+#include "BenchSupport/Programs.h"
+#include "BenchSupport/Timing.h"
+#include "BenchSupport/WorkFolder.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -19,35 +25,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace veltrip;
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void fail(const std::string& message) {
-    fmt::print(stderr, "bench: {}\n", message);
-    std::exit(1);
-}
-
-void makeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-        fail("cannot create " + path);
-}
-
-void removeIfThere(const std::string& path) {
-    if (FileSystem::exists(path)) {
-        if (auto error = FileSystem::remove(path))
-            fail("cannot remove " + path + ": " + *error);
-    }
-}
+using namespace veltrip::bench;
 
 // A photo-like picture: smooth colour noise, enlarged so that it compresses as a photo does, with
 // the EXIF a camera writes (make, model, date, GPS).
@@ -73,19 +57,6 @@ void makePhoto(const std::string& path, int seed) {
         fail(vips_error_buffer());
     for (VipsImage* image : {noise[0], noise[1], noise[2], joined, enlarged, bytes})
         g_object_unref(image);
-}
-
-void runTool(const std::string& program, const std::vector<std::string>& arguments) {
-    const auto run = ChildProcess::run(program, arguments);
-    if (!run.started() || run.exitStatus != 0)
-        fail(program + " failed");
-}
-
-double seconds(const std::function<void()>& work) {
-    ::sync();
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // The outputs the three sides write beside the photos, under the same names.
@@ -117,29 +88,15 @@ void runAppJob(AppDelegate& delegate, const std::vector<std::string>& photos) {
 }
 
 void runVipsthumbnail(const std::vector<std::string>& photos) {
-    std::vector<std::string> arguments{"-s", "1920", "-o", "%s-1920.jpg[Q=85]"};
+    std::vector<std::string> arguments{"/usr/bin/vipsthumbnail", "-s", "1920", "-o", "%s-1920.jpg[Q=85]"};
     arguments.insert(arguments.end(), photos.begin(), photos.end());
-    runTool("/usr/bin/vipsthumbnail", arguments);
+    runProgram(arguments);
 }
 
 void runConvert(const std::vector<std::string>& photos) {
     for (const auto& photo : photos)
-        runTool("/usr/bin/convert", {photo, "-auto-orient", "-resize", "1920x1920>", "-quality", "85",
-                                     photo.substr(0, photo.size() - 4) + "-1920.jpg"});
-}
-
-// The app keeps its history and log under the home folder: give it one inside the work folder.
-void useScratchHome(const std::string& work) {
-    const std::string home = work + "/home";
-    for (const auto& folder :
-         {home, home + "/.local", home + "/.local/share", home + "/.config", home + "/run"})
-        makeFolder(folder);
-    ::chmod((home + "/run").c_str(), 0700);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        runProgram({"/usr/bin/convert", photo, "-auto-orient", "-resize", "1920x1920>", "-quality", "85",
+                    photo.substr(0, photo.size() - 4) + "-1920.jpg"});
 }
 
 void print(const std::string& reference, double app, double other, const std::string& limit, bool within) {
@@ -150,24 +107,12 @@ void print(const std::string& reference, double app, double other, const std::st
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string workParent = tmp && *tmp ? tmp : "/var/tmp";
+    std::string workParent = defaultWorkParent();
     int runs = 3;
     int count = 200;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--work")
-            workParent = argv[i + 1];
-        else if (option == "--runs")
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (option == "--photos")
-            count = std::max(1, std::atoi(argv[i + 1]));
-        else
-            fail("usage: veltrip-bench-images [--work FOLDER] [--runs N] [--photos N]");
-    }
-    std::string work = workParent + "/veltrip-image-bench-XXXXXX";
-    if (!::mkdtemp(work.data()))
-        fail("cannot create a folder in " + workParent);
+    parseOptions(argc, argv, {workOption(workParent), runsOption(runs), countOption("--photos", count, 1)},
+                 "usage: veltrip-bench-images [--work FOLDER] [--runs N] [--photos N]");
+    const std::string work = makeWorkFolder(workParent, "veltrip-image-bench");
     useScratchHome(work);
     if (VIPS_INIT(argv[0]) != 0)
         fail("libvips did not start");
@@ -199,11 +144,11 @@ int main(int argc, char** argv) {
         AppDelegate delegate({});
         for (int run = 0; run < runs; ++run) {
             auto ours = [&] {
-                app = std::min(app, seconds([&] { runAppJob(delegate, photos); }));
+                app = std::min(app, seconds([&] { runAppJob(delegate, photos); }, Sync::first));
                 removeOutputs(photos);
             };
             auto theirs = [&] {
-                thumbnail = std::min(thumbnail, seconds([&] { runVipsthumbnail(photos); }));
+                thumbnail = std::min(thumbnail, seconds([&] { runVipsthumbnail(photos); }, Sync::first));
                 removeOutputs(photos);
             };
             if (run % 2 == 0) {
@@ -215,7 +160,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    const double convert = seconds([&] { runConvert(photos); });
+    const double convert = seconds([&] { runConvert(photos); }, Sync::first);
     removeOutputs(photos);
 
     print("vipsthumbnail", app, thumbnail, "at most 1.10", app / thumbnail <= 1.1);

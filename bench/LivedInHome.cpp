@@ -12,20 +12,17 @@
 
 #include "VeltripPlatform/FileWrite.h"
 
+#include "BenchSupport/Fail.h"
+
 #include <fmt/format.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace veltrip;
-
-[[noreturn]] void fail(const std::string& message) {
-    fmt::print(stderr, "veltrip-bench-lived-in-home: {}\n", message);
-    std::exit(1);
-}
+using bench::fail;
 
 std::string folder(const std::string& path) {
     if (!FileWrite::makeFolders(path, 0755).ok)

@@ -10,8 +10,15 @@
 
 #include "VeltripCore/Rename/BatchRenameExecutor.h"
 
-#include "VeltripPlatform/AlertPresenter.h"
 #include "VeltripPlatform/FileSystem.h"
+
+#include "BenchSupport/Fail.h"
+#include "BenchSupport/Files.h"
+#include "BenchSupport/NoAlerts.h"
+#include "BenchSupport/Options.h"
+#include "BenchSupport/Programs.h"
+#include "BenchSupport/Timing.h"
+#include "BenchSupport/WorkFolder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,42 +26,17 @@
 #include <QTableView>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <spawn.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace veltrip;
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void fail(const std::string& message) {
-    fmt::print(stderr, "bench: {}\n", message);
-    std::exit(1);
-}
-
-// Nothing in the benchmark asks a question.
-class NoAlerts final : public AlertPresenter {
-public:
-    AlertAnswer ask(const Alert&) override { return {}; }
-};
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using namespace veltrip::bench;
 
 // A small JPEG carrying the date it was taken, made once and copied for every photo.
 std::string photoBytes(const std::string& work) {
@@ -83,17 +65,9 @@ std::string photoBytes(const std::string& work) {
     return bytes;
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-        fail("cannot write " + path);
-    ::close(fd);
-}
-
 // `count` files in `folder`: every other one a photo, the rest short text files.
 std::vector<std::string> makeFiles(const std::string& folder, int count, const std::string& photo) {
-    if (::mkdir(folder.c_str(), 0755) != 0)
-        fail("cannot create " + folder);
+    makeFolder(folder);
     std::vector<std::string> paths;
     for (int index = 0; index < count; ++index) {
         const bool isPhoto = index % 2 == 0;
@@ -103,28 +77,13 @@ std::vector<std::string> makeFiles(const std::string& folder, int count, const s
     return paths;
 }
 
+// Every path in one process, as the window reads them all; what stat prints is thrown away.
 double timeStat(const std::vector<std::string>& paths) {
-    std::vector<char*> arguments{const_cast<char*>("stat")};
-    for (const auto& path : paths)
-        arguments.push_back(const_cast<char*>(path.c_str()));
-    arguments.push_back(nullptr);
-    // posix_spawn rather than fork: a fork write-protects every page of this large process, so the
-    // next keystroke after it would pay a fault per page it writes and the reference would pay for
-    // copying the page tables.
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, "stat", &actions, nullptr, arguments.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        fail("cannot run stat");
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail("stat failed");
-    return secondsSince(start);
+    std::vector<std::string> arguments{"stat"};
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    ProgramOptions options;
+    options.streams = Streams::errorsShown;
+    return seconds([&] { runProgram(std::move(arguments), options); });
 }
 
 // The table takes its rows and draws what is in view.
@@ -176,36 +135,15 @@ std::vector<BatchRename::RenameOp> inverse(const std::vector<BatchRename::Rename
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string workParent = tmp && *tmp ? tmp : "/var/tmp";
+    std::string workParent = defaultWorkParent();
     int count = 10'000;
     int runs = 5;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--work" && i + 1 < argc)
-            workParent = argv[++i];
-        else if (argument == "--files" && i + 1 < argc)
-            count = std::max(10, std::atoi(argv[++i]));
-        else if (argument == "--runs" && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else
-            fail("usage: veltrip-bench-rename [--work FOLDER] [--files N] [--runs N]");
-    }
-    std::string work = workParent + "/veltrip-bench-rename-XXXXXX";
-    if (!::mkdtemp(work.data()))
-        fail("cannot create a folder in " + workParent);
+    parseOptions(argc, argv, {workOption(workParent), countOption("--files", count, 10), runsOption(runs)},
+                 "usage: veltrip-bench-rename [--work FOLDER] [--files N] [--runs N]");
+    const std::string work = makeWorkFolder(workParent, "veltrip-bench-rename");
     // The executor writes the app's log, and the window reads the presets: both under a home folder
     // made inside the work folder, never the user's own.
-    const std::string home = work + "/home";
-    for (const auto& folder :
-         {home, home + "/.local", home + "/.local/share", home + "/.config", home + "/run"})
-        if (::mkdir(folder.c_str(), 0700) != 0)
-            fail("cannot create " + folder);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    useScratchHome(work);
     int qtArgc = 1;
     char qtName[] = "veltrip-bench";
     char* qtArgv[] = {qtName, nullptr};

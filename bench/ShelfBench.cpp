@@ -2,53 +2,38 @@
 // has to do: parse it with nlohmann::json and stat every path. Prints each time and the ratio.
 #include "Veltrip/Shelf/ShelfModel.h"
 
+#include "BenchSupport/Fail.h"
+#include "BenchSupport/Files.h"
+#include "BenchSupport/NoWorkspace.h"
+#include "BenchSupport/Timing.h"
+#include "BenchSupport/WorkFolder.h"
 #include "VeltripCore/Shelf/Shelf.h"
 #include "VeltripPlatform/PumpedMainQueue.h"
-#include "VeltripPlatform/Workspace.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace veltrip;
-using Clock = std::chrono::steady_clock;
+using namespace veltrip::bench;
 
 constexpr int itemCount = 10000;
 constexpr int runs = 7;
-
-[[noreturn]] void fail(const std::string& message) {
-    fmt::print(stderr, "bench: {}\n", message);
-    std::exit(1);
-}
-
-// The model is asked to reveal or open nothing here, and no link.
-class NoWorkspace final : public Workspace {
-public:
-    void activateFileViewerSelecting(const std::vector<std::string>&) override {}
-    void open(const std::string&) override {}
-    std::optional<std::string> applicationNameToOpenURL(const std::string&) override { return std::nullopt; }
-    bool openURL(const std::string&) override { return false; }
-};
 
 template <class Work> double bestMilliseconds(Work&& work) {
     double best = 1e300;
     for (int run = 0; run < runs; ++run) {
         const auto start = Clock::now();
         work();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        best = std::min(best, millisecondsSince(start));
     }
     return best;
 }
@@ -75,27 +60,14 @@ void report(const char* what, double milliseconds, double reference) {
 } // namespace
 
 int main() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/var/tmp") + "/veltrip-shelf-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        fail("cannot make a work folder");
-    const std::string root = pattern;
-    for (const char* folder :
-         {"/home", "/home/.local", "/home/.local/share", "/home/.config", "/run", "/files"})
-        std::filesystem::create_directories(root + folder);
-    ::setenv("HOME", (root + "/home").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+    const std::string root = makeWorkFolder(defaultWorkParent(), "veltrip-shelf-bench");
+    useScratchHome(root);
+    makeFolder(root + "/files");
 
     std::vector<std::string> paths;
     for (int i = 0; i < itemCount; ++i) {
         paths.push_back(fmt::format("{}/files/Staged file {:05}.txt", root, i));
-        const int fd = ::open(paths.back().c_str(), O_WRONLY | O_CREAT, 0644);
-        if (fd < 0)
-            fail("cannot make " + paths.back());
-        ::close(fd);
+        writeFile(paths.back(), "");
     }
     const std::string store = Shelf::storeURL();
     if (Shelf::save(Shelf::adding(paths, {}, Date::now()), store))
@@ -117,7 +89,7 @@ int main() {
         const std::string extra = fmt::format("{}/files/Added {}.txt", root, added++);
         const auto start = Clock::now();
         model.add({extra});
-        addOne = std::min(addOne, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        addOne = std::min(addOne, millisecondsSince(start));
         model.remove(std::vector<std::string>{extra});
     }
     const double transfer = bestMilliseconds([&] {
@@ -131,7 +103,6 @@ int main() {
     report("add one path (append, whole-file save)", addOne, reference);
     report("prepare a transfer (plan, marks, log line)", transfer, reference);
 
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    removeIfThere(root);
     return 0;
 }

@@ -5,10 +5,15 @@
 #include "Veltrip/Shelf/ShelfView.h"
 
 #include "VeltripCore/Shelf/Shelf.h"
-#include "VeltripPlatform/AlertPresenter.h"
 #include "VeltripPlatform/ManualScheduler.h"
 #include "VeltripPlatform/PumpedMainQueue.h"
-#include "VeltripPlatform/Workspace.h"
+
+#include "BenchSupport/Fail.h"
+#include "BenchSupport/Files.h"
+#include "BenchSupport/NoAlerts.h"
+#include "BenchSupport/NoWorkspace.h"
+#include "BenchSupport/Timing.h"
+#include "BenchSupport/WorkFolder.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,47 +22,18 @@
 #include <QStringListModel>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <fmt/format.h>
-#include <functional>
-#include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace veltrip;
-using Clock = std::chrono::steady_clock;
+using namespace veltrip::bench;
 
 constexpr int itemCount = 10000;
 constexpr int runs = 5;
 constexpr QSize cardSize(320, 52 + 44 * 10 + 32);
-
-[[noreturn]] void fail(const std::string& message) {
-    fmt::print(stderr, "bench: {}\n", message);
-    std::exit(1);
-}
-
-class NoWorkspace final : public Workspace {
-public:
-    void activateFileViewerSelecting(const std::vector<std::string>&) override {}
-    void open(const std::string&) override {}
-    std::optional<std::string> applicationNameToOpenURL(const std::string&) override { return std::nullopt; }
-    bool openURL(const std::string&) override { return false; }
-};
-
-class NoAlerts final : public AlertPresenter {
-public:
-    AlertAnswer ask(const Alert&) override { return {}; }
-};
-
-double milliseconds(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // Every page of the list painted once, top to bottom.
 void scrollThrough(QAbstractScrollArea& area) {
@@ -99,18 +75,18 @@ Times timeList(const QStringList& names) {
     list.show();
     list.viewport()->repaint();
     QApplication::processEvents();
-    times.render = milliseconds(start);
+    times.render = millisecondsSince(start);
 
     start = Clock::now();
     scrollThrough(list);
-    times.scroll = milliseconds(start);
+    times.scroll = millisecondsSince(start);
 
     start = Clock::now();
     list.selectAll();
     model.removeRows(0, model.rowCount());
     list.viewport()->repaint();
     QApplication::processEvents();
-    times.removeAll = milliseconds(start);
+    times.removeAll = millisecondsSince(start);
     if (model.rowCount() != 0)
         fail("the list kept rows");
     return times;
@@ -137,18 +113,18 @@ Times timeCard(const std::string& store, const std::vector<std::string>& paths) 
     card.show();
     card.tableView()->viewport()->repaint();
     settle();
-    times.render = milliseconds(start);
+    times.render = millisecondsSince(start);
 
     start = Clock::now();
     scrollThrough(*card.tableView());
-    times.scroll = milliseconds(start);
+    times.scroll = millisecondsSince(start);
 
     start = Clock::now();
     card.tableView()->selectAll();
     pressDelete(*card.tableView());
     settle();
     card.tableView()->viewport()->repaint();
-    times.removeAll = milliseconds(start);
+    times.removeAll = millisecondsSince(start);
     if (!model.items().empty())
         fail("the card kept rows");
     return times;
@@ -162,20 +138,9 @@ void report(const char* what, double milliseconds, double reference) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/var/tmp") + "/veltrip-shelf-card-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        fail("cannot make a work folder");
-    const std::string root = pattern;
-    for (const char* folder :
-         {"/home", "/home/.local", "/home/.local/share", "/home/.config", "/run", "/files"})
-        std::filesystem::create_directories(root + folder);
-    ::setenv("HOME", (root + "/home").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+    const std::string root = makeWorkFolder(defaultWorkParent(), "veltrip-shelf-card-bench");
+    useScratchHome(root);
+    makeFolder(root + "/files");
     QApplication application(argc, argv);
 
     std::vector<std::string> paths;
@@ -184,10 +149,7 @@ int main(int argc, char** argv) {
         const std::string name = fmt::format("Staged file {:05}.txt", i);
         paths.push_back(root + "/files/" + name);
         names.push_back(QString::fromStdString(name));
-        const int fd = ::open(paths.back().c_str(), O_WRONLY | O_CREAT, 0644);
-        if (fd < 0)
-            fail("cannot make " + paths.back());
-        ::close(fd);
+        writeFile(paths.back(), "");
     }
     const std::string store = root + "/home/.local/share/Veltrip/shelf.json";
 
@@ -203,7 +165,6 @@ int main(int argc, char** argv) {
     report("scroll top to bottom, a page a step", card.scroll, list.scroll);
     report("select all, then Delete", card.removeAll, list.removeAll);
 
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    removeIfThere(root);
     return 0;
 }

@@ -18,6 +18,8 @@
 #include "VeltripDesktop/QtScheduler.h"
 #include "VeltripDesktop/X11FinderHost.h"
 
+#include "BenchSupport/Fail.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -46,6 +48,7 @@
 namespace {
 
 using namespace veltrip;
+using bench::fail;
 using Clock = std::chrono::steady_clock;
 
 constexpr double followTickMilliseconds = 1000.0 / 120.0;
@@ -58,11 +61,6 @@ constexpr auto stepInterval = std::chrono::milliseconds(16);
 constexpr auto pauseBetweenSweeps = std::chrono::milliseconds(400);
 constexpr int startX = 40;
 constexpr int startY = 60;
-
-[[noreturn]] void fail(const std::string& message) {
-    fmt::print(stderr, "bench: {}\n", message);
-    std::exit(1);
-}
 
 bool runUntil(const std::function<bool()>& done, int milliseconds = 30000) {
     QDeadlineTimer guard(milliseconds);

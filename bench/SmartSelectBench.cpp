@@ -13,44 +13,27 @@
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripPlatform/FileSystem.h"
 
+#include "BenchSupport/Fail.h"
+#include "BenchSupport/Files.h"
+#include "BenchSupport/Options.h"
+#include "BenchSupport/Programs.h"
+#include "BenchSupport/Timing.h"
+#include "BenchSupport/WorkFolder.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTableView>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace veltrip;
-using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void fail(const std::string& message) {
-    fmt::print(stderr, "bench: {}\n", message);
-    std::exit(1);
-}
-
-void makeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0755) != 0)
-        fail("cannot create " + path);
-}
-
-void writeFile(const std::string& path, std::size_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string contents(size, 'x');
-    if (fd < 0 || ::write(fd, contents.data(), size) != ssize_t(size))
-        fail("cannot write " + path);
-    ::close(fd);
-}
+using namespace veltrip::bench;
 
 // One kind of file in the folder: how its names begin and end, and the bucket it sorts into.
 struct Kind {
@@ -75,25 +58,12 @@ std::string nameOf(int index) {
     return fmt::format("{}{}{}", kind.prefix, index, kind.extension);
 }
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
+// A failure names the whole command: the shell's own name would say nothing.
 void runShell(const std::string& command) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail("failed: " + command);
+    ProgramOptions options;
+    options.streams = Streams::errorsShown;
+    options.name = command;
+    runProgram({"/bin/sh", "-c", command}, options);
 }
 
 std::string quoted(const std::string& path) {
@@ -153,40 +123,15 @@ double timeTidy(AppDelegate& delegate, const std::string& folder) {
     return secondsSince(start);
 }
 
-void useScratchHome(const std::string& work) {
-    const std::string home = work + "/home";
-    for (const auto& folder :
-         {home, home + "/.local", home + "/.local/share", home + "/.config", home + "/run"})
-        makeFolder(folder);
-    ::chmod((home + "/run").c_str(), 0700);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string workParent = tmp && *tmp ? tmp : "/var/tmp";
+    std::string workParent = defaultWorkParent();
     int count = 100'000;
     int runs = 3;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--work" && i + 1 < argc)
-            workParent = argv[++i];
-        else if (argument == "--files" && i + 1 < argc)
-            count = std::max(100, std::atoi(argv[++i]));
-        else if (argument == "--runs" && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else
-            fail("usage: veltrip-bench-smartselect [--work FOLDER] [--files N] [--runs N]");
-    }
-    std::string work = workParent + "/veltrip-bench-smartselect-XXXXXX";
-    if (!::mkdtemp(work.data()))
-        fail("cannot create a folder in " + workParent);
+    parseOptions(argc, argv, {workOption(workParent), countOption("--files", count, 100), runsOption(runs)},
+                 "usage: veltrip-bench-smartselect [--work FOLDER] [--files N] [--runs N]");
+    const std::string work = makeWorkFolder(workParent, "veltrip-bench-smartselect");
     useScratchHome(work);
     int qtArgc = 1;
     char qtName[] = "veltrip-bench";
@@ -196,7 +141,7 @@ int main(int argc, char** argv) {
     const std::string folder = work + "/mixed";
     makeFolder(folder);
     for (int index = 0; index < count; ++index)
-        writeFile(folder + "/" + nameOf(index), std::size_t(index % 7) * 100);
+        writeFile(folder + "/" + nameOf(index), std::string(std::size_t(index % 7) * 100, 'x'));
     fmt::print("work folder {}: {} files of {} kinds in one folder, median of {} runs, warm cache\n\n", work,
                count, std::size(kinds), runs);
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// Where a benchmark makes its data, and the home folder the app's services see while it runs.
+namespace veltrip::bench {
+
+// $TMPDIR when it is set, else /var/tmp (large enough for data that /tmp in memory may not hold).
+std::string defaultWorkParent();
+// A new folder `name`-XXXXXX inside `parent`.
+std::string makeWorkFolder(const std::string& parent, const std::string& name);
+// The app keeps its history, log and lists under the home folder: HOME and the XDG folders point
+// inside `work` instead, never at the user's own, and Qt draws offscreen. Returns the home folder.
+std::string useScratchHome(const std::string& work);
+
+} // namespace veltrip::bench
