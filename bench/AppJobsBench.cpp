@@ -91,13 +91,7 @@ Row timeCopies(AppDelegate& delegate, const std::vector<std::string>& sources, c
             row.app.push_back(
                 seconds([&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, sources, byApp); }));
         };
-        if (run % 2 == 0) {
-            cp();
-            app();
-        } else {
-            app();
-            cp();
-        }
+        alternate(run, cp, app);
         removeIfThere(byCp);
         removeIfThere(byApp);
     }
@@ -164,13 +158,7 @@ TrashRow timeTrash(AppDelegate& delegate, const std::string& work, const std::st
             removeIfThere(work + "/for-app");
             emptyTrash(home);
         };
-        if (run % 2 == 0) {
-            gio();
-            app();
-        } else {
-            app();
-            gio();
-        }
+        alternate(run, gio, app);
     }
     return result;
 }

@@ -75,7 +75,6 @@ int main(int argc, char** argv) {
     inRoot.workingDirectory = root;
     Best compress, extract;
     for (int run = 0; run < runs; ++run) {
-        const bool oursFirst = run % 2 == 0;
         auto ours = [&] {
             removeIfThere(source + "/tree.zip");
             const auto plan = Archives::compressPlan({source + "/tree"}, source, FileSystem::exists);
@@ -100,20 +99,13 @@ int main(int argc, char** argv) {
                                                  },
                                                  Sync::first));
         };
-        if (oursFirst) {
-            ours();
-            reference();
-        } else {
-            reference();
-            ours();
-        }
+        alternate(run, ours, reference);
     }
     print("compress job", "zip -r -y -X -q", compress, 1.05);
 
     const std::string archive = source + "/tree.zip";
     const auto entries = ZipTool::listEntries(archive, quiet).entries;
     for (int run = 0; run < runs; ++run) {
-        const bool oursFirst = run % 2 == 0;
         auto ours = [&] {
             const std::string dest = root + "/ours";
             removeIfThere(dest);
@@ -144,13 +136,7 @@ int main(int argc, char** argv) {
                              },
                              Sync::first));
         };
-        if (oursFirst) {
-            ours();
-            reference();
-        } else {
-            reference();
-            ours();
-        }
+        alternate(run, ours, reference);
     }
     print("extract job", "unzip -q -d", extract, 1.10);
     removeIfThere(root);

@@ -85,13 +85,7 @@ Timing timeCopy(const std::string& source, const std::string& work, int runs) {
                          seconds([&] { runExecutor(FileOpKind::copy, source, byExecutor); }, Sync::first));
             removeIfThere(byExecutor + "/" + name);
         };
-        if (run % 2 == 0) {
-            cp();
-            executor();
-        } else {
-            executor();
-            cp();
-        }
+        alternate(run, cp, executor);
     }
     return best;
 }
@@ -116,13 +110,7 @@ Timing timeMove(const std::string& source, const std::string& destDir, int runs)
                 best.executor, seconds([&] { runExecutor(FileOpKind::move, source, destDir); }, Sync::first));
             runTool({"mv", moved, source});
         };
-        if (run % 2 == 0) {
-            mv();
-            executor();
-        } else {
-            executor();
-            mv();
-        }
+        alternate(run, mv, executor);
     }
     return best;
 }
@@ -157,13 +145,7 @@ Timing timeAppCopy(AppDelegate& delegate, const std::vector<std::string>& source
                 std::min(best.executor, seconds([&] { runAppCopy(delegate, sources, byApp); }, Sync::first));
             removeIfThere(byApp);
         };
-        if (run % 2 == 0) {
-            cp();
-            app();
-        } else {
-            app();
-            cp();
-        }
+        alternate(run, cp, app);
     }
     return best;
 }

@@ -151,13 +151,7 @@ int main(int argc, char** argv) {
                 thumbnail = std::min(thumbnail, seconds([&] { runVipsthumbnail(photos); }, Sync::first));
                 removeOutputs(photos);
             };
-            if (run % 2 == 0) {
-                ours();
-                theirs();
-            } else {
-                theirs();
-                ours();
-            }
+            alternate(run, ours, theirs);
         }
     }
     const double convert = seconds([&] { runConvert(photos); }, Sync::first);
