@@ -30,6 +30,8 @@ SessionBusDaemon::SessionBusDaemon(const std::string& workFolder,
     pid_ = ::fork();
     if (pid_ == 0) {
         ::close(ready[0]);
+        // Its own process group, so that the services it starts end with it.
+        ::setpgid(0, 0);
         for (const auto& [name, value] : environment)
             ::setenv(name.c_str(), value.c_str(), 1);
         const std::string configArgument = "--config-file=" + config;
@@ -38,6 +40,8 @@ SessionBusDaemon::SessionBusDaemon(const std::string& workFolder,
                  static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    // Here too, so that the group exists before anything may signal it.
+    ::setpgid(pid_, pid_);
     ::close(ready[1]);
     pollfd wait{ready[0], POLLIN, 0};
     while (::poll(&wait, 1, 20000) > 0) {
@@ -51,7 +55,7 @@ SessionBusDaemon::SessionBusDaemon(const std::string& workFolder,
 
 SessionBusDaemon::~SessionBusDaemon() {
     if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
+        ::kill(-pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
     }
 }

@@ -6,9 +6,9 @@
 
 namespace veltrip::testing {
 
-// A D-Bus session bus daemon of the test's own, ended with the object. Only the service folders
-// given are searched for activatable services, and activated services get `environment` on top of
-// the test's own.
+// A D-Bus session bus daemon of the test's own, ended with the object together with the services it
+// started. Only the service folders given are searched for activatable services, and activated
+// services get `environment` on top of the test's own.
 class SessionBusDaemon {
 public:
     explicit SessionBusDaemon(const std::string& workFolder,

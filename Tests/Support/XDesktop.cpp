@@ -1,14 +1,18 @@
 #include "XDesktop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
 
 namespace veltrip::testing {
 
@@ -17,6 +21,8 @@ namespace {
 void stop(int pid) {
     if (pid > 0) {
         ::kill(pid, SIGTERM);
+        // A stopped process takes the signal only once it runs again.
+        ::kill(pid, SIGCONT);
         ::waitpid(pid, nullptr, 0);
     }
 }
@@ -59,6 +65,10 @@ XDesktop::XDesktop(const Options& options) {
         windowManager_ = server_ = -1;
         display_.clear();
         start(options);
+    }
+    if (ready_) {
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
     }
 }
 
@@ -120,8 +130,124 @@ void XDesktop::start(const Options& options) {
 }
 
 XDesktop::~XDesktop() {
+    for (auto process = processes_.rbegin(); process != processes_.rend(); ++process) {
+        ::kill(-*process, SIGTERM);
+        ::waitpid(*process, nullptr, 0);
+    }
+    bus_.reset();
     stop(windowManager_);
     stop(server_);
+}
+
+bool XDesktop::startSessionBus() {
+    // What the bus starts (GNOME Files) keeps its settings in memory, talks to no accessibility
+    // bus, draws without OpenGL and skips its first-run media plugin scan: shader compiles and the
+    // scan each take half a minute on a busy machine.
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    ::setenv("NO_AT_BRIDGE", "1", 1);
+    ::setenv("GTK_A11Y", "none", 1);
+    ::setenv("GSK_RENDERER", "cairo", 1);
+    ::setenv("GST_REGISTRY_UPDATE", "no", 1);
+    const char* home = std::getenv("HOME");
+    if (home == nullptr)
+        return false;
+    ::setenv("GST_REGISTRY", (std::string(home) + "/.cache/gstreamer-registry.bin").c_str(), 1);
+    bus_ = std::make_unique<SessionBusDaemon>(home, std::vector<std::string>{"/usr/share/dbus-1/services"});
+    if (bus_->address().empty())
+        return false;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
+    return true;
+}
+
+pid_t XDesktop::run(const std::vector<std::string>& arguments) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (const auto& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        // Its own process group, so that what it starts ends with it.
+        ::setpgid(0, 0);
+        const int devNull = ::open("/dev/null", O_RDWR);
+        ::dup2(devNull, STDIN_FILENO);
+        ::dup2(devNull, STDOUT_FILENO);
+        ::dup2(devNull, STDERR_FILENO);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    // Here too, so that the group exists before anything may signal it.
+    ::setpgid(child, child);
+    processes_.push_back(child);
+    return child;
+}
+
+void XDesktop::end(pid_t program) {
+    const auto found = std::find(processes_.begin(), processes_.end(), program);
+    if (found == processes_.end())
+        return;
+    processes_.erase(found);
+    ::kill(-program, SIGTERM);
+    ::waitpid(program, nullptr, 0);
+}
+
+void XDesktop::typeChord(const std::vector<std::uint32_t>& keysyms) {
+    xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection);
+    std::vector<xcb_keycode_t> keycodes;
+    for (const std::uint32_t keysym : keysyms) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+        keycodes.push_back(codes != nullptr ? codes[0] : 0);
+        std::free(codes);
+    }
+    for (const xcb_keycode_t code : keycodes)
+        xcb_test_fake_input(connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (auto code = keycodes.rbegin(); code != keycodes.rend(); ++code)
+        xcb_test_fake_input(connection, XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_key_symbols_free(symbols);
+    xcb_disconnect(connection);
+}
+
+void XDesktop::dragPointer(int fromX, int fromY, int toX, int toY) {
+    xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    // Each step waits for the server to have handled it before the pause starts.
+    const auto step = [&](std::uint8_t type, std::uint8_t detail, int x, int y, int pauseMilliseconds) {
+        xcb_test_fake_input(connection, type, detail, XCB_CURRENT_TIME, root, static_cast<std::int16_t>(x),
+                            static_cast<std::int16_t>(y), 0);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds));
+    };
+    constexpr std::uint8_t leftButton = 1;
+    step(XCB_MOTION_NOTIFY, 0, fromX, fromY, 100);
+    step(XCB_BUTTON_PRESS, leftButton, fromX, fromY, 100);
+    // Out of the source in steps, then into the target in one move and on by a point a few times,
+    // pausing for its answer each time. A target may turn down the first position while it reads
+    // the dragged data and take the drop only at a later one (GTK 4 programs do), and Qt's drag
+    // source sends no new position before the last one was answered, so a move made sooner is lost.
+    constexpr int steps = 12;
+    for (int i = 1; i <= steps; ++i)
+        step(XCB_MOTION_NOTIFY, 0, fromX + (toX - fromX) * i / (2 * steps),
+             fromY + (toY - fromY) * i / (2 * steps), 25);
+    for (int i = 0; i < 4; ++i)
+        step(XCB_MOTION_NOTIFY, 0, toX + i % 2, toY, 300);
+    step(XCB_BUTTON_RELEASE, leftButton, toX, toY, 0);
+    xcb_disconnect(connection);
+}
+
+std::pair<int, int> XDesktop::toScreen(std::uint32_t window, int x, int y) {
+    xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    auto* reply = xcb_translate_coordinates_reply(connection,
+                                                  xcb_translate_coordinates(connection, window, root,
+                                                                            static_cast<std::int16_t>(x),
+                                                                            static_cast<std::int16_t>(y)),
+                                                  nullptr);
+    const std::pair<int, int> point =
+        reply != nullptr ? std::pair<int, int>(reply->dst_x, reply->dst_y) : std::pair<int, int>(x, y);
+    std::free(reply);
+    xcb_disconnect(connection);
+    return point;
 }
 
 } // namespace veltrip::testing

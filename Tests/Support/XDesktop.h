@@ -1,12 +1,19 @@
 #pragma once
 
+#include "SessionBusDaemon.h"
+
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace veltrip::testing {
 
-// An X11 desktop of the test's own: an Xvfb server and, when asked, the openbox window manager
-// on it. Both end with the object.
+// An X11 desktop of the test's own: an Xvfb server (DISPLAY points at it) and, when asked, the
+// openbox window manager on it, a session bus that starts the file manager on demand, and programs
+// started on them. Everything ends with the object, newest first.
 class XDesktop {
 public:
     struct Options {
@@ -25,12 +32,39 @@ public:
     const std::string& display() const { return display_; }
     // The server runs and, when one was asked for, the window manager has taken the screen.
     bool ready() const { return ready_; }
+    // The Xvfb process, for a test that makes the display stop answering.
+    pid_t serverProcess() const { return server_; }
+
+    // A dbus-daemon of its own over the system's service folder, which starts services (GNOME Files)
+    // on demand; DBUS_SESSION_BUS_ADDRESS points at it. Call it once the temporary home is in place:
+    // the bus keeps its socket there.
+    bool startSessionBus();
+    // A program on this display and bus in a process group of its own, ended with the desktop.
+    pid_t run(const std::vector<std::string>& arguments);
+    // Ends a program started by run() before the desktop ends, and waits for it.
+    void end(pid_t program);
+
+    // Presses the keys (keysyms) in order through XTest and lets go of them in reverse, as a person
+    // types a shortcut; the X server has handled them when it returns.
+    void typeChord(const std::vector<std::uint32_t>& keysyms);
+
+    // Presses the left button at `from`, moves the pointer half way to `to` in small steps and the
+    // rest at once, nudges it there a few times while the target makes up its mind, and lets go,
+    // pausing between the steps as a hand would. It blocks until the button is up; it uses a
+    // connection of its own, so it may run on a thread while the test's own event loop serves the drag.
+    void dragPointer(int fromX, int fromY, int toX, int toY);
+
+    // Where a point of a window is on the screen, as the server has it now (the window manager may
+    // have placed the window elsewhere than its program asked).
+    std::pair<int, int> toScreen(std::uint32_t window, int x, int y);
 
 private:
     void start(const Options& options);
 
     int server_ = -1;
     int windowManager_ = -1;
+    std::unique_ptr<SessionBusDaemon> bus_;
+    std::vector<pid_t> processes_;
     std::string display_;
     bool ready_ = false;
 };

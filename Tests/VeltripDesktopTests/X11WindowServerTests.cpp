@@ -1,15 +1,15 @@
 // The X11 window server against a real X server (Xvfb) on which the test itself keeps the desktop
 // properties a window manager would keep.
+#include "XDesktop.h"
+
 #include "VeltripDesktop/X11WindowServer.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <poll.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
@@ -21,35 +21,15 @@ constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 class X11WindowServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        xvfb_ = ::fork();
-        if (xvfb_ == 0) {
-            ::close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                     "640x480x24", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ready[1]);
-        // Xvfb writes its display number once it accepts connections.
-        std::string number;
-        pollfd wait{ready[0], POLLIN, 0};
-        while (::poll(&wait, 1, 20000) > 0) {
-            char c;
-            if (::read(ready[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        ::close(ready[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start (scripts/install-deps installs it)";
-        display_ = ":" + number;
+        desktop_.emplace(testing::XDesktop::Options{.screens = {"640x480x24"}, .windowManager = false});
+        ASSERT_TRUE(desktop_->ready()) << "Xvfb did not start (scripts/install-deps installs it)";
+        const std::string& display = desktop_->display();
 
-        xcb_ = xcb_connect(display_.c_str(), nullptr);
+        xcb_ = xcb_connect(display.c_str(), nullptr);
         ASSERT_EQ(xcb_connection_has_error(xcb_), 0);
         root_ = xcb_setup_roots_iterator(xcb_get_setup(xcb_)).data->root;
         xcb_ewmh_init_atoms_replies(&ewmh_, xcb_ewmh_init_atoms(xcb_, &ewmh_), nullptr);
-        server_ = X11WindowServer::connect(display_);
+        server_ = X11WindowServer::connect(display);
         ASSERT_NE(server_, nullptr);
     }
 
@@ -59,10 +39,7 @@ protected:
             xcb_ewmh_connection_wipe(&ewmh_);
             xcb_disconnect(xcb_);
         }
-        if (xvfb_ > 0) {
-            ::kill(xvfb_, SIGTERM);
-            ::waitpid(xvfb_, nullptr, 0);
-        }
+        desktop_.reset();
     }
 
     xcb_window_t makeWindow(bool mapped) {
@@ -98,8 +75,7 @@ protected:
     // A round trip: every request sent before it has been carried out when it returns.
     void settle() { std::free(xcb_get_input_focus_reply(xcb_, xcb_get_input_focus(xcb_), nullptr)); }
 
-    pid_t xvfb_ = -1;
-    std::string display_;
+    std::optional<testing::XDesktop> desktop_;
     xcb_connection_t* xcb_ = nullptr;
     xcb_ewmh_connection_t ewmh_{};
     xcb_window_t root_ = 0;

@@ -1,6 +1,6 @@
 // Reading GNOME Files' selection through the clipboard, on an X desktop of the test's own: Xvfb,
 // openbox, a session bus and the file manager started by the bus when it is first asked.
-#include "XTestDesktop.h"
+#include "XDesktop.h"
 
 #include "GuiTest.h"
 
@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace veltrip {
 namespace {
@@ -28,9 +29,10 @@ class FinderSelectionReaderTest : public testing::TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
-        ASSERT_TRUE(desktop_.start()) << "Xvfb did not start (scripts/install-deps installs it)";
-        ASSERT_TRUE(desktop_.startWindowManager()) << "openbox did not start";
-        ASSERT_TRUE(desktop_.startSessionBus()) << "dbus-daemon did not start";
+        desktop_.emplace();
+        ASSERT_TRUE(desktop_->ready())
+            << "Xvfb or openbox did not start (scripts/install-deps installs them)";
+        ASSERT_TRUE(desktop_->startSessionBus()) << "dbus-daemon did not start";
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         application_.emplace();
         hotkeys_ = GlobalHotkeys::forApplication();
@@ -79,7 +81,7 @@ protected:
 
     static std::string clipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
 
-    testing::XTestDesktop desktop_;
+    std::optional<testing::XDesktop> desktop_;
     std::optional<testing::QtTestApp> application_;
     std::unique_ptr<GlobalHotkeys> hotkeys_;
     std::unique_ptr<FinderSelectionReader> reader_;
@@ -95,7 +97,7 @@ TEST_F(FinderSelectionReaderTest, ReadsTheSelectedFilesAndPutsTheClipboardBack) 
         << "GNOME Files showed no window";
     ASSERT_TRUE(readUntilSelected({files[0]}));
     constexpr std::uint32_t controlL = 0xffe3, a = 0x61;
-    desktop_.typeChord({controlL, a});
+    desktop_->typeChord({controlL, a});
 
     auto* earlier = new QMimeData;
     earlier->setText("earlier text");

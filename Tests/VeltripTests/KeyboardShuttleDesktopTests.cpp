@@ -6,7 +6,7 @@
 #include "ScriptedAlertPresenter.h"
 #include "ScriptedFolderChooser.h"
 #include "TempHome.h"
-#include "XTestDesktop.h"
+#include "XDesktop.h"
 
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/FileJobs/FileJobsFeature.h"
@@ -28,6 +28,7 @@
 #include <QUrl>
 
 #include <fstream>
+#include <optional>
 
 namespace veltrip {
 namespace {
@@ -40,9 +41,10 @@ class KeyboardShuttleDesktopTest : public testing::TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
-        ASSERT_TRUE(desktop_.start()) << "Xvfb did not start (scripts/install-deps installs it)";
-        ASSERT_TRUE(desktop_.startWindowManager()) << "openbox did not start";
-        ASSERT_TRUE(desktop_.startSessionBus()) << "dbus-daemon did not start";
+        desktop_.emplace();
+        ASSERT_TRUE(desktop_->ready())
+            << "Xvfb or openbox did not start (scripts/install-deps installs them)";
+        ASSERT_TRUE(desktop_->startSessionBus()) << "dbus-daemon did not start";
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         application_.emplace();
         AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
@@ -91,7 +93,7 @@ protected:
         return false;
     }
 
-    void press(char letter) { desktop_.typeChord({controlL, altL, static_cast<std::uint32_t>(letter)}); }
+    void press(char letter) { desktop_->typeChord({controlL, altL, static_cast<std::uint32_t>(letter)}); }
 
     static Strings messages() {
         Strings lines;
@@ -114,7 +116,7 @@ protected:
     }
     ResultHUDWindowController& hud() { return delegate_->jobSteps().resultHUDWindowController(); }
 
-    testing::XTestDesktop desktop_;
+    std::optional<testing::XDesktop> desktop_;
     std::optional<testing::QtTestApp> application_;
     PumpedMainQueue mainQueue_;
     ManualScheduler scheduler_;
@@ -143,7 +145,7 @@ TEST_F(KeyboardShuttleDesktopTest, StagesTheSelectionThenDropsTheSelectedItemsIn
 
     callFileManager("ShowItems", files[0]);
     ASSERT_TRUE(waitUntilSelected({files[0]})) << "GNOME Files did not show the folder";
-    desktop_.typeChord({controlL, 'a'});
+    desktop_->typeChord({controlL, 'a'});
     QGuiApplication::clipboard()->setText("earlier text");
 
     press('s');

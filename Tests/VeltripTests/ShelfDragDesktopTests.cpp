@@ -2,7 +2,7 @@
 // moves through XTest, so the window system and the other side's drag code are the real ones. The
 // card is shown in a window of this process, whose event loop the test turns while a drag runs.
 #include "ShelfViewTest.h"
-#include "XTestDesktop.h"
+#include "XDesktop.h"
 
 #include "ProgramPaths.h"
 
@@ -26,14 +26,11 @@ namespace {
 
 class ShelfDragDesktopTest : public testing::ShelfViewTest {
 protected:
-    ShelfDragDesktopTest() {
-        // Before the application starts, so that it opens this display.
-        desktopStarted_ = desktop_.start() && desktop_.startWindowManager();
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
+    // The desktop starts with the fixture, before the application, so that the application opens it.
+    ShelfDragDesktopTest() { ::setenv("QT_QPA_PLATFORM", "xcb", 1); }
     void SetUp() override {
         ShelfViewTest::SetUp();
-        ASSERT_TRUE(desktopStarted_) << "Xvfb or openbox did not start (scripts/install-deps installs them)";
+        ASSERT_TRUE(desktop_.ready()) << "Xvfb or openbox did not start (scripts/install-deps installs them)";
     }
 
     // The window system's events and the app's main queue, until `done` or the bound.
@@ -98,8 +95,7 @@ protected:
         return path(name);
     }
 
-    testing::XTestDesktop desktop_;
-    bool desktopStarted_ = false;
+    testing::XDesktop desktop_;
     int sources_ = 0;
 };
 

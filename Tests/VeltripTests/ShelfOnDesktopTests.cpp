@@ -5,7 +5,6 @@
 #include "RecordingWorkspace.h"
 #include "ScriptedAlertPresenter.h"
 #include "ScriptedFolderChooser.h"
-#include "SessionBusDaemon.h"
 #include "TempHome.h"
 #include "XDesktop.h"
 
@@ -38,15 +37,9 @@ protected:
         desktop_ = std::make_unique<testing::XDesktop>(options);
         ASSERT_TRUE(desktop_->ready())
             << "Xvfb or openbox did not start (scripts/install-deps installs them)";
-        ::setenv("DISPLAY", desktop_->display().c_str(), 1);
+        busStarted_ = desktop_->startSessionBus();
+        ASSERT_TRUE(busStarted_) << "dbus-daemon did not start";
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        // GNOME Files keeps its settings in memory and talks to no accessibility bus.
-        ::setenv("GSETTINGS_BACKEND", "memory", 1);
-        ::setenv("NO_AT_BRIDGE", "1", 1);
-        bus_ = std::make_unique<testing::SessionBusDaemon>(
-            root(), std::vector<std::string>{"/usr/share/dbus-1/services"});
-        ASSERT_FALSE(bus_->address().empty());
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
         application_ = std::make_unique<QApplication>(argc_, argv_);
         std::filesystem::create_directories(path("A"));
         std::filesystem::create_directories(path("B"));
@@ -61,7 +54,7 @@ protected:
     void TearDown() override {
         delegate_.reset();
         host_.reset();
-        if (desktop_ && desktop_->ready() && bus_) {
+        if (busStarted_) {
             // Nautilus leaves with the bus and the display; ask first so it ends cleanly.
             QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall("org.gnome.Nautilus",
                                                                               "/org/gnome/Nautilus",
@@ -69,7 +62,6 @@ protected:
                                                << QString("quit") << QVariantList() << QVariantMap());
         }
         application_.reset();
-        bus_.reset();
         desktop_.reset();
         TempHome::TearDown();
     }
@@ -110,7 +102,7 @@ protected:
     }
 
     std::unique_ptr<testing::XDesktop> desktop_;
-    std::unique_ptr<testing::SessionBusDaemon> bus_;
+    bool busStarted_ = false;
     std::unique_ptr<QApplication> application_;
     QtMainQueue mainQueue_;
     QtScheduler scheduler_;

@@ -1,7 +1,7 @@
 // The shuttle's shortcuts on a real X server: grabbed through the app's own display connection,
 // pressed through XTest, and fought over with a second client.
 #include "GuiTest.h"
-#include "XTestDesktop.h"
+#include "XDesktop.h"
 
 #include "Veltrip/Shuttle/ShuttleHotkeyManager.h"
 
@@ -15,6 +15,7 @@
 #include <xcb/xtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace veltrip {
@@ -80,11 +81,12 @@ class ShuttleHotkeyManagerTest : public testing::TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
-        ASSERT_TRUE(desktop_.start()) << "Xvfb did not start (scripts/install-deps installs it)";
+        desktop_.emplace(testing::XDesktop::Options{.windowManager = false});
+        ASSERT_TRUE(desktop_->ready()) << "Xvfb did not start (scripts/install-deps installs it)";
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         application_.emplace();
         hotkeys_ = GlobalHotkeys::forApplication();
-        other_.emplace(desktop_.display());
+        other_.emplace(desktop_->display());
     }
     void TearDown() override {
         manager_.reset();
@@ -120,7 +122,7 @@ protected:
         return lines;
     }
 
-    testing::XTestDesktop desktop_;
+    std::optional<testing::XDesktop> desktop_;
     std::optional<testing::QtTestApp> application_;
     std::unique_ptr<GlobalHotkeys> hotkeys_;
     std::optional<OtherClient> other_;

@@ -3,7 +3,7 @@
 // application's event loop would, and the test reads what landed on the requesting window.
 #include "QtTestApp.h"
 #include "TempHome.h"
-#include "XTestDesktop.h"
+#include "XDesktop.h"
 
 #include "VeltripDesktop/X11DragDataServer.h"
 
@@ -24,12 +24,13 @@ class X11DragDataServerTest : public testing::TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
-        ASSERT_TRUE(desktop_.start()) << "Xvfb did not start (scripts/install-deps installs it)";
+        desktop_.emplace(testing::XDesktop::Options{.windowManager = false});
+        ASSERT_TRUE(desktop_->ready()) << "Xvfb did not start (scripts/install-deps installs it)";
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         application_.emplace();
         server_ = X11DragDataServer::forApplication();
         // The drop target: a client of its own with a hidden window.
-        target_ = xcb_connect(desktop_.display().c_str(), nullptr);
+        target_ = xcb_connect(desktop_->display().c_str(), nullptr);
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(target_)).data;
         window_ = xcb_generate_id(target_);
         xcb_create_window(target_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
@@ -95,7 +96,7 @@ protected:
         server_->nativeEventFilter("xcb_generic_event_t", &event, nullptr);
     }
 
-    testing::XTestDesktop desktop_;
+    std::optional<testing::XDesktop> desktop_;
     std::optional<testing::QtTestApp> application_;
     std::unique_ptr<X11DragDataServer> server_;
     xcb_connection_t* target_ = nullptr;
