@@ -79,8 +79,10 @@ void XDesktop::start(const Options& options) {
     server_ = ::fork();
     if (server_ == 0) {
         ::close(ready[0]);
-        std::vector<std::string> arguments = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-nolisten",
-                                              "tcp"};
+        // -noreset: a server resets when its last client leaves and drops connections made meanwhile,
+        // which would catch the test's first connection after the check below.
+        std::vector<std::string> arguments = {"Xvfb",      "-displayfd", std::to_string(ready[1]),
+                                              "-nolisten", "tcp",        "-noreset"};
         for (std::size_t i = 0; i < options.screens.size(); ++i) {
             arguments.push_back("-screen");
             arguments.push_back(std::to_string(i));
