@@ -39,8 +39,9 @@ constexpr xcb_keysym_t controlLKeysym = 0xffe3, cKeysym = 0x63, numLockKeysym = 
 // How long the file manager's window may take to become active when asked to.
 constexpr int activationTimeoutMilliseconds = 1000;
 // A file manager with a selection takes the clipboard at once; one without leaves it alone. The
-// bound is generous for a busy machine and is only ever waited out in full when nothing is selected.
-constexpr int ownerTimeoutMilliseconds = 1000;
+// bound is generous for a busy machine, where a starved file manager has been seen to take more than
+// a second, and is only ever waited out in full when nothing is selected.
+constexpr int ownerTimeoutMilliseconds = 2000;
 constexpr int pollMilliseconds = 10;
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
