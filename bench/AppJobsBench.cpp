@@ -4,12 +4,12 @@
 // is kept, and every row prints its ratio next to its goal.
 #include "Veltrip/Activity/ActivityFeature.h"
 #include "Veltrip/AppDelegate.h"
-#include "Veltrip/FileJobs/FileJobsFeature.h"
 
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/History/ActivityHistory.h"
 #include "VeltripCore/History/ActivityHistoryStore.h"
 
+#include "BenchSupport/AppCommand.h"
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
 #include "BenchSupport/Options.h"
@@ -18,7 +18,6 @@
 #include "BenchSupport/WorkFolder.h"
 
 #include <QApplication>
-#include <QEventLoop>
 
 #include <cstdlib>
 #include <ctime>
@@ -60,16 +59,6 @@ void printRow(const std::string& what, const std::string& tool, const Row& row, 
     const double reference = median(row.reference);
     fmt::print("{:<52} {:>8.3f} s  {:<10} {:>8.3f} s  ratio {:>5.2f}  goal {}{}\n", what, app, tool,
                reference, app / reference, goal, extra);
-}
-
-// Runs one command through the agent's handler and turns the event loop until every file job ended.
-void runAppCommand(AppDelegate& delegate, VTCommand::Verb verb, const std::vector<std::string>& paths,
-                   const std::optional<std::string>& target) {
-    delegate.process(VTCommand(verb, paths, target, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                               Uuid::make(), Date::now()));
-    QEventLoop loop;
-    delegate.fileJobs().afterFileJobs([&loop] { loop.quit(); });
-    loop.exec();
 }
 
 // cp -a against the app's copy job of the same sources into an empty folder, alternating.

@@ -3,11 +3,10 @@
 // The app's whole copy job (progress panel, history, receipt, log, result notice; offscreen) is timed
 // against cp -a on the tree too.
 #include "Veltrip/AppDelegate.h"
-#include "Veltrip/FileJobs/FileJobsFeature.h"
 
 #include "VeltripCore/FileOps/FileOpExecutor.h"
-#include "VeltripCore/Foundation/Uuid.h"
 
+#include "BenchSupport/AppCommand.h"
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
 #include "BenchSupport/Options.h"
@@ -16,7 +15,6 @@
 #include "BenchSupport/WorkFolder.h"
 
 #include <QApplication>
-#include <QEventLoop>
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -115,15 +113,6 @@ Timing timeMove(const std::string& source, const std::string& destDir, int runs)
     return best;
 }
 
-// The app's copy job as the menu program starts it, run to its end with the event loop turning.
-void runAppCopy(AppDelegate& delegate, const std::vector<std::string>& sources, const std::string& destDir) {
-    delegate.process(VTCommand(VTCommand::Verb::copyToFavorite, sources, destDir, std::nullopt, std::nullopt,
-                               std::nullopt, std::nullopt, Uuid::make(), Date::now()));
-    QEventLoop loop;
-    delegate.fileJobs().afterFileJobs([&loop] { loop.quit(); });
-    loop.exec();
-}
-
 // Best of `runs` for copying `sources` into a folder: cp -a against the app's whole job.
 Timing timeAppCopy(AppDelegate& delegate, const std::vector<std::string>& sources, const std::string& work,
                    int runs) {
@@ -141,8 +130,10 @@ Timing timeAppCopy(AppDelegate& delegate, const std::vector<std::string>& source
             removeIfThere(byCp);
         };
         auto app = [&] {
-            best.executor =
-                std::min(best.executor, seconds([&] { runAppCopy(delegate, sources, byApp); }, Sync::first));
+            best.executor = std::min(
+                best.executor,
+                seconds([&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, sources, byApp); },
+                        Sync::first));
             removeIfThere(byApp);
         };
         alternate(run, cp, app);
