@@ -394,6 +394,20 @@ TEST(FileOpExecutor, LiveByteCountsOfALongItemStayWithinItsSize) {
     EXPECT_EQ(all[all.size() - 2], progress(Phase::running, 2, 2, 1500, 1500));
 }
 
+// The first report of a watch that soon measures `bytes`, none when it does not come within 20 s.
+std::optional<std::int64_t> firstReportOfAWatchMeasuring(std::int64_t bytes) {
+    std::promise<std::int64_t> reported;
+    FileOpExecutor::LiveByteWatch watch(
+        0.001, [bytes] { return std::optional<std::int64_t>(bytes); },
+        [&, once = std::make_shared<std::once_flag>()](std::int64_t measured) {
+            std::call_once(*once, [&] { reported.set_value(measured); });
+        });
+    auto value = reported.get_future();
+    if (value.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+        return std::nullopt;
+    return value.get();
+}
+
 TEST(LiveByteWatch, ReportsUntilStoppedAndNeverAfter) {
     std::mutex mutex;
     std::condition_variable changed;
@@ -456,15 +470,7 @@ TEST(LiveByteWatch, StoppingNeverWaitsForAMeasurement) {
     EXPECT_EQ(reports, 0);
 
     // The worker goes on serving the next watch.
-    std::promise<std::int64_t> reported;
-    FileOpExecutor::LiveByteWatch next(
-        0.001, [] { return std::optional<std::int64_t>(7); },
-        [&, once = std::make_shared<std::once_flag>()](std::int64_t bytes) {
-            std::call_once(*once, [&] { reported.set_value(bytes); });
-        });
-    auto value = reported.get_future();
-    ASSERT_EQ(value.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    EXPECT_EQ(value.get(), 7);
+    EXPECT_EQ(firstReportOfAWatchMeasuring(7), 7);
 }
 
 // The worker sleeps towards the earliest turn it knows: a watch due sooner must wake it.
@@ -473,16 +479,7 @@ TEST(LiveByteWatch, ASoonerWatchIsNotKeptWaitingBehindALaterOne) {
         3600, [] { return std::optional<std::int64_t>(1); }, [](std::int64_t) {});
     // Let the worker settle into its long wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::promise<std::int64_t> reported;
-    FileOpExecutor::LiveByteWatch sooner(
-        0.001, [] { return std::optional<std::int64_t>(9); },
-        [&, once = std::make_shared<std::once_flag>()](std::int64_t bytes) {
-            std::call_once(*once, [&] { reported.set_value(bytes); });
-        });
-    auto value = reported.get_future();
-    ASSERT_EQ(value.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    EXPECT_EQ(value.get(), 9);
-    sooner.stop();
+    EXPECT_EQ(firstReportOfAWatchMeasuring(9), 9);
 }
 
 TEST(FileOpProgress, FractionDoneFallsBackToItemsAndStaysInRange) {

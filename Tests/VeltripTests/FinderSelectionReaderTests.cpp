@@ -2,6 +2,7 @@
 // openbox, a session bus and the file manager started by the bus when it is first asked.
 #include "XDesktop.h"
 
+#include "EventPump.h"
 #include "GuiTest.h"
 
 #include "VeltripDesktop/GlobalHotkeys.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
@@ -46,11 +46,7 @@ protected:
     }
 
     bool pumpUntil(const std::function<bool()>& done, int milliseconds = 20000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < milliseconds)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
+        return testing::pumpUntil(done, milliseconds);
     }
 
     // The file manager opens a window on the item's folder with the item selected. (It opens one

@@ -1,6 +1,7 @@
 // The keyboard shuttle end to end on an X desktop of the test's own with GNOME Files: the keys
 // pressed through XTest reach the app's grabs, stage the file manager's selection and drop the
 // Shelf into the folder its window shows.
+#include "EventPump.h"
 #include "QtTestApp.h"
 #include "RecordingWorkspace.h"
 #include "ScriptedAlertPresenter.h"
@@ -23,7 +24,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -59,13 +59,7 @@ protected:
 
     // Both the app's main queue and the window system's events, until `done` or the bound.
     bool pumpUntil(const std::function<bool()>& done, int milliseconds = 60000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < milliseconds) {
-            mainQueue_.pump();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return done();
+        return testing::pumpUntil(done, milliseconds, [this] { mainQueue_.pump(); });
     }
 
     static void callFileManager(const char* method, const std::string& path) {

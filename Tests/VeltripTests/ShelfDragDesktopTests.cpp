@@ -4,13 +4,13 @@
 #include "ShelfViewTest.h"
 #include "XDesktop.h"
 
+#include "EventPump.h"
 #include "ProgramPaths.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
 #include <QUrl>
@@ -35,13 +35,7 @@ protected:
 
     // The window system's events and the app's main queue, until `done` or the bound.
     bool pumpUntil(const std::function<bool()>& done, int milliseconds = 30000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < milliseconds) {
-            mainQueue_.pump();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return done();
+        return testing::pumpUntil(done, milliseconds, [this] { mainQueue_.pump(); });
     }
     // The card in a window at the left of the screen, once the server has put it there.
     void showCard() {

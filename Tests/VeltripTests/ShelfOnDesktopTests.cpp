@@ -2,6 +2,7 @@
 // session bus of its own and nautilus in the temporary home, started by a FileManager1 ShowFolders
 // call as a desktop would. The app runs in this process on the desktop's event loop.
 #include "AppProcess.h"
+#include "EventPump.h"
 #include "RecordingWorkspace.h"
 #include "ScriptedAlertPresenter.h"
 #include "ScriptedFolderChooser.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -74,10 +74,7 @@ protected:
         QDBusConnection::sessionBus().call(show, QDBus::Block, 30000);
     }
     static bool runUntil(const std::function<bool()>& done, int milliseconds = 30000) {
-        QDeadlineTimer guard(milliseconds);
-        while (!done() && !guard.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
+        return testing::pumpUntil(done, milliseconds);
     }
     ShelfWindowController& shelf() { return delegate_->shelf().shelfWindowController(); }
     // The file manager's front window and the frame the user sees, y-up.

@@ -1,5 +1,6 @@
 // The shuttle's shortcuts on a real X server: grabbed through the app's own display connection,
 // pressed through XTest, and fought over with a second client.
+#include "EventPump.h"
 #include "GuiTest.h"
 #include "XDesktop.h"
 
@@ -8,7 +9,6 @@
 #include "VeltripCore/Channel/VTLog.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -106,13 +106,7 @@ protected:
     }
 
     // Runs the app's event loop until `done`, for at most five seconds.
-    bool pumpUntil(const std::function<bool()>& done) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
+    bool pumpUntil(const std::function<bool()>& done) { return testing::pumpUntil(done, 5000); }
 
     static Strings messages() {
         Strings lines;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+namespace veltrip::testing {
+
+// Turns the window system's events, and `eachTurn` when given (an app's hand-pumped main queue),
+// until `done` holds or `milliseconds` have passed; answers `done()`.
+bool pumpUntil(const std::function<bool()>& done, int milliseconds,
+               const std::function<void()>& eachTurn = {});
+
+} // namespace veltrip::testing
