@@ -1,10 +1,12 @@
 #include "Veltrip/PanelWindow.h"
 
+#include "Veltrip/WindowChrome.h"
 #include "Veltrip/WindowSpaceRepair.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QWindow>
 
 namespace veltrip {
 
@@ -21,8 +23,16 @@ void PanelWindow::cancelOperation() {
 void PanelWindow::orderFrontRegardless() {
     if (joinsAllSpaces_)
         WindowSpaceRepair::joinAllSpaces(this);
+    const bool frameKnown = placeInsideVisibleScreen(this);
     show();
     raise();
+    if (!frameKnown && windowHandle() != nullptr) {
+        // The title bar and borders are known only once the window manager has framed the window,
+        // which it does before the window is first exposed.
+        placeOnceFramed_ = true;
+        windowHandle()->removeEventFilter(this);
+        windowHandle()->installEventFilter(this);
+    }
     if (joinsAllSpaces_)
         WindowSpaceRepair::joinAllSpaces(this);
     WindowSpaceRepair::checkLater(this);
@@ -34,6 +44,17 @@ void PanelWindow::setReturnButton(QAbstractButton* button) {
 
 void PanelWindow::setEscapeButton(QAbstractButton* button) {
     escapeButton_ = button;
+}
+
+bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (placeOnceFramed_ && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        placeOnceFramed_ = false;
+        // Not inside the expose itself: moving there would paint at the old place once more.
+        QMetaObject::invokeMethod(
+            this, [this] { placeInsideVisibleScreen(this); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PanelWindow::keyPressEvent(QKeyEvent* event) {

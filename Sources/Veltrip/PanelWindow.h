@@ -19,8 +19,8 @@ public:
     // Escape (and Ctrl+.) when no control took the key: presses the Escape button when there is
     // one, else closes through the normal close path, so a close handler that refuses keeps the panel open.
     void cancelOperation();
-    // Shows the panel in front whichever app is active, on every desktop when it joins them all,
-    // then has the window-Space repair look at it.
+    // Shows the panel in front whichever app is active, inside the visible area of its screen, on
+    // every desktop when it joins them all, then has the window-Space repair look at it.
     void orderFrontRegardless();
     // Off by default: the panel stays on the desktop where it was shown.
     void setJoinsAllSpaces(bool joins) { joinsAllSpaces_ = joins; }
@@ -36,6 +36,7 @@ signals:
     void willClose();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -43,6 +44,8 @@ private:
     QPointer<QAbstractButton> returnButton_;
     QPointer<QAbstractButton> escapeButton_;
     bool joinsAllSpaces_ = false;
+    // Shown before the window manager had framed it: placed again once it is on screen.
+    bool placeOnceFramed_ = false;
 };
 
 } // namespace veltrip

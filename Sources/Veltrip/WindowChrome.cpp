@@ -5,6 +5,7 @@
 #include "VeltripDesktop/SymbolImage.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +34,64 @@ QRectF clampedFrame(const QRectF& frame, const QRectF& visible) {
     return QRectF(frame.x(), bottom - height, frame.width(), height);
 }
 
+QRect placedInside(const QRect& frame, const QRect& visible) {
+    const int width = std::min(frame.width(), visible.width());
+    const int height = std::min(frame.height(), visible.height());
+    const int x = std::clamp(frame.x(), visible.left(), visible.left() + visible.width() - width);
+    const int y = std::clamp(frame.y(), visible.top(), visible.top() + visible.height() - height);
+    return QRect(x, y, width, height);
+}
+
 } // namespace WindowFit
+
+namespace {
+
+QScreen* screenHolding(const QRect& frame) {
+    QScreen* best = nullptr;
+    long long bestArea = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->availableGeometry().intersected(frame);
+        const long long area = common.isEmpty() ? 0 : (long long)common.width() * common.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+bool placeInsideVisibleScreen(QWidget* window) {
+    // Known once the window manager has framed the window; until then the frame is the client area.
+    const QRect client = window->geometry();
+    const QRect knownFrame = window->frameGeometry();
+    const bool frameKnown = knownFrame != client || window->windowFlags().testFlag(Qt::FramelessWindowHint);
+    const QMargins margins(client.left() - knownFrame.left(), client.top() - knownFrame.top(),
+                           knownFrame.right() - client.right(), knownFrame.bottom() - client.bottom());
+    const bool placed = window->testAttribute(Qt::WA_Moved) || window->isVisible();
+    QScreen* screen = placed ? screenHolding(knownFrame) : nullptr;
+    if (screen == nullptr)
+        screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return frameKnown;
+    const QRect visible = screen->availableGeometry();
+
+    QRect frame = knownFrame;
+    if (!placed)
+        frame.moveCenter(visible.center());
+    const QRect fitted = WindowFit::placedInside(frame, visible);
+    if (fitted == knownFrame)
+        return frameKnown;
+    if (fitted.size() != knownFrame.size())
+        window->resize(fitted.width() - margins.left() - margins.right(),
+                       fitted.height() - margins.top() - margins.bottom());
+    // A window's position is its frame's.
+    window->move(fitted.topLeft());
+    return frameKnown;
+}
 
 void fitInsideVisibleScreen(QWidget* window, QWidget* list, double floor) {
     QScreen* screen = window->screen();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -19,12 +20,22 @@ double listMinimum(double overflow, double listMinimum, double floor);
 // The frame moved and shortened to lie inside `visible`: at most its height, its bottom raised to the
 // visible bottom, its top lowered to the visible top. The left edge and width stay.
 QRectF clampedFrame(const QRectF& frame, const QRectF& visible);
+// The frame moved, and cut to `visible`'s size where it is larger, so that it lies wholly inside
+// `visible`: a window placed partly off its screen comes back by the least distance.
+QRect placedInside(const QRect& frame, const QRect& visible);
 
 } // namespace WindowFit
 
 // Keeps a tall window inside the visible part of its screen by giving up list height (the `list`
 // widget's minimum height) down to `floor`, then moving and shortening the window.
 void fitInsideVisibleScreen(QWidget* window, QWidget* list, double floor);
+
+// Puts a window, before it is shown or again while it is, wholly inside the visible area (less
+// panels and docks) of the screen it opens on: the screen holding most of its frame, else the one
+// under the pointer. A window never placed before is centred there first. The window manager's
+// frame counts once it is known; before a first show it is not, so the caller fits again once the
+// window is framed. Answers whether the frame was known.
+bool placeInsideVisibleScreen(QWidget* window);
 
 // The window's minimum size: `designMinimum`, widened or heightened to what its layout needs, so no
 // button or label is ever squeezed below its own text at any font. A smaller window grows to it.

@@ -5,11 +5,19 @@
 #include <QString>
 
 #include <string_view>
+#include <vector>
 
 // The app names its symbols by their design names ("checkmark.circle.fill", "doc.on.doc"); these
 // are the desktop's icons that stand in for them.
 namespace veltrip::SymbolImage {
 
+// Where a symbol's image comes from: the icon theme, an image bundled with the programs, the style's
+// standard icons when neither is there, or nowhere for a name the app does not know.
+enum class Source { theme, bundled, style, none };
+
+// Every symbol name the app knows a stand-in for.
+std::vector<std::string_view> knownSymbols();
+Source source(std::string_view symbolName);
 // The icon theme's name for a symbol; empty when the app knows no stand-in.
 std::string_view themeName(std::string_view symbolName);
 // ":/veltrip/symbols/<symbol>.svg" for a symbol drawn from an image bundled with the programs, where

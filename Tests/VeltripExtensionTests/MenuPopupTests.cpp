@@ -78,7 +78,7 @@ TEST_F(MenuPopupTest, AnAmpersandInATitleIsShownNotTakenForAMnemonic) {
 }
 
 TEST_F(MenuPopupTest, EverySymbolTheMenusUseHasAnImage) {
-    // Without an icon theme, as here, each is drawn from a bundled image or the style's icons.
+    // Each is drawn from the icon theme or, where no theme icon means the same, a bundled image.
     for (const char* symbol : {"tray.full",
                                "tray.and.arrow.down",
                                "square.grid.2x2",

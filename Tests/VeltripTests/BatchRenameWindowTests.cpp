@@ -9,13 +9,17 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 
@@ -201,6 +205,56 @@ TEST_F(BatchRenameWindowTest, EachNamesAreTypedInTheTableAndOnlyTheStatusColumnR
     EXPECT_TRUE(exists(path("first.txt")));
     EXPECT_EQ(cellText(0, "newName"), QString("first.txt"));
     EXPECT_EQ(cellText(0, "status"), QString("Unchanged"));
+}
+
+// In "Each" every row shows a bordered field where its new name goes, before any click.
+TEST_F(BatchRenameWindowTest, EachDrawsABorderedFieldInEveryRowsNewNameCell) {
+    window().show(files({"a.txt", "b.txt", "c.txt"}), std::nullopt);
+    QTableView* table = window().tableView();
+    const int column = window().tableModel()->columnIndex("newName");
+    // Rows whose field border (two pixels in from the cell's left edge) stands out from the row.
+    const auto rowsWithAField = [&] {
+        QApplication::processEvents();
+        const QImage drawn = table->viewport()->grab().toImage();
+        int rows = 0;
+        for (int row = 0; row < 3; ++row) {
+            const QRect cell = table->visualRect(window().tableModel()->index(row, column));
+            int differing = 0;
+            for (int y = cell.top() + 4; y <= cell.bottom() - 4; ++y)
+                differing += drawn.pixel(cell.left() + 2, y) != drawn.pixel(cell.left(), y) ? 1 : 0;
+            rows += differing >= cell.height() - 10 ? 1 : 0;
+        }
+        return rows;
+    };
+    EXPECT_EQ(rowsWithAField(), 0) << "in Name the cells are plain";
+    window().setMode(Mode::each);
+    EXPECT_EQ(rowsWithAField(), 3);
+}
+
+// One click into a row's field takes typing; Return commits the name.
+TEST_F(BatchRenameWindowTest, EachTakesTypingAfterASingleClickIntoTheField) {
+    window().show(files({"a.txt", "b.txt", "c.txt"}), std::nullopt);
+    window().setMode(Mode::each);
+    QTableView* table = window().tableView();
+    const QRect cell =
+        table->visualRect(window().tableModel()->index(1, window().tableModel()->columnIndex("newName")));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, QPointF(cell.center()),
+                          QPointF(table->viewport()->mapToGlobal(cell.center())), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &click);
+    }
+    QApplication::processEvents();
+    auto* field = table->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr) << "a single click opened no field";
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(field->hasFrame());
+    field->setText("second.txt");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    QApplication::processEvents();
+    EXPECT_EQ(cellText(1, "newName"), QString("second.txt"));
+    EXPECT_EQ(cellText(1, "status"), QString("Ready"));
 }
 
 TEST_F(BatchRenameWindowTest, PresetsAreSavedUpdatedAppliedAndDeleted) {

@@ -10,7 +10,10 @@
 #include "XDesktop.h"
 
 #include "Veltrip/AppDelegate.h"
+#include "Veltrip/Shelf/QtShelfPanel.h"
 #include "Veltrip/Shelf/ShelfFeature.h"
+
+#include "VeltripCore/Channel/Preferences.h"
 
 #include "VeltripDesktop/QtMainQueue.h"
 #include "VeltripDesktop/QtPasteboard.h"
@@ -24,12 +27,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace veltrip {
 namespace {
 
 using namespace std::chrono_literals;
+using Position = ShelfDockGeometry::Position;
 
 class ShelfOnDesktopTest : public testing::TempHome {
 protected:
@@ -162,6 +167,69 @@ TEST_F(ShelfOnDesktopTest, DocksBesideGnomeFilesFollowsHidesReturnsAndMovesIntoI
     ASSERT_TRUE(runUntil([&] { return exists(path("B/staged.txt")); }));
     EXPECT_FALSE(exists(staged));
     ASSERT_TRUE(runUntil([&] { return shelf().model().items().empty(); }));
+}
+
+// The window system's own word on the panel's size and place, as a user's tools read it.
+std::optional<QRect> xGeometry(std::uint32_t window) {
+    const std::string output =
+        testing::runProcess({"/usr/bin/xdotool", "getwindowgeometry", std::to_string(window)}).output;
+    int x = 0, y = 0, width = 0, height = 0;
+    const auto position = output.find("Position: ");
+    const auto geometry = output.find("Geometry: ");
+    if (position == std::string::npos || geometry == std::string::npos ||
+        std::sscanf(output.c_str() + position, "Position: %d,%d", &x, &y) != 2 ||
+        std::sscanf(output.c_str() + geometry, "Geometry: %dx%d", &width, &height) != 2)
+        return std::nullopt;
+    return QRect(x, y, width, height);
+}
+
+// The empty tab and the collapsed rail are 44 wide on the screen, right against the window's edge,
+// not widened past their place over the file manager's sidebar.
+TEST_F(ShelfOnDesktopTest, TheEmptyTabAndTheCollapsedRailAreFortyFourPixelsWideBesideTheWindow) {
+    start({.screens = {"1600x1000x24"}});
+    showFolder(path("A"));
+    ASSERT_TRUE(runUntil([&] { return finderFrame().has_value(); })) << "GNOME Files showed no window";
+    const std::string window = frontWindowId();
+    run("xdotool windowsize " + window + " 700 500 windowmove " + window + " 450 120");
+    ASSERT_TRUE(
+        runUntil([&] { return finderFrame() && finderFrame()->width < 800 && finderFrame()->x > 300; }));
+    auto* panel = dynamic_cast<QtShelfPanel*>(&shelf().panel());
+    ASSERT_NE(panel, nullptr);
+
+    const std::string staged[] = {path("one.txt"), path("two.txt")};
+    for (const std::string& file : staged)
+        writeFile(file, file);
+    struct Case {
+        Position position;
+        bool staged;
+    };
+    for (const Case& c : {Case{Position::left, false}, Case{Position::left, true},
+                          Case{Position::right, false}, Case{Position::right, true}}) {
+        SCOPED_TRACE(std::string(toString(c.position)) + (c.staged ? " rail" : " tab"));
+        if (c.staged)
+            shelf().model().add({staged[0], staged[1]});
+        else
+            shelf().model().clear();
+        shelf().model().setCollapsed(c.staged);
+        Preferences::setShelfPosition(c.position);
+        shelf().applyPositionPreference();
+        shelf().showShelf(std::nullopt, false);
+        const double height =
+            c.staged ? ShelfDockGeometry::contentHeight(2, false, 0, shelf().model().showsDestinationLine())
+                     : 76;
+        std::optional<QRect> seen;
+        const bool placed = runUntil([&] {
+            const auto frame = finderFrame();
+            seen = xGeometry(static_cast<std::uint32_t>(panel->winId()));
+            if (!frame || !seen)
+                return false;
+            const int x = c.position == Position::left ? int(frame->minX()) - 8 - 44 : int(frame->maxX()) + 8;
+            return *seen == QRect(x, 1000 - int(frame->maxY()), 44, int(height));
+        });
+        EXPECT_TRUE(placed) << "the window system has the Shelf at " << (seen ? seen->x() : -1) << ","
+                            << (seen ? seen->y() : -1) << " " << (seen ? seen->width() : -1) << "x"
+                            << (seen ? seen->height() : -1);
+    }
 }
 
 } // namespace

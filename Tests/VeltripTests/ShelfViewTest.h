@@ -86,7 +86,7 @@ protected:
         return texts;
     }
     // A menu as lines: "---" for a separator, "[title]" for a section, "title >" for a submenu,
-    // "(off)" after a disabled entry and "✓ " before a checked one.
+    // "(off)" after a disabled entry and "✓ " before a checked or marked one.
     static std::vector<std::string> lines(const QMenu& menu) {
         std::vector<std::string> result;
         for (const QAction* action : menu.actions()) {
@@ -94,7 +94,8 @@ protected:
                 result.push_back(action->text().isEmpty() ? "---" : "[" + action->text().toStdString() + "]");
                 continue;
             }
-            std::string line = (action->isChecked() ? "✓ " : "") + action->text().toStdString();
+            const bool marked = action->isChecked() || action->property("marked").toBool();
+            std::string line = (marked ? "✓ " : "") + action->text().toStdString();
             if (action->menu() != nullptr)
                 line += " >";
             if (!action->isEnabled())

@@ -229,6 +229,28 @@ TEST_F(ShelfCard, ActionsDropTheirIconsWhenTheFooterIsNarrow) {
     EXPECT_TRUE(view().actionsShowIcons());
 }
 
+// No empty check boxes: only the chosen position shows a mark, as its image.
+TEST_F(ShelfCard, ThePositionMenuMarksTheChosenEntryWithACheckMarkImageAlone) {
+    const QString titles[] = {"Beside Finder (Right)", "Beside Finder (Left)", "Below Finder (Bottom)",
+                              "Above Finder (Top)", "Separate Window (Drag Anywhere)"};
+    for (const Position chosen : {Position::right, Position::bottom, Position::floating}) {
+        place(chosen);
+        int marked = 0;
+        for (const QString& title : titles) {
+            const QAction* action = entry(*view().overflowMenu(), title.toStdString());
+            ASSERT_NE(action, nullptr) << title.toStdString();
+            EXPECT_FALSE(action->isCheckable()) << title.toStdString();
+            if (action->property("marked").toBool()) {
+                ++marked;
+                EXPECT_FALSE(action->icon().isNull()) << title.toStdString();
+            } else {
+                EXPECT_TRUE(action->icon().isNull()) << title.toStdString();
+            }
+        }
+        EXPECT_EQ(marked, 1);
+    }
+}
+
 TEST_F(ShelfCard, OverflowMenuFollowsSetsPositionAndMissingItems) {
     view();
     EXPECT_EQ(lines(*view().overflowMenu()),

@@ -477,6 +477,46 @@ TEST_F(ShelfWindowControllerTest, AFullScreenWindowTakesTheShelfAlongAndLetsItSe
     EXPECT_FALSE(panel().movesToActiveSpace);
 }
 
+// A drop from another program leaves that program in front; the card must still grow to hold what
+// it was given, beside the same window, although the docking decision waits for the file manager.
+TEST_F(ShelfWindowControllerTest, ContentDroppedWhileAnotherProgramIsInFrontRefitsTheFrameAtOnce) {
+    struct Case {
+        Position position;
+        Rect emptyFrame;
+    };
+    // The window is 100, 200 (y-up) 800 × 600 on a 1440 × 875 visible frame.
+    for (const Case& c : {Case{Position::bottom, {100, 200 - 8 - 44, 520, 44}},
+                          Case{Position::right, {908, 800 - 76, 44, 76}}}) {
+        SCOPED_TRACE(std::string(toString(c.position)));
+        Preferences::setShelfPosition(c.position);
+        show();
+        ASSERT_TRUE(panel().visible);
+        ASSERT_EQ(panel().frame(), c.emptyFrame);
+        host_->windowsAbove = {{9, "Other", 0, {0, 0, 500, 500}}};
+        host_->activate("org.other.Painter");
+        advance(150ms);
+        ASSERT_TRUE(saw("shelf attach: activation kept Shelf bundle=org.other.Painter top=Other"));
+
+        mark();
+        stage(std::string(toString(c.position)) + ".png");
+        const auto& model = controller().model();
+        const double height = ShelfDockGeometry::contentHeight(1, false, 0, model.showsDestinationLine());
+        EXPECT_TRUE(saw("shelf attach: Finder is not frontmost"));
+        EXPECT_TRUE(panel().visible);
+        const Rect grown = c.position == Position::bottom ? Rect{100, 200 - 8 - height, 520, height}
+                                                          : Rect{908, 800 - height, 320, height};
+        EXPECT_EQ(panel().frame(), grown);
+
+        controller().model().clear();
+        settle();
+        EXPECT_EQ(panel().frame(), c.emptyFrame) << "emptied again";
+        controller().closeShelf();
+        host_->windowsAbove = {};
+        host_->activate(FinderHost::finderBundleIdentifier);
+        advance(150ms);
+    }
+}
+
 TEST_F(ShelfWindowControllerTest, PositionAndSavedSets) {
     stage("one.txt");
     show();

@@ -53,6 +53,16 @@ TEST_F(SupportMailPromptTest, WithAMailAppOpenInComesFirstAndEscapeAnswersDone) 
     EXPECT_EQ(pasteboard_.string(), "the body");
 }
 
+// Copying succeeded: the alert tells, it does not warn.
+TEST_F(SupportMailPromptTest, TheCopiedAlertIsInformational) {
+    for (const bool isReport : {true, false}) {
+        alerts_.willAnswer(0);
+        present(std::nullopt, isReport);
+        EXPECT_EQ(lastAlert().messageText, SupportCopiedBox::title(isReport));
+        EXPECT_EQ(lastAlert().style, Alert::Style::informational) << lastAlert().messageText;
+    }
+}
+
 TEST_F(SupportMailPromptTest, DoneLeavesTheBodyOnTheClipboardAndOpensNothing) {
     workspace_.linkHandlerName = "Fake Mail";
     alerts_.willAnswer(1);

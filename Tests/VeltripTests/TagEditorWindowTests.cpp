@@ -2,6 +2,7 @@
 #include "GuiTest.h"
 #include "UserAttributes.h"
 
+#include "Veltrip/ElidingLabel.h"
 #include "Veltrip/Tags/TagEditorWindowController.h"
 #include "Veltrip/ToolWindow/ToolTableModel.h"
 #include "Veltrip/WindowSpaceRepair.h"
@@ -88,7 +89,7 @@ protected:
         return window_->tableModel()->cellAt(row, column).text;
     }
     ToolTone tone(int row) const { return window_->tableModel()->cellAt(row, "name").tone; }
-    QString label() const { return window_->currentTagsLabel()->text(); }
+    QString label() const { return window_->currentTagsLabel()->fullText(); }
 
     TagStore store_;
     std::unique_ptr<TagEditorWindowController> window_;
@@ -136,6 +137,23 @@ TEST_F(TagEditorWindowTest, ShowsTheSelectionInAddModeWithFourColumns) {
     EXPECT_EQ(cell(2, "status"), QString("unchanged"));
     EXPECT_EQ(window_->statusText(), QString("No changes - add leaves every file as-is."));
     EXPECT_FALSE(window_->applyButton()->isEnabled());
+}
+
+// A summary longer than the window ends in "…" at its edge; the whole of it is the tooltip.
+TEST_F(TagEditorWindowTest, ALongTagSummaryIsCutAtTheTailWithAnEllipsis) {
+    Names tags;
+    for (int i = 0; i < 40; ++i)
+        tags.push_back("Project Tag Number " + std::to_string(i));
+    const std::string a = tagged("a.txt", tags);
+    window_->show({a});
+    QApplication::processEvents();
+    const ElidingLabel* summary = window_->currentTagsLabel();
+    ASSERT_TRUE(label().startsWith("Current tags: Project Tag Number 0, "));
+    EXPECT_TRUE(label().endsWith("Project Tag Number 39"));
+    EXPECT_TRUE(summary->text().startsWith("Current tags: Project Tag Number 0"));
+    EXPECT_TRUE(summary->text().endsWith(QStringLiteral("…"))) << summary->text().toStdString();
+    EXPECT_LE(summary->fontMetrics().horizontalAdvance(summary->text()), summary->contentsRect().width());
+    EXPECT_EQ(summary->toolTip(), label());
 }
 
 TEST_F(TagEditorWindowTest, AddToAMixedSelectionAppliesOnReturnAndRereads) {

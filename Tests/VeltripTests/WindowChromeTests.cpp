@@ -6,6 +6,7 @@
 #include "Veltrip/StatusWordColor.h"
 #include "Veltrip/WindowChrome.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -15,6 +16,9 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
 
 namespace veltrip {
 namespace {
@@ -121,6 +125,59 @@ TEST(WindowFit, ClampsTheFrameIntoTheVisibleAreaKeepingItsHorizontalPlace) {
     for (const auto& c : cases)
         EXPECT_EQ(WindowFit::clampedFrame(c.frame, visible), c.expected)
             << c.frame.y() << " " << c.frame.height();
+}
+
+TEST(WindowFit, PlacesAFrameWhollyInsideTheVisibleAreaByTheLeastMove) {
+    // A second screen right of a 1600-wide first one, with a 30-high panel along its top.
+    const QRect visible(1600, 30, 1280, 770);
+    struct Case {
+        QRect frame, expected;
+    };
+    const Case cases[] = {
+        {{1700, 100, 400, 300}, {1700, 100, 400, 300}},   // inside: unchanged
+        {{2478, 655, 722, 360}, {2158, 440, 722, 360}},   // past the right and bottom edges
+        {{1500, 10, 400, 300}, {1600, 30, 400, 300}},     // past the left and top edges
+        {{1700, 100, 1400, 900}, {1600, 30, 1280, 770}},  // larger than the area: cut to it
+        {{2000, 100, 1400, 300}, {1600, 100, 1280, 300}}, // wider only: cut, height kept
+        {{-900, -900, 200, 200}, {1600, 30, 200, 200}},   // on no screen at all
+        {{1600, 30, 1280, 770}, {1600, 30, 1280, 770}},   // exactly the area
+    };
+    for (const auto& c : cases) {
+        const QRect placed = WindowFit::placedInside(c.frame, visible);
+        EXPECT_EQ(placed, c.expected)
+            << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x" << c.frame.height();
+        EXPECT_TRUE(visible.contains(placed));
+    }
+}
+
+TEST_F(WindowChrome, APanelOpensInsideTheVisibleAreaOfItsScreen) {
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    // Never placed: centred. Placed partly off the screen: brought back. Larger: cut to it.
+    struct Case {
+        std::optional<QPoint> at;
+        QSize size;
+    };
+    for (const Case& c :
+         {Case{std::nullopt, {300, 200}},
+          Case{QPoint(visible.right() - 100, visible.bottom() - 50), {300, 200}},
+          Case{QPoint(visible.x() + 10, visible.y() + 10), {visible.width() + 80, visible.height() + 60}}}) {
+        PanelWindow panel;
+        panel.resize(c.size);
+        if (c.at)
+            panel.move(*c.at);
+        panel.orderFrontRegardless();
+        // Placed again once framed, on a later turn of the event loop.
+        for (int turn = 0; turn < 5; ++turn)
+            QApplication::processEvents();
+        const QRect frame = panel.frameGeometry();
+        EXPECT_TRUE(visible.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        if (!c.at) {
+            // Centred as the client area was before the frame was known.
+            EXPECT_LE(std::abs(frame.center().x() - visible.center().x()), frame.width() - panel.width());
+            EXPECT_LE(std::abs(frame.center().y() - visible.center().y()), frame.height() - panel.height());
+        }
+    }
 }
 
 TEST_F(WindowChrome, FitsATallWindowIntoTheScreenByShrinkingItsList) {

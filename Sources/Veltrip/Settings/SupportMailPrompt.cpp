@@ -21,6 +21,8 @@ void present(AppServices& services, const std::optional<std::string>& url, const
         url ? services.workspace.applicationNameToOpenURL(*url) : std::nullopt;
 
     Alert alert;
+    // The text is already on the clipboard: nothing went wrong, the alert only tells where it is.
+    alert.style = Alert::Style::informational;
     alert.messageText = SupportCopiedBox::title(isReport);
     alert.informativeText = SupportCopiedBox::text(isReport, withDetails, mailApp);
     if (mailApp) {

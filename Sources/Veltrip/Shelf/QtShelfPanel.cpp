@@ -38,10 +38,12 @@ QtShelfPanel::QtShelfPanel(ShelfModel& model, ShelfView::Services services,
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);
-    setMinimumSize(300, 34);
     setWindowTitle(QStringLiteral("Shelf"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The dock geometry alone sizes the window: the empty tab and the rail are narrower than the
+    // card's other faces want, and a minimum taken from them would widen the window past its place.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     view_ = new ShelfView(model, std::move(services), this);
     layout->addWidget(view_);
     resize(320, 360);

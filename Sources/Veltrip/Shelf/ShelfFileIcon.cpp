@@ -1,5 +1,7 @@
 #include "Veltrip/Shelf/ShelfFileIcon.h"
 
+#include "VeltripDesktop/IconTheme.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QMimeDatabase>
@@ -24,6 +26,8 @@ QIcon iconFor(const QMimeType& type, bool isFolder) {
     const QString name = nameOf(type);
     if (auto found = byType.constFind(name); found != byType.constEnd())
         return *found;
+    // A PNG shows the theme's picture icon, not the style's page of text.
+    IconTheme::useInstalledTheme();
     const QIcon fallback =
         QApplication::style()->standardIcon(isFolder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
     const QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), fallback));

@@ -469,9 +469,12 @@ void ShelfView::rebuildOverflowMenu() {
 
     menu->addSection(QStringLiteral("Shelf Position"));
     for (const Position position : ShelfDockGeometry::allPositions) {
-        QAction* choice = menu->addAction(positionTitle(position));
-        choice->setCheckable(true);
-        choice->setChecked(position == model_.shelfPosition());
+        // The chosen entry carries a check mark as its image; a checkable entry would draw an empty
+        // box beside every other one.
+        const bool chosen = position == model_.shelfPosition();
+        QAction* choice = chosen ? entry(menu, positionTitle(position), "checkmark")
+                                 : menu->addAction(positionTitle(position));
+        choice->setProperty("marked", chosen);
         connect(choice, &QAction::triggered, this, [this, position] { model_.selectPosition(position); });
     }
     menu->addSeparator();

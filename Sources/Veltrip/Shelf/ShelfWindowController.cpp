@@ -78,8 +78,14 @@ ShelfWindowController::ShelfWindowController(AppServices& services, PanelFactory
         switch (property) {
         case P::items:
             services_.mainQueue.async([weak = std::weak_ptr(lifetime_)] {
-                if (auto self = weak.lock(); self && (*self)->shownAndOpen())
-                    (*self)->trackFinderWindow(false);
+                auto self = weak.lock();
+                if (!self || !(*self)->shownAndOpen())
+                    return;
+                // A drop from another program leaves that program in front, and the re-check then
+                // keeps the frame as it was: the card fits its new content first, beside the window
+                // it was placed against, and only the docking waits for the file manager.
+                (*self)->refitInPlace();
+                (*self)->trackFinderWindow(false);
             });
             break;
         case P::isCollapsed:
@@ -365,20 +371,24 @@ ShelfWindowController::attachToFinder(const std::optional<std::string>& preferre
     return FinderAttachResult::attached;
 }
 
-void ShelfWindowController::relayoutInPlace() {
-    if (!shownAndOpen())
-        return;
+bool ShelfWindowController::refitInPlace() {
     auto frame = finderWindowLocator_.focusedFinderWindowFrame();
     if (!frame)
         frame = lastAttachedFinderFrame_;
-    if (!frame) {
-        trackFinderWindow(false);
-        return;
-    }
+    if (!frame)
+        return false;
     const Rect target = finderAttachedFrame(*frame);
     applyFrame(target);
     if (shelfPosition_ == Position::floating)
         saveFloatingTopLeftIfMissing(target);
+    return true;
+}
+
+void ShelfWindowController::relayoutInPlace() {
+    if (!shownAndOpen())
+        return;
+    if (!refitInPlace())
+        trackFinderWindow(false);
 }
 
 void ShelfWindowController::applyPositionPreference() {

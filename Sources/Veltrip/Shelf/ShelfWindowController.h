@@ -91,6 +91,9 @@ private:
     void applyFrame(const Rect& target);
     void logAttachIfChanged(const std::optional<Rect>& finderFrame, const Rect& shelfFrame);
     void relayoutInPlace();
+    // Lays the card out for the model as it is now against the window it follows (or was last
+    // placed against); false when there is none yet.
+    bool refitInPlace();
     std::optional<ShelfHerePolicy::Destination>
     currentDestination(bool contextActive, const std::optional<std::string>& preferredPath);
     Rect fallbackFrame();

@@ -1,5 +1,7 @@
 #include "Veltrip/Tags/TagEditorWindowController.h"
 
+#include "Veltrip/ElidingLabel.h"
+
 #include "Veltrip/ToolWindow/ToolTableModel.h"
 #include "Veltrip/ToolWindow/ToolWindow.h"
 
@@ -76,16 +78,14 @@ void TagEditorWindowController::buildContent() {
     inputRow->addWidget(tagField_, 1, Qt::AlignVCenter);
     frame_->stack()->addLayout(inputRow);
 
-    currentTagsLabel_ = new QLabel(window);
+    // One line: a long summary ends in "…" at the window's edge rather than widening the window.
+    currentTagsLabel_ = new ElidingLabel(window);
     QFont small = currentTagsLabel_->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     currentTagsLabel_->setFont(small);
     QPalette palette = currentTagsLabel_->palette();
     palette.setColor(QPalette::WindowText, toolToneColor(ToolTone::secondary, QGuiApplication::palette()));
     currentTagsLabel_->setPalette(palette);
-    currentTagsLabel_->setWordWrap(false);
-    // One line: a long summary is cut rather than widening the window.
-    currentTagsLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     frame_->stack()->addWidget(currentTagsLabel_);
 
     model_ = new ToolTableModel(
@@ -144,8 +144,7 @@ void TagEditorWindowController::refreshPreview(const std::optional<std::string>&
     // Clear keeps the typed text, so switching back finds it again.
     tagField_->setEnabled(TagEditor::usesText(mode));
     plan_ = FinderTags::plan(files_, TagEditor::operation(mode, tagField_->text().toStdString()));
-    currentTagsLabel_->setText(QString::fromStdString(TagEditor::selection(files_).description()));
-    currentTagsLabel_->setToolTip(currentTagsLabel_->text());
+    currentTagsLabel_->setFullText(QString::fromStdString(TagEditor::selection(files_).description()));
     model_->reload();
     applyButton_->setEnabled(!plan_.isEmpty());
     frame_->setStatus(QString::fromStdString(message.value_or(TagEditor::statusLine(plan_))));

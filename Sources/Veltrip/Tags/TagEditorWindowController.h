@@ -12,7 +12,6 @@
 
 class QAbstractButton;
 class QButtonGroup;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -20,6 +19,7 @@ class QWidget;
 
 namespace veltrip {
 
+class ElidingLabel;
 class ToolTableModel;
 class ToolWindow;
 
@@ -57,7 +57,7 @@ public:
     void selectSegment(int segment);
     QAbstractButton* segmentButton(int segment) const;
     QLineEdit* tagField() const { return tagField_; }
-    QLabel* currentTagsLabel() const { return currentTagsLabel_; }
+    ElidingLabel* currentTagsLabel() const { return currentTagsLabel_; }
     QTableView* tableView() const { return tableView_; }
     ToolTableModel* tableModel() const { return model_; }
     QPushButton* applyButton() const { return applyButton_; }
@@ -77,7 +77,7 @@ private:
     std::unique_ptr<ToolWindow> frame_;
     QButtonGroup* modePicker_ = nullptr;
     QLineEdit* tagField_ = nullptr;
-    QLabel* currentTagsLabel_ = nullptr;
+    ElidingLabel* currentTagsLabel_ = nullptr;
     ToolTableModel* model_ = nullptr;
     QTableView* tableView_ = nullptr;
     QPushButton* applyButton_ = nullptr;

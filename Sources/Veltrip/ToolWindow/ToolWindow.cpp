@@ -5,10 +5,13 @@
 #include "Veltrip/WindowChrome.h"
 #include "Veltrip/WindowSpaceRepair.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
@@ -19,11 +22,56 @@ namespace veltrip {
 
 namespace {
 
-// Each column cuts its texts its own way; the view alone knows only one way.
-class ColumnElideDelegate final : public QStyledItemDelegate {
+// Each column cuts its texts its own way; the view alone knows only one way. A cell that takes
+// typing is drawn as a bordered text field in every row, so the user sees where to type without a
+// widget per row, and is edited in a real field of the same place and look.
+class ToolCellDelegate final : public QStyledItemDelegate {
 public:
-    ColumnElideDelegate(ToolTableModel* model, QObject* parent)
-        : QStyledItemDelegate(parent), model_(model) {}
+    ToolCellDelegate(ToolTableModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!(index.flags() & Qt::ItemIsEditable)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QString text = cell.text;
+        cell.text.clear();
+        QStyle* style = cell.widget != nullptr ? cell.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+
+        QStyleOptionFrame field;
+        field.rect = fieldRect(option.rect);
+        field.palette = option.palette;
+        field.state = QStyle::State_Sunken | (option.state & QStyle::State_Enabled);
+        field.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &field, cell.widget);
+        field.midLineWidth = 0;
+        field.features = QStyleOptionFrame::None;
+        style->drawPrimitive(QStyle::PE_PanelLineEdit, &field, painter, cell.widget);
+
+        const QRect textRect =
+            style->subElementRect(QStyle::SE_LineEditContents, &field, cell.widget).adjusted(2, 0, -2, 0);
+        painter->save();
+        painter->setFont(cell.font);
+        // The row's tone (red for a blocked row) came in as the cell's text colour.
+        painter->setPen(cell.palette.color(QPalette::Text));
+        painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                          cell.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
+        painter->restore();
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* field = new QLineEdit(parent);
+        field->setFrame(true);
+        return field;
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        editor->setGeometry(fieldRect(option.rect));
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -33,6 +81,8 @@ protected:
     }
 
 private:
+    static QRect fieldRect(const QRect& cell) { return cell.adjusted(2, 1, -2, -1); }
+
     ToolTableModel* model_;
 };
 
@@ -87,12 +137,14 @@ void ToolWindow::addCard(QWidget* content, bool stretchContent) {
 QTableView* ToolWindow::addTable(ToolTableModel* model) {
     list_ = new QTableView(window_);
     list_->setModel(model);
-    list_->setItemDelegate(new ColumnElideDelegate(model, list_));
+    list_->setItemDelegate(new ToolCellDelegate(model, list_));
     list_->setAlternatingRowColors(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // A field takes typing on the first click into it, as a field does.
+    list_->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
+                           QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list_->setFrameShape(QFrame::StyledPanel);
     list_->verticalHeader()->hide();
