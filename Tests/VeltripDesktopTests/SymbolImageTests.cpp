@@ -39,7 +39,8 @@ bool hasVisiblePixels(const QPixmap& pixmap) {
 
 // Dotted names written in the sources that look like design symbols ("tray.and.arrow.down"): not
 // reverse-DNS identifiers and not file names, which the MIME database recognises by their
-// extension (a known symbol such as "doc.on.doc" counts even though ".doc" is a file type).
+// extension (a known symbol such as "doc.on.doc" counts even though ".doc" is a file type). Names
+// the sources build at run time are not seen here; the known ones are all checked above.
 std::set<std::string> dottedSymbolNamesInTheSources() {
     const std::set<std::string_view> known = [] {
         const auto names = SymbolImage::knownSymbols();
@@ -62,7 +63,10 @@ std::set<std::string> dottedSymbolNamesInTheSources() {
             const std::string first = candidate.substr(0, candidate.find('.'));
             if (first == "com" || first == "org" || first == "public" || first == "group" || first == "user")
                 continue;
-            if (!known.contains(candidate) &&
+            // A numbered name ("tray.2") is no file name here, though manual pages end so.
+            const std::string last = candidate.substr(candidate.rfind('.') + 1);
+            const bool numbered = last.find_first_not_of("0123456789") == std::string::npos;
+            if (!known.contains(candidate) && !numbered &&
                 !types.mimeTypesForFileName(QString::fromStdString(candidate)).isEmpty())
                 continue;
             names.insert(candidate);
@@ -88,6 +92,7 @@ TEST_F(SymbolImageTest, EverySymbolNameTheSourcesWriteIsKnown) {
     // The scan itself finds the symbols it is meant to find.
     ASSERT_TRUE(names.contains("tray.and.arrow.down"));
     ASSERT_TRUE(names.contains("chevron.left.forwardslash.chevron.right"));
+    ASSERT_TRUE(names.contains("tray.2"));
     for (const std::string& name : names) {
         EXPECT_NE(SymbolImage::source(name), SymbolImage::Source::none) << name << " has no image";
         EXPECT_FALSE(SymbolImage::pixmap(name, 16, Qt::black).isNull()) << name;
