@@ -51,7 +51,8 @@ QScreen* screenHolding(const QRect& frame) {
     long long bestArea = 0;
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect common = screen->availableGeometry().intersected(frame);
-        const long long area = common.isEmpty() ? 0 : (long long)common.width() * common.height();
+        const long long area =
+            common.isEmpty() ? 0 : static_cast<long long>(common.width()) * common.height();
         if (area > bestArea) {
             best = screen;
             bestArea = area;
