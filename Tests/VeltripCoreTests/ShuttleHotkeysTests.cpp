@@ -44,5 +44,32 @@ TEST(ShuttleHotkeys, ClashNoteNamesTheFirstKnownRunningApp) {
               std::nullopt);
 }
 
+TEST(ShuttleHotkeys, HeldKeysNoteNamesEveryKeyAnotherProgramHolds) {
+    using namespace ShuttleHotkeys;
+    const struct {
+        bool shuttleOn;
+        std::vector<Hotkey> held;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {true,
+         {drop},
+         "⌃⌥D is already taken by another program, so the shuttle can't use it.  Free it in that program or "
+         "in your desktop's keyboard shortcuts, then switch the shuttle off and on again."},
+        {true,
+         {stage, drop},
+         "⌃⌥S and ⌃⌥D are already taken by another program, so the shuttle can't use them.  Free them in "
+         "that program or in your desktop's keyboard shortcuts, then switch the shuttle off and on again."},
+        {true,
+         {stage, drop, shelf},
+         "⌃⌥S, ⌃⌥D and ⌃⌥A are already taken by another program, so the shuttle can't use them.  Free them "
+         "in that program or in your desktop's keyboard shortcuts, then switch the shuttle off and on "
+         "again."},
+        {false, {drop}, std::nullopt},
+        {true, {}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(heldKeysNote(c.shuttleOn, c.held), c.expected) << c.held.size();
+}
+
 } // namespace
 } // namespace veltrip

@@ -1,3 +1,4 @@
+#include "AccessibleControl.h"
 #include "GuiTest.h"
 #include "ScriptedAlertPresenter.h"
 
@@ -90,6 +91,20 @@ TEST_F(BatchRenameWindowTest, TypingPlansFromTheItemsAsReadAndKeepsTheSelection)
     window().refresh();
     EXPECT_EQ(cellText(1, "status"), QString("Target exists"));
     EXPECT_FALSE(window().executeButton()->isEnabled());
+}
+
+TEST_F(BatchRenameWindowTest, AScreenReaderPicksTheModeAndFillsItsFields) {
+    namespace Accessible = testing::AccessibleControl;
+    window().show(files({"a.txt", "b.txt"}), std::nullopt);
+    ASSERT_TRUE(Accessible::act(window().modeButton(Mode::prefix), "Toggle"));
+    EXPECT_EQ(window().mode(), Mode::prefix);
+    EXPECT_TRUE(window().isGridRowVisible("Prefix"));
+    EXPECT_FALSE(window().isGridRowVisible("Name"));
+    ASSERT_TRUE(Accessible::setText(window().prefixField(), "old-"));
+    EXPECT_EQ(cellText(1, "newName"), QString("old-b.txt"));
+    EXPECT_EQ(window().statusText(),
+              QString("2 item(s) ready. Undo will rename them back while those paths remain available."));
+    EXPECT_TRUE(window().executeButton()->isEnabled());
 }
 
 TEST_F(BatchRenameWindowTest, NoSelectionAndNumberErrorsKeepRenameDisabled) {

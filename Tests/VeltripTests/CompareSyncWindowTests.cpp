@@ -1,3 +1,4 @@
+#include "AccessibleControl.h"
 #include "Fakes/FakeWindowServer.h"
 #include "GuiTest.h"
 #include "ScriptedAlertPresenter.h"
@@ -220,7 +221,6 @@ TEST_F(CompareSyncWindowTest, ANewerRequestWinsOverASlowerOlderOne) {
         std::chrono::seconds(20)));
 
     controller().sourceField()->setText("/fast");
-    controller().pathEdited();
     ASSERT_TRUE(mainQueue_.pumpUntil([&] { return controller().plan().sourceRoot == "/fast"; },
                                      std::chrono::seconds(20)));
     EXPECT_EQ(column(Controller::nameColumn), (std::vector<std::string>{"a", "b"}));
@@ -231,6 +231,30 @@ TEST_F(CompareSyncWindowTest, ANewerRequestWinsOverASlowerOlderOne) {
     EXPECT_EQ(controller().plan().sourceRoot, "/fast");
     EXPECT_EQ(column(Controller::nameColumn), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(controller().scanGeneration(), 2);
+}
+
+TEST_F(CompareSyncWindowTest, AnyChangeOfAPathComparesAgainAndFillingAFieldComparesOnce) {
+    namespace Accessible = testing::AccessibleControl;
+    folders_["/src"] = {file("/src", "a", 1)};
+    folders_["/dst"] = {};
+    folders_["/other"] = {file("/other", "a", 1)};
+    show("/src", "/dst");
+    ASSERT_EQ(controller().scanGeneration(), 1);
+    EXPECT_EQ(column(Controller::stateColumn), std::vector<std::string>{"New"});
+
+    // A screen reader sets the whole text at once and never ends an editing.
+    ASSERT_TRUE(Accessible::setText(controller().targetField(), "/other"));
+    finishComparisons();
+    EXPECT_EQ(controller().plan().targetRoot, "/other");
+    EXPECT_EQ(column(Controller::stateColumn), std::vector<std::string>{"Same"});
+    EXPECT_EQ(controller().scanGeneration(), 2);
+
+    // A picked folder fills its field and compares once, not once more for the filling.
+    targetChoices_ = {std::string("/dst")};
+    controller().chooseTarget();
+    finishComparisons();
+    EXPECT_EQ(controller().plan().targetRoot, "/dst");
+    EXPECT_EQ(controller().scanGeneration(), 3);
 }
 
 TEST_F(CompareSyncWindowTest, PickersFillTheFieldsAndACancelChangesNothing) {

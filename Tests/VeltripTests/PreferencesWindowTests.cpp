@@ -1,3 +1,4 @@
+#include "AccessibleControl.h"
 #include "GuiTest.h"
 #include "ScriptedAlertPresenter.h"
 
@@ -12,6 +13,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -46,6 +48,7 @@ protected:
                 calls_.push_back(on ? "menuBar on" : "menuBar off");
             };
             handlers.runningApplications = [this] { return running_; };
+            handlers.shuttleKeysHeldElsewhere = [this] { return heldElsewhere_; };
             handlers.onReportBug = [this](QWidget* window) {
                 calls_.push_back(window == controller_->window() ? "reportBug in window" : "reportBug");
             };
@@ -73,6 +76,7 @@ protected:
     std::map<OpenAppKind, bool> installed_{
         {OpenAppKind::terminal, true}, {OpenAppKind::iterm, false}, {OpenAppKind::editor, true}};
     std::vector<std::string> running_;
+    std::vector<ShuttleHotkeys::Hotkey> heldElsewhere_;
     int osMajor_ = 0;
     testing::ScriptedAlertPresenter alerts_;
     std::vector<std::string> calls_;
@@ -212,6 +216,76 @@ TEST_F(PreferencesWindowTest, SwitchesStoreTheirSettingAndTellTheApp) {
     ASSERT_TRUE(w.window()->isVisible());
     w.closeButton()->click();
     EXPECT_FALSE(w.window()->isVisible());
+}
+
+TEST_F(PreferencesWindowTest, SwitchesActOnTheirNewStateWhoeverSetsIt) {
+    namespace Accessible = testing::AccessibleControl;
+    auto& w = window();
+    // A screen reader toggles a switch without clicking it; code that ticks one is no click either.
+    const struct {
+        QCheckBox* box;
+        std::function<void()> change;
+        std::string call;
+        std::function<bool()> stored;
+    } cases[] = {
+        {w.shuttleCheckbox(), [&] { Accessible::act(w.shuttleCheckbox(), "Toggle"); }, "shuttle on",
+         [] { return Preferences::keyboardShuttleEnabled(); }},
+        {w.shuttleCheckbox(), [&] { w.shuttleCheckbox()->setChecked(false); }, "shuttle off",
+         [] { return !Preferences::keyboardShuttleEnabled(); }},
+        {w.menuBarCheckbox(), [&] { Accessible::act(w.menuBarCheckbox(), "Toggle"); }, "menuBar off",
+         [] { return !Preferences::showInMenuBarEnabled(); }},
+        {w.openEditorCheckbox(), [&] { Accessible::act(w.openEditorCheckbox(), "Toggle"); }, "openApps",
+         [] { return !Preferences::openAppUserEnabled(OpenAppKind::editor); }},
+        // The login item stays off: the switch is put back to that without acting a second time.
+        {w.launchAtLoginCheckbox(), [&] { Accessible::act(w.launchAtLoginCheckbox(), "Toggle"); }, "login on",
+         [&] { return !w.launchAtLoginCheckbox()->isChecked(); }},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_EQ(takeCalls(), std::vector<std::string>{c.call}) << c.call;
+        EXPECT_TRUE(c.stored()) << c.call;
+    }
+
+    // A pop-up changed without a pick stores the position and tells the Shelf once; a pick right
+    // after the change is the same choice.
+    w.shelfPositionPopup()->setCurrentIndex(2);
+    EXPECT_EQ(Preferences::shelfPosition(), Position::bottom);
+    EXPECT_EQ(takeCalls(), std::vector<std::string>{"shelfPosition"});
+    w.shelfPositionPopup()->setCurrentIndex(3);
+    emit w.shelfPositionPopup()->activated(3);
+    EXPECT_EQ(Preferences::shelfPosition(), Position::top);
+    EXPECT_EQ(takeCalls(), std::vector<std::string>{"shelfPosition"});
+
+    // Showing the stored settings changes none of them.
+    Preferences::setKeyboardShuttleEnabled(true);
+    Preferences::setShelfPosition(Position::left);
+    Preferences::setShowInMenuBarEnabled(true);
+    w.showWindow();
+    EXPECT_TRUE(w.shuttleCheckbox()->isChecked());
+    EXPECT_EQ(w.shelfPositionPopup()->currentText(), "Beside Finder (Left)");
+    EXPECT_TRUE(takeCalls().empty());
+}
+
+TEST_F(PreferencesWindowTest, TheClashNoteNamesTheKeysAnotherProgramHolds) {
+    auto& w = window();
+    w.showWindow();
+    const QRect closed = w.window()->geometry();
+    heldElsewhere_ = {ShuttleHotkeys::drop};
+    w.shuttleCheckbox()->click();
+    ASSERT_FALSE(w.shuttleClashNote()->isHidden());
+    EXPECT_EQ(w.shuttleClashNote()->text().toStdString(),
+              *ShuttleHotkeys::heldKeysNote(true, heldElsewhere_));
+    EXPECT_GT(w.window()->height(), closed.height());
+
+    // A known clashing app is named first; with the shuttle off there is no clash at all.
+    running_ = {rectangle};
+    w.refreshShuttleClashNote();
+    EXPECT_TRUE(w.shuttleClashNote()->text().startsWith("Rectangle is also running"));
+    running_ = {};
+    heldElsewhere_ = {};
+    w.shuttleCheckbox()->click();
+    EXPECT_TRUE(w.shuttleClashNote()->isHidden());
+    EXPECT_EQ(w.window()->geometry(), closed);
 }
 
 TEST_F(PreferencesWindowTest, LaunchAtLoginFailuresAndApprovalShowTheRealState) {

@@ -5,6 +5,7 @@
 #include "Veltrip/Shelf/ShelfMarqueeBandView.h"
 #include "Veltrip/Shelf/ShelfRowsTable.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QScrollBar>
 
@@ -183,6 +184,73 @@ TEST_F(ShelfRows, RowButtonsActOnTheirRowAndShowOnlyWhereTheyApply) {
     EXPECT_EQ(paths(), Strings{doc});
     EXPECT_EQ(delegate.toolTip(0, Part::none).toStdString(),
               "Drag a row out to copy it into a Finder window.");
+}
+
+// What a screen reader finds: an item per row, named and described, holding the row's buttons by
+// their tooltips; a button's action does what its click does, and an item goes with its row.
+TEST_F(ShelfRows, RowsAreListItemsWithTheirButtonsForAssistiveTechnology) {
+    const std::string doc = file("src/doc.txt");
+    const std::string gone = file("src/gone.txt");
+    writeFile(path("folder/inside"), "");
+    model().add({doc, gone, path("folder")});
+    ASSERT_EQ(::unlink(gone.c_str()), 0);
+    model().refreshMissingItems();
+    view();
+    settle();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&table());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 3);
+    const auto buttons = [](QAccessibleInterface* row) {
+        Strings names;
+        for (int i = 0; i < row->childCount(); ++i)
+            names.push_back(row->child(i)->text(QAccessible::Name).toStdString() +
+                            (row->child(i)->state().disabled ? " (disabled)" : ""));
+        return names;
+    };
+    const struct {
+        int row;
+        std::string name, description;
+        Strings buttons;
+    } cases[] = {
+        {0, "doc.txt", doc, {"Reveal in Finder", "Remove"}},
+        {1, "gone.txt", "Missing, " + gone, {"Cannot reveal a missing item (disabled)", "Remove"}},
+        {2,
+         "folder",
+         path("folder"),
+         {"Show folder contents", "Open folder in Finder", "Reveal in enclosing folder", "Remove"}},
+    };
+    for (const auto& c : cases) {
+        QAccessibleInterface* row = list->child(c.row);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::ListItem);
+        EXPECT_EQ(row->text(QAccessible::Name).toStdString(), c.name);
+        EXPECT_EQ(row->text(QAccessible::Description).toStdString(), c.description);
+        EXPECT_EQ(buttons(row), c.buttons) << c.name;
+        EXPECT_EQ(list->indexOfChild(row), c.row);
+        EXPECT_EQ(row->parent(), list);
+    }
+    QAccessibleInterface* missingReveal = list->child(1)->child(0);
+    EXPECT_TRUE(missingReveal->actionInterface()->actionNames().isEmpty());
+
+    QAccessibleInterface* folderReveal = list->child(2)->child(2);
+    folderReveal->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(workspace_.reveals(), std::vector<Strings>{{path("folder")}});
+
+    // Removing the first row through its button: the folder keeps its item, now second of two.
+    QAccessibleInterface* folder = list->child(2);
+    list->child(0)->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(paths(), (Strings{gone, path("folder")}));
+    ASSERT_EQ(list->childCount(), 2);
+    EXPECT_EQ(list->child(1), folder);
+    EXPECT_EQ(list->indexOfChild(folder), 1);
+    EXPECT_EQ(folder->text(QAccessible::Name).toStdString(), "folder");
+
+    // Selecting through the item is selecting the row.
+    folder->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(selectedRows(), std::vector<int>{1});
+    EXPECT_TRUE(folder->state().selected);
 }
 
 TEST_F(ShelfRows, ExpandedFolderGrowsWhileLoadingThenToItsListing) {

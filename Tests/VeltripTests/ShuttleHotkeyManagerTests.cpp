@@ -158,11 +158,19 @@ TEST_F(ShuttleHotkeyManagerTest, AShortcutAnotherClientHoldsIsReportedAndTheOthe
     EXPECT_EQ(messages(), (Strings{"shuttle: RegisterEventHotKey failed id=2 status=10",
                                    "shuttle: enabled (2 hotkeys registered)"}));
     EXPECT_EQ(failures_, Strings{"⌃⌥D"});
+    EXPECT_EQ(manager().heldElsewhere(), std::vector<ShuttleHotkeys::Hotkey>{ShuttleHotkeys::drop});
 
     other_->chord('a');
     other_->chord('s');
     ASSERT_TRUE(pumpUntil([&] { return actions_.size() == 2; }));
     EXPECT_EQ(actions_, (Strings{"shelf", "stage"}));
+
+    // Switched off, the shuttle holds nothing, so nothing is held against it either; the next
+    // switch on tries every key again.
+    manager().disable();
+    EXPECT_TRUE(manager().heldElsewhere().empty());
+    manager().enable();
+    EXPECT_EQ(manager().heldElsewhere(), std::vector<ShuttleHotkeys::Hotkey>{ShuttleHotkeys::drop});
 }
 
 TEST_F(ShuttleHotkeyManagerTest, PressesOfAnotherSignatureAreLeftToOtherHandlers) {

@@ -1,3 +1,4 @@
+#include "AccessibleControl.h"
 #include "Fakes/FakeWindowServer.h"
 #include "GuiTest.h"
 #include "UserAttributes.h"
@@ -193,6 +194,32 @@ TEST_F(TagEditorWindowTest, AddToAMixedSelectionAppliesOnReturnAndRereads) {
     window_->applyTags();
     EXPECT_EQ(handedOver_.size(), 1u);
     EXPECT_EQ(window_->statusText(), QString("Nothing to apply - no file's tags would change."));
+}
+
+TEST_F(TagEditorWindowTest, AScreenReaderSettingTheTextOrTheModePreviewsAtOnce) {
+    namespace Accessible = testing::AccessibleControl;
+    auto a = tagged("a.txt", {"Red"});
+    auto b = tagged("b.txt", {});
+    window_->show({a, b});
+    const int readsAfterShow = reads_;
+
+    ASSERT_TRUE(Accessible::setText(window_->tagField(), "Blue"));
+    EXPECT_EQ(cell(0, "new"), QString("Red, Blue"));
+    EXPECT_EQ(window_->statusText(), QString("2 of 2 files will change."));
+    EXPECT_TRUE(window_->applyButton()->isEnabled());
+
+    ASSERT_TRUE(Accessible::act(window_->segmentButton(3), "Toggle"));
+    EXPECT_EQ(window_->selectedSegment(), 3);
+    EXPECT_FALSE(window_->tagField()->isEnabled());
+    EXPECT_EQ(cell(0, "new"), QString("None"));
+    EXPECT_EQ(window_->statusText(), QString("1 of 2 files will change."));
+
+    // The next show starts over in Add with an empty field, read once and previewed once.
+    window_->show({a});
+    EXPECT_EQ(window_->selectedSegment(), 0);
+    EXPECT_TRUE(window_->tagField()->text().isEmpty());
+    EXPECT_EQ(reads_, readsAfterShow + 1);
+    EXPECT_EQ(window_->statusText(), QString("No changes - add leaves every file as-is."));
 }
 
 TEST_F(TagEditorWindowTest, SetRemoveAndClearWriteWhatTheyPreview) {

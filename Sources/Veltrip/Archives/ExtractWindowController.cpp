@@ -1,5 +1,7 @@
 #include "Veltrip/Archives/ExtractWindowController.h"
 
+#include "Veltrip/ControlChanges.h"
+
 #include "VeltripCore/Archives/Archives.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripPlatform/AlertPresenter.h"
@@ -102,7 +104,7 @@ void ExtractWindowController::buildContent() {
         segments->addWidget(segment);
     }
     policySegments_.front()->setChecked(true);
-    connect(policyControl_, &QButtonGroup::idClicked, this, [this] { policyChanged(); });
+    ControlChanges::onChoice(policyControl_, this, [this] { policyChanged(); });
     policyRow->addLayout(segments);
     policyRow->addStretch(1);
     stack->addLayout(policyRow);

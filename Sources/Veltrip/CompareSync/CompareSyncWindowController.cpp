@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -34,6 +35,12 @@ QString qt(std::string_view text) {
 
 std::string presetMessage(std::string_view opening, std::string_view name) {
     return fmt::format("{} \"{}\".", opening, name);
+}
+
+// Code that fills a field compares once it is done, so the filling is no edit.
+void fill(QLineEdit* field, const QString& path) {
+    const QSignalBlocker quiet(field);
+    field->setText(path);
 }
 
 std::optional<std::string> presetID(const QAction* item) {
@@ -61,8 +68,8 @@ CompareSyncWindowController::CompareSyncWindowController(FolderPicker sourcePick
 }
 
 CompareSyncWindowController::~CompareSyncWindowController() {
-    // Closing the window ends editing in a field, which would start a comparison of a controller
-    // that is going away.
+    // Taking the window down ends editing in a field, where an input method may still commit text:
+    // that would start a comparison of a controller that is going away.
     for (QLineEdit* field : {sourceField_, targetField_})
         field->disconnect(this);
     frame_.reset();
@@ -91,8 +98,10 @@ void CompareSyncWindowController::buildContent() {
     sourceField_->setPlaceholderText(QStringLiteral("Path to the source folder"));
     targetField_ = new QLineEdit;
     targetField_->setPlaceholderText(QStringLiteral("Path to the target folder"));
+    // Every change of a path compares again, typed or set by a screen reader; a comparison still
+    // running for an older text is dropped when it ends.
     for (QLineEdit* field : {sourceField_, targetField_})
-        connect(field, &QLineEdit::editingFinished, this, &CompareSyncWindowController::pathEdited);
+        connect(field, &QLineEdit::textChanged, this, &CompareSyncWindowController::pathEdited);
     auto* form = new QWidget;
     auto* grid = new QGridLayout(form);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -155,8 +164,8 @@ void CompareSyncWindowController::show(const std::optional<std::string>& source,
     if (presetID) {
         applyPreset(*presetID);
     } else {
-        sourceField_->setText(qt(source.value_or("")));
-        targetField_->setText(qt(target.value_or("")));
+        fill(sourceField_, qt(source.value_or("")));
+        fill(targetField_, qt(target.value_or("")));
         refreshPlan(std::nullopt);
     }
     frame_->present();
@@ -164,14 +173,14 @@ void CompareSyncWindowController::show(const std::optional<std::string>& source,
 
 void CompareSyncWindowController::chooseSource() {
     if (const auto folder = sourcePicker_()) {
-        sourceField_->setText(qt(*folder));
+        fill(sourceField_, qt(*folder));
         refreshPlan(std::nullopt);
     }
 }
 
 void CompareSyncWindowController::chooseTarget() {
     if (const auto folder = targetPicker_()) {
-        targetField_->setText(qt(*folder));
+        fill(targetField_, qt(*folder));
         refreshPlan(std::nullopt);
     }
 }
@@ -302,8 +311,8 @@ void CompareSyncWindowController::applyPreset(const std::string& id) {
         setStatus("That preset is no longer available.");
         return;
     }
-    sourceField_->setText(qt(preset->sourcePath));
-    targetField_->setText(qt(preset->targetPath));
+    fill(sourceField_, qt(preset->sourcePath));
+    fill(targetField_, qt(preset->targetPath));
     refreshPlan(presetMessage("Applied preset", preset->name));
 }
 

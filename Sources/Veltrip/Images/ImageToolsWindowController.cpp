@@ -1,5 +1,6 @@
 #include "Veltrip/Images/ImageToolsWindowController.h"
 
+#include "Veltrip/ControlChanges.h"
 #include "Veltrip/Images/ImageSourceReader.h"
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/ToolWindow/ToolTableModel.h"
@@ -72,7 +73,7 @@ void ImageToolsWindowController::buildContent() {
         modesRow->addWidget(button);
     }
     modeControl_->button(resizeSegment)->setChecked(true);
-    connect(modeControl_, &QButtonGroup::idClicked, this, [this] { controlChanged(); });
+    ControlChanges::onChoice(modeControl_, this, [this] { controlChanged(); });
 
     sizePopup_ = new QComboBox(window);
     for (int size : sizeChoices)

@@ -1,5 +1,7 @@
 #include "Veltrip/Rename/BatchRenameWindowController.h"
 
+#include "Veltrip/ControlChanges.h"
+
 #include "VeltripCore/Foundation/Date.h"
 #include "VeltripCore/Foundation/Text.h"
 #include "VeltripCore/References/ReferenceFormat.h"
@@ -128,7 +130,10 @@ void BatchRenameWindowController::buildContent() {
     }
     modesRow->addStretch(1);
     transformControl_->button(name)->setChecked(true);
-    connect(transformControl_, &QButtonGroup::idClicked, this, [this] { transformChanged(); });
+    ControlChanges::onChoice(transformControl_, this, [this] {
+        if (!filling_)
+            transformChanged();
+    });
 
     nameField_ = makeField();
     nameField_->setPlaceholderText("e.g. Vacation");
@@ -251,7 +256,9 @@ bool BatchRenameWindowController::isGridRowVisible(const QString& label) const {
 }
 
 void BatchRenameWindowController::setMode(Mode mode) {
+    filling_ = true;
     transformControl_->button(mode)->setChecked(true);
+    filling_ = false;
     transformChanged();
 }
 
@@ -427,7 +434,9 @@ void BatchRenameWindowController::show(const std::vector<std::string>& paths,
     reloadSources();
 
     perFileNameOverrides_.clear();
+    filling_ = true;
     transformControl_->button(name)->setChecked(true);
+    filling_ = false;
     applyFieldVisibility();
 
     if (presetID)

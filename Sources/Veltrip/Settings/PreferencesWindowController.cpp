@@ -1,5 +1,6 @@
 #include "Veltrip/Settings/PreferencesWindowController.h"
 
+#include "Veltrip/ControlChanges.h"
 #include "Veltrip/PanelWindow.h"
 
 #include "VeltripCore/Channel/Preferences.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -110,8 +112,9 @@ QCheckBox* PreferencesWindowController::makeCheckbox(const std::string& title, c
                                                      void (PreferencesWindowController::*action)()) {
     auto* box = new QCheckBox(ControlTitle::literal(title), window_);
     box->setToolTip(toolTip);
+    // The new state, whoever set it: a click, the keyboard or a screen reader's toggle.
     if (action != nullptr)
-        connect(box, &QCheckBox::clicked, this, action);
+        connect(box, &QCheckBox::toggled, this, action);
     return box;
 }
 
@@ -138,7 +141,7 @@ void PreferencesWindowController::buildContent() {
         "Which side of the front Finder window the Shelf docks on. The side you pick is the side it stays "
         "on. Left and Right keep a fixed width; Top and Bottom cap their width so wide Finder windows don't "
         "stretch the rows; Separate Window frees the Shelf from Finder - drag it anywhere and it stays put.");
-    connect(shelfPositionPopup_, &QComboBox::activated, this, [this] { shelfPositionChanged(); });
+    ControlChanges::onChoice(shelfPositionPopup_, this, [this] { shelfPositionChanged(); });
 
     launchAtLoginCheckbox_ = makeCheckbox(
         "Launch Veltrip at login",
@@ -166,7 +169,7 @@ void PreferencesWindowController::buildContent() {
                                        "Code, Cursor, Sublime Text, Zed, BBEdit).",
                                        nullptr);
     for (QCheckBox* box : {openTerminalCheckbox_, openITermCheckbox_, openEditorCheckbox_})
-        connect(box, &QCheckBox::clicked, this, [this, box] { openAppToggled(box); });
+        connect(box, &QCheckBox::toggled, this, [this, box] { openAppToggled(box); });
 
     shuttleClashNote_ = new QLabel(window_);
     shuttleClashNote_->setTextFormat(Qt::PlainText);
@@ -267,6 +270,15 @@ void PreferencesWindowController::showWindow() {
 }
 
 void PreferencesWindowController::loadPrefs() {
+    // Showing what is stored is no change of a setting.
+    const QSignalBlocker quietPosition(shelfPositionPopup_);
+    const QSignalBlocker quietShuttle(shuttleCheckbox_);
+    const QSignalBlocker quietLogin(launchAtLoginCheckbox_);
+    const QSignalBlocker quietUpdate(autoUpdateCheckbox_);
+    const QSignalBlocker quietMenuBar(menuBarCheckbox_);
+    const QSignalBlocker quietTerminal(openTerminalCheckbox_);
+    const QSignalBlocker quietITerm(openITermCheckbox_);
+    const QSignalBlocker quietEditor(openEditorCheckbox_);
     shelfPositionPopup_->setCurrentText(qt(title(Preferences::shelfPosition())));
 
     shuttleCheckbox_->setChecked(Preferences::keyboardShuttleEnabled());
@@ -310,6 +322,7 @@ void PreferencesWindowController::launchAtLoginToggled() {
     case LaunchAtLoginToggleOutcome::Kind::ok:
         break;
     }
+    const QSignalBlocker realState(launchAtLoginCheckbox_);
     launchAtLoginCheckbox_->setChecked(handlers_.launchAtLoginStateProvider() ==
                                        LaunchAtLoginStatus::enabled);
 }
@@ -356,8 +369,10 @@ void PreferencesWindowController::closePanel() {
 }
 
 void PreferencesWindowController::refreshShuttleClashNote() {
-    const std::optional<std::string> note =
-        ShuttleHotkeys::clashNote(shuttleCheckbox_->isChecked(), handlers_.runningApplications());
+    const bool on = shuttleCheckbox_->isChecked();
+    std::optional<std::string> note = ShuttleHotkeys::clashNote(on, handlers_.runningApplications());
+    if (!note)
+        note = ShuttleHotkeys::heldKeysNote(on, handlers_.shuttleKeysHeldElsewhere());
     if (shuttleClashNote_->isHidden() && !note)
         return;
     if (!shuttleClashNote_->isHidden() && note && qt(*note) == shuttleClashNote_->text())

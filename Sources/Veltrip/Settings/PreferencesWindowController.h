@@ -4,6 +4,7 @@
 #include "VeltripCore/SetupHealth/LaunchAtLoginStatus.h"
 #include "VeltripCore/SetupHealth/LaunchAtLoginToggleOutcome.h"
 #include "VeltripCore/Shelf/ShelfDockGeometry.h"
+#include "VeltripCore/Shuttle/ShuttleHotkeys.h"
 #include "VeltripPlatform/AlertPresenter.h"
 
 #include <QObject>
@@ -57,6 +58,10 @@ public:
         // The identifiers of the running applications, for the shuttle's clash note.
         std::function<std::vector<std::string>()> runningApplications = [] {
             return std::vector<std::string>();
+        };
+        // The shuttle's shortcuts whose keys another program holds, for the same note.
+        std::function<std::vector<ShuttleHotkeys::Hotkey>()> shuttleKeysHeldElsewhere = [] {
+            return std::vector<ShuttleHotkeys::Hotkey>();
         };
         // The support prompts, attached to the Settings window.
         std::function<void(QWidget* window)> onReportBug = [](QWidget*) {};

@@ -74,8 +74,12 @@ PreferencesWindowController& SettingsFeature::prefsWindowController() {
         if (auto self = weak.lock())
             self->tray().refreshMenuBarPresence();
     };
-    // Desktop applications carry no identifiers that could clash with the shuttle: the running list
-    // stays empty and the clash note never shows.
+    // Desktop applications carry no identifiers that could clash with the shuttle, so the running
+    // list stays empty; a clash here is a key another program grabbed before the shuttle could.
+    handlers.shuttleKeysHeldElsewhere = [weak] {
+        auto self = weak.lock();
+        return self ? self->shelf().shuttleKeysHeldElsewhere() : std::vector<ShuttleHotkeys::Hotkey>();
+    };
     handlers.onReportBug = [weak](QWidget* window) {
         if (auto self = weak.lock())
             SupportReport::reportBug(self->services(), self->setupHealth().runtime().rawStatus(), window);

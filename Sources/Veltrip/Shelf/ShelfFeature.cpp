@@ -68,6 +68,12 @@ void ShelfFeature::setKeyboardShuttleEnabled(bool enabled) {
     keyboardShuttle().shuttleHotkeyManager().setEnabled(enabled);
 }
 
+std::vector<ShuttleHotkeys::Hotkey> ShelfFeature::shuttleKeysHeldElsewhere() const {
+    if (!keyboardShuttle_)
+        return {};
+    return keyboardShuttle_->shuttleHotkeyManager().heldElsewhere();
+}
+
 KeyboardShuttle& ShelfFeature::keyboardShuttle() {
     if (!keyboardShuttle_)
         keyboardShuttle_ = std::make_unique<KeyboardShuttle>(app_);

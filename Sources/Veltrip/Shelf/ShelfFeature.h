@@ -6,6 +6,7 @@
 #include "VeltripCore/Channel/VTCommand.h"
 
 #include <memory>
+#include <vector>
 
 namespace veltrip {
 
@@ -29,6 +30,8 @@ public:
     void installShelfCallbacks();
     // At launch and from Settings: the shuttle's shortcuts on or off.
     void setKeyboardShuttleEnabled(bool enabled);
+    // The shuttle's shortcuts another program holds; none before the shuttle was first enabled.
+    std::vector<ShuttleHotkeys::Hotkey> shuttleKeysHeldElsewhere() const;
     // Settings stored a new Shelf position: the Shelf moves there.
     void applyPositionPreference();
     // Made on first use.

@@ -1,6 +1,7 @@
 #include "Veltrip/Shelf/ShelfRowsTable.h"
 
 #include "Veltrip/Shelf/ShelfFileIcon.h"
+#include "Veltrip/Shelf/ShelfRowsAccessible.h"
 #include "Veltrip/Shelf/ShelfTableView.h"
 
 #include "VeltripCore/Channel/SharedPaths.h"
@@ -91,6 +92,7 @@ ShelfTableView* ShelfRowsTable::makeTableView(QWidget* parent) {
     rowItems_ = model_.items();
     rowDisplayNames_ = Shelf::displayNames(rowItems_);
     missingIDs_ = model_.missingItemIDs();
+    ShelfRowsAccessible::install();
     auto* view = new ShelfTableView(*this, parent);
     view->setModel(this);
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,

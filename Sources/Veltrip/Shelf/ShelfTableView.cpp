@@ -5,6 +5,7 @@
 
 #include "VeltripCore/Channel/VTLog.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -240,27 +241,9 @@ void ShelfTableView::mouseReleaseEvent(QMouseEvent* event) {
         const auto part = pressedPart_;
         const int row = pressedPartRow_;
         pressedPart_ = ShelfRowDelegate::Part::none;
-        const Shelf::Item* item = rows_.itemAt(row);
-        if (item == nullptr || rowAt(point.y()) != row ||
-            delegate_->partAt(row, visualRect(model()->index(row, 0)), point) != part)
-            return;
-        const Shelf::Item target = *item;
-        switch (part) {
-        case ShelfRowDelegate::Part::chevron:
-            rows_.toggleExpanded(target.id);
-            break;
-        case ShelfRowDelegate::Part::open:
-            rows_.model().openInFinder(target);
-            break;
-        case ShelfRowDelegate::Part::reveal:
-            rows_.model().reveal(target);
-            break;
-        case ShelfRowDelegate::Part::remove:
-            rows_.model().remove(target);
-            break;
-        case ShelfRowDelegate::Part::none:
-            break;
-        }
+        if (rowAt(point.y()) == row &&
+            delegate_->partAt(row, visualRect(model()->index(row, 0)), point) == part)
+            pressPart(row, part);
         return;
     }
     if (!marqueeActive_) {
@@ -284,6 +267,68 @@ void ShelfTableView::mouseReleaseEvent(QMouseEvent* event) {
     else
         rows.insert(std::upper_bound(rows.begin(), rows.end(), row), row);
     selectRows(rows);
+}
+
+void ShelfTableView::pressPart(int row, ShelfRowDelegate::Part part) {
+    const Shelf::Item* item = rows_.itemAt(row);
+    if (item == nullptr)
+        return;
+    // The row may go while its action runs.
+    const Shelf::Item target = *item;
+    switch (part) {
+    case ShelfRowDelegate::Part::chevron:
+        rows_.toggleExpanded(target.id);
+        break;
+    case ShelfRowDelegate::Part::open:
+        rows_.model().openInFinder(target);
+        break;
+    case ShelfRowDelegate::Part::reveal:
+        rows_.model().reveal(target);
+        break;
+    case ShelfRowDelegate::Part::remove:
+        rows_.model().remove(target);
+        break;
+    case ShelfRowDelegate::Part::none:
+        break;
+    }
+}
+
+void ShelfTableView::reset() {
+    ++resets_;
+    QTableView::reset();
+}
+
+void ShelfTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The table's own notice numbers cells as a grid with headers; the rows' list has no such grid.
+    QAbstractItemView::currentChanged(current, previous);
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ShelfTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!QAccessible::isActive())
+        return;
+    const auto rowsIn = [](const QItemSelection& rows) {
+        int count = 0;
+        for (const QItemSelectionRange& range : rows)
+            count += range.bottom() - range.top() + 1;
+        return count;
+    };
+    const int added = rowsIn(selected);
+    const int removed = rowsIn(deselected);
+    // One row in or out is named; a sweep over many is one notice that the list's selection changed.
+    if (added + removed == 1) {
+        QAccessibleEvent event(this, added == 1 ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+        event.setChild(added == 1 ? selected.first().top() : deselected.first().top());
+        QAccessible::updateAccessibility(&event);
+    } else if (added + removed > 1) {
+        QAccessibleEvent event(this, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ShelfTableView::keyPressEvent(QKeyEvent* event) {

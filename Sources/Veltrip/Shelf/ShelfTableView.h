@@ -28,6 +28,7 @@ public:
     ShelfTableView(ShelfRowsTable& rows, QWidget* parent);
     ~ShelfTableView() override;
 
+    ShelfRowsTable& rows() const { return rows_; }
     int hoveredRow() const { return hoveredRow_; }
     const ShelfRowDelegate& rowDelegate() const { return *delegate_; }
     bool marqueeActive() const { return marqueeActive_; }
@@ -37,6 +38,13 @@ public:
     // none off the rows. The caller deletes it.
     QMenu* menuAt(const QPoint& viewportPoint);
     std::vector<int> selectedRowNumbers() const;
+    // What a click on one of a row's buttons does, for the pointer and for assistive technology.
+    void pressPart(int row, ShelfRowDelegate::Part part);
+    // Counts the times the rows were replaced, so that whoever keeps something per row knows when
+    // to look again.
+    int resets() const { return resets_; }
+
+    void reset() override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -46,6 +54,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     bool viewportEvent(QEvent* event) override;
+    // Assistive technology is told of the current and the selected row by row number, the way the
+    // rows' accessible list counts its items.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     // Content coordinates: the viewport's plus the scrolled offset.
@@ -74,6 +86,7 @@ private:
     int marqueeGeneration_ = 0;
     ShelfRowDelegate::Part pressedPart_ = ShelfRowDelegate::Part::none;
     int pressedPartRow_ = -1;
+    int resets_ = 0;
 };
 
 } // namespace veltrip

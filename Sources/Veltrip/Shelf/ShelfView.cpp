@@ -2,6 +2,7 @@
 
 #include "Veltrip/ElidingLabel.h"
 #include "Veltrip/Shelf/ShelfClickArea.h"
+#include "Veltrip/Shelf/ShelfClickAreaAccessible.h"
 #include "Veltrip/Shelf/ShelfDropReader.h"
 #include "Veltrip/Shelf/ShelfFileIcon.h"
 #include "Veltrip/Shelf/ShelfTableView.h"
@@ -78,13 +79,19 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
+// A control shown as a symbol alone: a screen reader names it by the tooltip a pointer shows.
+void setTip(QWidget* control, const QString& tip) {
+    control->setToolTip(tip);
+    control->setAccessibleName(tip);
+}
+
 QToolButton* borderlessButton(QWidget* parent, std::string_view symbol, int size, const QColor& tint,
                               const QString& tip) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setIcon(symbolIcon(symbol, size, tint));
     button->setIconSize({size, size});
-    button->setToolTip(tip);
+    setTip(button, tip);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -116,6 +123,7 @@ ShelfView::ShelfView(ShelfModel& model, Services services, QWidget* parent)
       rows_(model, services_.mainQueue, services_.scheduler, services_.peekLoader) {
     setObjectName(QStringLiteral("shelfCard"));
     setAcceptDrops(true);
+    ShelfClickAreaAccessible::install();
     setMinimumSize(0, 0);
 
     faces_ = new QStackedLayout(this);
@@ -165,7 +173,7 @@ int ShelfView::footerHeight() const {
 
 QWidget* ShelfView::buildEmptyTab(bool horizontal) {
     auto* tab = new ShelfClickArea(this);
-    tab->setToolTip(QStringLiteral("Untuck the Shelf - drop files here to stage them"));
+    setTip(tab, QStringLiteral("Untuck the Shelf - drop files here to stage them"));
     tab->setOnClick([this] {
         if (!model_.emptyUntucked())
             model_.setEmptyUntucked(true);
@@ -204,7 +212,7 @@ QWidget* ShelfView::buildUntuckedCard() {
     const QColor secondary = StatusWordColor::secondaryLabel(palette());
 
     untuckChevron_ = new ShelfClickArea(card);
-    untuckChevron_->setToolTip(QStringLiteral("Tuck the Shelf back into its tab"));
+    setTip(untuckChevron_, QStringLiteral("Tuck the Shelf back into its tab"));
     untuckChevron_->setOnClick([this] {
         if (model_.emptyUntucked())
             model_.setEmptyUntucked(false);
@@ -216,6 +224,8 @@ QWidget* ShelfView::buildUntuckedCard() {
     layout->addWidget(untuckChevron_);
 
     untuckTray_ = new ShelfClickArea(card);
+    // Worded for the position each time this face shows.
+    setTip(untuckTray_, QStringLiteral("Tuck the Shelf"));
     untuckTray_->setOnClick([this] {
         if (model_.shelfPosition() != Position::floating && model_.emptyUntucked())
             model_.setEmptyUntucked(false);
@@ -234,7 +244,7 @@ QWidget* ShelfView::buildUntuckedCard() {
 
 QWidget* ShelfView::buildRail() {
     auto* rail = new ShelfClickArea(this);
-    rail->setToolTip(QStringLiteral("Expand Shelf"));
+    setTip(rail, QStringLiteral("Expand Shelf"));
     rail->setOnClick([this] { model_.setCollapsed(!model_.isCollapsed()); });
     auto* layout = new QVBoxLayout(rail);
     layout->setContentsMargins(0, 12, 0, 12);
@@ -529,8 +539,8 @@ void ShelfView::refresh() {
         const bool floating = model_.shelfPosition() == Position::floating;
         untuckChevron_->setVisible(!floating);
         setSymbol(untuckChevronImage_, chevron(false), 12, secondary);
-        untuckTray_->setToolTip(floating ? QStringLiteral("Shelf - drop files here to stage them")
-                                         : QStringLiteral("Tuck the Shelf"));
+        setTip(untuckTray_, floating ? QStringLiteral("Shelf - drop files here to stage them")
+                                     : QStringLiteral("Tuck the Shelf"));
         faces_->setCurrentWidget(untucked_);
         break;
     }
@@ -543,8 +553,8 @@ void ShelfView::refresh() {
         countLabel_->setText(qt(model_.countText()));
         collapseButton_->setIcon(symbolIcon(chevron(model_.isCollapsed()), 12, secondary));
         collapseButton_->setProperty("symbol", QString::fromUtf8(chevron(model_.isCollapsed()).data()));
-        collapseButton_->setToolTip(model_.isCollapsed() ? QStringLiteral("Expand Shelf")
-                                                         : QStringLiteral("Collapse Shelf"));
+        setTip(collapseButton_,
+               model_.isCollapsed() ? QStringLiteral("Expand Shelf") : QStringLiteral("Collapse Shelf"));
         rowsSection_->setVisible(!model_.isCollapsed());
         refreshFooter();
         faces_->setCurrentWidget(card_);
@@ -562,7 +572,7 @@ void ShelfView::refreshFooter() {
     if (destination) {
         destinationName_->setText(qt(destination->displayName));
         destinationPath_->setFullText(qt(destination->path));
-        destinationOpen_->setToolTip(QStringLiteral("Open %1 in Finder").arg(qt(destination->displayName)));
+        setTip(destinationOpen_, QStringLiteral("Open %1 in Finder").arg(qt(destination->displayName)));
     }
     accessibilityHint_->setVisible(!destination && model_.accessibilityNeeded());
     folderHint_->setVisible(!destination && !model_.accessibilityNeeded() && model_.finderFolderBlocked());

@@ -41,6 +41,8 @@ void ShuttleHotkeyManager::enable() {
             hotKeyRefs_.push_back(ref);
         } else {
             failed.push_back(hotkey.displayString());
+            if (status == GlobalHotkeys::badAccess)
+                heldElsewhere_.push_back(hotkey);
             VTLog::write(
                 fmt::format("shuttle: RegisterEventHotKey failed id={} status={}", hotkey.id, status));
         }
@@ -57,6 +59,7 @@ void ShuttleHotkeyManager::disable() {
     for (const auto ref : hotKeyRefs_)
         hotkeys_.unregisterHotkey(ref);
     hotKeyRefs_.clear();
+    heldElsewhere_.clear();
     enabled_ = false;
     VTLog::write("shuttle: disabled");
 }

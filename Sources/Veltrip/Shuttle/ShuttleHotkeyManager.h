@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VeltripCore/Shuttle/ShuttleHotkeys.h"
 #include "VeltripDesktop/GlobalHotkeys.h"
 
 #include <functional>
@@ -27,6 +28,9 @@ public:
     void enable();
     void disable();
     bool enabled() const { return enabled_; }
+    // The shortcuts this enable could not take because another program holds their keys, in
+    // registration order; empty while disabled.
+    const std::vector<ShuttleHotkeys::Hotkey>& heldElsewhere() const { return heldElsewhere_; }
 
     // A press: runs the action when the press carries this app's signature, and answers whether
     // it was taken (noErr) or left to other handlers (eventNotHandled).
@@ -42,6 +46,7 @@ private:
     std::function<void()> onShelf_;
     std::function<void(const std::string&)> onRegisterFailure_;
     std::vector<GlobalHotkeys::Ref> hotKeyRefs_;
+    std::vector<ShuttleHotkeys::Hotkey> heldElsewhere_;
     std::optional<int> eventHandler_;
     bool enabled_ = false;
 };

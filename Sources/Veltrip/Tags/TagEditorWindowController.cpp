@@ -1,7 +1,7 @@
 #include "Veltrip/Tags/TagEditorWindowController.h"
 
+#include "Veltrip/ControlChanges.h"
 #include "Veltrip/ElidingLabel.h"
-
 #include "Veltrip/ToolWindow/ToolTableModel.h"
 #include "Veltrip/ToolWindow/ToolWindow.h"
 
@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,12 +66,13 @@ void TagEditorWindowController::buildContent() {
         segments->addWidget(segment);
     }
     modePicker_->button(0)->setChecked(true);
-    connect(modePicker_, &QButtonGroup::idClicked, this, [this] { modeChanged(); });
+    ControlChanges::onChoice(modePicker_, this, [this] { modeChanged(); });
 
     tagField_ = new QLineEdit(window);
     tagField_->setPlaceholderText(QStringLiteral("Tags, separated by commas"));
     tagField_->setMinimumWidth(320);
-    connect(tagField_, &QLineEdit::textEdited, this, [this] { refreshPreview(); });
+    // Any change of the text, typed, pasted or set by a screen reader.
+    connect(tagField_, &QLineEdit::textChanged, this, [this] { refreshPreview(); });
 
     auto* inputRow = new QHBoxLayout;
     inputRow->setSpacing(10);
@@ -131,8 +133,13 @@ QPushButton* TagEditorWindowController::button(const QString& title,
 
 void TagEditorWindowController::show(const std::vector<std::string>& paths) {
     paths_ = paths;
-    modePicker_->button(0)->setChecked(true);
-    tagField_->clear();
+    {
+        // Reset for the new items, previewed once they are read.
+        const QSignalBlocker quietModes(modePicker_);
+        const QSignalBlocker quietField(tagField_);
+        modePicker_->button(0)->setChecked(true);
+        tagField_->clear();
+    }
     files_ = tagsProvider_(paths_);
     refreshPreview();
     frame_->present(tagField_);

@@ -33,4 +33,20 @@ std::optional<std::string> clashNote(bool shuttleOn, const std::vector<std::stri
     return std::nullopt;
 }
 
+std::optional<std::string> heldKeysNote(bool shuttleOn, const std::vector<Hotkey>& heldElsewhere) {
+    if (!shuttleOn || heldElsewhere.empty())
+        return std::nullopt;
+    std::string keys;
+    for (std::size_t index = 0; index < heldElsewhere.size(); ++index) {
+        if (index > 0)
+            keys += index + 1 == heldElsewhere.size() ? " and " : ", ";
+        keys += heldElsewhere[index].displayString();
+    }
+    const bool one = heldElsewhere.size() == 1;
+    return keys + (one ? " is" : " are") + " already taken by another program, so the shuttle can't use " +
+           (one ? "it" : "them") + ".  Free " + (one ? "it" : "them") +
+           " in that program or in your desktop's keyboard shortcuts, then switch the shuttle off and on "
+           "again.";
+}
+
 } // namespace veltrip::ShuttleHotkeys

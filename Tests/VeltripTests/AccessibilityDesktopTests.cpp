@@ -1,0 +1,253 @@
+// What assistive technology does, the app sees: on an X desktop of the test's own with the
+// accessibility bus, a client drives the app over AT-SPI as a screen reader or an automation tool
+// does (find a window and a control by role and name, run its action, set its text) and the test
+// looks for the effect where it lives: the stored setting, the log, the keyboard grabs, the tags on
+// disk, the Shelf's items.
+#include "AtSpiClient.h"
+#include "EventPump.h"
+#include "QtTestApp.h"
+#include "RecordingWorkspace.h"
+#include "ScriptedAlertPresenter.h"
+#include "ScriptedFolderChooser.h"
+#include "TempHome.h"
+#include "UserAttributes.h"
+#include "XDesktop.h"
+
+#include "Veltrip/AppDelegate.h"
+#include "Veltrip/Shelf/ShelfFeature.h"
+
+#include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/Shuttle/ShuttleHotkeys.h"
+#include "VeltripDesktop/QtPasteboard.h"
+#include "VeltripPlatform/ManualScheduler.h"
+#include "VeltripPlatform/PumpedMainQueue.h"
+#include "VeltripPlatform/TagStore.h"
+
+#include <QAccessible>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <fstream>
+#include <optional>
+
+namespace veltrip {
+namespace {
+
+using Strings = std::vector<std::string>;
+using Object = testing::AtSpiClient::Object;
+using State = testing::AtSpiClient::State;
+
+// A loaded machine is slow, but it gets there.
+constexpr int ceilingMs = 60000;
+
+// Another program on the display, holding Control+Alt and a letter as its own shortcut.
+class OtherClient {
+public:
+    explicit OtherClient(const std::string& display) : connection_(xcb_connect(display.c_str(), nullptr)) {}
+    ~OtherClient() { xcb_disconnect(connection_); }
+
+    // The X error code, 0 when the keys are now held by this client.
+    int grab(char letter) {
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection_);
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, static_cast<xcb_keysym_t>(letter));
+        const xcb_keycode_t code = codes != nullptr ? codes[0] : 0;
+        std::free(codes);
+        xcb_key_symbols_free(symbols);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        xcb_generic_error_t* error = xcb_request_check(
+            connection_, xcb_grab_key_checked(connection_, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
+                                              code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        const int status = error != nullptr ? error->error_code : 0;
+        std::free(error);
+        return status;
+    }
+
+private:
+    xcb_connection_t* connection_;
+};
+
+class AccessibilityDesktopTest : public testing::TempHome {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        desktop_.emplace();
+        ASSERT_TRUE(desktop_->ready())
+            << "Xvfb or openbox did not start (scripts/install-deps installs them)";
+        ASSERT_TRUE(desktop_->startSessionBus()) << "dbus-daemon did not start";
+        // The desktop session's accessibility bus, as a session with a screen reader has it.
+        desktop_->run({"/usr/libexec/at-spi-bus-launcher"});
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+        application_.emplace();
+        ASSERT_TRUE(pumpUntil([] {
+            return QDBusConnection::sessionBus().interface()->isServiceRegistered("org.a11y.Bus").value();
+        })) << "the accessibility bus did not start (scripts/install-deps installs at-spi2-core)";
+        ASSERT_TRUE(pumpUntil([] { return QAccessible::isActive(); }))
+            << "Qt did not join the accessibility bus";
+        AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
+        services.finderHost = FinderHost::forSession();
+        delegate_ = std::make_unique<AppDelegate>(QStringList{}, services);
+        client_ = std::make_unique<testing::AtSpiClient>([this] { turn(); });
+        ASSERT_TRUE(client_->connected());
+    }
+    void TearDown() override {
+        client_.reset();
+        delegate_.reset();
+        application_.reset();
+        ::unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        TempHome::TearDown();
+    }
+
+    void turn() {
+        mainQueue_.pump();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    bool pumpUntil(const std::function<bool()>& done) {
+        return testing::pumpUntil(done, ceilingMs, [this] { mainQueue_.pump(); });
+    }
+
+    // The app's window of that title, as the accessibility bus shows it.
+    std::optional<Object> window(const QString& title) {
+        std::optional<Object> found;
+        pumpUntil([&] {
+            for (const Object& application : client_->applications()) {
+                for (const Object& child : client_->children(application)) {
+                    if (client_->name(child) == title)
+                        found = child;
+                }
+            }
+            return found.has_value();
+        });
+        return found;
+    }
+
+    static Strings messages() {
+        Strings lines;
+        std::ifstream log(VTLog::logFilePath());
+        for (std::string line; std::getline(log, line);)
+            lines.push_back(line.substr(line.find("] ") + 2));
+        return lines;
+    }
+    static bool logged(const std::string& line) {
+        const auto lines = messages();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    VTCommand command(VTCommand::Verb verb, std::vector<std::string> paths) {
+        return VTCommand(verb, std::move(paths), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                         std::nullopt, "CMD", Date::now());
+    }
+
+    std::optional<testing::XDesktop> desktop_;
+    std::optional<testing::QtTestApp> application_;
+    PumpedMainQueue mainQueue_;
+    ManualScheduler scheduler_;
+    testing::ScriptedAlertPresenter alerts_;
+    testing::ScriptedFolderChooser folders_;
+    testing::RecordingWorkspace workspace_;
+    QtPasteboard pasteboard_;
+    std::unique_ptr<AppDelegate> delegate_;
+    std::unique_ptr<testing::AtSpiClient> client_;
+};
+
+TEST_F(AccessibilityDesktopTest, TogglingTheShuttleSwitchStoresItGrabsTheKeysAndNotesAKeyHeldElsewhere) {
+    OtherClient other(desktop_->display());
+    ASSERT_EQ(other.grab('d'), 0);
+    delegate_->process(command(VTCommand::Verb::showPreferences, {}));
+    const auto settings = window("Settings");
+    ASSERT_TRUE(settings) << "no Settings window on the accessibility bus";
+    const QString title = "Enable keyboard shuttle (⌃⌥A / ⌃⌥S / ⌃⌥D)";
+    const auto box = client_->find(*settings, "check box", title);
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(client_->has(*box, State::checked));
+
+    const QStringList actions = client_->actions(*box);
+    ASSERT_TRUE(client_->act(*box, actions.contains("Toggle") ? "Toggle" : "Press"))
+        << actions.join(", ").toStdString();
+    ASSERT_TRUE(pumpUntil([] { return logged("shuttle: enabled (2 hotkeys registered)"); }));
+    EXPECT_TRUE(Preferences::keyboardShuttleEnabled());
+    EXPECT_TRUE(client_->has(*box, State::checked));
+    EXPECT_TRUE(logged("shuttle: RegisterEventHotKey failed id=2 status=10"));
+    // The app holds the other two now.
+    EXPECT_EQ(other.grab('s'), 10);
+    EXPECT_EQ(other.grab('a'), 10);
+    const QString note = QString::fromStdString(*ShuttleHotkeys::heldKeysNote(true, {ShuttleHotkeys::drop}));
+    EXPECT_TRUE(client_->waitFor(*settings, "label", note, ceilingMs)) << "no clash note under the switch";
+
+    ASSERT_TRUE(client_->act(*box, actions.contains("Toggle") ? "Toggle" : "Press"));
+    ASSERT_TRUE(pumpUntil([] { return messages().back() == "shuttle: disabled"; }));
+    EXPECT_FALSE(Preferences::keyboardShuttleEnabled());
+    EXPECT_EQ(other.grab('s'), 0);
+}
+
+TEST_F(AccessibilityDesktopTest, TextSetInTheTagFieldPreviewsAndApplyWritesIt) {
+    const auto problem = testing::userAttributeProblem(root());
+    ASSERT_TRUE(problem.empty()) << problem;
+    writeFile(path("a.txt"), "a");
+    writeFile(path("b.txt"), "b");
+    TagStore store;
+    ASSERT_EQ(store.write(path("a.txt"), {"Red"}), std::nullopt);
+    delegate_->process(command(VTCommand::Verb::editTags, {path("a.txt"), path("b.txt")}));
+    const auto editTags = window("Edit Tags");
+    ASSERT_TRUE(editTags) << "no Edit Tags window on the accessibility bus";
+    const auto apply = client_->find(*editTags, "push button", "Apply");
+    ASSERT_TRUE(apply);
+    EXPECT_FALSE(client_->has(*apply, State::enabled));
+    std::optional<Object> field = client_->find(*editTags, "text", "");
+    if (!field)
+        field = client_->find(*editTags, "entry", "");
+    ASSERT_TRUE(field) << "no tag field on the accessibility bus";
+
+    ASSERT_TRUE(client_->setText(*field, "Blue"));
+    EXPECT_EQ(client_->text(*field), "Blue");
+    EXPECT_TRUE(client_->waitFor(*editTags, "label", "2 of 2 files will change.", ceilingMs));
+    EXPECT_TRUE(client_->has(*apply, State::enabled));
+
+    ASSERT_TRUE(client_->act(*apply, "Press"));
+    ASSERT_TRUE(pumpUntil([&] { return store.read(path("b.txt")).names == Strings{"Blue"}; }));
+    EXPECT_EQ(store.read(path("a.txt")).names, (Strings{"Red", "Blue"}));
+}
+
+TEST_F(AccessibilityDesktopTest, TheShelfsButtonsAndEachRowsButtonsHaveNamesAndActions) {
+    writeFile(path("work/a.txt"), "a");
+    writeFile(path("work/folder/inside.txt"), "in");
+    Preferences::setShelfPosition(ShelfDockGeometry::Position::floating);
+    ShelfModel& model = delegate_->shelf().shelfWindowController().model();
+    model.add({path("work/a.txt"), path("work/folder")});
+    delegate_->shelf().showShelf();
+    const auto shelf = window("Shelf");
+    ASSERT_TRUE(shelf) << "no Shelf window on the accessibility bus";
+    EXPECT_TRUE(client_->find(*shelf, "push button", "Collapse Shelf"));
+    EXPECT_TRUE(client_->find(*shelf, "push button", "Hide Shelf"));
+    EXPECT_TRUE(client_->find(*shelf, "button menu", "Shelf options - position, saved sets, clear"));
+
+    const auto folderRow = client_->find(*shelf, "list item", "folder");
+    ASSERT_TRUE(folderRow) << "no row for the folder on the accessibility bus";
+    EXPECT_EQ(client_->description(*folderRow).toStdString(), path("work/folder"));
+    Strings buttons;
+    for (const Object& button : client_->children(*folderRow))
+        buttons.push_back(client_->name(button).toStdString());
+    EXPECT_EQ(buttons, (Strings{"Show folder contents", "Open folder in Finder", "Reveal in enclosing folder",
+                                "Remove"}));
+
+    const auto fileRow = client_->find(*shelf, "list item", "a.txt");
+    ASSERT_TRUE(fileRow);
+    const auto remove = client_->find(*fileRow, "push button", "Remove");
+    ASSERT_TRUE(remove);
+    ASSERT_TRUE(client_->act(*remove, "Press"));
+    ASSERT_TRUE(pumpUntil([&] { return model.items().size() == 1; }));
+    EXPECT_EQ(model.items()[0].path, path("work/folder"));
+
+    const auto reveal = client_->find(*folderRow, "push button", "Reveal in enclosing folder");
+    ASSERT_TRUE(reveal);
+    ASSERT_TRUE(client_->act(*reveal, "Press"));
+    ASSERT_TRUE(pumpUntil([&] { return !workspace_.reveals().empty(); }));
+    EXPECT_EQ(workspace_.reveals().back(), Strings{path("work/folder")});
+}
+
+} // namespace
+} // namespace veltrip
