@@ -1,11 +1,14 @@
 #include "XDesktop.h"
 
+#include "EventCeiling.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
@@ -99,7 +102,7 @@ void XDesktop::start(const Options& options) {
     // Xvfb writes its display number once it accepts connections.
     std::string number;
     pollfd wait{ready[0], POLLIN, 0};
-    while (::poll(&wait, 1, 20000) > 0) {
+    while (::poll(&wait, 1, eventCeilingMilliseconds) > 0) {
         char c;
         if (::read(ready[0], &c, 1) != 1 || c == '\n')
             break;
@@ -119,7 +122,7 @@ void XDesktop::start(const Options& options) {
         ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + eventCeiling;
     while (!windowManagerRuns(display_) && std::chrono::steady_clock::now() < deadline) {
         // A window manager that gave up will not announce itself.
         if (::waitpid(windowManager_, nullptr, WNOHANG) == windowManager_) {
@@ -154,7 +157,20 @@ bool XDesktop::startSessionBus() {
     if (home == nullptr)
         return false;
     ::setenv("GST_REGISTRY", (std::string(home) + "/.cache/gstreamer-registry.bin").c_str(), 1);
-    bus_ = std::make_unique<SessionBusDaemon>(home, std::vector<std::string>{"/usr/share/dbus-1/services"});
+    // Only GNOME Files and the file system services it uses. A desktop machine offers more under the
+    // same names (Nemo and Thunar each claim FileManager1, and the bus would start any one of them)
+    // and more that GNOME Files would start (its search indexer), which on a busy machine delay its
+    // window by minutes.
+    const std::string services = std::string(home) + "/.test-desktop-services";
+    std::error_code error;
+    std::filesystem::create_directories(services, error);
+    for (const char* name : {"org.freedesktop.FileManager1", "org.gnome.Nautilus", "org.gtk.vfs.Daemon",
+                             "org.gtk.vfs.Metadata"}) {
+        const std::string file = std::string(name) + ".service";
+        std::filesystem::copy_file("/usr/share/dbus-1/services/" + file, services + "/" + file,
+                                   std::filesystem::copy_options::overwrite_existing, error);
+    }
+    bus_ = std::make_unique<SessionBusDaemon>(home, std::vector<std::string>{services});
     if (bus_->address().empty())
         return false;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
