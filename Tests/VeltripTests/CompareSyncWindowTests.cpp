@@ -1,3 +1,4 @@
+#include "EventCeiling.h"
 #include "Fakes/FakeWindowServer.h"
 #include "GuiTest.h"
 #include "ScriptedAlertPresenter.h"
@@ -86,7 +87,7 @@ protected:
     // Lets every comparison under way hand its result over, then delivers it.
     void finishComparisons() {
         ASSERT_TRUE(mainQueue_.pumpUntil([&] { return controller().comparisonsRunning() == 0; },
-                                         std::chrono::seconds(20)));
+                                         testing::eventCeiling));
         mainQueue_.pump();
     }
 
@@ -217,12 +218,12 @@ TEST_F(CompareSyncWindowTest, ANewerRequestWinsOverASlowerOlderOne) {
             std::lock_guard lock(mutex_);
             return !listed_.empty();
         },
-        std::chrono::seconds(20)));
+        testing::eventCeiling));
 
     controller().sourceField()->setText("/fast");
     controller().pathEdited();
     ASSERT_TRUE(mainQueue_.pumpUntil([&] { return controller().plan().sourceRoot == "/fast"; },
-                                     std::chrono::seconds(20)));
+                                     testing::eventCeiling));
     EXPECT_EQ(column(Controller::nameColumn), (std::vector<std::string>{"a", "b"}));
 
     release_.set_value();
