@@ -50,6 +50,50 @@ bool windowManagerRuns(const std::string& display) {
     return runs;
 }
 
+// Whether the window manager answers a request it can only answer from its event loop: the frame
+// it would give a window (_NET_REQUEST_FRAME_EXTENTS). It announces itself before it has finished
+// starting, and a test window mapped in between waits for all of its start-up, which on a busy
+// machine can outlast the test's wait.
+bool windowManagerAnswers(const std::string& display, std::chrono::steady_clock::time_point deadline) {
+    xcb_connection_t* xcb = xcb_connect(display.c_str(), nullptr);
+    bool answered = false;
+    if (xcb_connection_has_error(xcb) == 0) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
+        const auto atom = [&](const char* name) {
+            auto* reply =
+                xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, std::strlen(name), name), nullptr);
+            const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(reply);
+            return value;
+        };
+        const xcb_window_t probe = xcb_generate_id(xcb);
+        xcb_create_window(xcb, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = probe;
+        request.type = atom("_NET_REQUEST_FRAME_EXTENTS");
+        const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+        // Asked again now and then: a request that comes while it starts may go unanswered.
+        for (int poll = 0; !answered && std::chrono::steady_clock::now() < deadline; ++poll) {
+            if (poll % 25 == 0)
+                xcb_send_event(xcb, 0, root,
+                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                               reinterpret_cast<const char*>(&request));
+            auto* value = xcb_get_property_reply(
+                xcb, xcb_get_property(xcb, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+            answered = value != nullptr && xcb_get_property_value_length(value) == 16;
+            std::free(value);
+            if (!answered)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        xcb_destroy_window(xcb, probe);
+    }
+    xcb_disconnect(xcb);
+    return answered;
+}
+
 bool canConnect(const std::string& display) {
     xcb_connection_t* xcb = xcb_connect(display.c_str(), nullptr);
     const bool connected = xcb_connection_has_error(xcb) == 0;
@@ -131,7 +175,7 @@ void XDesktop::start(const Options& options) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ready_ = windowManagerRuns(display_);
+    ready_ = windowManagerRuns(display_) && windowManagerAnswers(display_, deadline);
 }
 
 XDesktop::~XDesktop() {
