@@ -110,6 +110,7 @@ SharedMimeDatabase::SharedMimeDatabase(const std::vector<std::string>& mimeFolde
         if (!readWholeFile(path + "/globs2", folder.globs))
             continue;
         readWholeFile(path + "/subclasses", folder.subclasses);
+        readWholeFile(path + "/aliases", folder.aliases);
         folders_.push_back(std::move(folder));
         Folder& added = folders_.back();
         // Lines of "weight:type:pattern[:flags]", written by update-mime-database.
@@ -225,26 +226,49 @@ std::string SharedMimeDatabase::typeForFileName(std::string_view name) const {
     }
     if (match.types.empty())
         return std::string(defaultType);
-    return *std::min_element(match.types.begin(), match.types.end());
+    return canonicalName(*std::min_element(match.types.begin(), match.types.end()));
 }
+
+namespace {
+
+// The second word of each line of "first second" lines that starts with `first`, in file order.
+std::vector<std::string> secondWords(std::string_view text, const std::string& first) {
+    std::vector<std::string> words;
+    const std::string key = first + " ";
+    for (std::size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + 1)) {
+        if (at != 0 && text[at - 1] != '\n')
+            continue;
+        const std::size_t start = at + key.size();
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start)
+            words.emplace_back(text.substr(start, end - start));
+    }
+    return words;
+}
+
+} // namespace
 
 // Lines of "type parent" in each folder's subclasses file.
 std::vector<std::string> SharedMimeDatabase::parents(const std::string& type) const {
     std::vector<std::string> result;
-    const std::string key = type + " ";
     for (const auto& folder : folders_) {
-        const std::string_view text = folder.subclasses;
-        for (std::size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + 1)) {
-            if (at != 0 && text[at - 1] != '\n')
-                continue;
-            const std::size_t start = at + key.size();
-            const std::size_t end = std::min(text.find('\n', start), text.size());
-            std::string parent(text.substr(start, end - start));
-            if (!parent.empty() && std::find(result.begin(), result.end(), parent) == result.end())
+        for (auto& parent : secondWords(folder.subclasses, type)) {
+            if (std::find(result.begin(), result.end(), parent) == result.end())
                 result.push_back(std::move(parent));
         }
     }
     return result;
+}
+
+// Lines of "alias type"; the earliest folder that knows the alias decides. One step only: two packages
+// may each call the other's name the alias, and the name the first step gives is the one toolkits use.
+std::string SharedMimeDatabase::canonicalName(const std::string& type) const {
+    for (const auto& folder : folders_) {
+        auto names = secondWords(folder.aliases, type);
+        if (!names.empty())
+            return std::move(names.front());
+    }
+    return type;
 }
 
 std::vector<std::string> SharedMimeDatabase::ancestors(const std::string& type) const {

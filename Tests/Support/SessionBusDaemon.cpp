@@ -1,5 +1,7 @@
 #include "SessionBusDaemon.h"
 
+#include "EventCeiling.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +23,8 @@ SessionBusDaemon::SessionBusDaemon(const std::string& workFolder,
             << workFolder << "</listen>\n";
         for (const auto& folder : serviceFolders)
             out << "  <servicedir>" << folder << "</servicedir>\n";
+        // A service started on a busy machine takes longer than the bus's usual 25 s to take its name.
+        out << "  <limit name=\"service_start_timeout\">" << eventCeiling.count() << "</limit>\n";
         out << "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
                "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
     }
@@ -44,7 +48,7 @@ SessionBusDaemon::SessionBusDaemon(const std::string& workFolder,
     ::setpgid(pid_, pid_);
     ::close(ready[1]);
     pollfd wait{ready[0], POLLIN, 0};
-    while (::poll(&wait, 1, 20000) > 0) {
+    while (::poll(&wait, 1, eventCeilingMilliseconds) > 0) {
         char c;
         if (::read(ready[0], &c, 1) != 1 || c == '\n')
             break;

@@ -1,11 +1,14 @@
 #include "XDesktop.h"
 
+#include "EventCeiling.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
@@ -45,6 +48,50 @@ bool windowManagerRuns(const std::string& display) {
     }
     xcb_disconnect(xcb);
     return runs;
+}
+
+// Whether the window manager answers a request it can only answer from its event loop: the frame
+// it would give a window (_NET_REQUEST_FRAME_EXTENTS). It announces itself before it has finished
+// starting, and a test window mapped in between waits for all of its start-up, which on a busy
+// machine can outlast the test's wait.
+bool windowManagerAnswers(const std::string& display, std::chrono::steady_clock::time_point deadline) {
+    xcb_connection_t* xcb = xcb_connect(display.c_str(), nullptr);
+    bool answered = false;
+    if (xcb_connection_has_error(xcb) == 0) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
+        const auto atom = [&](const char* name) {
+            auto* reply =
+                xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, std::strlen(name), name), nullptr);
+            const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(reply);
+            return value;
+        };
+        const xcb_window_t probe = xcb_generate_id(xcb);
+        xcb_create_window(xcb, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = probe;
+        request.type = atom("_NET_REQUEST_FRAME_EXTENTS");
+        const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+        // Asked again now and then: a request that comes while it starts may go unanswered.
+        for (int poll = 0; !answered && std::chrono::steady_clock::now() < deadline; ++poll) {
+            if (poll % 25 == 0)
+                xcb_send_event(xcb, 0, root,
+                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                               reinterpret_cast<const char*>(&request));
+            auto* value = xcb_get_property_reply(
+                xcb, xcb_get_property(xcb, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+            answered = value != nullptr && xcb_get_property_value_length(value) == 16;
+            std::free(value);
+            if (!answered)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        xcb_destroy_window(xcb, probe);
+    }
+    xcb_disconnect(xcb);
+    return answered;
 }
 
 bool canConnect(const std::string& display) {
@@ -99,7 +146,7 @@ void XDesktop::start(const Options& options) {
     // Xvfb writes its display number once it accepts connections.
     std::string number;
     pollfd wait{ready[0], POLLIN, 0};
-    while (::poll(&wait, 1, 20000) > 0) {
+    while (::poll(&wait, 1, eventCeilingMilliseconds) > 0) {
         char c;
         if (::read(ready[0], &c, 1) != 1 || c == '\n')
             break;
@@ -119,7 +166,7 @@ void XDesktop::start(const Options& options) {
         ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + eventCeiling;
     while (!windowManagerRuns(display_) && std::chrono::steady_clock::now() < deadline) {
         // A window manager that gave up will not announce itself.
         if (::waitpid(windowManager_, nullptr, WNOHANG) == windowManager_) {
@@ -128,7 +175,7 @@ void XDesktop::start(const Options& options) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ready_ = windowManagerRuns(display_);
+    ready_ = windowManagerRuns(display_) && windowManagerAnswers(display_, deadline);
 }
 
 XDesktop::~XDesktop() {
@@ -154,7 +201,20 @@ bool XDesktop::startSessionBus() {
     if (home == nullptr)
         return false;
     ::setenv("GST_REGISTRY", (std::string(home) + "/.cache/gstreamer-registry.bin").c_str(), 1);
-    bus_ = std::make_unique<SessionBusDaemon>(home, std::vector<std::string>{"/usr/share/dbus-1/services"});
+    // Only GNOME Files and the file system services it uses. A desktop machine offers more under the
+    // same names (Nemo and Thunar each claim FileManager1, and the bus would start any one of them)
+    // and more that GNOME Files would start (its search indexer), which on a busy machine delay its
+    // window by minutes.
+    const std::string services = std::string(home) + "/.test-desktop-services";
+    std::error_code error;
+    std::filesystem::create_directories(services, error);
+    for (const char* name : {"org.freedesktop.FileManager1", "org.gnome.Nautilus", "org.gtk.vfs.Daemon",
+                             "org.gtk.vfs.Metadata"}) {
+        const std::string file = std::string(name) + ".service";
+        std::filesystem::copy_file("/usr/share/dbus-1/services/" + file, services + "/" + file,
+                                   std::filesystem::copy_options::overwrite_existing, error);
+    }
+    bus_ = std::make_unique<SessionBusDaemon>(home, std::vector<std::string>{services});
     if (bus_->address().empty())
         return false;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);

@@ -78,6 +78,33 @@ TEST_F(VTLogTest, ANameWithControlCharactersStaysOnItsLine) {
         << written[1];
 }
 
+TEST_F(VTLogTest, ANameThatIsNotUTF8KeepsItsBytesAsEscapes) {
+    VTLog::write("KW_OP move completed /h/caf\xe9.txt -> /d/\xff\xfe");
+    const auto written = lines(readFile(VTLog::logFilePath()));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(written[0].ends_with("] KW_OP move completed /h/caf\\x{e9}.txt -> /d/\\x{ff}\\x{fe}"))
+        << written[0];
+}
+
+// At ten mebibytes the log becomes veltrip.log.1 and a new one starts with the line that did not fit.
+TEST_F(VTLogTest, AFullLogBecomesTheOlderFileAndANewOneStarts) {
+    VTLog::write("first");
+    const std::string first = readFile(VTLog::logFilePath());
+    const std::string line = VTLog::line("Finder is not frontmost");
+    const std::string filler(VTLog::sizeLimit - first.size() - line.size(), '.');
+    VTLog::appendLines(filler);
+    VTLog::write("Finder is not frontmost");
+    EXPECT_EQ(std::filesystem::file_size(VTLog::logFilePath()), VTLog::sizeLimit);
+    EXPECT_FALSE(exists(VTLog::logFilePath() + ".1"));
+
+    VTLog::write("Finder context inactive; waiting for activation decision");
+    EXPECT_EQ(std::filesystem::file_size(VTLog::logFilePath() + ".1"), VTLog::sizeLimit);
+    const auto written = lines(readFile(VTLog::logFilePath()));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(written[0].ends_with("] Finder context inactive; waiting for activation decision"))
+        << written[0];
+}
+
 TEST_F(VTLogTest, ConcurrentWritersGiveWholeLines) {
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t) {

@@ -1,5 +1,6 @@
 // Revealing through the file manager's D-Bus service on a private bus, and the fall-back when no
 // file manager answers.
+#include "EventCeiling.h"
 #include "TempHome.h"
 
 #include "VeltripDesktop/DesktopWorkspace.h"
@@ -82,7 +83,7 @@ protected:
 
     // Handles events as they come until `done`, with a generous guard against a hang.
     static bool runUntil(const std::function<bool()>& done) {
-        QDeadlineTimer guard(20000);
+        QDeadlineTimer guard(testing::eventCeilingMilliseconds);
         QTimer wake;
         wake.start(100);
         while (!done() && !guard.hasExpired())

@@ -1,5 +1,6 @@
 // Asking the file manager's D-Bus service whether the app may drive it, on a bus of the test's own
 // where the test plays the file manager.
+#include "EventCeiling.h"
 #include "SessionBusDaemon.h"
 #include "TempHome.h"
 
@@ -13,6 +14,7 @@
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -88,10 +90,13 @@ protected:
     // Off the main thread, as callers ask, while this thread answers as the file manager.
     AutomationPermissionStatus ask() {
         auto answer = std::async(std::launch::async, [] { return DBusFinderAutomation("app").status(true); });
-        QDeadlineTimer guard(20000);
+        QDeadlineTimer guard(testing::eventCeilingMilliseconds);
+        // Asleep between events, woken now and then to look at the answer.
+        QTimer wake;
+        wake.start(10);
         while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
                !guard.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         return answer.get();
     }
 

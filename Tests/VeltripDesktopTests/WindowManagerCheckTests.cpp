@@ -1,4 +1,5 @@
 // The window-manager check against a real X server (Xvfb) and a real window manager (openbox).
+#include "EventCeiling.h"
 #include "XDesktop.h"
 
 #include "VeltripDesktop/WindowManagerCheck.h"
@@ -25,9 +26,9 @@ protected:
 
     void startOpenbox() { openbox_ = desktop_->run({"openbox", "--sm-disable"}); }
 
-    // The window manager takes a moment to claim the screen; asked until it answers, for up to 20 s.
+    // The window manager takes a moment to claim the screen; asked until it answers.
     bool becomes(bool expected) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        const auto deadline = std::chrono::steady_clock::now() + testing::eventCeiling;
         while (std::chrono::steady_clock::now() < deadline) {
             if (WindowManagerCheck::followsWindows(desktop_->display()) == expected)
                 return true;

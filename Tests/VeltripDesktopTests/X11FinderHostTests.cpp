@@ -1,6 +1,7 @@
 // The file manager on a real X11 desktop: Xvfb and openbox, a session bus of the test's own, and
 // the test itself playing the file manager (it owns org.freedesktop.FileManager1 and makes the
 // windows, which carry its process id).
+#include "EventCeiling.h"
 #include "SessionBusDaemon.h"
 #include "TempHome.h"
 #include "XDesktop.h"
@@ -17,6 +18,7 @@
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -162,9 +164,12 @@ protected:
     }
 
     static bool runUntil(const std::function<bool()>& done) {
-        QDeadlineTimer guard(10000);
+        QDeadlineTimer guard(testing::eventCeilingMilliseconds);
+        // Asleep between events, woken now and then for what another thread does.
+        QTimer wake;
+        wake.start(10);
         while (!done() && !guard.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         return done();
     }
     bool heard(const std::string& name) {
@@ -290,7 +295,8 @@ TEST_F(X11FinderHostTest, TheFrontWindowsFolderComesFromTheFileManager) {
                             {"/org/gnome/Nautilus/window/2", {"file:///home/u/My%20Docs", "file:///tmp"}}};
     activate(front);
     // Blocking: asked off the main thread while this one answers as the file manager.
-    auto answer = std::async(std::launch::async, [this] { return host_->frontWindowFolderURL(2s); });
+    auto answer =
+        std::async(std::launch::async, [this] { return host_->frontWindowFolderURL(testing::eventCeiling); });
     EXPECT_TRUE(runUntil([&] { return answer.wait_for(0s) == std::future_status::ready; }));
     EXPECT_EQ(answer.get(), "file:///home/u/My%20Docs");
 }

@@ -1,5 +1,6 @@
 // The X11 window server against a real X server (Xvfb) on which the test itself keeps the desktop
 // properties a window manager would keep.
+#include "EventCeiling.h"
 #include "XDesktop.h"
 
 #include "VeltripDesktop/X11WindowServer.h"
@@ -156,7 +157,8 @@ TEST_F(X11WindowServerTest, AsksTheWindowManagerToMoveAManagedWindow) {
 
     xcb_generic_event_t* event = nullptr;
     pollfd wait{xcb_get_file_descriptor(xcb_), POLLIN, 0};
-    while ((event = xcb_poll_for_event(xcb_)) == nullptr && ::poll(&wait, 1, 10000) > 0) {
+    while ((event = xcb_poll_for_event(xcb_)) == nullptr &&
+           ::poll(&wait, 1, testing::eventCeilingMilliseconds) > 0) {
     }
     ASSERT_NE(event, nullptr);
     ASSERT_EQ(event->response_type & 0x7f, XCB_CLIENT_MESSAGE);

@@ -72,6 +72,36 @@ TEST_F(SharedMimeDatabaseTest, AncestorsFollowTheSubclassChain) {
     EXPECT_TRUE(mime.ancestors("x-base").empty());
 }
 
+// A package that defines common types under their older names: its patterns name aliases, and two
+// definitions may each call the other's name the alias. The answer is the aliases file's name for
+// what the globs pick, one step, as toolkits give it; the earlier folder's aliases win.
+TEST_F(SharedMimeDatabaseTest, APatternNamingAnAliasGivesTheCanonicalType) {
+    writeFile(path("user/mime/globs2"), "50:image/x-user:*.usr\n");
+    writeFile(path("user/mime/aliases"), "image/x-user image/x-mine\n");
+    writeFile(path("system/mime/globs2"), "75:application/x-pkcs12:*.p12\n"
+                                          "55:application/pkix-cert:*.crt\n"
+                                          "55:application/x-pkcs12:*.pfx\n"
+                                          "50:application/pkcs12:*.pfx\n"
+                                          "50:application/pkcs12:*.p12\n"
+                                          "50:application/x-x509-ca-cert:*.crt\n"
+                                          "50:application/x-x509-ca-cert:*.der\n"
+                                          "50:image/x-user:*.sys\n");
+    writeFile(path("system/mime/aliases"), "application/pkcs12 application/x-pkcs12\n"
+                                           "application/x-pkcs12 application/pkcs12\n"
+                                           "application/x-x509-ca-cert application/pkix-cert\n"
+                                           "image/x-user image/x-theirs\n");
+    const SharedMimeDatabase mime({path("user/mime"), path("system/mime")});
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"cert.der", "application/pkix-cert"}, {"CERT.DER", "application/pkix-cert"},
+        {"cert.crt", "application/pkix-cert"}, // the canonical name's own pattern weighs more
+        {"keys.p12", "application/pkcs12"},    // the heavier duplicate, then its alias
+        {"KEYS.PFX", "application/pkcs12"},    {"file.usr", "image/x-mine"},
+        {"file.sys", "image/x-mine"},
+    };
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(mime.typeForFileName(name), type) << name;
+}
+
 TEST_F(SharedMimeDatabaseTest, NoDatabaseKnowsNothing) {
     const SharedMimeDatabase mime({path("nowhere/mime")});
     EXPECT_EQ(mime.typeForFileName("photo.png"), SharedMimeDatabase::defaultType);

@@ -11,7 +11,7 @@
 #include "VeltripDesktop/QtPasteboard.h"
 
 #include <QClipboard>
-#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -122,7 +122,11 @@ TEST_F(ActivityHistoryWindow, NothingIsCutAtTheSmallestSizeAndTheDetailUsesTheSm
     EXPECT_GE(table->columnWidth(0), table->fontMetrics().horizontalAdvance(time));
 
     auto* detail = window->window()->findChild<QPlainTextEdit*>();
-    EXPECT_TRUE(QFontInfo(detail->font()).fixedPitch());
+    // Fixed width as drawn: the narrowest and widest characters take the same room.
+    const QFontMetricsF metrics(detail->font());
+    const qreal width = metrics.horizontalAdvance(QStringLiteral("iiii"));
+    for (const char* run : {"WWWW", "....", "mmmm", "0000", "////"})
+        EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QString::fromLatin1(run)), width) << run;
     EXPECT_LT(detail->font().pointSizeF(), window->window()->font().pointSizeF());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventCeiling.h"
 #include "QtTestApp.h"
 #include "RecordingWorkspace.h"
 #include "ScriptedAlertPresenter.h"
@@ -71,7 +72,7 @@ protected:
     void finishJobs() {
         bool done = false;
         delegate().fileJobs().afterFileJobs([&] { done = true; });
-        ASSERT_TRUE(mainQueue_.pumpUntil([&] { return done; }, std::chrono::seconds(60)));
+        ASSERT_TRUE(mainQueue_.pumpUntil([&] { return done; }, testing::eventCeiling));
     }
 
     static std::vector<std::string> messages() {

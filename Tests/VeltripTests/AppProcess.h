@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventCeiling.h"
+
 #include <chrono>
 #include <string>
 #include <sys/types.h>
@@ -29,7 +31,7 @@ std::vector<std::string> logMessages();
 // Waits, woken by changes in the log's folder rather than by polling, until the log holds at least
 // `count` messages that contain `text`. False when `timeout` passes first.
 bool waitForLog(const std::string& text, int count = 1,
-                std::chrono::milliseconds timeout = std::chrono::seconds(30));
+                std::chrono::milliseconds timeout = testing::eventCeiling);
 // How many messages contain `text`.
 int countInLog(const std::string& text);
 

@@ -1,5 +1,6 @@
 // Compressing and extracting zip archives through the app's handlers.
 #include "AppJobsTest.h"
+#include "EventCeiling.h"
 
 #include "StoredZipWriter.h"
 
@@ -75,7 +76,7 @@ TEST_F(ArchivesJobs, CancelStopsZipAndLeavesNoArchive) {
     delegate().process(VTCommand(VTCommand::Verb::archiveCompress, {path("work/big")}, std::nullopt,
                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt, "CMD", Date::now()));
     auto& panel = delegate().jobSteps().transferProgressWindowController();
-    ASSERT_TRUE(mainQueue_.pumpUntil([&] { return panel.window().isVisible(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(mainQueue_.pumpUntil([&] { return panel.window().isVisible(); }, testing::eventCeiling));
     EXPECT_EQ(panel.titleText(), "Compress in progress");
     panel.cancel();
     finishJobs();
@@ -111,7 +112,7 @@ protected:
                 const QString status = window().statusLine();
                 return !status.isEmpty() && !status.startsWith("Reading");
             },
-            std::chrono::seconds(30)));
+            testing::eventCeiling));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "AccessibleControl.h"
+#include "EventCeiling.h"
 #include "Fakes/FakeWindowServer.h"
 #include "GuiTest.h"
 #include "ScriptedAlertPresenter.h"
@@ -87,7 +88,7 @@ protected:
     // Lets every comparison under way hand its result over, then delivers it.
     void finishComparisons() {
         ASSERT_TRUE(mainQueue_.pumpUntil([&] { return controller().comparisonsRunning() == 0; },
-                                         std::chrono::seconds(20)));
+                                         testing::eventCeiling));
         mainQueue_.pump();
     }
 
@@ -218,11 +219,11 @@ TEST_F(CompareSyncWindowTest, ANewerRequestWinsOverASlowerOlderOne) {
             std::lock_guard lock(mutex_);
             return !listed_.empty();
         },
-        std::chrono::seconds(20)));
+        testing::eventCeiling));
 
     controller().sourceField()->setText("/fast");
     ASSERT_TRUE(mainQueue_.pumpUntil([&] { return controller().plan().sourceRoot == "/fast"; },
-                                     std::chrono::seconds(20)));
+                                     testing::eventCeiling));
     EXPECT_EQ(column(Controller::nameColumn), (std::vector<std::string>{"a", "b"}));
 
     release_.set_value();

@@ -1,6 +1,7 @@
 // Find Duplicates through the app's handler: the scan into the window, the clean-up after the Clean
 // Up question, the files it spares and the rescan with its note.
 #include "AppJobsTest.h"
+#include "EventCeiling.h"
 
 #include "Veltrip/Duplicates/DuplicateScanWindowController.h"
 #include "Veltrip/Duplicates/DuplicatesFeature.h"
@@ -28,7 +29,7 @@ protected:
     void waitForReview(std::size_t scans) {
         ASSERT_TRUE(mainQueue_.pumpUntil(
             [&] { return scansLogged() == scans && !window().statusText().startsWith("Scanning "); },
-            std::chrono::seconds(60)));
+            testing::eventCeiling));
     }
     void scan(const std::string& folder) {
         delegate().process(VTCommand(VTCommand::Verb::duplicateScan, {}, folder, std::nullopt, std::nullopt,

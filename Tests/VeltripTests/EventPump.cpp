@@ -1,17 +1,23 @@
 #include "EventPump.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QTimer>
 
 namespace veltrip::testing {
 
 bool pumpUntil(const std::function<bool()>& done, int milliseconds, const std::function<void()>& eachTurn) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) {
+    const QDeadlineTimer deadline(milliseconds);
+    // Between events the loop sleeps, so that on a loaded machine the programs under test (the X
+    // server, the window manager, the file manager) get the processor rather than a test spinning for
+    // them; the wake-up looks again at what changes without an event of this thread (a hand-pumped
+    // main queue, another thread's work).
+    QTimer wake;
+    wake.start(10);
+    while (!done() && !deadline.hasExpired()) {
         if (eachTurn)
             eachTurn();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return done();
 }

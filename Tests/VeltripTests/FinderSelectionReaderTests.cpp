@@ -2,6 +2,7 @@
 // openbox, a session bus and the file manager started by the bus when it is first asked.
 #include "XDesktop.h"
 
+#include "EventCeiling.h"
 #include "EventPump.h"
 #include "GuiTest.h"
 
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 namespace veltrip {
@@ -45,8 +47,8 @@ protected:
         TempHome::TearDown();
     }
 
-    bool pumpUntil(const std::function<bool()>& done, int milliseconds = 20000) {
-        return testing::pumpUntil(done, milliseconds);
+    bool pumpUntil(const std::function<bool()>& done) {
+        return testing::pumpUntil(done, testing::eventCeilingMilliseconds);
     }
 
     // The file manager opens a window on the item's folder with the item selected. (It opens one
@@ -56,12 +58,13 @@ protected:
             QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                            "org.freedesktop.FileManager1", "ShowItems");
         call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString()} << QString();
-        QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
+        QDBusConnection::sessionBus().call(call, QDBus::Block, testing::eventCeilingMilliseconds);
     }
 
     // Reads until the file manager's window has loaded its folder and shows `selected`.
     bool readUntilSelected(const Strings& selected) {
-        for (int attempt = 0; attempt < 30; ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + testing::eventCeiling;
+        while (std::chrono::steady_clock::now() < deadline) {
             if (readSelection().paths == selected)
                 return true;
         }
@@ -88,8 +91,7 @@ TEST_F(FinderSelectionReaderTest, ReadsTheSelectedFilesAndPutsTheClipboardBack) 
     for (const auto& file : files)
         writeFile(file, "x");
     showItem(files[0]);
-    ASSERT_TRUE(
-        pumpUntil([] { return X11FinderSelectionReader::fileManagerFrontWindow().has_value(); }, 60000))
+    ASSERT_TRUE(pumpUntil([] { return X11FinderSelectionReader::fileManagerFrontWindow().has_value(); }))
         << "GNOME Files showed no window";
     ASSERT_TRUE(readUntilSelected({files[0]}));
     constexpr std::uint32_t controlL = 0xffe3, a = 0x61;
@@ -125,9 +127,8 @@ TEST_F(FinderSelectionReaderTest, NoFileManagerWindowOrNoSelectionIsAnEmptySelec
         QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                        "org.freedesktop.FileManager1", "ShowFolders");
     call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path("empty"))).toString()} << QString();
-    QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
-    ASSERT_TRUE(
-        pumpUntil([] { return X11FinderSelectionReader::fileManagerFrontWindow().has_value(); }, 60000));
+    QDBusConnection::sessionBus().call(call, QDBus::Block, testing::eventCeilingMilliseconds);
+    ASSERT_TRUE(pumpUntil([] { return X11FinderSelectionReader::fileManagerFrontWindow().has_value(); }));
     const auto result = readSelection();
     EXPECT_EQ(result.errorNumber, std::nullopt);
     EXPECT_EQ(result.paths, Strings{});

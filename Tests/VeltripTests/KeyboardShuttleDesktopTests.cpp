@@ -1,6 +1,7 @@
 // The keyboard shuttle end to end on an X desktop of the test's own with GNOME Files: the keys
 // pressed through XTest reach the app's grabs, stage the file manager's selection and drop the
 // Shelf into the folder its window shows.
+#include "EventCeiling.h"
 #include "EventPump.h"
 #include "QtTestApp.h"
 #include "RecordingWorkspace.h"
@@ -12,6 +13,7 @@
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/FileJobs/FileJobsFeature.h"
 #include "Veltrip/FileJobs/TransferJobSteps.h"
+#include "Veltrip/Shelf/FinderWindowLocator.h"
 #include "Veltrip/Shelf/ShelfFeature.h"
 
 #include "VeltripCore/Channel/VTLog.h"
@@ -27,7 +29,9 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <optional>
 
 namespace veltrip {
@@ -58,8 +62,8 @@ protected:
     }
 
     // Both the app's main queue and the window system's events, until `done` or the bound.
-    bool pumpUntil(const std::function<bool()>& done, int milliseconds = 60000) {
-        return testing::pumpUntil(done, milliseconds, [this] { mainQueue_.pump(); });
+    bool pumpUntil(const std::function<bool()>& done) {
+        return testing::pumpUntil(done, testing::eventCeilingMilliseconds, [this] { mainQueue_.pump(); });
     }
 
     static void callFileManager(const char* method, const std::string& path) {
@@ -67,7 +71,7 @@ protected:
             QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                            "org.freedesktop.FileManager1", method);
         call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString()} << QString();
-        QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
+        QDBusConnection::sessionBus().call(call, QDBus::Block, testing::eventCeilingMilliseconds);
     }
 
     // Waits until the file manager's front window has loaded and shows `selected`, reading it as the
@@ -77,7 +81,8 @@ protected:
             return false;
         auto hotkeys = GlobalHotkeys::forApplication();
         auto reader = X11FinderSelectionReader::forApplication(*hotkeys);
-        for (int attempt = 0; attempt < 30; ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + testing::eventCeiling;
+        while (std::chrono::steady_clock::now() < deadline) {
             std::optional<FinderSelectionResult> result;
             reader->read([&](FinderSelectionResult answer) { result = std::move(answer); });
             pumpUntil([&] { return result.has_value(); });
@@ -85,6 +90,26 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // Waits until the app reads `folder` as the file manager's front window's folder.
+    bool waitUntilFrontFolder(const std::string& folder) {
+        struct Read {
+            std::optional<CurrentFinderFolder> answer;
+            bool inFlight = false;
+        };
+        // Shared with a read still in flight when the wait ends.
+        const auto read = std::make_shared<Read>();
+        return pumpUntil([&] {
+            if (!read->inFlight) {
+                read->inFlight = true;
+                delegate_->finderWindowLocator().readCurrentFolder([read](CurrentFinderFolder answer) {
+                    read->answer = std::move(answer);
+                    read->inFlight = false;
+                });
+            }
+            return read->answer == CurrentFinderFolder::folder(folder);
+        });
     }
 
     void press(char letter) { desktop_->typeChord({controlL, altL, static_cast<std::uint32_t>(letter)}); }
@@ -147,8 +172,10 @@ TEST_F(KeyboardShuttleDesktopTest, StagesTheSelectionThenDropsTheSelectedItemsIn
     EXPECT_EQ(staged(), (Strings{files[0], files[1], files[2]}));
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "earlier text");
 
-    // The drop takes the Shelf's selection into the folder the front window shows.
+    // The drop takes the Shelf's selection into the folder the front window shows, once the new
+    // window is in front and shows it.
     callFileManager("ShowFolders", path("dest"));
+    ASSERT_TRUE(waitUntilFrontFolder(path("dest"))) << "GNOME Files did not show the destination";
     ASSERT_TRUE(waitUntilSelected({}));
     model().select({model().items()[1].id});
     press('d');
@@ -156,7 +183,7 @@ TEST_F(KeyboardShuttleDesktopTest, StagesTheSelectionThenDropsTheSelectedItemsIn
     bool done = false;
     delegate_->fileJobs().afterFileJobs([&] { done = true; });
     ASSERT_TRUE(pumpUntil([&] { return done; }));
-    pumpUntil([&] { return staged().size() == 2; }, 5000);
+    pumpUntil([&] { return staged().size() == 2; });
     EXPECT_EQ(readFile(path("dest/b.txt")), "b.txt");
     EXPECT_FALSE(exists(files[1]));
     EXPECT_EQ(staged(), (Strings{files[0], files[2]}));

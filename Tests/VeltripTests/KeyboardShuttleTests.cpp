@@ -1,6 +1,7 @@
 // The shuttle's actions through the app delegate, with the file manager, its selection, the
 // automation status and the shortcuts played by fakes.
 #include "AppJobsTest.h"
+#include "EventCeiling.h"
 
 #include "Veltrip/FileJobs/ResultHUDWindowController.h"
 #include "Veltrip/Shuttle/KeyboardShuttle.h"
@@ -183,7 +184,7 @@ TEST_F(KeyboardShuttleTest, TwoStagePressesWhileTheQuestionIsOpenAskOnce) {
 
     answer_.set_value(AutomationPermissionStatus::granted);
     ASSERT_TRUE(
-        mainQueue_.pumpUntil([&] { return !shuttle().askingFinderAutomation(); }, std::chrono::seconds(10)));
+        mainQueue_.pumpUntil([&] { return !shuttle().askingFinderAutomation(); }, testing::eventCeiling));
     EXPECT_EQ(questions_, 1);
     EXPECT_EQ(shuttleMessages().back(), "shuttle: Finder automation answer granted");
     // Asked once, read once, without asking again.
@@ -195,7 +196,7 @@ TEST_F(KeyboardShuttleTest, ADeniedAnswerShowsTheRefusal) {
     shuttle().stageFinderSelectionToShelf(false);
     answer_.set_value(AutomationPermissionStatus::denied);
     ASSERT_TRUE(
-        mainQueue_.pumpUntil([&] { return !shuttle().askingFinderAutomation(); }, std::chrono::seconds(10)));
+        mainQueue_.pumpUntil([&] { return !shuttle().askingFinderAutomation(); }, testing::eventCeiling));
     EXPECT_EQ(shuttleMessages(),
               (Strings{"shuttle: asking for Finder automation (first use)",
                        "shuttle: Finder automation answer denied",

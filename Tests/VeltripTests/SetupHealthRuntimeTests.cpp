@@ -1,4 +1,5 @@
 #include "AppJobsTest.h"
+#include "EventCeiling.h"
 
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/SetupHealth/SetupHealthFeature.h"
@@ -255,8 +256,8 @@ TEST_F(SetupHealthRuntimeTest, FirstRunShowsTheWindowOnceAndNeverASecondOne) {
     auto& controller = delegate().setupHealth().setupHealthWindowController();
     EXPECT_TRUE(controller.window()->isVisible());
     EXPECT_TRUE(Preferences::hasShownSetupHealth());
-    ASSERT_TRUE(mainQueue_.pumpUntil([&] { return controller.shownSnapshot().has_value(); },
-                                     std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        mainQueue_.pumpUntil([&] { return controller.shownSnapshot().has_value(); }, testing::eventCeiling));
     EXPECT_EQ(controller.pillText(SetupHealthRequirement::finderSyncExtension), "NOT REGISTERED");
 
     delegate().setupHealth().showSetupHealthOnFirstRunIfNeeded();
@@ -264,14 +265,12 @@ TEST_F(SetupHealthRuntimeTest, FirstRunShowsTheWindowOnceAndNeverASecondOne) {
     delegate().setupHealth().showSetupHealth();
     EXPECT_EQ(&delegate().setupHealth().setupHealthWindowController(), &controller);
     EXPECT_TRUE(controller.isSpinnerShowing());
-    ASSERT_TRUE(
-        mainQueue_.pumpUntil([&] { return !controller.isSpinnerShowing(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(mainQueue_.pumpUntil([&] { return !controller.isSpinnerShowing(); }, testing::eventCeiling));
 
     // Open Extensions installs the entries; the window reads them afresh.
     controller.actionButton(SetupHealthRequirement::finderSyncExtension)->click();
     EXPECT_TRUE(controller.isSpinnerShowing());
-    ASSERT_TRUE(
-        mainQueue_.pumpUntil([&] { return !controller.isSpinnerShowing(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(mainQueue_.pumpUntil([&] { return !controller.isSpinnerShowing(); }, testing::eventCeiling));
     EXPECT_EQ(controller.pillText(SetupHealthRequirement::finderSyncExtension), "ENABLED");
 }
 

@@ -1,3 +1,4 @@
+#include "EventCeiling.h"
 #include "GuiTest.h"
 
 #include "Veltrip/PanelWindow.h"
@@ -53,14 +54,14 @@ protected:
     bool settle() {
         return mainQueue.pumpUntil(
             [&] { return !controller->isSpinnerShowing() && controller->shownSnapshot(); },
-            std::chrono::seconds(10));
+            testing::eventCeiling);
     }
 
     // One live tick and the read it starts, to its end.
     void tick() {
         scheduler.advance(std::chrono::seconds(1));
         ASSERT_TRUE(
-            mainQueue.pumpUntil([&] { return !controller->liveReadInFlight(); }, std::chrono::seconds(10)));
+            mainQueue.pumpUntil([&] { return !controller->liveReadInFlight(); }, testing::eventCeiling));
     }
 
     static int logCount(const std::string& line) {

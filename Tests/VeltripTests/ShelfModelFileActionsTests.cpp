@@ -1,5 +1,6 @@
 // The Shelf model's actions on the disk and the file manager: reveal, open, images, the Desktop copy,
 // dropped images and reopening a set.
+#include "EventCeiling.h"
 #include "ShelfModelTest.h"
 
 #include "VeltripCore/Channel/SharedPaths.h"
@@ -28,7 +29,7 @@ protected:
     void finishCopies() {
         bool done = false;
         model().afterDesktopCopies([&] { done = true; });
-        ASSERT_TRUE(mainQueue_.pumpUntil([&] { return done; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(mainQueue_.pumpUntil([&] { return done; }, testing::eventCeiling));
     }
 };
 

@@ -2,6 +2,7 @@
 // session bus of its own and nautilus in the temporary home, started by a FileManager1 ShowFolders
 // call as a desktop would. The app runs in this process on the desktop's event loop.
 #include "AppProcess.h"
+#include "EventCeiling.h"
 #include "EventPump.h"
 #include "RecordingWorkspace.h"
 #include "ScriptedAlertPresenter.h"
@@ -76,10 +77,10 @@ protected:
             QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                            "org.freedesktop.FileManager1", "ShowFolders");
         show << QStringList{QUrl::fromLocalFile(QString::fromStdString(folder)).toString()} << QString();
-        QDBusConnection::sessionBus().call(show, QDBus::Block, 30000);
+        QDBusConnection::sessionBus().call(show, QDBus::Block, testing::eventCeilingMilliseconds);
     }
-    static bool runUntil(const std::function<bool()>& done, int milliseconds = 30000) {
-        return testing::pumpUntil(done, milliseconds);
+    static bool runUntil(const std::function<bool()>& done) {
+        return testing::pumpUntil(done, testing::eventCeilingMilliseconds);
     }
     ShelfWindowController& shelf() { return delegate_->shelf().shelfWindowController(); }
     // The file manager's front window and the frame the user sees, y-up.

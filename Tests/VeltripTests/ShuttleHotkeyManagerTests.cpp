@@ -1,5 +1,6 @@
 // The shuttle's shortcuts on a real X server: grabbed through the app's own display connection,
 // pressed through XTest, and fought over with a second client.
+#include "EventCeiling.h"
 #include "EventPump.h"
 #include "GuiTest.h"
 #include "XDesktop.h"
@@ -105,8 +106,10 @@ protected:
         return *manager_;
     }
 
-    // Runs the app's event loop until `done`, for at most five seconds.
-    bool pumpUntil(const std::function<bool()>& done) { return testing::pumpUntil(done, 5000); }
+    // Runs the app's event loop until `done`.
+    bool pumpUntil(const std::function<bool()>& done) {
+        return testing::pumpUntil(done, testing::eventCeilingMilliseconds);
+    }
 
     static Strings messages() {
         Strings lines;

@@ -1,6 +1,7 @@
 #include "Veltrip/Activity/ActivityHistoryWindowController.h"
 
 #include "Veltrip/EmptyStateView.h"
+#include "Veltrip/MonospacedFont.h"
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/StatusWordColor.h"
 #include "Veltrip/WindowChrome.h"
@@ -9,7 +10,6 @@
 #include "VeltripPlatform/Pasteboard.h"
 
 #include <QDateTime>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -142,7 +142,7 @@ void ActivityHistoryWindowController::buildContent() {
     detailView_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // The small size, as the status line's: the fixed-width face of some desktops is larger than the
     // body text.
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = MonospacedFont::system();
     mono.setPointSizeF(smallPointSize(detailView_->font()));
     detailView_->setFont(mono);
     detailView_->document()->setDocumentMargin(8);

@@ -5,11 +5,10 @@
 
 #include "VeltripPlatform/FileWrite.h"
 #include "VeltripPlatform/LogLine.h"
+#include "VeltripPlatform/RotatingLogFile.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <mutex>
-#include <unistd.h>
 
 namespace veltrip::VTLog {
 
@@ -33,27 +32,10 @@ void appendLines(std::string_view lines) {
     static bool folderMade = false;
     std::lock_guard guard(lock);
     const std::string path = logFilePath();
-    // One append-mode open that also creates the file: a concurrent first write can never replace
-    // lines another writer already appended.
-    const auto open = [&] { return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600); };
-    int fd = -1;
-    if (folderMade)
-        fd = open();
-    if (!folderMade || (fd < 0 && errno == ENOENT)) {
-        folderMade = FileWrite::makeFolders(SharedPaths::appSupportDir(), 0700).ok;
-        fd = open();
-    }
-    if (fd < 0)
+    if (folderMade && RotatingLogFile::append(path, lines, sizeLimit) != ENOENT)
         return;
-    while (!lines.empty()) {
-        const ssize_t written = ::write(fd, lines.data(), lines.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        lines.remove_prefix(static_cast<std::size_t>(written));
-    }
-    ::close(fd);
+    folderMade = FileWrite::makeFolders(SharedPaths::appSupportDir(), 0700).ok;
+    RotatingLogFile::append(path, lines, sizeLimit);
 }
 
 } // namespace veltrip::VTLog
