@@ -4,6 +4,7 @@
 // looks for the effect where it lives: the stored setting, the log, the keyboard grabs, the tags on
 // disk, the Shelf's items.
 #include "AtSpiClient.h"
+#include "EventCeiling.h"
 #include "EventPump.h"
 #include "QtTestApp.h"
 #include "RecordingWorkspace.h"
@@ -41,8 +42,7 @@ using Strings = std::vector<std::string>;
 using Object = testing::AtSpiClient::Object;
 using State = testing::AtSpiClient::State;
 
-// A loaded machine is slow, but it gets there.
-constexpr int ceilingMs = 60000;
+constexpr int ceilingMs = testing::eventCeilingMilliseconds;
 
 // Another program on the display, holding Control+Alt and a letter as its own shortcut.
 class OtherClient {

@@ -1,5 +1,7 @@
 #include "AtSpiClient.h"
 
+#include "EventCeiling.h"
+
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
@@ -12,8 +14,7 @@ namespace veltrip::testing {
 
 namespace {
 
-// A loaded machine answers slowly, but it answers.
-constexpr int answerCeilingMs = 60000;
+constexpr int answerCeilingMs = eventCeilingMilliseconds;
 
 const QString registry = QStringLiteral("org.a11y.atspi.Registry");
 const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
