@@ -27,6 +27,7 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include <chrono>
 #include <fstream>
 #include <optional>
 
@@ -77,7 +78,9 @@ protected:
             return false;
         auto hotkeys = GlobalHotkeys::forApplication();
         auto reader = X11FinderSelectionReader::forApplication(*hotkeys);
-        for (int attempt = 0; attempt < 30; ++attempt) {
+        // An empty answer comes at once, so the reads are bounded by time, not by their number.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
             std::optional<FinderSelectionResult> result;
             reader->read([&](FinderSelectionResult answer) { result = std::move(answer); });
             pumpUntil([&] { return result.has_value(); });
