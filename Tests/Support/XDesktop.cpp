@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -141,11 +142,12 @@ XDesktop::~XDesktop() {
     stop(server_);
 }
 
-bool XDesktop::startSessionBus() {
+bool XDesktop::startSessionBus(FileManager fileManager) {
     // What the bus starts (GNOME Files) keeps its settings in memory, talks to no accessibility
     // bus, draws without OpenGL and skips its first-run media plugin scan: shader compiles and the
-    // scan each take half a minute on a busy machine.
-    ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    // scan each take half a minute on a busy machine. Nemo's settings live in a file of the home
+    // instead, so that another program's change reaches it, as the app's does on a user's desktop.
+    ::setenv("GSETTINGS_BACKEND", fileManager == FileManager::nemo ? "keyfile" : "memory", 1);
     ::setenv("NO_AT_BRIDGE", "1", 1);
     ::setenv("GTK_A11Y", "none", 1);
     ::setenv("GSK_RENDERER", "cairo", 1);
@@ -154,7 +156,17 @@ bool XDesktop::startSessionBus() {
     if (home == nullptr)
         return false;
     ::setenv("GST_REGISTRY", (std::string(home) + "/.cache/gstreamer-registry.bin").c_str(), 1);
-    bus_ = std::make_unique<SessionBusDaemon>(home, std::vector<std::string>{"/usr/share/dbus-1/services"});
+    // Several installed file managers offer org.freedesktop.FileManager1; a folder listed first wins.
+    const std::string services = std::string(home) + "/.local/share/veltrip-test-services";
+    ::mkdir((std::string(home) + "/.local").c_str(), 0700);
+    ::mkdir((std::string(home) + "/.local/share").c_str(), 0700);
+    ::mkdir(services.c_str(), 0700);
+    const char* command = fileManager == FileManager::nemo     ? "/usr/bin/nemo --no-default-window"
+                          : fileManager == FileManager::thunar ? "/usr/bin/thunar --daemon"
+                                                               : "/usr/bin/nautilus --gapplication-service";
+    writeServiceFile(services, "org.freedesktop.FileManager1", command);
+    bus_ = std::make_unique<SessionBusDaemon>(
+        home, std::vector<std::string>{services, "/usr/share/dbus-1/services"});
     if (bus_->address().empty())
         return false;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);

@@ -139,6 +139,8 @@ TEST_F(FullDiskAccessProbeTest, FirstListableFolderDecides) {
     ASSERT_EQ(::mkdir(path("Documents").c_str(), 0700), 0);
     EXPECT_EQ(FullDiskAccessProbe::status({path("none"), path("file"), path("Documents")}),
               FullDiskAccessStatus::granted);
+    EXPECT_EQ(FullDiskAccessProbe::firstRefused({path("none"), path("file"), path("Documents")}),
+              std::nullopt);
     EXPECT_TRUE(FullDiskAccessProbe::isPermissionDenied(EACCES));
     EXPECT_TRUE(FullDiskAccessProbe::isPermissionDenied(EPERM));
     EXPECT_FALSE(FullDiskAccessProbe::isPermissionDenied(ENOENT));
@@ -158,6 +160,8 @@ TEST_F(FullDiskAccessProbeTest, UnlistableFolderIsDenied) {
     ASSERT_EQ(::mkdir(path("Desktop").c_str(), 0700), 0);
     EXPECT_EQ(FullDiskAccessProbe::status({path("Documents"), path("Desktop")}),
               FullDiskAccessStatus::denied);
+    EXPECT_EQ(FullDiskAccessProbe::firstRefused({path("none"), path("Documents"), path("Desktop")}),
+              path("Documents"));
     ::chmod(path("Documents").c_str(), 0700);
 }
 

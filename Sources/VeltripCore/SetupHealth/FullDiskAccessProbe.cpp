@@ -10,13 +10,20 @@
 
 namespace veltrip::FullDiskAccessProbe {
 
-FullDiskAccessStatus status(const std::vector<std::string>& folders) {
+namespace {
+
+struct Decision {
+    FullDiskAccessStatus status = FullDiskAccessStatus::unknown;
+    std::string folder;
+};
+
+Decision decide(const std::vector<std::string>& folders) {
     for (const auto& folder : folders) {
         struct stat info {};
         if (::stat(folder.c_str(), &info) != 0) {
             // A confined app may be refused even a look at the folder.
             if (isPermissionDenied(errno))
-                return FullDiskAccessStatus::denied;
+                return {FullDiskAccessStatus::denied, folder};
             continue;
         }
         if (!S_ISDIR(info.st_mode))
@@ -25,7 +32,7 @@ FullDiskAccessStatus status(const std::vector<std::string>& folders) {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
             if (isPermissionDenied(errno))
-                return FullDiskAccessStatus::denied;
+                return {FullDiskAccessStatus::denied, folder};
             continue;
         }
         DIR* listing = ::fdopendir(fd);
@@ -38,11 +45,24 @@ FullDiskAccessStatus status(const std::vector<std::string>& folders) {
         const int readError = errno;
         ::closedir(listing);
         if (listed)
-            return FullDiskAccessStatus::granted;
+            return {FullDiskAccessStatus::granted, folder};
         if (isPermissionDenied(readError))
-            return FullDiskAccessStatus::denied;
+            return {FullDiskAccessStatus::denied, folder};
     }
-    return FullDiskAccessStatus::unknown;
+    return {};
+}
+
+} // namespace
+
+FullDiskAccessStatus status(const std::vector<std::string>& folders) {
+    return decide(folders).status;
+}
+
+std::optional<std::string> firstRefused(const std::vector<std::string>& folders) {
+    const Decision decision = decide(folders);
+    if (decision.status != FullDiskAccessStatus::denied)
+        return std::nullopt;
+    return decision.folder;
 }
 
 std::vector<std::string> userFolders() {
