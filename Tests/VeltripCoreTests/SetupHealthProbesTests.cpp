@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -163,6 +165,25 @@ TEST_F(FullDiskAccessProbeTest, UnlistableFolderIsDenied) {
     EXPECT_EQ(FullDiskAccessProbe::firstRefused({path("none"), path("Documents"), path("Desktop")}),
               path("Documents"));
     ::chmod(path("Documents").c_str(), 0700);
+}
+
+// A folder that opens but refuses its entries lists "." and ".." first; only its own entries tell.
+// The kernel's map_files folder of another process is one for a user without CAP_SYS_ADMIN.
+TEST_F(FullDiskAccessProbeTest, AFolderThatRefusesItsEntriesAfterDotAndDotDotIsDenied) {
+    const std::string refusing = "/proc/1/map_files";
+    DIR* probe = ::opendir(refusing.c_str());
+    if (probe == nullptr)
+        GTEST_SKIP() << refusing << " does not open here";
+    errno = 0;
+    while (::readdir(probe) != nullptr)
+        errno = 0;
+    const int endError = errno;
+    ::closedir(probe);
+    if (!FullDiskAccessProbe::isPermissionDenied(endError))
+        GTEST_SKIP() << refusing << " lists here";
+    ASSERT_EQ(::symlink(refusing.c_str(), path("Documents").c_str()), 0);
+    EXPECT_EQ(FullDiskAccessProbe::status({path("Documents")}), FullDiskAccessStatus::denied);
+    EXPECT_EQ(FullDiskAccessProbe::firstRefused({path("Documents")}), path("Documents"));
 }
 
 class FileManagerEntriesTest : public TempHome {

@@ -3,6 +3,7 @@
 #include "VeltripPlatform/XdgPaths.h"
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,8 +41,15 @@ Decision decide(const std::vector<std::string>& folders) {
             ::close(fd);
             continue;
         }
-        errno = 0;
-        const bool listed = ::readdir(listing) != nullptr || errno == 0;
+        // "." and ".." come from the listing's first block even where the folder's own entries are
+        // refused: only an entry of its own, or its end, shows it can be listed.
+        const dirent* entry = nullptr;
+        do {
+            errno = 0;
+            entry = ::readdir(listing);
+        } while (entry != nullptr &&
+                 (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0));
+        const bool listed = entry != nullptr || errno == 0;
         const int readError = errno;
         ::closedir(listing);
         if (listed)
