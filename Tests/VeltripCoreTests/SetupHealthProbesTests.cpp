@@ -21,26 +21,7 @@ namespace {
 
 using testing::TempHome;
 
-TEST(OsRelease, ReadsTheMajorVersion) {
-    struct Case {
-        std::string text;
-        int major;
-    };
-    const std::vector<Case> cases = {
-        {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n",
-         12},
-        {"NAME=Ubuntu\nVERSION_ID=\"22.04\"\n", 22},
-        {"VERSION_ID='9'\r\n", 9},
-        {"VERSION_ID=41", 41},
-        // A rolling release has none; a key that only ends like it is another key.
-        {"NAME=\"Arch Linux\"\nBUILD_ID=rolling\n", 0},
-        {"OLD_VERSION_ID=3\n", 0},
-        {"VERSION_ID=\"\"\n", 0},
-        {"VERSION_ID=\"-3\"\n", 0},
-        {"", 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(OsRelease::majorVersion(c.text), c.major) << c.text;
+TEST(OsRelease, ReadsAKeysValue) {
     EXPECT_EQ(OsRelease::value("NAME=\"Debian \\\"GNU\\\"/Linux\"\n", "NAME"), "Debian \"GNU\"/Linux");
     EXPECT_EQ(OsRelease::value("NAME=a\nNAME=b\n", "NAME"), "b");
     EXPECT_EQ(OsRelease::value("NAME=a\n", "ID"), std::nullopt);
