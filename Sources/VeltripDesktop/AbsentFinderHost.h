@@ -28,6 +28,7 @@ public:
     std::optional<bool> isFullScreen(WindowID) override { return std::nullopt; }
     std::optional<Rect> frame(WindowID) override { return std::nullopt; }
     std::optional<std::string> title(WindowID) override { return std::nullopt; }
+    std::optional<std::string> document(WindowID) override { return std::nullopt; }
     std::optional<std::string> subrole(WindowID) override { return std::nullopt; }
     std::optional<std::vector<WindowListEntry>> windowList() override { return std::nullopt; }
     std::vector<Screen> screens() override { return DesktopScreens::current(); }

@@ -4,12 +4,14 @@
 #include "VeltripCore/Foundation/LogFormat.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripPlatform/DesktopApplications.h"
+#include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/ProcessStarter.h"
+#include "VeltripPlatform/XdgPaths.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
-#include <QProcess>
 #include <QUrl>
 
 #include <set>
@@ -24,11 +26,10 @@ constexpr auto fileManagerInterface = "org.freedesktop.FileManager1";
 // Long enough for a file manager that the bus has to start first.
 constexpr int showItemsTimeoutMs = 10000;
 
+// Detached, its output nowhere: a child of the app would write into the app's own error stream.
 bool startDetached(const std::string& program, const std::vector<std::string>& arguments) {
-    QStringList list;
-    for (const auto& argument : arguments)
-        list << QString::fromStdString(argument);
-    return QProcess::startDetached(QString::fromStdString(program), list);
+    const auto found = ProcessStarter::findOnPath(program);
+    return found && ProcessStarter::start(*found, arguments, XdgPaths::home()).started();
 }
 
 void openEnclosingFolders(const std::vector<std::string>& paths, const DesktopWorkspace::Launcher& launch) {
@@ -79,6 +80,32 @@ void DesktopWorkspace::activateFileViewerSelecting(const std::vector<std::string
 }
 
 void DesktopWorkspace::open(const std::string& path) {
+    // A folder goes to the file manager the Shelf follows, which is not always the desktop's default
+    // handler of folders.
+    if (!FileSystem::isDirectory(path) || !bus_.isConnected()) {
+        openWithDefaultHandler(path);
+        return;
+    }
+    auto call = QDBusMessage::createMethodCall(fileManagerService, fileManagerPath, fileManagerInterface,
+                                               QStringLiteral("ShowFolders"));
+    call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded)}
+         << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, showItemsTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [path, launch = launch_](QDBusPendingCallWatcher* finished) {
+                         const QDBusPendingReply<> reply = *finished;
+                         if (reply.isError()) {
+                             VTLog::write("open: file manager did not show the folder (" +
+                                          reply.error().message().toStdString() + "), opening " + path +
+                                          " with xdg-open");
+                             if (!launch("xdg-open", {path}))
+                                 VTLog::write("open: xdg-open could not be started for " + path);
+                         }
+                         finished->deleteLater();
+                     });
+}
+
+void DesktopWorkspace::openWithDefaultHandler(const std::string& path) {
     if (!launch_("xdg-open", {path}))
         VTLog::write("open: xdg-open could not be started for " + path);
 }

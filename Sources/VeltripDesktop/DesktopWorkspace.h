@@ -13,8 +13,8 @@ namespace veltrip {
 
 // Reveals items through the file manager's org.freedesktop.FileManager1 ShowItems on the session
 // bus. When nothing answers there, it opens each item's folder with xdg-open instead, so the user
-// still lands next to the item, only without the selection. Opening goes through xdg-open; links go
-// through Qt's desktop services.
+// still lands next to the item, only without the selection. A folder opens through FileManager1
+// ShowFolders the same way, other items through xdg-open; links go through Qt's desktop services.
 class DesktopWorkspace final : public Workspace {
 public:
     // Starts a program detached, from an argument list (never a shell); false when it did not start.
@@ -31,6 +31,8 @@ public:
     bool openURL(const std::string& url) override;
 
 private:
+    void openWithDefaultHandler(const std::string& path);
+
     QDBusConnection bus_;
     Launcher launch_;
 };

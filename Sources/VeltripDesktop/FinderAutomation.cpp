@@ -1,5 +1,8 @@
 #include "VeltripDesktop/FinderAutomation.h"
 
+#include "VeltripDesktop/FileManagerKind.h"
+#include "VeltripDesktop/FileManagerTitleSetting.h"
+
 #include <QDBusMessage>
 
 namespace veltrip {
@@ -34,6 +37,24 @@ AutomationPermissionStatus DBusFinderAutomation::status(bool) {
         return AutomationPermissionStatus::unknown;
     if (!ownerReply.arguments().front().toBool())
         return AutomationPermissionStatus::targetUnavailable;
+
+    // Nemo and Thunar tell a window's folder only in its title, and only with their full-path
+    // preference on: off, the app cannot read their folders, as if it had been refused.
+    QDBusMessage askPid =
+        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", "GetConnectionUnixProcessID");
+    askPid << QString(fileManagerService);
+    const QDBusMessage pidReply = connection.call(askPid, QDBus::Block, milliseconds);
+    if (pidReply.type() == QDBusMessage::ReplyMessage && !pidReply.arguments().isEmpty()) {
+        const FileManagerKind kind =
+            fileManagerKindOfProcess(static_cast<int>(pidReply.arguments().front().toUInt()));
+        if (FileManagerTitleSetting::exists(kind)) {
+            const auto on = FileManagerTitleSetting::isOn(kind, connection);
+            if (!on)
+                return AutomationPermissionStatus::unknown;
+            return *on ? AutomationPermissionStatus::granted : AutomationPermissionStatus::denied;
+        }
+    }
 
     QDBusMessage get = QDBusMessage::createMethodCall(fileManagerService, fileManagerPath,
                                                       "org.freedesktop.DBus.Properties", "Get");

@@ -22,9 +22,11 @@ public:
 };
 
 // Asks the file manager over D-Bus without ever starting one: a name without an owner is
-// `targetUnavailable`; a read of its "OpenWindowsWithLocations" property that is answered is
-// `granted`, one refused with org.freedesktop.DBus.Error.AccessDenied `denied`; anything else,
-// a timeout included, `unknown`. Safe on any thread.
+// `targetUnavailable`. Nemo and Thunar, whose folders only their window titles tell, are `granted`
+// with their full-path preference on and `denied` with it off. Of any other file manager, a read of
+// its "OpenWindowsWithLocations" property that is answered is `granted`, one refused with
+// org.freedesktop.DBus.Error.AccessDenied `denied`; anything else, a timeout included, `unknown`.
+// Safe on any thread.
 class DBusFinderAutomation final : public FinderAutomation {
 public:
     static constexpr std::chrono::milliseconds timeout{1000};

@@ -91,6 +91,9 @@ public:
     // What the user sees as the window: decorations included, client-side shadows left out.
     virtual std::optional<Rect> frame(WindowID window) = 0;
     virtual std::optional<std::string> title(WindowID window) = 0;
+    // The folder the window shows as a file URI, where the window itself tells it (a file manager
+    // that names the full path in its title); none otherwise.
+    virtual std::optional<std::string> document(WindowID window) = 0;
     // The window's type, for log lines.
     virtual std::optional<std::string> subrole(WindowID window) = 0;
 

@@ -1,14 +1,18 @@
 #include "VeltripDesktop/X11FinderHost.h"
 
 #include "VeltripDesktop/DesktopScreens.h"
+#include "VeltripDesktop/FileManagerTitleSetting.h"
 #include "VeltripDesktop/FileManagerWindowLocations.h"
+#include "VeltripDesktop/FileManagerWindowTitle.h"
 
 #include "VeltripCore/Channel/SharedPaths.h"
+#include "VeltripPlatform/XdgPaths.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QSocketNotifier>
+#include <QUrl>
 
 #include <xcb/xcb.h>
 
@@ -16,6 +20,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <libintl.h>
 #include <unistd.h>
 
 namespace veltrip {
@@ -60,6 +65,60 @@ std::optional<std::string> classNameOf(const std::optional<std::string>& wmClass
     if (name.empty())
         return std::nullopt;
     return name;
+}
+
+std::string fileURI(const std::string& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+}
+
+// The title of the topmost window of `process` that is not put away, read on a connection of its own
+// (the host's belongs to the main thread).
+std::optional<std::string> topWindowTitle(const std::string& displayName, int process) {
+    if (displayName.empty() && std::getenv("DISPLAY") == nullptr)
+        return std::nullopt;
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> xcb(
+        xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), nullptr), &xcb_disconnect);
+    if (xcb_connection_has_error(xcb.get()))
+        return std::nullopt;
+    const auto atom = [&](const char* name) {
+        auto reply = wrap(xcb_intern_atom_reply(
+            xcb.get(), xcb_intern_atom(xcb.get(), 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const auto property = [&](xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+        return wrap(xcb_get_property_reply(
+            xcb.get(), xcb_get_property(xcb.get(), 0, window, name, type, 0, 4096), nullptr));
+    };
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb.get())).data->root;
+    const xcb_atom_t pidAtom = atom("_NET_WM_PID"), stateAtom = atom("_NET_WM_STATE"),
+                     hiddenAtom = atom("_NET_WM_STATE_HIDDEN"), nameAtom = atom("_NET_WM_NAME"),
+                     utf8 = atom("UTF8_STRING");
+    auto stack = property(root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    if (!stack || stack->format != 32)
+        return std::nullopt;
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(stack.get()));
+    // The list runs bottom to top.
+    for (int i = xcb_get_property_value_length(stack.get()) / 4 - 1; i >= 0; --i) {
+        auto pid = property(windows[i], pidAtom, XCB_ATOM_CARDINAL);
+        if (!pid || xcb_get_property_value_length(pid.get()) != 4 ||
+            *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get())) !=
+                static_cast<std::uint32_t>(process))
+            continue;
+        auto state = property(windows[i], stateAtom, XCB_ATOM_ATOM);
+        if (state && state->format == 32) {
+            const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(state.get()));
+            const int count = xcb_get_property_value_length(state.get()) / 4;
+            if (std::find(states, states + count, hiddenAtom) != states + count)
+                continue;
+        }
+        auto title = property(windows[i], nameAtom, utf8);
+        if (!title || title->format != 8)
+            return std::nullopt;
+        return std::string(static_cast<const char*>(xcb_get_property_value(title.get())),
+                           static_cast<std::size_t>(xcb_get_property_value_length(title.get())));
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -172,14 +231,19 @@ void X11FinderHost::refreshFinderProcess() {
     QDBusConnection bus =
         busConnectionName_.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(busConnectionName_);
     finderProcess_.reset();
+    finderProcessForReads_ = 0;
+    finderKind_ = FileManagerKind::other;
     if (!bus.isConnected())
         return;
     QDBusMessage ask = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                       "org.freedesktop.DBus", "GetConnectionUnixProcessID");
     ask << QString(fileManagerService);
     const QDBusMessage reply = bus.call(ask, QDBus::Block, static_cast<int>(busTimeout.count()));
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-        finderProcess_ = static_cast<int>(reply.arguments().front().toUInt());
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return;
+    finderProcess_ = static_cast<int>(reply.arguments().front().toUInt());
+    finderProcessForReads_ = *finderProcess_;
+    finderKind_ = fileManagerKindOfProcess(*finderProcess_);
 }
 
 // Events that replies brought in are queued inside xcb, where the socket notifier never sees
@@ -426,6 +490,16 @@ std::optional<std::string> X11FinderHost::title(WindowID window) {
     return name;
 }
 
+std::optional<std::string> X11FinderHost::document(WindowID window) {
+    const auto name = title(window);
+    if (!name)
+        return std::nullopt;
+    const auto folder = FileManagerWindowTitle::folder(finderKind_, *name);
+    if (!folder)
+        return std::nullopt;
+    return fileURI(*folder);
+}
+
 std::optional<std::string> X11FinderHost::subrole(WindowID window) {
     const auto types = atomsOf(window, "_NET_WM_WINDOW_TYPE");
     std::optional<std::string> result;
@@ -514,6 +588,20 @@ std::vector<FinderHost::Screen> X11FinderHost::screens() {
 std::optional<std::string> X11FinderHost::frontWindowFolderURL(std::chrono::milliseconds timeout) {
     QDBusConnection bus =
         busConnectionName_.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(busConnectionName_);
+    const FileManagerKind kind = finderKind_;
+    if (FileManagerTitleSetting::exists(kind)) {
+        const auto name = topWindowTitle(connection_->displayName, finderProcessForReads_);
+        if (!name)
+            return std::nullopt;
+        if (const auto folder = FileManagerWindowTitle::folder(kind, *name))
+            return fileURI(*folder);
+        // Nemo names the home folder "Home" (in the user's language) even with full paths on; with
+        // them off, a folder of that name would be mistaken for it.
+        if (kind == FileManagerKind::nemo && *name == ::dgettext("nemo", "Home") &&
+            FileManagerTitleSetting::isOn(kind, bus) == true)
+            return fileURI(XdgPaths::home());
+        return std::nullopt;
+    }
     const auto openWindows = FileManagerWindowLocations::read(bus, timeout);
     if (!openWindows)
         return std::nullopt;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "VeltripDesktop/FileManagerKind.h"
 #include "VeltripDesktop/FinderHost.h"
 
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -15,7 +17,8 @@ class QSocketNotifier;
 
 namespace veltrip {
 
-// The file manager on an X11 desktop: its process from the session bus, its windows from the
+// The file manager on an X11 desktop: its process from the session bus, its kind from that
+// process's program, its windows from the
 // EWMH window lists of the display (_NET_CLIENT_LIST_STACKING, _NET_ACTIVE_WINDOW, _NET_WM_PID,
 // _NET_WM_STATE, WM_CLASS), its frames from the window geometry with the window manager's
 // decorations (_NET_FRAME_EXTENTS) and without the client's own shadows (_GTK_FRAME_EXTENTS), and
@@ -46,6 +49,7 @@ public:
     std::optional<bool> isFullScreen(WindowID window) override;
     std::optional<Rect> frame(WindowID window) override;
     std::optional<std::string> title(WindowID window) override;
+    std::optional<std::string> document(WindowID window) override;
     std::optional<std::string> subrole(WindowID window) override;
 
     std::optional<std::vector<WindowListEntry>> windowList() override;
@@ -97,6 +101,9 @@ private:
     QString busConnectionName_;
     int selfProcessIdentifier_;
     std::optional<int> finderProcess_;
+    // Also read by the folder reads off the main thread.
+    std::atomic<int> finderProcessForReads_{0};
+    std::atomic<FileManagerKind> finderKind_{FileManagerKind::other};
     QDBusServiceWatcher* finderWatcher_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
     std::deque<std::unique_ptr<std::uint8_t, void (*)(void*)>> queued_;

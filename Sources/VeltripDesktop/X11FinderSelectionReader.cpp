@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -17,6 +18,7 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -38,11 +40,9 @@ constexpr xcb_keysym_t controlLKeysym = 0xffe3, cKeysym = 0x63, numLockKeysym = 
 
 // How long the file manager's window may take to become active when asked to.
 constexpr int activationTimeoutMilliseconds = 1000;
-// A file manager with a selection takes the clipboard at once; one without leaves it alone. The
-// bound is generous for a busy machine, where a starved file manager has been seen to take more than
-// a second, and is only ever waited out in full when nothing is selected.
-constexpr int ownerTimeoutMilliseconds = 2000;
 constexpr int pollMilliseconds = 10;
+// After the pong: the owner change travels to the app on its own; on a busy machine it can trail.
+constexpr int pongGraceMilliseconds = 150;
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     auto* reply = xcb_intern_atom_reply(
@@ -126,6 +126,130 @@ void restoreClipboard(const std::vector<std::pair<QString, QByteArray>>& content
     clipboard->setMimeData(data);
 }
 
+FinderSelectionResult readCopiedFiles() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr)
+        return FinderSelectionResult::selection({});
+    const QStringList formats = data->formats();
+    const bool uriList = formats.contains(uriListFormat);
+    if (!uriList && !formats.contains(gnomeCopiedFilesFormat))
+        return FinderSelectionResult::selection({});
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const QByteArray bytes = data->data(uriList ? uriListFormat : gnomeCopiedFilesFormat);
+    // The read gives up after the timeout with nothing; an owner that refuses answers at once.
+    if (bytes.isEmpty() && elapsed.elapsed() >= (FinderSelectionReader::timeoutSeconds * 1000) * 9 / 10)
+        return FinderSelectionResult::error(FinderSelectionReader::timeoutError,
+                                            "The file manager did not hand over its selection in time.");
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return FinderSelectionResult::selection(uriList ? ClipboardFileList::fromURIList(text)
+                                                    : ClipboardFileList::fromGnomeCopiedFiles(text));
+}
+
+// Waits for the file manager to answer a copy keystroke. A file manager with a selection takes the
+// clipboard while it handles the keystroke; one without leaves it alone. To tell the second from a
+// file manager that is only slow, the window is pinged (_NET_WM_PING) right behind the keystroke: a
+// toolkit handles its events in order, so once the pong is back the keystroke has been handled, and
+// a clipboard still unclaimed a moment later means nothing is selected. Without a pong the full
+// bound decides. A copy that comes after the answer still gets the clipboard put back.
+class CopyWatch final : public QObject {
+public:
+    CopyWatch(QObject* parent, const Display& display, xcb_window_t window, std::chrono::milliseconds bound,
+              std::vector<std::pair<QString, QByteArray>> saved,
+              std::function<void(FinderSelectionResult)> done)
+        : QObject(parent), saved_(std::move(saved)), done_(std::move(done)) {
+        connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard)
+                // Out of the window system's event delivery, which told of the new owner.
+                QTimer::singleShot(0, this, [this] { clipboardTaken(); });
+        });
+        bound_.setSingleShot(true);
+        connect(&bound_, &QTimer::timeout, this, [this] {
+            answer(FinderSelectionResult::selection({}));
+            deleteLater();
+        });
+        bound_.start(bound);
+        grace_.setSingleShot(true);
+        connect(&grace_, &QTimer::timeout, this, [this] { answer(FinderSelectionResult::selection({})); });
+        ping(display, window);
+    }
+    ~CopyWatch() override {
+        if (ping_ != nullptr)
+            xcb_disconnect(ping_);
+    }
+
+private:
+    void ping(const Display& display, xcb_window_t window) {
+        const xcb_atom_t protocols = atom(display.connection, "WM_PROTOCOLS");
+        const xcb_atom_t pingAtom = atom(display.connection, "_NET_WM_PING");
+        const auto supported = cardinals(display.connection, window, protocols, XCB_ATOM_ATOM);
+        if (std::find(supported.begin(), supported.end(), pingAtom) == supported.end())
+            return;
+        // The server has handed the keystroke to the file manager before the ping leaves.
+        std::free(
+            xcb_get_input_focus_reply(display.connection, xcb_get_input_focus(display.connection), nullptr));
+        ping_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(ping_))
+            return;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(ping_)).data->root;
+        // The pong goes to the root window for whoever listens to its children.
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(ping_, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols;
+        message.data.data32[0] = pingAtom;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        message.data.data32[2] = window;
+        xcb_send_event(ping_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(ping_);
+        auto* notifier = new QSocketNotifier(xcb_get_file_descriptor(ping_), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier, protocols, pingAtom, window] {
+            while (auto* event = xcb_poll_for_event(ping_)) {
+                const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                const bool pong = (event->response_type & 0x7F) == XCB_CLIENT_MESSAGE &&
+                                  message->type == protocols && message->data.data32[0] == pingAtom &&
+                                  message->data.data32[2] == window;
+                std::free(event);
+                if (pong) {
+                    notifier->setEnabled(false);
+                    if (!answered_)
+                        grace_.start(pongGraceMilliseconds);
+                    return;
+                }
+            }
+        });
+    }
+
+    void clipboardTaken() {
+        if (restored_)
+            return;
+        restored_ = true;
+        if (!answered_)
+            answer(readCopiedFiles());
+        restoreClipboard(saved_);
+        deleteLater();
+    }
+
+    void answer(FinderSelectionResult result) {
+        if (answered_)
+            return;
+        answered_ = true;
+        grace_.stop();
+        done_(std::move(result));
+    }
+
+    std::vector<std::pair<QString, QByteArray>> saved_;
+    std::function<void(FinderSelectionResult)> done_;
+    QTimer bound_;
+    QTimer grace_;
+    xcb_connection_t* ping_ = nullptr;
+    bool answered_ = false;
+    bool restored_ = false;
+};
+
 class UnavailableReader final : public FinderSelectionReader {
 public:
     void read(std::function<void(FinderSelectionResult)> completion) override {
@@ -141,9 +265,10 @@ private:
 
 class Reader final : public FinderSelectionReader {
 public:
-    Reader(Display display, GlobalHotkeys& hotkeys, X11FinderSelectionReader::FrontWindow frontWindow)
+    Reader(Display display, GlobalHotkeys& hotkeys, X11FinderSelectionReader::FrontWindow frontWindow,
+           std::chrono::milliseconds ownerTimeout)
         : display_(display), hotkeys_(hotkeys), frontWindow_(std::move(frontWindow)),
-          keySymbols_(xcb_key_symbols_alloc(display.connection)) {}
+          ownerTimeout_(ownerTimeout), keySymbols_(xcb_key_symbols_alloc(display.connection)) {}
     ~Reader() override { xcb_key_symbols_free(keySymbols_); }
 
     void read(std::function<void(FinderSelectionResult)> completion) override {
@@ -174,7 +299,7 @@ private:
             return;
         }
         if (activeWindow(display_) == *window) {
-            copySelection(std::move(completion));
+            copySelection(*window, std::move(completion));
             return;
         }
         requestActivation(display_, *window);
@@ -192,64 +317,18 @@ private:
                 timer->deleteLater();
                 delete elapsed;
                 if (active)
-                    copySelection(std::move(completion));
+                    copySelection(target, std::move(completion));
                 else
                     completion(FinderSelectionResult::selection({}));
             });
         timer->start();
     }
 
-    void copySelection(Completion completion) {
+    void copySelection(xcb_window_t window, Completion completion) {
         auto saved = clipboardContents();
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        auto* wait = new QTimer(&context_);
-        wait->setSingleShot(true);
-        auto finish = std::make_shared<Completion>(std::move(completion));
-        auto changed = std::make_shared<QMetaObject::Connection>();
-        *changed = QObject::connect(clipboard, &QClipboard::changed, wait,
-                                    [this, wait, finish, changed, saved](QClipboard::Mode mode) {
-                                        if (mode != QClipboard::Clipboard)
-                                            return;
-                                        QObject::disconnect(*changed);
-                                        wait->stop();
-                                        wait->deleteLater();
-                                        // Out of the window system's event delivery, which told of
-                                        // the new owner.
-                                        QTimer::singleShot(0, &context_, [finish, saved] {
-                                            const auto result = readCopiedFiles();
-                                            restoreClipboard(saved);
-                                            (*finish)(result);
-                                        });
-                                    });
-        QObject::connect(wait, &QTimer::timeout, wait, [wait, finish, changed] {
-            // Nothing was copied, so nothing was selected, and the clipboard is as it was.
-            QObject::disconnect(*changed);
-            wait->deleteLater();
-            (*finish)(FinderSelectionResult::selection({}));
-        });
         releaseHeldModifiers();
         sendCopyKeystroke();
-        wait->start(ownerTimeoutMilliseconds);
-    }
-
-    static FinderSelectionResult readCopiedFiles() {
-        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        if (data == nullptr)
-            return FinderSelectionResult::selection({});
-        const QStringList formats = data->formats();
-        const bool uriList = formats.contains(uriListFormat);
-        if (!uriList && !formats.contains(gnomeCopiedFilesFormat))
-            return FinderSelectionResult::selection({});
-        QElapsedTimer elapsed;
-        elapsed.start();
-        const QByteArray bytes = data->data(uriList ? uriListFormat : gnomeCopiedFilesFormat);
-        // The read gives up after the timeout with nothing; an owner that refuses answers at once.
-        if (bytes.isEmpty() && elapsed.elapsed() >= (timeoutSeconds * 1000) * 9 / 10)
-            return FinderSelectionResult::error(timeoutError,
-                                                "The file manager did not hand over its selection in time.");
-        const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        return FinderSelectionResult::selection(uriList ? ClipboardFileList::fromURIList(text)
-                                                        : ClipboardFileList::fromGnomeCopiedFiles(text));
+        new CopyWatch(&context_, display_, window, ownerTimeout_, std::move(saved), std::move(completion));
     }
 
     xcb_keycode_t keycode(xcb_keysym_t keysym) {
@@ -301,6 +380,7 @@ private:
     Display display_;
     GlobalHotkeys& hotkeys_;
     X11FinderSelectionReader::FrontWindow frontWindow_;
+    std::chrono::milliseconds ownerTimeout_;
     xcb_key_symbols_t* keySymbols_;
     // Timers and queued steps end with the reader.
     QObject context_;
@@ -337,11 +417,12 @@ std::optional<std::uint32_t> fileManagerFrontWindow() {
     return std::nullopt;
 }
 
-std::unique_ptr<FinderSelectionReader> forApplication(GlobalHotkeys& hotkeys, FrontWindow frontWindow) {
+std::unique_ptr<FinderSelectionReader> forApplication(GlobalHotkeys& hotkeys, FrontWindow frontWindow,
+                                                      std::chrono::milliseconds ownerTimeout) {
     const auto display = applicationDisplay();
     if (!display)
         return std::make_unique<UnavailableReader>();
-    return std::make_unique<Reader>(*display, hotkeys, std::move(frontWindow));
+    return std::make_unique<Reader>(*display, hotkeys, std::move(frontWindow), ownerTimeout);
 }
 
 } // namespace X11FinderSelectionReader

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -28,7 +29,7 @@ void send(int fd, Message::Kind kind, int value) {
 
 // Only async-signal-safe calls between fork and exec: the app has other threads.
 [[noreturn]] void runGrandchild(int fd, const char* program, char* const* argv, char* const* envp,
-                                const char* folder, bool quietStreams) {
+                                const char* folder) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -37,15 +38,13 @@ void send(int fd, Message::Kind kind, int value) {
         send(fd, Message::chdirFailed, errno);
         _exit(127);
     }
-    if (quietStreams) {
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            if (null > 2)
-                ::close(null);
-        }
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (null > 2)
+            ::close(null);
     }
     ::execve(program, argv, envp);
     send(fd, Message::execFailed, errno);
@@ -101,8 +100,7 @@ Result start(const std::string& program, const std::vector<std::string>& argumen
             _exit(1);
         }
         if (grandchild == 0)
-            runGrandchild(fds[1], program.c_str(), argv.data(), envp.data(), workingDirectory.c_str(),
-                          background);
+            runGrandchild(fds[1], program.c_str(), argv.data(), envp.data(), workingDirectory.c_str());
         send(fds[1], Message::pid, grandchild);
         _exit(0);
     }
@@ -148,6 +146,24 @@ Result start(const std::string& program, const std::vector<std::string>& argumen
 bool isExecutableFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::string> findOnPath(const std::string& name) {
+    const char* searchPath = std::getenv("PATH");
+    std::string_view folders = searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const auto colon = folders.find(':');
+        const auto folder = folders.substr(0, colon);
+        // Only absolute folders: a relative one would resolve against whatever folder the app is in.
+        if (folder.starts_with('/')) {
+            const std::string candidate = std::string(folder) + "/" + name;
+            if (isExecutableFile(candidate))
+                return candidate;
+        }
+        if (colon == std::string_view::npos)
+            return std::nullopt;
+        folders.remove_prefix(colon + 1);
+    }
 }
 
 } // namespace veltrip::ProcessStarter

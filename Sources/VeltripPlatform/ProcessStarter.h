@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -18,8 +19,8 @@ struct Result {
 
 // How a started program meets the desktop. One the user asked for comes to the front. One started
 // behind the user's back (the menu program starting the agent) gets no startup-notification or
-// activation token, so the desktop gives it no focus, and reads and writes /dev/null, so it holds no
-// pipe of ours open after we are gone.
+// activation token, so the desktop gives it no focus. Either reads and writes /dev/null: it holds no
+// pipe of ours open after we are gone, and its chatter never lands in the app's own output.
 enum class Presence { foreground, background };
 
 // Runs `program` (an absolute path) with `arguments` in `workingDirectory`. Reports failure to
@@ -29,5 +30,7 @@ Result start(const std::string& program, const std::vector<std::string>& argumen
 
 // A regular file this user may execute.
 bool isExecutableFile(const std::string& path);
+// The first executable file of that name in PATH's absolute folders.
+std::optional<std::string> findOnPath(const std::string& name);
 
 } // namespace veltrip::ProcessStarter

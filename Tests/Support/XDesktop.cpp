@@ -188,11 +188,12 @@ XDesktop::~XDesktop() {
     stop(server_);
 }
 
-bool XDesktop::startSessionBus() {
+bool XDesktop::startSessionBus(FileManager fileManager) {
     // What the bus starts (GNOME Files) keeps its settings in memory, talks to no accessibility
     // bus, draws without OpenGL and skips its first-run media plugin scan: shader compiles and the
-    // scan each take half a minute on a busy machine.
-    ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    // scan each take half a minute on a busy machine. Nemo's settings live in a file of the home
+    // instead, so that another program's change reaches it, as the app's does on a user's desktop.
+    ::setenv("GSETTINGS_BACKEND", fileManager == FileManager::nemo ? "keyfile" : "memory", 1);
     ::setenv("NO_AT_BRIDGE", "1", 1);
     ::setenv("GTK_A11Y", "none", 1);
     ::setenv("GSK_RENDERER", "cairo", 1);
@@ -201,19 +202,23 @@ bool XDesktop::startSessionBus() {
     if (home == nullptr)
         return false;
     ::setenv("GST_REGISTRY", (std::string(home) + "/.cache/gstreamer-registry.bin").c_str(), 1);
-    // Only GNOME Files and the file system services it uses. A desktop machine offers more under the
-    // same names (Nemo and Thunar each claim FileManager1, and the bus would start any one of them)
-    // and more that GNOME Files would start (its search indexer), which on a busy machine delay its
-    // window by minutes.
+    // Only the file manager the test asked for and the services it uses. A desktop machine offers
+    // more under the same names (GNOME Files, Nemo and Thunar each claim FileManager1, and the bus
+    // would start any one of them) and more that a file manager would start (GNOME Files' search
+    // indexer), which on a busy machine delay its window by minutes.
     const std::string services = std::string(home) + "/.test-desktop-services";
     std::error_code error;
     std::filesystem::create_directories(services, error);
-    for (const char* name : {"org.freedesktop.FileManager1", "org.gnome.Nautilus", "org.gtk.vfs.Daemon",
-                             "org.gtk.vfs.Metadata"}) {
+    for (const char* name : {"org.gnome.Nautilus", "org.gtk.vfs.Daemon", "org.gtk.vfs.Metadata",
+                             "ca.desrt.dconf", "org.xfce.Xfconf"}) {
         const std::string file = std::string(name) + ".service";
         std::filesystem::copy_file("/usr/share/dbus-1/services/" + file, services + "/" + file,
                                    std::filesystem::copy_options::overwrite_existing, error);
     }
+    const char* command = fileManager == FileManager::nemo     ? "/usr/bin/nemo --no-default-window"
+                          : fileManager == FileManager::thunar ? "/usr/bin/thunar --daemon"
+                                                               : "/usr/bin/nautilus --gapplication-service";
+    writeServiceFile(services, "org.freedesktop.FileManager1", command);
     bus_ = std::make_unique<SessionBusDaemon>(home, std::vector<std::string>{services});
     if (bus_->address().empty())
         return false;

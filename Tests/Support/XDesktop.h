@@ -35,10 +35,13 @@ public:
     // The Xvfb process, for a test that makes the display stop answering.
     pid_t serverProcess() const { return server_; }
 
-    // A dbus-daemon of its own over the system's service folder, which starts services (GNOME Files)
-    // on demand; DBUS_SESSION_BUS_ADDRESS points at it. Call it once the temporary home is in place:
-    // the bus keeps its socket there.
-    bool startSessionBus();
+    // The program the bus starts for org.freedesktop.FileManager1.
+    enum class FileManager { gnomeFiles, nemo, thunar };
+
+    // A dbus-daemon of its own over the system's service folder, which starts services (the file
+    // manager) on demand; DBUS_SESSION_BUS_ADDRESS points at it. Call it once the temporary home is
+    // in place: the bus keeps its socket there.
+    bool startSessionBus(FileManager fileManager = FileManager::gnomeFiles);
     // A program on this display and bus in a process group of its own, ended with the desktop.
     pid_t run(const std::vector<std::string>& arguments);
     // Ends a program started by run() before the desktop ends, and waits for it.

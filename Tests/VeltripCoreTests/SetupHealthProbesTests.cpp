@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -19,26 +21,7 @@ namespace {
 
 using testing::TempHome;
 
-TEST(OsRelease, ReadsTheMajorVersion) {
-    struct Case {
-        std::string text;
-        int major;
-    };
-    const std::vector<Case> cases = {
-        {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n",
-         12},
-        {"NAME=Ubuntu\nVERSION_ID=\"22.04\"\n", 22},
-        {"VERSION_ID='9'\r\n", 9},
-        {"VERSION_ID=41", 41},
-        // A rolling release has none; a key that only ends like it is another key.
-        {"NAME=\"Arch Linux\"\nBUILD_ID=rolling\n", 0},
-        {"OLD_VERSION_ID=3\n", 0},
-        {"VERSION_ID=\"\"\n", 0},
-        {"VERSION_ID=\"-3\"\n", 0},
-        {"", 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(OsRelease::majorVersion(c.text), c.major) << c.text;
+TEST(OsRelease, ReadsAKeysValue) {
     EXPECT_EQ(OsRelease::value("NAME=\"Debian \\\"GNU\\\"/Linux\"\n", "NAME"), "Debian \"GNU\"/Linux");
     EXPECT_EQ(OsRelease::value("NAME=a\nNAME=b\n", "NAME"), "b");
     EXPECT_EQ(OsRelease::value("NAME=a\n", "ID"), std::nullopt);
@@ -139,6 +122,8 @@ TEST_F(FullDiskAccessProbeTest, FirstListableFolderDecides) {
     ASSERT_EQ(::mkdir(path("Documents").c_str(), 0700), 0);
     EXPECT_EQ(FullDiskAccessProbe::status({path("none"), path("file"), path("Documents")}),
               FullDiskAccessStatus::granted);
+    EXPECT_EQ(FullDiskAccessProbe::firstRefused({path("none"), path("file"), path("Documents")}),
+              std::nullopt);
     EXPECT_TRUE(FullDiskAccessProbe::isPermissionDenied(EACCES));
     EXPECT_TRUE(FullDiskAccessProbe::isPermissionDenied(EPERM));
     EXPECT_FALSE(FullDiskAccessProbe::isPermissionDenied(ENOENT));
@@ -158,7 +143,28 @@ TEST_F(FullDiskAccessProbeTest, UnlistableFolderIsDenied) {
     ASSERT_EQ(::mkdir(path("Desktop").c_str(), 0700), 0);
     EXPECT_EQ(FullDiskAccessProbe::status({path("Documents"), path("Desktop")}),
               FullDiskAccessStatus::denied);
+    EXPECT_EQ(FullDiskAccessProbe::firstRefused({path("none"), path("Documents"), path("Desktop")}),
+              path("Documents"));
     ::chmod(path("Documents").c_str(), 0700);
+}
+
+// A folder that opens but refuses its entries lists "." and ".." first; only its own entries tell.
+// The kernel's map_files folder of another process is one for a user without CAP_SYS_ADMIN.
+TEST_F(FullDiskAccessProbeTest, AFolderThatRefusesItsEntriesAfterDotAndDotDotIsDenied) {
+    const std::string refusing = "/proc/1/map_files";
+    DIR* probe = ::opendir(refusing.c_str());
+    if (probe == nullptr)
+        GTEST_SKIP() << refusing << " does not open here";
+    errno = 0;
+    while (::readdir(probe) != nullptr)
+        errno = 0;
+    const int endError = errno;
+    ::closedir(probe);
+    if (!FullDiskAccessProbe::isPermissionDenied(endError))
+        GTEST_SKIP() << refusing << " lists here";
+    ASSERT_EQ(::symlink(refusing.c_str(), path("Documents").c_str()), 0);
+    EXPECT_EQ(FullDiskAccessProbe::status({path("Documents")}), FullDiskAccessStatus::denied);
+    EXPECT_EQ(FullDiskAccessProbe::firstRefused({path("Documents")}), path("Documents"));
 }
 
 class FileManagerEntriesTest : public TempHome {

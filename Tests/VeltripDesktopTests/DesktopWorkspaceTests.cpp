@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,11 @@ class FakeFileManager : public QObject {
 
 public:
     QStringList shownURIs;
+    QStringList shownFolders;
 
 public slots:
     void ShowItems(const QStringList& uris, const QString&) { shownURIs = uris; }
+    void ShowFolders(const QStringList& uris, const QString&) { shownFolders = uris; }
 };
 
 struct Launch {
@@ -143,6 +146,40 @@ TEST_F(DesktopWorkspaceTest, OpensAnItemWithXdgOpenAsOneArgument) {
     DesktopWorkspace workspace(QDBusConnection(QStringLiteral("not-connected")), recordingLauncher());
     workspace.open("/srv/a b; rm -rf x");
     EXPECT_EQ(launches_, (std::vector<Launch>{{"xdg-open", {"/srv/a b; rm -rf x"}}}));
+}
+
+// A folder opens in the file manager the Shelf follows (the owner of FileManager1), not in whatever
+// program the desktop opens folders with; a file still goes to its default application.
+TEST_F(DesktopWorkspaceTest, OpensAFolderThroughTheFileManagerAndAFileWithXdgOpen) {
+    QDBusConnection bus = privateBus();
+    ASSERT_TRUE(bus.isConnected());
+    FakeFileManager fileManager;
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    writeFile(path("My Folder/a.txt"), "a");
+    DesktopWorkspace workspace(bus, recordingLauncher());
+
+    workspace.open(path("My Folder"));
+    ASSERT_TRUE(runUntil([&] { return !fileManager.shownFolders.isEmpty(); }));
+    EXPECT_EQ(
+        fileManager.shownFolders,
+        QStringList{
+            QUrl::fromLocalFile(QString::fromStdString(path("My Folder"))).toString(QUrl::FullyEncoded)});
+    EXPECT_TRUE(launches_.empty());
+
+    workspace.open(path("My Folder/a.txt"));
+    EXPECT_EQ(launches_, (std::vector<Launch>{{"xdg-open", {path("My Folder/a.txt")}}}));
+}
+
+TEST_F(DesktopWorkspaceTest, OpensAFolderWithXdgOpenWhenNoFileManagerAnswers) {
+    QDBusConnection bus = privateBus();
+    ASSERT_TRUE(bus.isConnected());
+    writeFile(path("folder/.keep"), "");
+    DesktopWorkspace workspace(bus, recordingLauncher());
+    workspace.open(path("folder"));
+    ASSERT_TRUE(runUntil([&] { return !launches_.empty(); }));
+    EXPECT_EQ(launches_, (std::vector<Launch>{{"xdg-open", {path("folder")}}}));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <optional>
 #include <thread>
+#include <xcb/xcb.h>
 
 namespace veltrip {
 namespace {
@@ -59,6 +60,60 @@ TEST_F(WindowManagerCheckTest, ADisplayThatStopsAnsweringIsGivenUpOn) {
     EXPECT_FALSE(WindowManagerCheck::followsWindows(desktop_->display(), 300ms));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     ::kill(desktop_->serverProcess(), SIGCONT);
+}
+
+// Plays a window manager that announces itself by name and lists only `supported` in _NET_SUPPORTED.
+void announceWindowManager(const std::string& display, const std::string& name,
+                           const std::vector<std::string>& supported) {
+    xcb_connection_t* xcb = xcb_connect(display.c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
+    const auto atom = [&](const std::string& atomName) {
+        auto* reply = xcb_intern_atom_reply(
+            xcb, xcb_intern_atom(xcb, 0, static_cast<uint16_t>(atomName.size()), atomName.c_str()), nullptr);
+        const xcb_atom_t value = reply->atom;
+        std::free(reply);
+        return value;
+    };
+    const xcb_window_t check = xcb_generate_id(xcb);
+    xcb_create_window(xcb, XCB_COPY_FROM_PARENT, check, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    for (const xcb_window_t window : {root, check})
+        xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, window, atom("_NET_SUPPORTING_WM_CHECK"),
+                            XCB_ATOM_WINDOW, 32, 1, &check);
+    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, check, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
+                        static_cast<uint32_t>(name.size()), name.data());
+    std::vector<xcb_atom_t> atoms;
+    for (const auto& each : supported)
+        atoms.push_back(atom(each));
+    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(atoms.size()), atoms.data());
+    // The check window lives as long as the connection: kept open for the rest of the test.
+    xcb_set_close_down_mode(xcb, XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    // Disconnecting sends nothing that is still queued.
+    std::free(xcb_get_input_focus_reply(xcb, xcb_get_input_focus(xcb), nullptr));
+    xcb_disconnect(xcb);
+}
+
+TEST_F(WindowManagerCheckTest, DescribesTheWindowManagerAndWhatTheShelfMisses) {
+    auto report = WindowManagerCheck::describe(":9999");
+    EXPECT_FALSE(report.displayAnswered);
+
+    report = WindowManagerCheck::describe(desktop_->display());
+    EXPECT_TRUE(report.displayAnswered);
+    EXPECT_EQ(report.windowManager, std::nullopt);
+    EXPECT_FALSE(report.followsWindows());
+
+    announceWindowManager(desktop_->display(), "Bare", {"_NET_ACTIVE_WINDOW"});
+    report = WindowManagerCheck::describe(desktop_->display());
+    EXPECT_EQ(report.windowManager, "Bare");
+    EXPECT_EQ(report.missing, std::vector<std::string>{"_NET_CLIENT_LIST_STACKING"});
+    EXPECT_FALSE(report.followsWindows());
+
+    startOpenbox();
+    ASSERT_TRUE(becomes(true));
+    report = WindowManagerCheck::describe(desktop_->display());
+    EXPECT_EQ(report.windowManager, "Openbox");
+    EXPECT_TRUE(report.missing.empty());
 }
 
 } // namespace

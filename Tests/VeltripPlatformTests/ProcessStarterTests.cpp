@@ -50,7 +50,8 @@ TEST_F(ProcessStarterTest, StartsTheProgramInTheFolderWithItsArgumentsAsGiven) {
     EXPECT_EQ(readReport(), folder + "\n[--working-directory=" + folder + "]\n[$(echo no)]\n[a b]\n");
 }
 
-TEST_F(ProcessStarterTest, InTheBackgroundItGetsNoFocusTokenAndNoneOfOurStreams) {
+// Never our streams: a program the app started wrote into the app's own error output.
+TEST_F(ProcessStarterTest, ItGetsNoneOfOurStreamsAndInTheBackgroundNoFocusToken) {
     fifo_ = path("report.fifo");
     ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
     ::setenv("DESKTOP_STARTUP_ID", "launcher-1", 1);
@@ -61,16 +62,16 @@ TEST_F(ProcessStarterTest, InTheBackgroundItGetsNoFocusTokenAndNoneOfOurStreams)
     const std::string report =
         "s=$(cut -d' ' -f6 /proc/$$/stat); [ \"$s\" != \"$VELTRIP_TEST_SESSION\" ] && o=own;"
         "echo \"[$DESKTOP_STARTUP_ID][$XDG_ACTIVATION_TOKEN][$VELTRIP_KEPT][$o session]"
-        "[$(readlink /proc/$$/fd/0)][$(readlink /proc/$$/fd/1)]\" > '" +
+        "[$(readlink /proc/$$/fd/0)][$(readlink /proc/$$/fd/1)][$(readlink /proc/$$/fd/2)]\" > '" +
         fifo_ + "'";
     auto result =
         ProcessStarter::start("/bin/sh", {"-c", report}, root(), ProcessStarter::Presence::background);
     ASSERT_TRUE(result.started()) << result.error;
-    EXPECT_EQ(readReport(), "[][][kept][own session][/dev/null][/dev/null]\n");
+    EXPECT_EQ(readReport(), "[][][kept][own session][/dev/null][/dev/null][/dev/null]\n");
 
     result = ProcessStarter::start("/bin/sh", {"-c", report}, root());
     ASSERT_TRUE(result.started()) << result.error;
-    EXPECT_EQ(readReport().substr(0, 40), "[launcher-1][token-1][kept][own session]");
+    EXPECT_EQ(readReport(), "[launcher-1][token-1][kept][own session][/dev/null][/dev/null][/dev/null]\n");
 }
 
 TEST_F(ProcessStarterTest, AProgramThatCannotRunIsAFailure) {
@@ -98,6 +99,19 @@ TEST_F(ProcessStarterTest, ExecutableFilesOnly) {
     ::chmod(path("bin/data").c_str(), 0644);
     EXPECT_TRUE(ProcessStarter::isExecutableFile(path("bin/tool")));
     EXPECT_FALSE(ProcessStarter::isExecutableFile(path("bin/data")));
+
+    // A relative folder in PATH would depend on the app's working folder.
+    const std::string searchPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    char* folder = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(root().c_str()), 0);
+    ::setenv("PATH", ("bin:" + path("none") + ":" + path("bin")).c_str(), 1);
+    const auto tool = ProcessStarter::findOnPath("tool");
+    const auto data = ProcessStarter::findOnPath("data");
+    ::setenv("PATH", searchPath.c_str(), 1);
+    ASSERT_EQ(::chdir(folder), 0);
+    std::free(folder);
+    EXPECT_EQ(tool, path("bin/tool"));
+    EXPECT_EQ(data, std::nullopt);
     EXPECT_FALSE(ProcessStarter::isExecutableFile(path("bin")));
     EXPECT_FALSE(ProcessStarter::isExecutableFile(path("bin/none")));
 }

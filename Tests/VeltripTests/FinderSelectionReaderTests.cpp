@@ -62,6 +62,7 @@ protected:
     }
 
     // Reads until the file manager's window has loaded its folder and shows `selected`.
+    // An empty answer comes at once, so the reads are bounded by time, not by their number.
     bool readUntilSelected(const Strings& selected) {
         const auto deadline = std::chrono::steady_clock::now() + testing::eventCeiling;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -132,6 +133,35 @@ TEST_F(FinderSelectionReaderTest, NoFileManagerWindowOrNoSelectionIsAnEmptySelec
     const auto result = readSelection();
     EXPECT_EQ(result.errorNumber, std::nullopt);
     EXPECT_EQ(result.paths, Strings{});
+    EXPECT_EQ(clipboardText(), "kept");
+}
+
+// A window that answers its ping has handled the copy keystroke by then: with nothing selected the
+// answer comes at once, not when the bound for a slow file manager runs out (here longer than the
+// test would wait).
+TEST_F(FinderSelectionReaderTest, AnEmptySelectionIsKnownOnceTheWindowAnswersItsPing) {
+    reader_ = X11FinderSelectionReader::forApplication(
+        *hotkeys_, X11FinderSelectionReader::fileManagerFrontWindow, std::chrono::minutes(10));
+    QGuiApplication::clipboard()->setText("kept");
+    writeFile(path("empty/.hidden"), "");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                       "org.freedesktop.FileManager1", "ShowFolders");
+    call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path("empty"))).toString()} << QString();
+    QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
+    ASSERT_TRUE(
+        pumpUntil([] { return X11FinderSelectionReader::fileManagerFrontWindow().has_value(); }, 60000));
+
+    std::optional<FinderSelectionResult> result;
+    reader_->read([&](FinderSelectionResult answer) { result = std::move(answer); });
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }, 60000)) << "no answer before the bound";
+    EXPECT_EQ(*result, FinderSelectionResult::selection({}));
+    EXPECT_EQ(clipboardText(), "kept");
+
+    // With a selection the same reader still reads it.
+    writeFile(path("full/a.txt"), "a");
+    showItem(path("full/a.txt"));
+    ASSERT_TRUE(readUntilSelected({path("full/a.txt")}));
     EXPECT_EQ(clipboardText(), "kept");
 }
 

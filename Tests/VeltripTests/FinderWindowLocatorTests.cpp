@@ -134,6 +134,22 @@ TEST_F(FinderWindowLocatorTest, AnAbsolutePathTitleIsTheFolderOnlyWhenItIsOne) {
     EXPECT_EQ(testing::countInLog("shelf here: using AX Finder title fallback " + path("A")), 1);
 }
 
+// A window that names its folder itself (Nemo's and Thunar's titles) needs no reader, for the Shelf
+// as for a press.
+TEST_F(FinderWindowLocatorTest, TheWindowsOwnDocumentComesFirst) {
+    std::filesystem::create_directories(path("B"));
+    host_.finderWindows.front().title = "B - Thunar";
+    host_.finderWindows.front().document = "file://" + path("B");
+    reader().setInUse(true);
+    EXPECT_EQ(locator().focusedFinderPath(1), path("B"));
+    EXPECT_FALSE(reader().inUse());
+    std::vector<CurrentFinderFolder> answers;
+    locator().readCurrentFolder([&](CurrentFinderFolder folder) { answers.push_back(folder); });
+    EXPECT_EQ(answers, std::vector<CurrentFinderFolder>{CurrentFinderFolder::folder(path("B"))});
+    EXPECT_EQ(host_.folderReads, 0);
+    EXPECT_EQ(automation_.questionsAskingTheUser, 0);
+}
+
 TEST_F(FinderWindowLocatorTest, APlainTitleGetsItsFolderFromTheReaderForThatTitleOnly) {
     host_.setFolderURL("file://" + path("A"));
     EXPECT_EQ(locator().focusedFinderPath(1), std::nullopt);

@@ -81,6 +81,7 @@ protected:
             return false;
         auto hotkeys = GlobalHotkeys::forApplication();
         auto reader = X11FinderSelectionReader::forApplication(*hotkeys);
+        // An empty answer comes at once, so the reads are bounded by time, not by their number.
         const auto deadline = std::chrono::steady_clock::now() + testing::eventCeiling;
         while (std::chrono::steady_clock::now() < deadline) {
             std::optional<FinderSelectionResult> result;

@@ -10,6 +10,7 @@
 
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/SetupHealth/AutostartEntry.h"
+#include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
 #include "VeltripPlatform/ChildProcess.h"
 #include "VeltripPlatform/FileWrite.h"
 
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
@@ -47,13 +49,13 @@ protected:
         setupHealthSystem_ = SetupHealthSystem{
             .appProgram = app,
             .extensionProgram = extension,
-            .followsWindows = [this] { return followsWindows; },
+            .windowManager = [this] { return windowManager; },
             .finderAutomation = [this](bool) { return automation; },
-            .findProgram = [this](const std::string& name) -> std::optional<std::string> {
-                if (std::find(installed.begin(), installed.end(), name) == installed.end())
-                    return std::nullopt;
-                return "/usr/bin/" + name;
-            },
+            .prepareFileManager =
+                [this] {
+                    ++fileManagerSteps;
+                    return fileManagerStep;
+                },
             .start =
                 [this](const std::string& program, const std::vector<std::string>& arguments) {
                     started.push_back({program, arguments});
@@ -67,9 +69,10 @@ protected:
 
     std::string app;
     std::string extension;
-    bool followsWindows = true;
+    WindowManagerCheck::Report windowManager{true, "Openbox", {}};
     AutomationPermissionStatus automation = AutomationPermissionStatus::granted;
-    std::vector<std::string> installed;
+    std::atomic<int> fileManagerSteps = 0;
+    SetupHealthSystem::FileManagerStep fileManagerStep;
     bool startFails = false;
     std::vector<std::pair<std::string, std::vector<std::string>>> started;
 };
@@ -85,7 +88,7 @@ TEST_F(SetupHealthRuntimeTest, ReadsAFreshHomeAndFollowsWhatTheActionsChange) {
     EXPECT_TRUE(logged("setup health: file-manager entries installed, running " + extension));
     ASSERT_EQ(::mkdir(path("home/Documents").c_str(), 0700), 0);
     EXPECT_EQ(runtime().enableLaunchAtLogin(), std::nullopt);
-    followsWindows = false;
+    windowManager.missing = {"_NET_ACTIVE_WINDOW"};
     automation = AutomationPermissionStatus::targetUnavailable;
     EXPECT_EQ(
         runtime().rawStatus(),
@@ -112,39 +115,84 @@ TEST_F(SetupHealthRuntimeTest, ExtensionInstallFailureComesBack) {
     EXPECT_TRUE(logged("setup health: installing the file-manager entries failed: " + *failure));
 }
 
-TEST_F(SetupHealthRuntimeTest, PanesOpenThisDesktopsStep) {
+// Each pane's button does the step that fixes what its row reads; none starts a settings program
+// that has no such control.
+TEST_F(SetupHealthRuntimeTest, PanesDoThisDesktopsStep) {
+    // Full Disk Access shows the folder that refused the app; none refuses here.
+    ASSERT_EQ(::mkdir(path("home/Documents").c_str(), 0700), 0);
     runtime().openSettingsPane(SetupHealthSettingsPane::fullDiskAccess);
-    EXPECT_TRUE(started.empty());
-    EXPECT_TRUE(logged("setup health: no settings pane for fullDiskAccess on this desktop"));
+    EXPECT_TRUE(logged("setup health: no user folder refuses Veltrip"));
+    EXPECT_TRUE(workspace_.opens().empty());
 
-    installed = {"xfce4-settings-manager", "systemsettings"};
+    // Automation starts the file manager and turns its preference on, off the main thread.
+    fileManagerStep = {{"started Nemo as org.freedesktop.FileManager1", "turned on it"}, std::nullopt};
     runtime().openSettingsPane(SetupHealthSettingsPane::automation);
-    ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].first, "/usr/bin/systemsettings");
-    EXPECT_TRUE(started[0].second.empty());
-
-    startFails = true;
-    installed = {"gnome-control-center"};
-    runtime().openSettingsPane(SetupHealthSettingsPane::accessibility);
-    EXPECT_TRUE(
-        logged("setup health: could not start /usr/bin/gnome-control-center: No such file or directory"));
+    ASSERT_TRUE(mainQueue_.pumpUntil([&] { return logged("setup health: Automation: turned on it"); },
+                                     std::chrono::seconds(10)));
+    EXPECT_TRUE(logged("setup health: Automation: started Nemo as org.freedesktop.FileManager1"));
+    fileManagerStep = {{}, "no file manager starts for org.freedesktop.FileManager1: none"};
+    runtime().openSettingsPane(SetupHealthSettingsPane::automation);
+    ASSERT_TRUE(mainQueue_.pumpUntil(
+        [&] {
+            return logged(
+                "setup health: Automation: no file manager starts for org.freedesktop.FileManager1: none");
+        },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(fileManagerSteps, 2);
+    EXPECT_TRUE(started.empty());
 
     runtime().openSettingsPane(SetupHealthSettingsPane::loginItems);
     EXPECT_EQ(workspace_.reveals(), std::vector<std::vector<std::string>>{{AutostartEntry::folder()}});
     EXPECT_TRUE(exists(AutostartEntry::folder()));
 }
 
-TEST_F(SetupHealthRuntimeTest, AccessibilityPaneOpensAtOnceWhenTrustedElseAfterTwoSeconds) {
-    installed = {"gnome-control-center"};
-    runtime().askThenOpenAccessibilitySettings(SetupHealthSettingsPane::accessibility);
-    EXPECT_EQ(started.size(), 1u);
+// Nothing can be granted: the step says at once which window manager runs and what it lacks.
+TEST_F(SetupHealthRuntimeTest, AccessibilityNamesTheWindowManagerAndWhatItLacks) {
+    using Message = SetupHealthRuntime::Message;
+    const auto accessibility = [&] {
+        return runtime().askThenOpenAccessibilitySettings(SetupHealthSettingsPane::accessibility);
+    };
+    EXPECT_EQ(accessibility(),
+              (Message{"Window manager: Openbox", "Openbox keeps the window stack and the active window, so "
+                                                  "the Shelf can follow file-manager windows."}));
+    windowManager.missing = {"_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW"};
+    EXPECT_EQ(accessibility(),
+              (Message{"Window manager: Openbox",
+                       "Openbox does not publish _NET_CLIENT_LIST_STACKING or _NET_ACTIVE_WINDOW, which the "
+                       "Shelf needs to follow file-manager windows. A window manager that does (such as the "
+                       "desktop's own) makes this work."}));
+    windowManager = {true, std::nullopt, {}};
+    EXPECT_EQ(accessibility().title, "No window manager found");
+    windowManager = {false, std::nullopt, {}};
+    EXPECT_EQ(accessibility().title, "No X11 display");
+    EXPECT_TRUE(logged("setup health: Accessibility: No X11 display"));
+    EXPECT_TRUE(started.empty());
 
-    followsWindows = false;
-    runtime().askThenOpenAccessibilitySettings(SetupHealthSettingsPane::accessibility);
-    scheduler_.advance(std::chrono::milliseconds(1999));
-    EXPECT_EQ(started.size(), 1u);
-    scheduler_.advance(std::chrono::milliseconds(1));
-    EXPECT_EQ(started.size(), 2u);
+    // The row's button shows it as a sheet on the visible Setup Health window, with no wait.
+    auto& controller = delegate().setupHealth().setupHealthWindowController();
+    delegate().setupHealth().showSetupHealth();
+    ASSERT_TRUE(mainQueue_.pumpUntil([&] { return controller.shownSnapshot().has_value(); },
+                                     std::chrono::seconds(10)));
+    alerts_.willAnswer(0);
+    controller.actionButton(SetupHealthRequirement::accessibility)->click();
+    ASSERT_EQ(alerts_.shown().size(), 1u);
+    EXPECT_EQ(alerts_.shown()[0].messageText, "No X11 display");
+    EXPECT_EQ(alerts_.shown()[0].sheetWindow, static_cast<std::uintptr_t>(controller.window()->winId()));
+}
+
+// The guidance counts macOS versions: a Linux system's own version number says nothing about it.
+TEST_F(SetupHealthRuntimeTest, TheGuidanceIsTheNewestWordingWhateverTheSystemVersion) {
+    windowManager.missing = {"_NET_ACTIVE_WINDOW"};
+    auto& controller = delegate().setupHealth().setupHealthWindowController();
+    delegate().setupHealth().showSetupHealth();
+    ASSERT_TRUE(mainQueue_.pumpUntil([&] { return controller.shownSnapshot().has_value(); },
+                                     std::chrono::seconds(10)));
+    const auto& accessibility = controller.shownSnapshot()->items[1];
+    EXPECT_NE(accessibility.detail.find("Device\u00a0Control\u00a0and\u00a0Data\u00a0Access"),
+              std::string::npos)
+        << accessibility.detail;
+    EXPECT_EQ(controller.shownSnapshot()->items,
+              SetupHealthPolicy::snapshot(runtime().rawStatus(), 27, "Applications").items);
 }
 
 TEST_F(SetupHealthRuntimeTest, QuitAndReopenStartsTheHelperThenQuits) {
@@ -275,8 +323,7 @@ TEST_F(SetupHealthRuntimeTest, FirstRunShowsTheWindowOnceAndNeverASecondOne) {
 }
 
 TEST_F(SetupHealthRuntimeTest, TheShelfsHintsOpenTheirPanes) {
-    installed = {"gnome-control-center"};
-    followsWindows = false;
+    windowManager.missing = {"_NET_ACTIVE_WINDOW"};
     writeFile(path("staged.txt"), "staged");
     delegate().shelf().installShelfCallbacks();
     send(VTCommand::Verb::addToShelf, {path("staged.txt")}, std::nullopt);
@@ -296,24 +343,25 @@ TEST_F(SetupHealthRuntimeTest, TheShelfsHintsOpenTheirPanes) {
         return nullptr;
     };
 
-    // Accessibility is asked for first; here no question ever shows, so the pane opens once the wait
-    // runs out.
+    // Accessibility says at once what the window manager lacks.
     shelf.model().setAccessibilityNeeded(true);
     settle();
     ASSERT_NE(visibleOpenSettings(), nullptr);
+    alerts_.willAnswer(0);
     visibleOpenSettings()->click();
-    EXPECT_TRUE(started.empty());
-    scheduler_.advance(std::chrono::seconds(2));
-    ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].first, "/usr/bin/gnome-control-center");
+    ASSERT_EQ(alerts_.shown().size(), 1u);
+    EXPECT_EQ(alerts_.shown()[0].messageText, "Window manager: Openbox");
+    EXPECT_EQ(alerts_.shown()[0].sheetWindow, std::nullopt);
 
+    // The blocked folder's hint prepares the file manager.
     shelf.model().setAccessibilityNeeded(false);
     shelf.model().setFinderFolderBlocked(true);
     settle();
     ASSERT_NE(visibleOpenSettings(), nullptr);
     EXPECT_EQ(visibleOpenSettings()->toolTip().toStdString().rfind("Turn on Finder", 0), 0u);
     visibleOpenSettings()->click();
-    EXPECT_EQ(started.size(), 2u);
+    ASSERT_TRUE(mainQueue_.pumpUntil([&] { return fileManagerSteps == 1; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(started.empty());
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace veltrip {
 
 SetupHealthFeature::SetupHealthFeature(AppDelegate& app)
     : app_(app), runtime_(std::make_unique<SetupHealthRuntime>(
-                     app.services().setupHealthSystem, app.services().scheduler, app.services().workspace)),
+                     app.services().setupHealthSystem, app.services().mainQueue, app.services().workspace)),
       osMajor_(SetupHealthRuntime::osMajor()) {}
 
 SetupHealthFeature::~SetupHealthFeature() = default;
@@ -72,7 +72,8 @@ void SetupHealthFeature::handleSetupHealthAction(const SetupHealthItem& item) {
     if (!item.settingsPane)
         return;
     if (item.requirement == SetupHealthRequirement::accessibility) {
-        runtime_->askThenOpenAccessibilitySettings(*item.settingsPane);
+        const auto message = runtime_->askThenOpenAccessibilitySettings(*item.settingsPane);
+        present(message.title, message.detail, Alert::Style::informational);
         return;
     }
     // Here the extensions pane is a step that can fail: installing the file-manager entries.
@@ -82,7 +83,8 @@ void SetupHealthFeature::handleSetupHealthAction(const SetupHealthItem& item) {
 
 void SetupHealthFeature::openSettingsFromHint(SetupHealthSettingsPane pane) {
     if (pane == SetupHealthSettingsPane::accessibility) {
-        runtime_->askThenOpenAccessibilitySettings(pane);
+        const auto message = runtime_->askThenOpenAccessibilitySettings(pane);
+        present(message.title, message.detail, Alert::Style::informational);
         return;
     }
     runtime_->openSettingsPane(pane);
@@ -105,11 +107,18 @@ void SetupHealthFeature::handleSetupHealthReopen() {
 }
 
 void SetupHealthFeature::presentSetupHealthActionError(const std::string& title, const std::string& detail) {
+    present(title, detail, Alert::Style::warning);
+}
+
+void SetupHealthFeature::present(const std::string& title, const std::string& detail, Alert::Style style) {
     Alert alert;
-    alert.style = Alert::Style::warning;
+    alert.style = style;
     alert.messageText = title;
     alert.informativeText = detail;
     alert.buttons = {"OK"};
+    // The getter would build a window only to attach the alert to it.
+    if (windowController_ && windowController_->window()->isVisible())
+        alert.sheetWindow = static_cast<std::uintptr_t>(windowController_->window()->winId());
     app_.services().alerts.runModal(alert);
 }
 

@@ -3,6 +3,7 @@
 #include "Veltrip/SetupHealth/SetupHealthRuntime.h"
 
 #include "VeltripCore/SetupHealth/SetupHealthItem.h"
+#include "VeltripPlatform/AlertPresenter.h"
 
 #include <memory>
 #include <string>
@@ -35,9 +36,12 @@ public:
     void openSettingsFromHint(SetupHealthSettingsPane pane);
     // Quit & Reopen; refused while any file job or scan runs or waits.
     void handleSetupHealthReopen();
+    // A sheet on the Setup Health window while it is visible, else an alert of its own.
     void presentSetupHealthActionError(const std::string& title, const std::string& detail);
 
 private:
+    void present(const std::string& title, const std::string& detail, Alert::Style style);
+
     AppDelegate& app_;
     // Before the window, so the window's reads end while the runtime still exists.
     std::unique_ptr<SetupHealthRuntime> runtime_;

@@ -2,7 +2,6 @@
 
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
-#include "VeltripCore/Foundation/OsRelease.h"
 #include "VeltripCore/Foundation/Text.h"
 #include "VeltripCore/SetupHealth/AutostartEntry.h"
 #include "VeltripCore/SetupHealth/FileManagerEntries.h"
@@ -12,28 +11,29 @@
 #include <QApplication>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
-#include <array>
-#include <chrono>
 #include <unistd.h>
 
 namespace veltrip {
 
 namespace {
 
-// The desktops' settings programs, tried in this order.
-constexpr std::array<const char*, 3> settingsPrograms = {"gnome-control-center", "systemsettings",
-                                                         "xfce4-settings-manager"};
+// The first system version that gets the newest wording of every guidance text.
+constexpr int newestGuidance = 27;
 
 } // namespace
 
-SetupHealthRuntime::SetupHealthRuntime(SetupHealthSystem system, Scheduler& scheduler, Workspace& workspace)
-    : system_(std::move(system)), scheduler_(scheduler), workspace_(workspace) {}
+SetupHealthRuntime::SetupHealthRuntime(SetupHealthSystem system, MainQueue& mainQueue, Workspace& workspace)
+    : system_(std::move(system)), mainQueue_(mainQueue), workspace_(workspace),
+      fileManagerSteps_(std::make_unique<SerialQueue>("com.olvane.veltrip.setupHealth.fileManager")) {}
+
+SetupHealthRuntime::~SetupHealthRuntime() = default;
 
 SetupHealthRawStatus SetupHealthRuntime::rawStatus() const {
     SetupHealthRawStatus raw;
     raw.finderSync = finderSyncExtensionStatus();
-    raw.accessibilityTrusted = system_.followsWindows();
+    raw.accessibilityTrusted = system_.windowManager().followsWindows();
     raw.fullDiskAccess = FullDiskAccessProbe::status(FullDiskAccessProbe::userFolders());
     raw.automation = finderAutomationStatus(false);
     raw.launchAtLogin = launchAtLoginStatus();
@@ -65,7 +65,7 @@ std::optional<std::string> SetupHealthRuntime::disableLaunchAtLogin() const {
     return AutostartEntry::disable();
 }
 
-std::optional<std::string> SetupHealthRuntime::openSettingsPane(SetupHealthSettingsPane pane) const {
+std::optional<std::string> SetupHealthRuntime::openSettingsPane(SetupHealthSettingsPane pane) {
     switch (pane) {
     case SetupHealthSettingsPane::finderExtensions: {
         const auto outcome = FileManagerEntries::install(system_.extensionProgram);
@@ -87,34 +87,58 @@ std::optional<std::string> SetupHealthRuntime::openSettingsPane(SetupHealthSetti
         workspace_.activateFileViewerSelecting({AutostartEntry::folder()});
         return std::nullopt;
     }
-    case SetupHealthSettingsPane::accessibility:
-    case SetupHealthSettingsPane::fullDiskAccess:
-    case SetupHealthSettingsPane::automation:
-        break;
-    }
-    for (const char* name : settingsPrograms) {
-        const auto program = system_.findProgram(name);
-        if (!program)
-            continue;
-        if (const auto started = system_.start(*program, {}); !started.started())
-            VTLog::write(fmt::format("setup health: could not start {}: {}", *program, started.error));
+    case SetupHealthSettingsPane::fullDiskAccess: {
+        if (const auto refused = FullDiskAccessProbe::firstRefused(FullDiskAccessProbe::userFolders())) {
+            VTLog::write("setup health: showing " + *refused + ", which Veltrip may not list");
+            workspace_.open(*refused);
+        } else {
+            VTLog::write("setup health: no user folder refuses Veltrip");
+        }
         return std::nullopt;
     }
-    VTLog::write(fmt::format("setup health: no settings pane for {} on this desktop", caseName(pane)));
+    case SetupHealthSettingsPane::automation:
+        fileManagerSteps_->async([prepare = system_.prepareFileManager, &mainQueue = mainQueue_] {
+            mainQueue.async([step = prepare()] {
+                for (const auto& note : step.notes)
+                    VTLog::write("setup health: Automation: " + note);
+                if (step.error)
+                    VTLog::write("setup health: Automation: " + *step.error);
+            });
+        });
+        return std::nullopt;
+    case SetupHealthSettingsPane::accessibility:
+        break;
+    }
     return std::nullopt;
 }
 
-void SetupHealthRuntime::askThenOpenAccessibilitySettings(SetupHealthSettingsPane pane) const {
-    if (system_.followsWindows()) {
-        openSettingsPane(pane);
-        return;
+SetupHealthRuntime::Message
+SetupHealthRuntime::askThenOpenAccessibilitySettings(SetupHealthSettingsPane) const {
+    const WindowManagerCheck::Report report = system_.windowManager();
+    std::string title;
+    std::string detail;
+    if (!report.displayAnswered) {
+        title = "No X11 display";
+        detail = "Veltrip follows file-manager windows through an X11 display, and none answered. Under "
+                 "Wayland, sign in to an X11 session.";
+    } else if (!report.windowManager) {
+        title = "No window manager found";
+        detail = "The display has no window manager that keeps the list of windows (EWMH). Start one, "
+                 "such as the desktop's own, then refresh this check.";
+    } else {
+        const std::string name = report.windowManager->empty() ? "The window manager" : *report.windowManager;
+        title = "Window manager: " + name;
+        if (report.missing.empty()) {
+            detail = name + " keeps the window stack and the active window, so the Shelf can follow "
+                            "file-manager windows.";
+        } else {
+            detail = name + " does not publish " + fmt::format("{}", fmt::join(report.missing, " or ")) +
+                     ", which the Shelf needs to follow file-manager windows. A window manager that "
+                     "does (such as the desktop's own) makes this work.";
+        }
     }
-    // Where a system shows its own permission question, the pane waits until that question has had
-    // two seconds to appear; here no such question exists, so the wait always runs out.
-    scheduler_.after(std::chrono::seconds(2), [this, alive = std::weak_ptr<int>(lifetime_), pane] {
-        if (alive.lock())
-            openSettingsPane(pane);
-    });
+    VTLog::write("setup health: Accessibility: " + title);
+    return {title, detail};
 }
 
 void SetupHealthRuntime::quitAndReopen(const std::function<void()>& terminate) const {
@@ -135,7 +159,7 @@ std::string SetupHealthRuntime::appFolderName() {
 }
 
 int SetupHealthRuntime::osMajor() {
-    return OsRelease::majorVersion(OsRelease::systemText());
+    return newestGuidance;
 }
 
 std::string SetupHealthRuntime::reopenScript(pid_t pid) {

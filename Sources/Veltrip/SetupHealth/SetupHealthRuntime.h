@@ -4,7 +4,8 @@
 
 #include "VeltripCore/SetupHealth/SetupHealthRawStatus.h"
 #include "VeltripCore/SetupHealth/SetupHealthSettingsPane.h"
-#include "VeltripPlatform/Scheduler.h"
+#include "VeltripPlatform/MainQueue.h"
+#include "VeltripPlatform/SerialQueue.h"
 #include "VeltripPlatform/Workspace.h"
 
 #include <functional>
@@ -22,7 +23,16 @@ namespace veltrip {
 // about a second; the actions run on the main thread.
 class SetupHealthRuntime {
 public:
-    SetupHealthRuntime(SetupHealthSystem system, Scheduler& scheduler, Workspace& workspace);
+    // What an action has to tell the user.
+    struct Message {
+        std::string title;
+        std::string detail;
+
+        bool operator==(const Message&) const = default;
+    };
+
+    SetupHealthRuntime(SetupHealthSystem system, MainQueue& mainQueue, Workspace& workspace);
+    ~SetupHealthRuntime();
 
     // All five readings. Asks the user nothing.
     SetupHealthRawStatus rawStatus() const;
@@ -33,20 +43,24 @@ public:
     std::optional<std::string> enableLaunchAtLogin() const;
     std::optional<std::string> disableLaunchAtLogin() const;
 
-    // This desktop's step for the pane: the extensions pane installs the file-manager entries (the
-    // reason comes back when that failed), the login items pane shows the autostart folder, and the
-    // privacy panes open the desktop's settings program.
-    std::optional<std::string> openSettingsPane(SetupHealthSettingsPane pane) const;
-    // Opens the pane at once when the window manager already lets the app follow windows; otherwise
-    // there is no system question to wait for, and the pane opens two seconds on.
-    void askThenOpenAccessibilitySettings(SetupHealthSettingsPane pane) const;
+    // This desktop's step for the pane, what fixes what the pane's probe reads: the extensions pane
+    // installs the file-manager entries (the reason comes back when that failed), Full Disk Access
+    // opens the user folder that refused the app in the file manager, Automation starts the file
+    // manager and turns on the preference that lets the app read its folders (in the background;
+    // its outcome goes to the log from the main thread), the login items pane shows the autostart folder.
+    // Accessibility is `askThenOpenAccessibilitySettings`.
+    std::optional<std::string> openSettingsPane(SetupHealthSettingsPane pane);
+    // Nothing here can grant it: the window manager either keeps the window stack or it does not.
+    // Says which one runs and what it lacks.
+    Message askThenOpenAccessibilitySettings(SetupHealthSettingsPane pane) const;
     // Starts the helper that opens the app again with Setup Health once this process is gone, then
     // calls `terminate`; when the helper cannot start, logs, beeps and keeps running.
     void quitAndReopen(const std::function<void()>& terminate) const;
 
     // The folder the guidance tells the user to look in.
     static std::string appFolderName();
-    // The running system's major version (os-release VERSION_ID).
+    // The system version the guidance is worded for: always the newest wording, since the
+    // thresholds count macOS versions, which a Linux system's version says nothing about.
     static int osMajor();
     // The helper's script: wait up to about 20 seconds for `pid` to end, then exec "$0" "$1" only if
     // it did.
@@ -58,10 +72,10 @@ private:
     FinderSyncExtensionStatus finderSyncExtensionStatus() const;
 
     SetupHealthSystem system_;
-    Scheduler& scheduler_;
+    MainQueue& mainQueue_;
     Workspace& workspace_;
-    // Held by the delayed pane opening, which does nothing once the runtime is gone.
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    // The Automation step waits for a file manager to start; it runs here, off the main thread.
+    std::unique_ptr<SerialQueue> fileManagerSteps_;
 };
 
 } // namespace veltrip

@@ -1,33 +1,65 @@
 #include "Veltrip/SetupHealth/SetupHealthSystem.h"
 
-#include "VeltripDesktop/FinderAutomationProbe.h"
-#include "VeltripDesktop/WindowManagerCheck.h"
+#include "VeltripDesktop/FileManagerKind.h"
+#include "VeltripDesktop/FileManagerTitleSetting.h"
+#include "VeltripDesktop/FinderAutomation.h"
 #include "VeltripPlatform/FileSystem.h"
 #include "VeltripPlatform/XdgPaths.h"
 
-#include <cstdlib>
-#include <string_view>
+#include <QDBusConnection>
+#include <QDBusMessage>
 
 namespace veltrip {
 
 namespace {
 
-std::optional<std::string> onPath(const std::string& name) {
-    const char* searchPath = std::getenv("PATH");
-    std::string_view folders = searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin";
-    while (true) {
-        const auto colon = folders.find(':');
-        const auto folder = folders.substr(0, colon);
-        // Only absolute folders: a relative one would resolve against whatever folder the app is in.
-        if (folder.starts_with('/')) {
-            const std::string candidate = std::string(folder) + "/" + name;
-            if (ProcessStarter::isExecutableFile(candidate))
-                return candidate;
-        }
-        if (colon == std::string_view::npos)
-            return std::nullopt;
-        folders.remove_prefix(colon + 1);
+constexpr const char* fileManagerService = "org.freedesktop.FileManager1";
+// A file manager started cold on a busy machine takes seconds.
+constexpr int startTimeoutMilliseconds = 25000;
+
+SetupHealthSystem::FileManagerStep startAndPrepareFileManager() {
+    SetupHealthSystem::FileManagerStep step;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        step.error = "no session bus";
+        return step;
     }
+    QDBusMessage start = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                        "org.freedesktop.DBus", "StartServiceByName");
+    start << QString(fileManagerService) << 0u;
+    const QDBusMessage started = bus.call(start, QDBus::Block, startTimeoutMilliseconds);
+    if (started.type() != QDBusMessage::ReplyMessage) {
+        step.error = "no file manager starts for " + std::string(fileManagerService) + ": " +
+                     started.errorMessage().toStdString();
+        return step;
+    }
+    // 1: started now, 2: already running.
+    const bool startedNow = !started.arguments().isEmpty() && started.arguments().front().toUInt() == 1;
+    QDBusMessage askPid =
+        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", "GetConnectionUnixProcessID");
+    askPid << QString(fileManagerService);
+    const QDBusMessage pid = bus.call(askPid, QDBus::Block, 2000);
+    const FileManagerKind kind =
+        pid.type() == QDBusMessage::ReplyMessage && !pid.arguments().isEmpty()
+            ? fileManagerKindOfProcess(static_cast<int>(pid.arguments().front().toUInt()))
+            : FileManagerKind::other;
+    step.notes.push_back(std::string(startedNow ? "started " : "found ") + std::string(toString(kind)) +
+                         " as " + fileManagerService);
+    if (!FileManagerTitleSetting::exists(kind))
+        return step;
+    if (FileManagerTitleSetting::isOn(kind, bus) == true) {
+        step.notes.push_back(FileManagerTitleSetting::name(kind) + " is already on");
+        return step;
+    }
+    if (auto failure = FileManagerTitleSetting::turnOn(kind, bus)) {
+        step.error = "could not turn on " + FileManagerTitleSetting::name(kind) + ": " + *failure;
+        return step;
+    }
+    step.notes.push_back("turned on " + FileManagerTitleSetting::name(kind) +
+                         ", so its windows name their folders; windows already open do once they show "
+                         "another folder");
+    return step;
 }
 
 } // namespace
@@ -38,9 +70,10 @@ SetupHealthSystem SetupHealthSystem::real() {
     return SetupHealthSystem{
         .appProgram = app,
         .extensionProgram = app.substr(0, slash + 1) + "veltrip-extension",
-        .followsWindows = [] { return WindowManagerCheck::followsWindows(); },
-        .finderAutomation = [](bool) { return FinderAutomationProbe::status(); },
-        .findProgram = onPath,
+        .windowManager = [] { return WindowManagerCheck::describe(); },
+        .finderAutomation =
+            [](bool askUserIfNeeded) { return DBusFinderAutomation().status(askUserIfNeeded); },
+        .prepareFileManager = startAndPrepareFileManager,
         .start =
             [](const std::string& program, const std::vector<std::string>& arguments) {
                 return ProcessStarter::start(program, arguments, XdgPaths::home());

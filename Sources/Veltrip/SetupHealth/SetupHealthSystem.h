@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VeltripCore/SetupHealth/AutomationPermissionStatus.h"
+#include "VeltripDesktop/WindowManagerCheck.h"
 #include "VeltripPlatform/ProcessStarter.h"
 
 #include <functional>
@@ -11,21 +12,29 @@
 namespace veltrip {
 
 // What Setup Health asks of the session beyond the user's files: the window manager, the file
-// manager on the session bus, the programs installed and the starting of programs. Tests put
-// scripted answers in their place; the files (the menu entries, the autostart entry, the user's
-// folders) are read for real in a temporary home.
+// manager on the session bus and the starting of programs. Tests put scripted answers in their
+// place; the files (the menu entries, the autostart entry, the user's folders) are read for real in
+// a temporary home.
 struct SetupHealthSystem {
+    // What the Automation step did to the file manager, for the log.
+    struct FileManagerStep {
+        std::vector<std::string> notes;
+        std::optional<std::string> error;
+    };
+
     // The running app, which the login item and Quit & Reopen start.
     std::string appProgram;
     // The menu program beside it, which the file-manager entries run.
     std::string extensionProgram;
-    // Whether the window manager lets the app follow other windows (the Accessibility point).
-    std::function<bool()> followsWindows;
+    // The window manager and whether it lets the app follow other windows (the Accessibility point).
+    std::function<WindowManagerCheck::Report()> windowManager;
     // Permission to drive the file manager; `askUserIfNeeded` may show a consent question where the
     // system has one.
     std::function<AutomationPermissionStatus(bool askUserIfNeeded)> finderAutomation;
-    // The absolute path of an installed program by its name, found on PATH.
-    std::function<std::optional<std::string>(const std::string& name)> findProgram;
+    // Starts the owner of org.freedesktop.FileManager1 through the bus when none runs, then turns on
+    // its preference that lets the app read its folders, where it has one. Blocks for as long as the
+    // file manager takes to start: any thread but the main one.
+    std::function<FileManagerStep()> prepareFileManager;
     // Starts a program detached from the app, as ProcessStarter does.
     std::function<ProcessStarter::Result(const std::string& program,
                                          const std::vector<std::string>& arguments)>

@@ -234,13 +234,26 @@ bool FinderWindowLocator::finderShowsAWindow() {
 }
 
 std::optional<std::string> FinderWindowLocator::accessibilityFolderPath(WindowID window) {
+    if (auto path = documentPath(window))
+        return path;
     const auto title = host_.title(window);
     if (title && !title->empty() && title->front() == '/')
         return title;
     return std::nullopt;
 }
 
+std::optional<std::string> FinderWindowLocator::documentPath(WindowID window) {
+    const auto document = host_.document(window);
+    if (!document)
+        return std::nullopt;
+    return ShelfFinderFolderMemo::pathFromFinderURL(*document);
+}
+
 std::optional<std::string> FinderWindowLocator::focusedFinderPath(WindowID window) {
+    if (auto path = documentPath(window)) {
+        reader_.setInUse(false);
+        return path;
+    }
     const auto title = host_.title(window);
     if (!title)
         return std::nullopt;

@@ -58,12 +58,13 @@ public:
     bool finderHasAWindowPutAway();
     bool finderShowsAWindow();
 
+    // The folder the window names itself (its document), else an absolute-path title.
     std::optional<std::string> accessibilityFolderPath(WindowID window);
     std::optional<std::string> focusedFinderPath(WindowID window);
     std::optional<ShelfHerePolicy::Destination> focusedFinderDestination(bool finderContextActive);
 
-    // Calls `completion` exactly once on the main thread: at once when the front window's title
-    // names its folder, else after the folder reader asked the file manager.
+    // Calls `completion` exactly once on the main thread: at once when the front window names its
+    // folder, else after the folder reader asked the file manager.
     void readCurrentFolder(std::function<void(CurrentFinderFolder)> completion);
 
     // The name the file manager shows for a folder.
@@ -73,6 +74,7 @@ public:
                                                                    const std::optional<std::string>& path);
 
 private:
+    std::optional<std::string> documentPath(WindowID window);
     bool isTrusted();
 
     FinderHost& host_;

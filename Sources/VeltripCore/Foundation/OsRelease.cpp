@@ -2,8 +2,6 @@
 
 #include "VeltripPlatform/FileRead.h"
 
-#include <charconv>
-
 namespace veltrip::OsRelease {
 
 namespace {
@@ -39,15 +37,6 @@ std::optional<std::string> value(std::string_view text, std::string_view key) {
             found = unquoted(line.substr(key.size() + 1)); // the last assignment wins, as in a shell
     }
     return found;
-}
-
-int majorVersion(std::string_view text) {
-    const auto version = value(text, "VERSION_ID");
-    if (!version)
-        return 0;
-    int major = 0;
-    const auto [end, error] = std::from_chars(version->data(), version->data() + version->size(), major);
-    return error == std::errc() && end != version->data() && major >= 0 ? major : 0;
 }
 
 std::string systemText() {

@@ -10,9 +10,6 @@ namespace veltrip::OsRelease {
 // A key's value: shell-style assignments, one a line, the value optionally in single or double
 // quotes (backslash escapes inside double quotes). None when the key is not set.
 std::optional<std::string> value(std::string_view text, std::string_view key);
-// The leading number of VERSION_ID ("12" → 12, "22.04" → 22); 0 when there is none (a rolling
-// release).
-int majorVersion(std::string_view text);
 // /etc/os-release, else /usr/lib/os-release; empty when neither can be read.
 std::string systemText();
 

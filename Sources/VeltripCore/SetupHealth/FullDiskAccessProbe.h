@@ -2,6 +2,7 @@
 
 #include "VeltripCore/SetupHealth/FullDiskAccessStatus.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace veltrip::FullDiskAccessProbe {
 // want of permission is denied. Folders that are missing, not folders or fail for another reason
 // are passed over; when none decides, unknown.
 FullDiskAccessStatus status(const std::vector<std::string>& folders);
+// The folder that decided `denied`; none when the folders decide otherwise.
+std::optional<std::string> firstRefused(const std::vector<std::string>& folders);
 // The user's Documents, Desktop and Download folders, in that order.
 std::vector<std::string> userFolders();
 // EACCES or EPERM.

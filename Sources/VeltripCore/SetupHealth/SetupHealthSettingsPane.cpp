@@ -18,22 +18,6 @@ std::string_view toString(SetupHealthSettingsPane pane) {
     return "";
 }
 
-std::string_view caseName(SetupHealthSettingsPane pane) {
-    switch (pane) {
-    case SetupHealthSettingsPane::finderExtensions:
-        return "finderExtensions";
-    case SetupHealthSettingsPane::accessibility:
-        return "accessibility";
-    case SetupHealthSettingsPane::fullDiskAccess:
-        return "fullDiskAccess";
-    case SetupHealthSettingsPane::automation:
-        return "automation";
-    case SetupHealthSettingsPane::loginItems:
-        return "loginItems";
-    }
-    return "";
-}
-
 template <>
 std::optional<SetupHealthSettingsPane> fromString<SetupHealthSettingsPane>(std::string_view text) {
     for (const auto pane : {SetupHealthSettingsPane::finderExtensions, SetupHealthSettingsPane::accessibility,

@@ -18,8 +18,6 @@ enum class SetupHealthSettingsPane {
 };
 
 std::string_view toString(SetupHealthSettingsPane pane);
-// The case's own name ("fullDiskAccess"), for log lines.
-std::string_view caseName(SetupHealthSettingsPane pane);
 template <> std::optional<SetupHealthSettingsPane> fromString<SetupHealthSettingsPane>(std::string_view text);
 
 } // namespace veltrip

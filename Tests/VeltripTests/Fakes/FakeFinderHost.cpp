@@ -94,6 +94,12 @@ std::optional<std::string> FakeFinderHost::title(WindowID id) {
     return std::nullopt;
 }
 
+std::optional<std::string> FakeFinderHost::document(WindowID id) {
+    if (const auto* w = window(id))
+        return w->document;
+    return std::nullopt;
+}
+
 std::optional<std::vector<FinderHost::WindowListEntry>> FakeFinderHost::windowList() {
     if (!listReadable)
         return std::nullopt;

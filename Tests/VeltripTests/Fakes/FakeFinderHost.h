@@ -21,6 +21,8 @@ public:
         std::string title;
         bool minimized = false;
         bool fullScreen = false;
+        // The folder the window names itself, as a file URI.
+        std::optional<std::string> document = std::nullopt;
     };
 
     std::optional<int> pid = 4242;
@@ -64,6 +66,7 @@ public:
     std::optional<bool> isFullScreen(WindowID id) override;
     std::optional<Rect> frame(WindowID id) override;
     std::optional<std::string> title(WindowID id) override;
+    std::optional<std::string> document(WindowID id) override;
     std::optional<std::string> subrole(WindowID) override { return std::string("AXStandardWindow"); }
     std::optional<std::vector<WindowListEntry>> windowList() override;
     std::vector<Screen> screens() override { return screenList; }

@@ -1,0 +1,188 @@
+// The Shelf with Nemo and Thunar as the file manager, on an X11 desktop the test starts itself:
+// Xvfb, openbox, a session bus of its own that starts the one file manager under test for
+// org.freedesktop.FileManager1. Neither tells its windows' folders over D-Bus; both name them in
+// their window titles once their full-path preference is on, which Setup Health's Automation
+// button turns on.
+#include "EventPump.h"
+#include "RecordingWorkspace.h"
+#include "ScriptedAlertPresenter.h"
+#include "ScriptedFolderChooser.h"
+#include "TempHome.h"
+#include "XDesktop.h"
+
+#include "Veltrip/AppDelegate.h"
+#include "Veltrip/FileJobs/FileJobsFeature.h"
+#include "Veltrip/SetupHealth/SetupHealthFeature.h"
+#include "Veltrip/Shelf/ShelfFeature.h"
+
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
+#include "VeltripDesktop/FileManagerTitleSetting.h"
+#include "VeltripDesktop/FinderAutomation.h"
+#include "VeltripDesktop/QtMainQueue.h"
+#include "VeltripDesktop/QtPasteboard.h"
+#include "VeltripDesktop/QtScheduler.h"
+#include "VeltripDesktop/X11FinderHost.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace veltrip {
+namespace {
+
+struct FileManagerCase {
+    const char* name;
+    testing::XDesktop::FileManager fileManager;
+    FileManagerKind kind;
+};
+
+class FileManagerFolderDesktopTest : public testing::TempHome,
+                                     public ::testing::WithParamInterface<FileManagerCase> {
+protected:
+    void SetUp() override {
+        TempHome::SetUp();
+        desktop_ = std::make_unique<testing::XDesktop>(
+            testing::XDesktop::Options{.screens = {"1600x1000x24"}, .windowManager = true});
+        ASSERT_TRUE(desktop_->ready())
+            << "Xvfb or openbox did not start (scripts/install-deps installs them)";
+        ASSERT_TRUE(desktop_->startSessionBus(GetParam().fileManager)) << "dbus-daemon did not start";
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+        AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
+        host_ = std::shared_ptr<X11FinderHost>(X11FinderHost::connect());
+        ASSERT_NE(host_, nullptr);
+        services.finderHost = host_;
+        delegate_ = std::make_unique<AppDelegate>(QStringList{}, services);
+        delegate_->shelf().installShelfCallbacks();
+    }
+    void TearDown() override {
+        delegate_.reset();
+        host_.reset();
+        application_.reset();
+        desktop_.reset();
+        TempHome::TearDown();
+    }
+
+    static void showFolder(const std::string& folder) {
+        QDBusMessage show =
+            QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                           "org.freedesktop.FileManager1", "ShowFolders");
+        show << QStringList{QUrl::fromLocalFile(QString::fromStdString(folder)).toString()} << QString();
+        QDBusConnection::sessionBus().call(show, QDBus::Block, 60000);
+    }
+    // A file manager started cold on a loaded machine takes tens of seconds.
+    static bool runUntil(const std::function<bool()>& done, int milliseconds = 90000) {
+        return testing::pumpUntil(done, milliseconds);
+    }
+    static bool logged(const std::string& line) {
+        std::ifstream log(VTLog::logFilePath());
+        for (std::string each; std::getline(log, each);)
+            if (each.substr(each.find("] ") + 2) == line)
+                return true;
+        return false;
+    }
+    void stage(const std::string& file) {
+        delegate_->process(VTCommand(VTCommand::Verb::addToShelf, {file}, std::nullopt, std::nullopt,
+                                     std::nullopt, std::nullopt, std::nullopt, "CMD", Date::now()));
+    }
+    ShelfWindowController& shelf() { return delegate_->shelf().shelfWindowController(); }
+    // Waits for a new front window of the file manager and makes room for the Shelf on its right.
+    bool newFrontWindowWithRoom(std::optional<FinderHost::WindowID> previous) {
+        std::optional<FinderHost::WindowID> window;
+        if (!runUntil([&] {
+                window = shelf().finderWindowLocator().focusedFinderAXWindow();
+                return window && window != previous;
+            }))
+            return false;
+        const std::string id = std::to_string(*window);
+        testing::runProcess(
+            {"/bin/sh", "-c", "xdotool windowsize " + id + " 600 400 windowmove " + id + " 40 60"});
+        return runUntil([&] {
+            const auto frame = host_->frame(*window);
+            return frame && frame->width < 700;
+        });
+    }
+    bool destinationIs(const std::string& folder) {
+        const auto& destination = shelf().model().activeDestination();
+        return destination && destination->path == folder;
+    }
+
+    std::unique_ptr<testing::XDesktop> desktop_;
+    std::unique_ptr<QApplication> application_;
+    QtMainQueue mainQueue_;
+    QtScheduler scheduler_;
+    testing::ScriptedAlertPresenter alerts_;
+    testing::ScriptedFolderChooser folders_;
+    testing::RecordingWorkspace workspace_;
+    QtPasteboard pasteboard_;
+    std::shared_ptr<X11FinderHost> host_;
+    std::unique_ptr<AppDelegate> delegate_;
+
+private:
+    int argc_ = 1;
+    char name_[8] = "veltrip";
+    char* argv_[2] = {name_, nullptr};
+};
+
+TEST_P(FileManagerFolderDesktopTest, SetupHealthLetsTheShelfReadTheFolderThenMoveHereAndTheDropKeyUseIt) {
+    const FileManagerKind kind = GetParam().kind;
+    std::filesystem::create_directories(path("A"));
+    std::filesystem::create_directories(path("B"));
+    writeFile(path("one.txt"), "one");
+    writeFile(path("two.txt"), "two");
+    stage(path("one.txt"));
+
+    // With the preference off the folder cannot be read: the Shelf says so instead of staying silent.
+    showFolder(path("A"));
+    ASSERT_TRUE(newFrontWindowWithRoom(std::nullopt)) << "the file manager showed no window";
+    const auto windowA = shelf().finderWindowLocator().focusedFinderAXWindow();
+    ASSERT_TRUE(runUntil([&] { return shelf().model().finderFolderBlocked(); }))
+        << "the Shelf never found the folder blocked";
+    EXPECT_FALSE(shelf().model().activeDestination().has_value());
+    EXPECT_EQ(FileManagerTitleSetting::isOn(kind), false);
+    const SetupHealthRawStatus raw = delegate_->setupHealth().runtime().rawStatus();
+    EXPECT_EQ(raw.automation, AutomationPermissionStatus::denied);
+
+    // Setup Health's Automation button turns the preference on.
+    const SetupHealthItem automation = SetupHealthPolicy::snapshot(raw, 27, "Applications").items[3];
+    ASSERT_EQ(automation.actionTitle, "Open Automation");
+    delegate_->setupHealth().handleSetupHealthAction(automation);
+    ASSERT_TRUE(runUntil([&] { return FileManagerTitleSetting::isOn(kind) == true; }));
+    EXPECT_EQ(DBusFinderAutomation().status(false), AutomationPermissionStatus::granted);
+
+    // A window opened now names its folder; the Shelf takes it and moves into it.
+    showFolder(path("B"));
+    ASSERT_TRUE(newFrontWindowWithRoom(windowA));
+    ASSERT_TRUE(runUntil([&] { return destinationIs(path("B")); })) << "the Shelf never took folder B";
+    shelf().model().onMoveHere();
+    ASSERT_TRUE(runUntil([&] { return exists(path("B/one.txt")); }));
+    EXPECT_FALSE(exists(path("one.txt")));
+    ASSERT_TRUE(runUntil([&] { return shelf().model().items().empty(); }));
+
+    // The drop key puts the Shelf into the same front folder.
+    stage(path("two.txt"));
+    delegate_->shelf().setKeyboardShuttleEnabled(true);
+    ASSERT_TRUE(logged("shuttle: enabled (3 hotkeys registered)"));
+    constexpr std::uint32_t controlL = 0xffe3, altL = 0xffe9;
+    desktop_->typeChord({controlL, altL, 'd'});
+    ASSERT_TRUE(runUntil([&] { return logged("shuttle: dropping 1 item(s) into " + path("B")); }));
+    ASSERT_TRUE(runUntil([&] { return exists(path("B/two.txt")); }));
+    EXPECT_FALSE(exists(path("two.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileManagers, FileManagerFolderDesktopTest,
+    ::testing::Values(FileManagerCase{"Nemo", testing::XDesktop::FileManager::nemo, FileManagerKind::nemo},
+                      FileManagerCase{"Thunar", testing::XDesktop::FileManager::thunar,
+                                      FileManagerKind::thunar}),
+    [](const ::testing::TestParamInfo<FileManagerCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace veltrip
