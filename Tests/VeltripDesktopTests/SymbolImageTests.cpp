@@ -63,11 +63,16 @@ std::set<std::string> dottedSymbolNamesInTheSources() {
             const std::string first = candidate.substr(0, candidate.find('.'));
             if (first == "com" || first == "org" || first == "public" || first == "group" || first == "user")
                 continue;
-            // A numbered name ("tray.2") is no file name here, though manual pages end so.
-            const std::string last = candidate.substr(candidate.rfind('.') + 1);
-            const bool numbered = last.find_first_not_of("0123456789") == std::string::npos;
-            if (!known.contains(candidate) && !numbered &&
-                !types.mimeTypesForFileName(QString::fromStdString(candidate)).isEmpty())
+            // A numbered name ("tray.2") is no file name here, though manual pages end so, unless what
+            // it numbers is one: a rotated file ("veltrip.log.1").
+            const auto isFileName = [&](const std::string& name) {
+                return !types.mimeTypesForFileName(QString::fromStdString(name)).isEmpty();
+            };
+            const std::size_t lastDot = candidate.rfind('.');
+            const bool numbered =
+                candidate.substr(lastDot + 1).find_first_not_of("0123456789") == std::string::npos;
+            if (!known.contains(candidate) &&
+                (numbered ? isFileName(candidate.substr(0, lastDot)) : isFileName(candidate)))
                 continue;
             names.insert(candidate);
         }

@@ -149,12 +149,11 @@ TEST_F(FinderSelectionReaderTest, AnEmptySelectionIsKnownOnceTheWindowAnswersIts
                                        "org.freedesktop.FileManager1", "ShowFolders");
     call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path("empty"))).toString()} << QString();
     QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
-    ASSERT_TRUE(
-        pumpUntil([] { return X11FinderSelectionReader::fileManagerFrontWindow().has_value(); }, 60000));
+    ASSERT_TRUE(pumpUntil([] { return X11FinderSelectionReader::fileManagerFrontWindow().has_value(); }));
 
     std::optional<FinderSelectionResult> result;
     reader_->read([&](FinderSelectionResult answer) { result = std::move(answer); });
-    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }, 60000)) << "no answer before the bound";
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); })) << "no answer before the bound";
     EXPECT_EQ(*result, FinderSelectionResult::selection({}));
     EXPECT_EQ(clipboardText(), "kept");
 
