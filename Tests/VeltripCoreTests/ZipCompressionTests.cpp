@@ -3,9 +3,11 @@
 #include "VeltripCore/Archives/ZipTool.h"
 #include "VeltripPlatform/FileSystem.h"
 
+#include "SmallVolume.h"
 #include "TempHome.h"
 
 #include <filesystem>
+#include <random>
 #include <unistd.h>
 
 namespace veltrip {
@@ -100,6 +102,27 @@ TEST_F(ZipCompressionTest, CancelAndFailureLeaveNoArchiveBehind) {
     EXPECT_EQ(listFolder(dir()), before);
     EXPECT_TRUE(log.back().starts_with("archiveCompress: failed status=12; removed partial .kw-zip-"))
         << log.back();
+}
+
+TEST_F(ZipCompressionTest, AFullDiskIsNamedAsSuch) {
+    testing::SmallVolume volume(path("small"), 256 * 1024);
+    if (!volume.mounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    // Random bytes do not shrink: the archive needs about as much room again as the file.
+    std::mt19937 random(11);
+    std::string noise(160 * 1024, '\0');
+    for (auto& byte : noise)
+        byte = static_cast<char>(random());
+    writeFile(volume.path() + "/Project/noise.bin", noise);
+    const auto before = listFolder(volume.path());
+
+    const auto compress =
+        Archives::compressPlan({volume.path() + "/Project"}, volume.path(), FileSystem::exists);
+    const auto report = ZipCompression::run(compress, ZipCompression::entryNames(compress).names, {},
+                                            [&](const std::string& line) { log.push_back(line); });
+    EXPECT_EQ(report, (FileOpReport{"Project.zip", std::nullopt, FileOpReport::Outcome::failed,
+                                    "Not enough disk space to write the archive"}));
+    EXPECT_EQ(listFolder(volume.path()), before);
 }
 
 } // namespace

@@ -40,6 +40,8 @@ FileOpReport run(const Archives::CompressPlan& plan, const std::vector<std::stri
     ChildProcess::Options options;
     options.workingDirectory = plan.destinationDir;
     options.shouldCancel = shouldCancel;
+    // What it prints tells a full disk from other failures.
+    options.captureOutput = true;
     const auto zip = ChildProcess::run(ZipTool::zipProgram, arguments, options);
     if (!zip.started()) {
         FileSystem::remove(workPath);
@@ -55,7 +57,7 @@ FileOpReport run(const Archives::CompressPlan& plan, const std::vector<std::stri
         if (cancelled)
             return {plan.archiveName, std::nullopt, FileOpReport::Outcome::cancelled, std::nullopt};
         return {plan.archiveName, std::nullopt, FileOpReport::Outcome::failed,
-                "zip exited " + std::to_string(zip.exitStatus)};
+                ZipTool::zipFailure(zip.exitStatus, zip.standardOutput + zip.standardError)};
     }
 
     // The name was free when the job planned; another writer may have taken it since.
