@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <malloc.h>
 
 namespace veltrip::UprightImage {
 
@@ -23,6 +24,21 @@ bool pipe(VipsImagePtr& image, const std::function<int(VipsImage*, VipsImage**)>
 
 PixelSize storedSize(VipsImage* header) {
     return {vips_image_get_width(header), vips_image_get_height(header)};
+}
+
+struct RowsInto {
+    unsigned char* pixels;
+    std::size_t rowBytes;
+};
+
+// libvips hands over the finished image a band of whole rows at a time, top to bottom.
+int copyRows(VipsRegion* region, VipsRect* area, void* into) {
+    const auto* rows = static_cast<RowsInto*>(into);
+    for (int y = area->top; y < area->top + area->height; ++y) {
+        std::memcpy(rows->pixels + std::size_t(y) * rows->rowBytes, VIPS_REGION_ADDR(region, area->left, y),
+                    rows->rowBytes);
+    }
+    return 0;
 }
 
 // Orientations 5 to 8 turn the picture a quarter: its stored width is its height upright.
@@ -76,14 +92,13 @@ std::optional<Pasteboard::Image> decode(const std::string& path) {
     if (vips_image_get_bands(image.get()) != 4)
         return std::nullopt;
 
-    std::size_t size = 0;
-    void* memory = vips_image_write_to_memory(image.get(), &size);
-    if (memory == nullptr)
-        return std::nullopt;
+    // Straight into the clipboard's buffer: no second copy of the pixels stands in memory.
     Pasteboard::Image pixels{vips_image_get_width(image.get()), vips_image_get_height(image.get()), {}};
-    pixels.rgba.resize(size);
-    std::memcpy(pixels.rgba.data(), memory, size);
-    g_free(memory);
+    RowsInto rows{nullptr, std::size_t(pixels.width) * 4};
+    pixels.rgba.resize(rows.rowBytes * std::size_t(pixels.height));
+    rows.pixels = pixels.rgba.data();
+    if (vips_sink_disc(image.get(), copyRows, &rows) != 0)
+        return std::nullopt;
     return pixels;
 }
 
@@ -105,6 +120,9 @@ std::optional<Pasteboard::Image> read(const std::string& path) {
         return std::nullopt;
     auto image = decode(path);
     vips_error_clear();
+    // libvips' worker threads leave what they freed in malloc's arenas; a large image's worth would
+    // otherwise stay with the process until it ends.
+    ::malloc_trim(0);
     return image;
 }
 
