@@ -12,7 +12,7 @@ struct VolumeSpace {
     std::uint64_t available = 0; // bytes
     std::uint64_t blockSize = 0; // the unit the volume allocates in
 
-    // None when the volume cannot be asked.
+    // None when the volume cannot be asked, or does not say how large it is.
     static std::optional<VolumeSpace> of(const std::string& path);
 
     bool operator==(const VolumeSpace&) const = default;
