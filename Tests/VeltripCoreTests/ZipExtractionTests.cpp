@@ -388,10 +388,10 @@ TEST_F(ZipExtractionTest, AnArchiveThatDoesNotFitIsRefusedBeforeAnythingIsWritte
 }
 
 TEST_F(ZipExtractionTest, AnArchiveThatUnpacksToMoreThanItListsIsStopped) {
-    // 64 MiB of zeros deflate to some 64 KiB, listed as 100 bytes.
+    // 16 MiB of zeros deflate to some 16 KiB, listed as 100 bytes.
     StoredZipWriter()
         .add("honest.txt", "h")
-        .addUnderstated("zeros.bin", std::string(64 << 20, '\0'), 100)
+        .addUnderstated("zeros.bin", std::string(16 << 20, '\0'), 100)
         .write(in("liar.zip"));
     const auto reports = extract(in("liar.zip"), ExtractPolicy::keepBoth);
     EXPECT_EQ(summary(reports), (std::vector<std::string>{"failed liar.zip err=" + holdsMore}));

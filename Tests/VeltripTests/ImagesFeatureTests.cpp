@@ -261,14 +261,16 @@ TEST_F(ImagesFeatureTest, CopyImageOfTooManyPixelsIsRefusedAndSaysWhy) {
 }
 
 TEST_F(ImagesFeatureTest, CopyImageOfALargeImageCopiesItScaledDown) {
-    const std::string large = photo("large.png", 5000, 4000);
+    // A little over the clipboard's pixels.
+    const std::string large = photo("large.png", 4400, 4000);
     send(VTCommand::Verb::copyImage, {large}, std::nullopt);
     finishJobs();
     EXPECT_TRUE(logged("copyImage: copied " + large));
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_LE(std::uint64_t(copied.width()) * std::uint64_t(copied.height()),
-              ImagePixelBound::maximumClipboardPixels + 5000);
-    EXPECT_NEAR(double(copied.width()) / copied.height(), 1.25, 0.01);
+              ImagePixelBound::maximumClipboardPixels + 4400);
+    EXPECT_LT(copied.width(), 4400);
+    EXPECT_NEAR(double(copied.width()) / copied.height(), 1.1, 0.01);
 }
 
 } // namespace
