@@ -6,14 +6,52 @@
 #include "SmallVolume.h"
 #include "TempHome.h"
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <unistd.h>
 
 namespace veltrip {
 namespace {
 
 using FileOpExecutor::FileOpReport;
+
+// The processes this test started, from each process's parent in /proc.
+std::vector<pid_t> childrenOfThisProcess() {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // "pid (command) state ppid …": the command may hold blanks, so count from its end.
+        const auto end = line.rfind(')');
+        if (end == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(end + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (fields >> state >> parent && parent == ::getpid())
+            children.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return children;
+}
+
+// zip's own temporary file ("zi" and six characters), anywhere below the folder.
+bool hasZipTemporaryFile(const std::string& folder) {
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == 8 && name.starts_with("zi"))
+            return true;
+    }
+    return false;
+}
 
 class ZipCompressionTest : public veltrip::testing::TempHome {
 protected:
@@ -102,6 +140,31 @@ TEST_F(ZipCompressionTest, CancelAndFailureLeaveNoArchiveBehind) {
     EXPECT_EQ(listFolder(dir()), before);
     EXPECT_TRUE(log.back().starts_with("archiveCompress: failed status=12; removed partial .kw-zip-"))
         << log.back();
+}
+
+// zip removes its own temporary file when it is told to stop, but not when it dies: killed, or
+// crashing in its own signal handler, which a stop at the wrong moment can make it do.
+TEST_F(ZipCompressionTest, AZipThatDiesLeavesNothingOfItsOwnBehind) {
+    std::mt19937 random(5);
+    std::string noise(8 << 20, '\0');
+    for (auto& byte : noise)
+        byte = static_cast<char>(random());
+    writeFile(dir() + "/folder/noise.bin", noise);
+    const auto before = listFolder(dir());
+
+    bool killed = false;
+    const auto report = run(plan({dir() + "/folder"}), [&] {
+        // Once zip has its temporary file, wherever it made it, it dies at once.
+        if (!killed && hasZipTemporaryFile(dir())) {
+            for (const pid_t child : childrenOfThisProcess())
+                killed = ::kill(child, SIGKILL) == 0 || killed;
+        }
+        return false;
+    });
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(report,
+              (FileOpReport{"folder.zip", std::nullopt, FileOpReport::Outcome::failed, "zip exited 137"}));
+    EXPECT_EQ(listFolder(dir()), before);
 }
 
 TEST_F(ZipCompressionTest, AFullDiskIsNamedAsSuch) {
