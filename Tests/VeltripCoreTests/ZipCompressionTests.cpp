@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace veltrip {
@@ -18,25 +18,15 @@ namespace {
 
 using FileOpExecutor::FileOpReport;
 
-// The processes this test started, from each process's parent in /proc.
+// The processes this test started, as each of its threads' "children" list in /proc gives them: far
+// quicker than reading every process on a busy machine, which takes longer than zip may run.
 std::vector<pid_t> childrenOfThisProcess() {
     std::vector<pid_t> children;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        // "pid (command) state ppid …": the command may hold blanks, so count from its end.
-        const auto end = line.rfind(')');
-        if (end == std::string::npos)
-            continue;
-        std::istringstream fields(line.substr(end + 1));
-        std::string state;
-        pid_t parent = 0;
-        if (fields >> state >> parent && parent == ::getpid())
-            children.push_back(static_cast<pid_t>(std::stol(name)));
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream list(task.path() / "children");
+        pid_t child = 0;
+        while (list >> child)
+            children.push_back(child);
     }
     return children;
 }
@@ -165,6 +155,18 @@ TEST_F(ZipCompressionTest, AZipThatDiesLeavesNothingOfItsOwnBehind) {
     EXPECT_EQ(report,
               (FileOpReport{"folder.zip", std::nullopt, FileOpReport::Outcome::failed, "zip exited 137"}));
     EXPECT_EQ(listFolder(dir()), before);
+}
+
+// Others may read the archive as they may read any file the user makes: zip keeps its private
+// temporary file's mode when it writes that file outside the archive's own folder.
+TEST_F(ZipCompressionTest, TheArchiveGetsTheModeOfANewFile) {
+    const mode_t mask = ::umask(027);
+    const auto report = run(plan({dir() + "/folder"}));
+    ::umask(mask);
+    ASSERT_EQ(report.outcome, FileOpReport::Outcome::completed);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir() + "/folder.zip").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 TEST_F(ZipCompressionTest, AFullDiskIsNamedAsSuch) {

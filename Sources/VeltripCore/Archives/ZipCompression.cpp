@@ -55,8 +55,9 @@ FileOpReport run(const Archives::CompressPlan& plan, const std::vector<std::stri
                 "Couldn't create a temporary folder: " + *failure};
     const WorkFolder work(workFolder);
     const std::string workPath = FileOp::target(workFolder, archiveInWork);
-    std::vector<std::string> arguments{
-        "-r", "-y", "-X", "-q", "-b", workName, workName + "/" + archiveInWork};
+    // zip makes its temporary file beside the archive, so inside that folder too; named elsewhere
+    // ("-b") it would keep that file's private mode instead of a new file's.
+    std::vector<std::string> arguments{"-r", "-y", "-X", "-q", workName + "/" + archiveInWork};
     for (const auto& name : entryNames)
         arguments.push_back(ZipTool::pathArgument(name));
 
