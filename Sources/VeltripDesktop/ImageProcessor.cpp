@@ -5,6 +5,7 @@
 
 #include "VeltripCore/FileOps/FileOp.h"
 #include "VeltripCore/Foundation/Uuid.h"
+#include "VeltripCore/Images/ImagePixelBound.h"
 #include "VeltripCore/Images/JpegMetadata.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripPlatform/FileSystem.h"
@@ -31,6 +32,7 @@ constexpr const char* noDimensions = "Couldn't read this image's dimensions.";
 constexpr const char* unsupportedOutput = "This output format isn't supported.";
 constexpr const char* cannotDecode = "Couldn't decode this image.";
 constexpr const char* cannotWrite = "Couldn't write the output image.";
+constexpr const char* tooLarge = "This image is too large to process.";
 
 enum class Saver { jpeg, png, heic, avif, tiff, gif, webp };
 
@@ -186,9 +188,13 @@ ImageToolsExecutionReport process(const ImageTools::PlannedOp& operation) {
 
     TemporaryOutput temporary(
         FileOp::target(ReferenceFormat::parent(operation.destination), ".kw-img-" + Uuid::make() + ".tmp"));
-    const bool animated = vips_image_get_n_pages(header.get()) >= 2 &&
-                          file.loader()->starts_with("gifload") &&
+    const int pages = vips_image_get_n_pages(header.get());
+    const bool animated = pages >= 2 && file.loader()->starts_with("gifload") &&
                           equalsIgnoringCase(operation.targetUTTypeIdentifier, gifUTI);
+    // Every pixel of the source is decoded, also for a small output.
+    if (!ImagePixelBound::allowsDecoding(
+            {vips_image_get_width(header.get()), vips_image_get_height(header.get())}, animated ? pages : 1))
+        return failed(tooLarge);
     header.reset();
 
     const auto saver = saverFor(operation.targetUTTypeIdentifier);
@@ -209,6 +215,22 @@ ImageToolsExecutionReport process(const ImageTools::PlannedOp& operation) {
     VipsImagePtr output(copied);
     // The loader has already given a frame without a delay of its own 100 ms, and kept the loop count.
     dropSourceMetadata(output.get());
+    // JPEG has no transparency: what was see-through becomes white, as on a page, not black.
+    if (*saver == Saver::jpeg && vips_image_hasalpha(output.get())) {
+        const VipsInterpretation interpretation = vips_image_get_interpretation(output.get());
+        const double opaque =
+            interpretation == VIPS_INTERPRETATION_RGB16 || interpretation == VIPS_INTERPRETATION_GREY16
+                ? 65535
+                : 255;
+        VipsArrayDouble* white = vips_array_double_newv(1, opaque);
+        VipsImage* flattened = nullptr;
+        const int result =
+            vips_flatten(output.get(), &flattened, "background", white, "max_alpha", opaque, nullptr);
+        vips_area_unref(VIPS_AREA(white));
+        if (result != 0)
+            return failed(cannotDecode);
+        output.reset(flattened);
+    }
 
     const int fd = temporary.create();
     if (fd < 0)

@@ -2,9 +2,16 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace veltrip::VipsRuntime {
+
+namespace {
+
+constexpr int maximumWorkers = 2;
+
+} // namespace
 
 bool start() {
     static std::once_flag once;
@@ -13,6 +20,9 @@ bool start() {
         started = vips_init("veltrip") == 0;
         // Every image is read once: no result is worth keeping a file open or pixels in memory for.
         vips_cache_set_max(0);
+        // Each worker holds rows of the source as wide as the image: on a many-core machine a huge
+        // image would take hundreds of megabytes for little more speed.
+        vips_concurrency_set(std::min(vips_concurrency_get(), maximumWorkers));
     });
     return started;
 }

@@ -7,6 +7,7 @@
 #include "VeltripCore/Destinations/LastTransfer.h"
 #include "VeltripCore/Destinations/QuickActions.h"
 #include "VeltripCore/Foundation/LogFormat.h"
+#include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripCore/StoredLists/RenamePresets.h"
 #include "VeltripCore/StoredLists/ShelfSets.h"
 #include "VeltripCore/StoredLists/SyncPresets.h"
@@ -131,7 +132,10 @@ Request imageTools(const VTFinderSync& sync, const MenuItem&) {
 
 Request compress(const VTFinderSync& sync, const MenuItem&) {
     const auto& paths = sync.explicitlySelectedPaths();
-    const auto folder = sync.targetedFolderPath();
+    // One item's archive goes beside it. The targeted folder of a single selected folder is that
+    // folder itself, and the app archives only what lies inside the archive's folder.
+    const auto folder =
+        paths.size() == 1 ? std::optional(ReferenceFormat::parent(paths.front())) : sync.targetedFolderPath();
     if (paths.empty())
         return Request::ignore(0);
     return Request::send({number(paths.size()), orDash(folder)}, {.paths = paths, .targetPath = folder});

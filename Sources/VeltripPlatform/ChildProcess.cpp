@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +83,28 @@ bool drain(int fd, std::string& into) {
     }
 }
 
+// What the process has passed to its write calls so far; none when the system does not say.
+std::optional<std::uint64_t> bytesWritten(pid_t pid) {
+    FileDescriptor file(::open(("/proc/" + std::to_string(pid) + "/io").c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen())
+        return std::nullopt;
+    std::array<char, 512> buffer{};
+    const ssize_t got = ::read(file.get(), buffer.data(), buffer.size() - 1);
+    if (got <= 0)
+        return std::nullopt;
+    const std::string_view text(buffer.data(), static_cast<std::size_t>(got));
+    constexpr std::string_view key = "wchar: ";
+    const auto at = text.find(key);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const char* first = text.data() + at + key.size();
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+    if (error != std::errc() || end == first)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 Result run(const std::string& program, const std::vector<std::string>& arguments, const Options& options) {
@@ -145,10 +169,17 @@ Result run(const std::string& program, const std::vector<std::string>& arguments
     int waitStatus = 0;
     const int timeout = static_cast<int>(options.pollInterval.count());
     while (!exited || outRead.isOpen() || errRead.isOpen()) {
-        if (!result.terminated && !exited && options.shouldCancel && options.shouldCancel()) {
+        const bool ending = result.terminated || result.exceededWriteLimit;
+        if (!ending && !exited && options.shouldCancel && options.shouldCancel()) {
             // The tool leads its own session and process group: end it and anything it started.
             ::kill(-pid, SIGTERM);
             result.terminated = true;
+        } else if (!ending && !exited && options.writeLimit) {
+            const auto written = bytesWritten(pid);
+            if (written && *written > *options.writeLimit) {
+                ::kill(-pid, SIGTERM);
+                result.exceededWriteLimit = true;
+            }
         }
         std::array<pollfd, 3> fds{};
         nfds_t count = 0;

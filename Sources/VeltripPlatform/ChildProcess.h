@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,12 +18,17 @@ struct Options {
     // Asked at least once per poll interval while the tool runs; true terminates the tool.
     std::function<bool()> shouldCancel;
     std::chrono::milliseconds pollInterval{100};
+    // The tool is terminated once it has passed more bytes than this to its write calls, as the
+    // kernel counts them (/proc/<pid>/io); looked at once per poll interval, so a fast writer may
+    // overshoot by what it writes in one interval. None: no limit.
+    std::optional<std::uint64_t> writeLimit;
 };
 
 struct Result {
     std::optional<std::string> startError; // why the tool could not be started
     int exitStatus = -1;                   // its exit code, or 128 + the signal that ended it
     bool terminated = false;               // ended because `shouldCancel` said so
+    bool exceededWriteLimit = false;       // ended because it wrote more than `writeLimit`
     std::string standardOutput;            // exact bytes, when captured
     std::string standardError;
 

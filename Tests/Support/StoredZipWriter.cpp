@@ -29,10 +29,32 @@ std::uint32_t unixMode(StoredZipWriter::Kind kind) {
     return 0100644;
 }
 
+// Raw deflate, as zip stores it: no zlib header or trailer.
+std::string deflated(const std::string& content) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    std::string out(deflateBound(&stream, static_cast<uLong>(content.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    stream.avail_in = static_cast<uInt>(content.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
 } // namespace
 
 StoredZipWriter& StoredZipWriter::add(const std::string& name, const std::string& content, Kind kind) {
-    entries_.push_back({name, content, kind});
+    entries_.push_back({name, content, kind, false, static_cast<std::uint32_t>(content.size())});
+    return *this;
+}
+
+StoredZipWriter& StoredZipWriter::addUnderstated(const std::string& name, const std::string& content,
+                                                 std::uint32_t listedSize) {
+    entries_.push_back({name, content, Kind::file, true, listedSize});
     return *this;
 }
 
@@ -46,34 +68,36 @@ std::string StoredZipWriter::bytes() const {
         const auto crc =
             static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(entry.content.data()),
                                                static_cast<uInt>(entry.content.size())));
-        const auto size = static_cast<std::uint32_t>(entry.content.size());
+        const std::string data = entry.deflated ? deflated(entry.content) : entry.content;
+        const auto method = static_cast<std::uint32_t>(entry.deflated ? 8 : 0);
+        const auto size = static_cast<std::uint32_t>(data.size());
         const auto nameLength = static_cast<std::uint32_t>(entry.name.size());
         const auto offset = static_cast<std::uint32_t>(out.size());
 
         put32(out, 0x04034b50);
         put16(out, versionNeeded);
         put16(out, 0); // flags
-        put16(out, 0); // stored
+        put16(out, method);
         put16(out, 0); // time
         put16(out, dosDate);
         put32(out, crc);
         put32(out, size);
-        put32(out, size);
+        put32(out, entry.listedSize);
         put16(out, nameLength);
         put16(out, 0); // extra
         out += entry.name;
-        out += entry.content;
+        out += data;
 
         put32(directory, 0x02014b50);
         put16(directory, madeByUnix);
         put16(directory, versionNeeded);
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0);
+        put16(directory, 0); // flags
+        put16(directory, method);
+        put16(directory, 0); // time
         put16(directory, dosDate);
         put32(directory, crc);
         put32(directory, size);
-        put32(directory, size);
+        put32(directory, entry.listedSize);
         put16(directory, nameLength);
         put16(directory, 0); // extra
         put16(directory, 0); // comment

@@ -8,13 +8,18 @@ namespace veltrip::testing {
 
 // Writes a zip archive byte by byte, without compression, so a test can put into it what no
 // well-behaved zip program would write: names with "..", a leading "/", control characters or
-// bytes that are not UTF-8, and entries behind a stored symbolic link.
+// bytes that are not UTF-8, entries behind a stored symbolic link, and entries that unpack to more
+// than the archive lists.
 class StoredZipWriter {
 public:
     enum class Kind { file, folder, link };
 
     // `name` is written as given; a folder's name should end in "/"; a link's content is its target.
     StoredZipWriter& add(const std::string& name, const std::string& content = {}, Kind kind = Kind::file);
+    // A file whose content is deflated, so that a little archive can hold a lot, and whose listed
+    // size is `listedSize` whatever the content holds.
+    StoredZipWriter& addUnderstated(const std::string& name, const std::string& content,
+                                    std::uint32_t listedSize);
     // The whole archive.
     std::string bytes() const;
     void write(const std::string& path) const;
@@ -24,6 +29,8 @@ private:
         std::string name;
         std::string content;
         Kind kind;
+        bool deflated = false;
+        std::uint32_t listedSize = 0;
     };
     std::vector<Entry> entries_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 namespace veltrip {
 namespace {
@@ -157,6 +158,137 @@ TEST(Archives, ExtractPlanRowsUnderEachPolicy) {
     EXPECT_TRUE(Archives::extractPlan("/a/x.zip", "/d", {"/", ""}, ExtractPolicy::skip, taken).isEmpty());
 }
 
+// The archives: "../x" and "./x" used to preview as conflicts with the parent folder and
+// the destination itself, and a name given twice as an ordinary row.
+TEST(Archives, ExtractPlanRefusesUnsafeAndRepeatedNames) {
+    const std::vector<std::string> entries{"../up.txt", "./dot.txt", "ok.txt",    "same.txt", "same.txt",
+                                           "dir/a",     "dir/./a",   "kept.txt",  "bell\a",   "folder/",
+                                           "folder/",   "folder/x",  "/abs/file", "abs/file"};
+    // Everything "exists" the way the disk answers for "/d/..", "/d/." and an existing item.
+    const auto taken = existing({"/d/..", "/d/.", "/d/kept.txt"});
+    struct Case {
+        ExtractPolicy policy;
+        std::vector<Archives::ExtractRow> rows;
+        int writes;
+        int skips;
+    };
+    const Archives::ExtractRow up{"..", "", EntryState::refused, false};
+    const Archives::ExtractRow dot{".", "", EntryState::refused, false};
+    const Archives::ExtractRow ok{"ok.txt", "/d/ok.txt", EntryState::new_, true};
+    const Archives::ExtractRow same{"same.txt", "", EntryState::refused, false};
+    const Archives::ExtractRow dir{"dir", "", EntryState::refused, false};
+    const Archives::ExtractRow control{"bell\a", "", EntryState::refused, false};
+    const Archives::ExtractRow folder{"folder", "/d/folder", EntryState::new_, true};
+    const Archives::ExtractRow abs{"abs", "", EntryState::refused, false};
+    const Case cases[] = {
+        {ExtractPolicy::keepBoth,
+         {up,
+          dot,
+          ok,
+          same,
+          dir,
+          {"kept.txt", "/d/kept 2.txt", EntryState::conflict, true},
+          control,
+          folder,
+          abs},
+         3,
+         0},
+        {ExtractPolicy::skip,
+         {up,
+          dot,
+          ok,
+          same,
+          dir,
+          {"kept.txt", "/d/kept.txt", EntryState::conflict, false},
+          control,
+          folder,
+          abs},
+         2,
+         1},
+        {ExtractPolicy::overwrite,
+         {up,
+          dot,
+          ok,
+          same,
+          dir,
+          {"kept.txt", "/d/kept.txt", EntryState::conflict, true},
+          control,
+          folder,
+          abs},
+         3,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(toString(c.policy)));
+        const auto plan = Archives::extractPlan("/a/x.zip", "/d", entries, c.policy, taken);
+        EXPECT_EQ(plan.rows, c.rows);
+        // Only the real conflict is offered for Replace.
+        EXPECT_EQ(plan.conflictCount(), 1);
+        EXPECT_EQ(plan.refusedCount(), 6);
+        EXPECT_EQ(plan.writeCount(), c.writes);
+        EXPECT_EQ(plan.skipCount(), c.skips);
+
+        const auto execution = Archives::extractExecution(plan, "/d/.kw-extract-1");
+        EXPECT_EQ(execution.rejectedEntries,
+                  (std::vector<std::string>{"..", ".", "same.txt", "dir", "bell\a", "abs"}));
+        EXPECT_EQ(execution.skippedConflicts, c.skips);
+        EXPECT_EQ(execution.moveCount(), c.writes);
+    }
+}
+
+TEST(Archives, RepeatedEntriesAreThePathsUnzipWritesTwice) {
+    struct Case {
+        std::vector<std::string> entries;
+        std::vector<std::string> repeated;
+    };
+    const Case cases[] = {
+        {{"a", "b", "c/"}, {}},
+        {{"same.txt", "same.txt"}, {"same.txt"}},
+        {{"d/", "d/", "d/x"}, {}},
+        {{"d/a", "d/./a", "d//b", "d/b", "/d/c", "d/c"}, {"d/a", "d/b", "d/c"}},
+        // unzip drops ".." components, so both land on d/a.
+        {{"d/../a", "d/a"}, {"d/a"}},
+        {{"./x", "x"}, {"x"}},
+        // A file and a folder of one name cannot both stand.
+        {{"n", "n/"}, {"n"}},
+        {{"A", "a"}, {}},
+        {{" s ", "s"}, {}},
+        {{"z", "y", "z", "y", "z"}, {"z", "y"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Archives::repeatedEntries(c.entries), c.repeated) << ::testing::PrintToString(c.entries);
+}
+
+TEST(Archives, SpaceNeededRoundsEachEntryToWholeBlocks) {
+    using Archives::ZipEntryDetail;
+    struct Case {
+        std::vector<ZipEntryDetail> details;
+        std::uint64_t blockSize;
+        std::uint64_t needed;
+        std::uint64_t listed;
+    };
+    const Case cases[] = {
+        {{}, 4096, 0, 0},
+        {{{"a", 1, 0}}, 4096, 4096, 1},
+        {{{"a", 4096, 0}, {"b", 4097, 0}}, 4096, 3 * 4096, 8193},
+        {{{"dir/", 0, 0}, {"dir/e", 0, 0}}, 4096, 4096, 0},
+        {{{"big", 1ull << 40, 0}}, 512, 1ull << 40, 1ull << 40},
+        // A volume that reports no block size counts bytes.
+        {{{"a", 3, 0}}, 0, 3, 3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Archives::spaceNeeded(c.details, c.blockSize), c.needed);
+        EXPECT_EQ(Archives::listedSize(c.details), c.listed);
+    }
+}
+
+TEST(Archives, EntryStateTexts) {
+    for (const auto state : {EntryState::new_, EntryState::conflict, EntryState::refused})
+        EXPECT_EQ(fromString<EntryState>(toString(state)), state);
+    EXPECT_EQ(Archives::displayText(EntryState::refused), "Refused");
+    EXPECT_EQ(fromString<EntryState>("Refused"), std::nullopt);
+}
+
 TEST(Archives, ExtractExecutionMovesOnlySafeNames) {
     const std::vector<Archives::ExtractRow> rows{
         {"ok", "/d/ok", EntryState::new_, true},
@@ -216,6 +348,39 @@ TEST(ZipTool, ArchiveArgumentMatchesOnlyTheOneFile) {
         EXPECT_EQ(ZipTool::archiveArgument(path), expected) << path;
     EXPECT_EQ(ZipTool::pathArgument("-n"), "./-n");
     EXPECT_EQ(ZipTool::pathArgument("sub/-n"), "sub/-n");
+}
+
+TEST(ZipTool, ToolMessageIsWhatUnzipSaidOnOneLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"[/in/cut.zip]\n  End-of-central-directory signature not found.  Either this file is not\n"
+         "  a zipfile.\nzipinfo:  cannot find zipfile directory in one of /in/cut.zip or\n"
+         "          /in/cut.zip.zip, period.\n",
+         "End-of-central-directory signature not found. Either this file is not a zipfile. zipinfo: cannot "
+         "find zipfile directory in one of /in/cut.zip or /in/cut.zip.zip, period."},
+        {"\n\nerror: invalid zip file with overlapped components (possible zip bomb)\n",
+         "error: invalid zip file with overlapped components (possible zip bomb)"},
+        // Only the first line can be the archive's name.
+        {"unzip: warning\n[not a name]\n", "unzip: warning [not a name]"},
+        {"[/in/x.zip]\n", ""},
+        {"", ""},
+    };
+    for (const auto& [standardError, expected] : cases)
+        EXPECT_EQ(ZipTool::toolMessage(standardError), expected) << standardError;
+}
+
+TEST(ZipTool, ZipFailureSaysWhenTheDiskIsFull) {
+    const std::tuple<int, std::string, std::string> cases[] = {
+        {14,
+         "zip I/O error: No space left on device\nzip error: Output file write failure (write error on zip "
+         "file)\n",
+         "Not enough disk space to write the archive"},
+        {14, "zip I/O error: Disk quota exceeded\n", "Not enough disk space to write the archive"},
+        {14, "zip I/O error: Input/output error\n", "zip exited 14"},
+        {18, "zip warning: name not matched: x\n", "zip exited 18"},
+        {0, "", "zip exited 0"},
+    };
+    for (const auto& [status, output, expected] : cases)
+        EXPECT_EQ(ZipTool::zipFailure(status, output), expected) << output;
 }
 
 TEST(ZipTool, ParseVerboseListing) {

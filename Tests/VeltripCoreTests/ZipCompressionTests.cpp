@@ -3,15 +3,45 @@
 #include "VeltripCore/Archives/ZipTool.h"
 #include "VeltripPlatform/FileSystem.h"
 
+#include "SmallVolume.h"
 #include "TempHome.h"
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace veltrip {
 namespace {
 
 using FileOpExecutor::FileOpReport;
+
+// The processes this test started, as each of its threads' "children" list in /proc gives them: far
+// quicker than reading every process on a busy machine, which takes longer than zip may run.
+std::vector<pid_t> childrenOfThisProcess() {
+    std::vector<pid_t> children;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream list(task.path() / "children");
+        pid_t child = 0;
+        while (list >> child)
+            children.push_back(child);
+    }
+    return children;
+}
+
+// zip's own temporary file ("zi" and six characters), anywhere below the folder.
+bool hasZipTemporaryFile(const std::string& folder) {
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == 8 && name.starts_with("zi"))
+            return true;
+    }
+    return false;
+}
 
 class ZipCompressionTest : public veltrip::testing::TempHome {
 protected:
@@ -100,6 +130,64 @@ TEST_F(ZipCompressionTest, CancelAndFailureLeaveNoArchiveBehind) {
     EXPECT_EQ(listFolder(dir()), before);
     EXPECT_TRUE(log.back().starts_with("archiveCompress: failed status=12; removed partial .kw-zip-"))
         << log.back();
+}
+
+// zip removes its own temporary file when it is told to stop, but not when it dies: killed, or
+// crashing in its own signal handler, which a stop at the wrong moment can make it do.
+TEST_F(ZipCompressionTest, AZipThatDiesLeavesNothingOfItsOwnBehind) {
+    std::mt19937 random(5);
+    std::string noise(8 << 20, '\0');
+    for (auto& byte : noise)
+        byte = static_cast<char>(random());
+    writeFile(dir() + "/folder/noise.bin", noise);
+    const auto before = listFolder(dir());
+
+    bool killed = false;
+    const auto report = run(plan({dir() + "/folder"}), [&] {
+        // Once zip has its temporary file, wherever it made it, it dies at once.
+        if (!killed && hasZipTemporaryFile(dir())) {
+            for (const pid_t child : childrenOfThisProcess())
+                killed = ::kill(child, SIGKILL) == 0 || killed;
+        }
+        return false;
+    });
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(report,
+              (FileOpReport{"folder.zip", std::nullopt, FileOpReport::Outcome::failed, "zip exited 137"}));
+    EXPECT_EQ(listFolder(dir()), before);
+}
+
+// Others may read the archive as they may read any file the user makes: zip keeps its private
+// temporary file's mode when it writes that file outside the archive's own folder.
+TEST_F(ZipCompressionTest, TheArchiveGetsTheModeOfANewFile) {
+    const mode_t mask = ::umask(027);
+    const auto report = run(plan({dir() + "/folder"}));
+    ::umask(mask);
+    ASSERT_EQ(report.outcome, FileOpReport::Outcome::completed);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir() + "/folder.zip").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(ZipCompressionTest, AFullDiskIsNamedAsSuch) {
+    testing::SmallVolume volume(path("small"), 256 * 1024);
+    if (!volume.mounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    // Random bytes do not shrink: the archive needs about as much room again as the file.
+    std::mt19937 random(11);
+    std::string noise(160 * 1024, '\0');
+    for (auto& byte : noise)
+        byte = static_cast<char>(random());
+    writeFile(volume.path() + "/Project/noise.bin", noise);
+    const auto before = listFolder(volume.path());
+
+    const auto compress =
+        Archives::compressPlan({volume.path() + "/Project"}, volume.path(), FileSystem::exists);
+    const auto report = ZipCompression::run(compress, ZipCompression::entryNames(compress).names, {},
+                                            [&](const std::string& line) { log.push_back(line); });
+    EXPECT_EQ(report, (FileOpReport{"Project.zip", std::nullopt, FileOpReport::Outcome::failed,
+                                    "Not enough disk space to write the archive"}));
+    EXPECT_EQ(listFolder(volume.path()), before);
 }
 
 } // namespace

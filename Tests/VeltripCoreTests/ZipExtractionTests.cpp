@@ -2,9 +2,11 @@
 #include "VeltripCore/Archives/ZipTool.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 
+#include "SmallVolume.h"
 #include "StoredZipWriter.h"
 #include "TempHome.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
@@ -20,6 +22,8 @@ using testing::StoredZipWriter;
 using Kind = StoredZipWriter::Kind;
 
 const std::string notExtracted = "Entry was not extracted (archive may be protected or damaged)";
+const std::string unsafe = "Unsafe archive entry skipped";
+const std::string holdsMore = "This archive holds more data than it lists; nothing was extracted";
 
 class ZipExtractionTest : public veltrip::testing::TempHome {
 protected:
@@ -106,7 +110,7 @@ TEST_F(ZipExtractionTest, HostileCorpusNeverWritesOutsideTheDestination) {
          [&] { StoredZipWriter().add("../up.txt", "up").add("ok.txt", "ok").write(in("up.zip")); },
          {"../up.txt", "ok.txt"},
          {"ok.txt"},
-         {"completed ok.txt"}},
+         {"failed .. err=" + unsafe, "completed ok.txt"}},
         {"abs.zip",
          [&] { StoredZipWriter().add("/abs/file", "abs").write(in("abs.zip")); },
          {"/abs/file"},
@@ -155,7 +159,7 @@ TEST_F(ZipExtractionTest, HostileCorpusNeverWritesOutsideTheDestination) {
          },
          {"a^Jb", "zero\u200bwidth", "fine"},
          {"fine"},
-         {"failed a^Jb err=" + notExtracted, "completed fine"}},
+         {"failed zero\u200bwidth err=" + unsafe, "failed a^Jb err=" + notExtracted, "completed fine"}},
         {"y?.zip",
          [&] {
              StoredZipWriter().add("q.txt", "q").write(in("y?.zip"));
@@ -323,6 +327,114 @@ TEST_F(ZipExtractionTest, NothingSafeToMoveIsAFailureAndTheListingFailuresAreLog
               (ZipListResult{ZipListResult::Kind::failed, {}, "Couldn't read this archive."}));
     ASSERT_EQ(listingLog.size(), 1u);
     EXPECT_TRUE(listingLog[0].starts_with("archiveExtract: unzip -Z1 exit=9 err=")) << listingLog[0];
+}
+
+TEST_F(ZipExtractionTest, RefusedItemsAreFailuresBesideTheExtractedOnes) {
+    StoredZipWriter()
+        .add("same.txt", "first")
+        .add("./dot.txt", "d")
+        .add("same.txt", "second")
+        .add("other.txt", "o")
+        .write(in("twice.zip"));
+    const auto reports = extract(in("twice.zip"), ExtractPolicy::overwrite);
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{
+                                    "failed same.txt err=A name in this item is given twice in the archive",
+                                    "failed . err=" + unsafe, "completed other.txt"}));
+    EXPECT_EQ(tree(dest()), (std::set<std::string>{"other.txt"}));
+    EXPECT_NE(std::find(log.begin(), log.end(), "archiveExtract execute: REJECTED unsafe entries [\".\"]"),
+              log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "archiveExtract execute: names given more than once [\"same.txt\"]"),
+              log.end());
+    EXPECT_FALSE(exists(trash()));
+}
+
+TEST_F(ZipExtractionTest, AnArchiveThatDoesNotFitIsRefusedBeforeAnythingIsWritten) {
+    StoredZipWriter()
+        .add("docs/", "", Kind::folder)
+        .add("docs/a.bin", std::string(10000, 'a'))
+        .write(in("big.zip"));
+    // Three blocks for the file, one for its folder.
+    const std::uint64_t needed = 4 * 4096;
+    struct Case {
+        std::uint64_t available;
+        std::vector<std::string> reports;
+        std::set<std::string> lands;
+    };
+    const Case cases[] = {
+        {needed - 1,
+         {"failed big.zip err=Not enough disk space: extracting needs 16384 bytes, only 16383 bytes free"},
+         {}},
+        {8192, {"failed big.zip err=Not enough disk space: extracting needs 16 KB, only 8 KB free"}, {}},
+        {needed, {"completed docs"}, {"docs", "docs/a.bin"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.available);
+        std::filesystem::remove_all(dest());
+        std::filesystem::create_directories(dest());
+        std::vector<std::string> asked;
+        ZipExtraction::Hooks hooks;
+        hooks.volumeSpace = [&](const std::string& folder) {
+            asked.push_back(folder);
+            return std::optional<VolumeSpace>({c.available, 4096});
+        };
+        EXPECT_EQ(summary(extract(in("big.zip"), ExtractPolicy::keepBoth, {}, hooks)), c.reports);
+        EXPECT_EQ(tree(dest()), c.lands);
+        EXPECT_EQ(asked, (std::vector<std::string>{dest()}));
+    }
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "archiveExtract execute: needs 16384 bytes, 8192 free in " + dest() + "; refused"),
+              log.end());
+}
+
+TEST_F(ZipExtractionTest, AnArchiveThatUnpacksToMoreThanItListsIsStopped) {
+    // 16 MiB of zeros deflate to some 16 KiB, listed as 100 bytes.
+    StoredZipWriter()
+        .add("honest.txt", "h")
+        .addUnderstated("zeros.bin", std::string(16 << 20, '\0'), 100)
+        .write(in("liar.zip"));
+    const auto reports = extract(in("liar.zip"), ExtractPolicy::keepBoth);
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"failed liar.zip err=" + holdsMore}));
+    EXPECT_TRUE(tree(dest()).empty());
+    // Stopped while writing, or weighed once unzip had finished.
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.starts_with("archiveExtract execute: unzip wrote more than ") ||
+               line.starts_with("archiveExtract execute: unpacked ");
+    }));
+}
+
+TEST_F(ZipExtractionTest, AWriteThatFailsForSpaceSaysSo) {
+    testing::SmallVolume volume(path("small"), 256 * 1024);
+    if (!volume.mounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    StoredZipWriter()
+        .add("first.bin", std::string(150 * 1024, '1'))
+        .add("second.bin", std::string(150 * 1024, '2'))
+        .write(in("two.zip"));
+    const auto listing = ZipTool::listEntries(in("two.zip"), [](const std::string&) {});
+    ZipExtraction::Hooks hooks;
+    hooks.log = [&](const std::string& line) { log.push_back(line); };
+    // A volume that claims room it does not have: the write itself has to fail.
+    hooks.volumeSpace = [](const std::string&) { return std::optional<VolumeSpace>({1ull << 40, 4096}); };
+    const auto reports = ZipExtraction::run(
+        {in("two.zip"), volume.path(), listing.entries, ExtractPolicy::keepBoth, {}}, hooks);
+    EXPECT_EQ(summary(reports),
+              (std::vector<std::string>{"completed first.bin",
+                                        "failed second.bin err=Not enough disk space to extract this item"}));
+    EXPECT_EQ(listFolder(volume.path()), (std::vector<std::string>{"first.bin"}));
+    EXPECT_EQ(readFile(volume.path() + "/first.bin"), std::string(150 * 1024, '1'));
+}
+
+TEST_F(ZipExtractionTest, AnUnreadableListingIsLoggedWithUnzipsOwnWords) {
+    std::string cut = StoredZipWriter().add("a", std::string(100, 'a')).bytes();
+    writeFile(in("cut.zip"), cut.substr(0, cut.size() - 30));
+    std::vector<std::string> listingLog;
+    ZipTool::listEntries(in("cut.zip"), [&](const std::string& line) { listingLog.push_back(line); });
+    ASSERT_EQ(listingLog.size(), 1u);
+    EXPECT_TRUE(listingLog[0].starts_with(
+        "archiveExtract: unzip -Z1 exit=9 err=End-of-central-directory signature not found."))
+        << listingLog[0];
+    EXPECT_EQ(listingLog[0].find('\n'), std::string::npos);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "GifBytes.h"
+#include "PngBytes.h"
 #include "TempHome.h"
 
 #include "VeltripDesktop/ImageProcessor.h"
@@ -300,6 +301,42 @@ TEST_F(ImageProcessorTest, AnimatedGifKeepsFramesDelaysAndLoop) {
     expected[5] = 0;
     EXPECT_EQ(onceFacts->delays, expected);
     EXPECT_EQ(onceFacts->width, 80);
+}
+
+TEST_F(ImageProcessorTest, TransparencyBecomesWhiteInJpeg) {
+    // Transparent black over its whole area: what shows through must be the page, not the black.
+    const std::string clear = picture("clear.png", 20, 10, [](Image image) {
+        VipsImage* withAlpha = nullptr;
+        vips_bandjoin_const1(image.get(), &withAlpha, 0, nullptr);
+        return Image(withAlpha);
+    });
+    const auto report = ImageProcessor::process({clear, path("clear.jpg"), "public.jpeg", std::nullopt, 90});
+    ASSERT_TRUE(report.completed) << report.error.value_or("");
+    const auto out = readBack(path("clear.jpg"));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(vips_image_get_bands(out->image.get()), 3);
+    EXPECT_GT(out->rowMean(0), 250);
+    EXPECT_GT(out->rowMean(9), 250);
+
+    // Formats that keep transparency keep it.
+    ASSERT_TRUE(
+        ImageProcessor::process({clear, path("clear 2.png"), "public.png", std::nullopt, 90}).completed);
+    const auto kept = readBack(path("clear 2.png"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(vips_image_get_bands(kept->image.get()), 4);
+}
+
+TEST_F(ImageProcessorTest, AnImageOfTooManyPixelsIsRefusedBeforeDecoding) {
+    writeFile(path("bomb.png"), testing::claimedPng(30000, 20000));
+    for (const auto& operation :
+         {PlannedOp{path("bomb.png"), path("bomb-640.png"), "public.png", 640, 85},
+          PlannedOp{path("bomb.png"), path("bomb.jpg"), "public.jpeg", std::nullopt, 85}}) {
+        const auto report = ImageProcessor::process(operation);
+        EXPECT_FALSE(report.completed);
+        EXPECT_EQ(report.error, "This image is too large to process.");
+        EXPECT_FALSE(exists(operation.destination));
+    }
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 TEST(ImageProcessor, QualityIsClampedToWholePercent) {

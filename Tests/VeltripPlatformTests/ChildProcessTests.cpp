@@ -86,4 +86,23 @@ TEST_F(ChildProcessTest, ToolThatEndsOnItsOwnIsNotMarkedTerminated) {
     EXPECT_EQ(result.exitStatus, 0);
 }
 
+TEST_F(ChildProcessTest, AToolThatWritesPastItsLimitIsStopped) {
+    ChildProcess::Options options;
+    options.writeLimit = 1 << 20;
+    // Only a guard against a watch that never fires: the writer below does not end by itself.
+    const auto started = std::chrono::steady_clock::now();
+    options.shouldCancel = [&] {
+        return std::chrono::steady_clock::now() - started > std::chrono::minutes(2);
+    };
+    const auto endless = ChildProcess::run("/bin/sh", {"-c", "exec cat /dev/zero > /dev/null"}, options);
+    EXPECT_TRUE(endless.exceededWriteLimit);
+    EXPECT_FALSE(endless.terminated);
+    EXPECT_EQ(endless.exitStatus, 128 + SIGTERM);
+
+    const auto modest =
+        ChildProcess::run("/bin/sh", {"-c", "exec head -c 1000 /dev/zero > /dev/null"}, options);
+    EXPECT_FALSE(modest.exceededWriteLimit);
+    EXPECT_EQ(modest.exitStatus, 0);
+}
+
 } // namespace

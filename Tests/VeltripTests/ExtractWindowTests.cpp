@@ -211,5 +211,42 @@ TEST_F(ExtractWindowTest, RevealSelectedAndASecondArchiveKeepsThePolicy) {
     EXPECT_EQ(controller_->plan().policy, ExtractPolicy::skip);
 }
 
+TEST_F(ExtractWindowTest, UnsafeAndRepeatedEntriesShowAsRefusedAndAreNeverReplaced) {
+    controller_->selectPolicy(ExtractPolicy::overwrite);
+    // The disk answers for "/d/.." and "/d/." as for any existing item.
+    list({"../up.txt", "./dot.txt", "twice.txt", "twice.txt", "notes.txt"}, {"/d/..", "/d/."});
+    ASSERT_EQ(controller_->tableModel()->rowCount(), 4);
+    const std::pair<QString, QString> rows[] = {
+        {"..", "Refused"}, {".", "Refused"}, {"twice.txt", "Refused"}, {"notes.txt", "New"}};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(cellText(row, "name"), rows[row].first);
+        EXPECT_EQ(cellText(row, "state"), rows[row].second);
+    }
+    EXPECT_EQ(cellTone(0, "state"), ToolTone::red);
+    EXPECT_EQ(cellTone(0, "name"), ToolTone::secondary);
+    EXPECT_EQ(cellText(0, "destination"), QString());
+    EXPECT_EQ(cellText(3, "destination"), QString("notes.txt"));
+    EXPECT_EQ(controller_->statusLine(),
+              QString("4 items \u00b7 3 refused \u00b7 1 will extract (conflicts replaced)"));
+
+    // A refused row names no place to reveal.
+    auto* selection = controller_->tableView()->selectionModel();
+    selection->select(controller_->tableModel()->index(0, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_FALSE(controller_->revealButton()->isEnabled());
+
+    // Nothing to replace: no question about the parent folder.
+    controller_->extract();
+    EXPECT_TRUE(alerts_.shown().empty());
+    ASSERT_EQ(executions_.size(), 1u);
+    EXPECT_EQ(executions_[0].confirmed, std::set<std::string>());
+
+    controller_->selectPolicy(ExtractPolicy::skip);
+    list({"../up.txt", "kept.txt"}, {"/d/..", "/d/kept.txt"});
+    EXPECT_EQ(controller_->statusLine(),
+              QString("2 items \u00b7 1 conflict \u00b7 1 refused \u00b7 0 will extract, 1 skipped"));
+    EXPECT_FALSE(controller_->extractButton()->isEnabled());
+}
+
 } // namespace
 } // namespace veltrip

@@ -1,11 +1,14 @@
 #include "AppJobsTest.h"
 #include "Fakes/FakeWindowServer.h"
+#include "PngBytes.h"
 
 #include "Veltrip/FileJobs/ResultHUDWindowController.h"
 #include "Veltrip/Images/ImageToolsWindowController.h"
 #include "Veltrip/Images/ImagesFeature.h"
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/WindowSpaceRepair.h"
+
+#include "VeltripCore/Images/ImagePixelBound.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -239,6 +242,35 @@ TEST_F(ImagesFeatureTest, CopyImageOfATextFileLeavesTheClipboardAsItWas) {
     EXPECT_EQ(notice().detailText(), "This file isn't a readable image.");
     EXPECT_EQ(notice().symbolName(), "exclamationmark.triangle.fill");
     EXPECT_EQ(pasteboard_.string(), "kept");
+}
+
+TEST_F(ImagesFeatureTest, CopyImageOfTooManyPixelsIsRefusedAndSaysWhy) {
+    pasteboard_.setString("kept");
+    // A few dozen bytes that claim 600 million pixels.
+    const std::string bomb = path("photos/bomb.png");
+    writeFile(bomb, testing::claimedPng(30000, 20000));
+    send(VTCommand::Verb::copyImage, {bomb}, std::nullopt);
+    finishJobs();
+    EXPECT_TRUE(
+        logged("copyImage: " + bomb + " has 30000 \u00d7 20000 pixels, more than 500000000; not decoded"));
+    EXPECT_FALSE(logged("copyImage: could not decode image at " + bomb));
+    EXPECT_EQ(notice().titleText(), "Couldn't copy image");
+    EXPECT_EQ(notice().detailText(), "This image is too large to copy.");
+    EXPECT_EQ(notice().symbolName(), "exclamationmark.triangle.fill");
+    EXPECT_EQ(pasteboard_.string(), "kept");
+}
+
+TEST_F(ImagesFeatureTest, CopyImageOfALargeImageCopiesItScaledDown) {
+    // A little over the clipboard's pixels.
+    const std::string large = photo("large.png", 4400, 4000);
+    send(VTCommand::Verb::copyImage, {large}, std::nullopt);
+    finishJobs();
+    EXPECT_TRUE(logged("copyImage: copied " + large));
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_LE(std::uint64_t(copied.width()) * std::uint64_t(copied.height()),
+              ImagePixelBound::maximumClipboardPixels + 4400);
+    EXPECT_LT(copied.width(), 4400);
+    EXPECT_NEAR(double(copied.width()) / copied.height(), 1.1, 0.01);
 }
 
 } // namespace

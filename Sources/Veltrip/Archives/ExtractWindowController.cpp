@@ -151,12 +151,17 @@ ToolTableModel::Cell ExtractWindowController::cell(int row, const std::string& c
         return {};
     const auto& item = plan_.rows[static_cast<std::size_t>(row)];
     const ToolTone tone = item.willWrite ? ToolTone::label : ToolTone::secondary;
+    const bool refused = item.state == Archives::EntryState::refused;
     if (column == "name")
         return {qt(item.entryName), tone};
-    if (column == "state")
+    if (column == "state") {
+        if (refused)
+            return {qt(std::string(Archives::displayText(item.state))), ToolTone::red};
         return {item.willWrite ? qt(std::string(Archives::displayText(item.state))) : QString("Skip"), tone};
+    }
+    // A refused item lands nowhere.
     if (column == "destination")
-        return {qt(ReferenceFormat::name(item.destinationPath)), tone};
+        return {refused ? QString() : qt(ReferenceFormat::name(item.destinationPath)), tone};
     return {};
 }
 
@@ -253,9 +258,11 @@ std::string ExtractWindowController::statusText(const Archives::ExtractPlan& pla
     std::string text = counted(rows, "item", "items");
     if (plan.conflictCount() > 0)
         text += " \u00b7 " + counted(plan.conflictCount(), "conflict", "conflicts");
+    if (plan.refusedCount() > 0)
+        text += " \u00b7 " + std::to_string(plan.refusedCount()) + " refused";
     text += " \u00b7 " + std::to_string(writes) + " will extract";
     if (plan.policy == ExtractPolicy::skip)
-        text += ", " + std::to_string(rows - writes) + " skipped";
+        text += ", " + std::to_string(plan.skipCount()) + " skipped";
     else if (plan.policy == ExtractPolicy::overwrite)
         text += " (conflicts replaced)";
     return text;
@@ -273,8 +280,11 @@ std::vector<std::string> ExtractWindowController::selectedDestinations() const {
     std::sort(rows.begin(), rows.end());
     std::vector<std::string> out;
     for (const int row : rows) {
-        if (row >= 0 && row < static_cast<int>(plan_.rows.size()))
-            out.push_back(plan_.rows[static_cast<std::size_t>(row)].destinationPath);
+        if (row < 0 || row >= static_cast<int>(plan_.rows.size()))
+            continue;
+        const auto& destination = plan_.rows[static_cast<std::size_t>(row)].destinationPath;
+        if (!destination.empty())
+            out.push_back(destination);
     }
     return out;
 }

@@ -57,7 +57,8 @@ public:
     void extract();
     void closePanel();
 
-    // "3 items · 1 conflict · 2 will extract, 1 skipped"; "This archive is empty." without rows.
+    // "4 items · 1 conflict · 1 refused · 2 will extract, 1 skipped"; "This archive is empty." without
+    // rows.
     static std::string statusText(const Archives::ExtractPlan& plan);
 
     // What the window shows.

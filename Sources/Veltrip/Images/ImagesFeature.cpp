@@ -11,6 +11,7 @@
 #include "VeltripCore/Foundation/Date.h"
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/History/ActivityHistory.h"
+#include "VeltripCore/Images/ImagePixelBound.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripCore/Shelf/Shelf.h"
 #include "VeltripDesktop/ImageProcessor.h"
@@ -160,15 +161,30 @@ void ImagesFeature::handleCopyImage(const VTCommand& command) {
     const std::string path = command.paths.front();
     app_.scheduleFileJob([path](AppDelegate& self) {
         std::shared_ptr<const Pasteboard::Image> image;
-        if (auto decoded = UprightImage::read(path))
+        std::optional<PixelSize> refusedSize;
+        const auto size = UprightImage::size(path);
+        if (size && !ImagePixelBound::allowsDecoding(*size))
+            refusedSize = size;
+        else if (auto decoded = UprightImage::read(path))
             image = std::make_shared<const Pasteboard::Image>(std::move(*decoded));
-        self.postToMain([path, image](AppDelegate& self) { self.images().finishCopyImage(path, image); });
+        self.postToMain([path, image, refusedSize](AppDelegate& self) {
+            self.images().finishCopyImage(path, image, refusedSize);
+        });
     });
 }
 
 void ImagesFeature::finishCopyImage(const std::string& path,
-                                    const std::shared_ptr<const Pasteboard::Image>& image) {
+                                    const std::shared_ptr<const Pasteboard::Image>& image,
+                                    std::optional<PixelSize> refusedSize) {
     auto& notice = app_.jobSteps().resultHUDWindowController();
+    if (refusedSize) {
+        VTLog::write(fmt::format("copyImage: {} has {} \u00d7 {} pixels, more than {}; not decoded", path,
+                                 refusedSize->width, refusedSize->height,
+                                 ImagePixelBound::maximumSourcePixels));
+        notice.showNotice("exclamationmark.triangle.fill", HUDTint::systemYellow, "Couldn't copy image",
+                          "This image is too large to copy.", std::nullopt);
+        return;
+    }
     if (!image) {
         VTLog::write("copyImage: could not decode image at " + path);
         notice.showNotice("exclamationmark.triangle.fill", HUDTint::systemYellow, "Couldn't copy image",

@@ -3,6 +3,7 @@
 #include "VeltripCore/Channel/VTCommand.h"
 #include "VeltripCore/Images/ImageToolsExecutionReport.h"
 #include "VeltripCore/Images/ImageToolsPlan.h"
+#include "VeltripCore/Images/PixelSize.h"
 #include "VeltripPlatform/FileIdentity.h"
 #include "VeltripPlatform/Pasteboard.h"
 
@@ -45,7 +46,9 @@ public:
     void trashImageOutputs(const std::vector<std::string>& paths, std::function<void(int)> completion);
 
 private:
-    void finishCopyImage(const std::string& path, const std::shared_ptr<const Pasteboard::Image>& image);
+    // `refusedSize`: the source's size when it has more pixels than may be decoded.
+    void finishCopyImage(const std::string& path, const std::shared_ptr<const Pasteboard::Image>& image,
+                         std::optional<PixelSize> refusedSize);
 
     AppDelegate& app_;
     std::unique_ptr<ImageToolsWindowController> imageToolsWindowController_;

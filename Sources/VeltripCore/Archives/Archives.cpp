@@ -4,6 +4,8 @@
 #include "VeltripCore/Foundation/Text.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 namespace veltrip::Archives {
@@ -14,10 +16,24 @@ std::string cleanedPath(std::string_view path) {
     return ReferenceFormat::stripTrailingSlashes(Text::trimmed(path));
 }
 
-bool isSafeName(std::string_view name) {
-    const std::string trimmed = Text::trimmed(name);
-    return !trimmed.empty() && trimmed != "." && trimmed != ".." && trimmed.find('/') == std::string::npos &&
-           !Text::containsControlCharacter(trimmed);
+// The path an entry unpacks to, as unzip places it: empty, "." and ".." components dropped.
+std::string placedPath(std::string_view entry) {
+    std::string out;
+    while (!entry.empty()) {
+        const auto slash = entry.find('/');
+        const std::string_view component = entry.substr(0, slash);
+        entry.remove_prefix(slash == std::string_view::npos ? entry.size() : slash + 1);
+        if (component.empty() || component == "." || component == "..")
+            continue;
+        if (!out.empty())
+            out += '/';
+        out += component;
+    }
+    return out;
+}
+
+std::string firstComponent(std::string_view path) {
+    return std::string(path.substr(0, path.find('/')));
 }
 
 } // namespace
@@ -79,6 +95,10 @@ ExtractPlan extractPlan(std::string_view archivePath, std::string_view destinati
             names.push_back(std::move(name));
     }
 
+    std::set<std::string> holdingRepeats;
+    for (const auto& path : repeatedEntries(entries))
+        holdingRepeats.insert(firstComponent(path));
+
     std::set<std::string> claimed;
     auto numberedFreePath = [&](const std::string& name) {
         for (long long number = 2;; ++number) {
@@ -90,6 +110,10 @@ ExtractPlan extractPlan(std::string_view archivePath, std::string_view destinati
 
     std::vector<ExtractRow> rows;
     for (const auto& name : names) {
+        if (!isSafeEntryName(name) || holdingRepeats.contains(name)) {
+            rows.push_back({name, {}, EntryState::refused, false});
+            continue;
+        }
         std::string path = FileOp::target(folder, name);
         if (!exists(path)) {
             if (claimed.contains(path))
@@ -122,11 +146,15 @@ ExtractExecution extractExecution(const ExtractPlan& plan, std::string_view temp
     int skipped = 0;
     std::vector<std::string> rejected;
     for (const auto& row : plan.rows) {
+        if (row.state == EntryState::refused) {
+            rejected.push_back(row.entryName);
+            continue;
+        }
         if (!row.willWrite) {
             ++skipped;
             continue;
         }
-        if (!isSafeName(row.entryName) ||
+        if (!isSafeEntryName(row.entryName) ||
             !destinationIsDirectChild(row.destinationPath, plan.destinationDir)) {
             rejected.push_back(row.entryName);
             continue;
@@ -141,7 +169,55 @@ bool destinationIsDirectChild(std::string_view path, std::string_view folder) {
     const std::string item = ReferenceFormat::stripTrailingSlashes(path);
     const std::string base = ReferenceFormat::stripTrailingSlashes(folder);
     const std::string prefix = base == "/" ? "/" : base + "/";
-    return item.starts_with(prefix) && isSafeName(std::string_view(item).substr(prefix.size()));
+    return item.starts_with(prefix) && isSafeEntryName(std::string_view(item).substr(prefix.size()));
+}
+
+bool isSafeEntryName(std::string_view name) {
+    const std::string trimmed = Text::trimmed(name);
+    return !trimmed.empty() && trimmed != "." && trimmed != ".." && trimmed.find('/') == std::string::npos &&
+           !Text::containsControlCharacter(trimmed);
+}
+
+std::vector<std::string> repeatedEntries(const std::vector<std::string>& entries) {
+    struct Seen {
+        int count = 0;
+        bool holdsFile = false;
+    };
+    std::map<std::string, Seen> seen;
+    std::vector<std::string> order;
+    for (const auto& entry : entries) {
+        std::string path = placedPath(entry);
+        if (path.empty())
+            continue;
+        auto& facts = seen[path];
+        if (facts.count++ == 0)
+            order.push_back(path);
+        facts.holdsFile = facts.holdsFile || !entry.ends_with('/');
+    }
+    std::vector<std::string> repeated;
+    for (auto& path : order) {
+        const auto& facts = seen[path];
+        if (facts.count > 1 && facts.holdsFile)
+            repeated.push_back(std::move(path));
+    }
+    return repeated;
+}
+
+std::uint64_t spaceNeeded(const std::vector<ZipEntryDetail>& details, std::uint64_t blockSize) {
+    const std::uint64_t block = std::max<std::uint64_t>(blockSize, 1);
+    std::uint64_t total = 0;
+    for (const auto& detail : details) {
+        const std::uint64_t blocks = detail.name.ends_with('/') ? 1 : (detail.size + block - 1) / block;
+        total += blocks * block;
+    }
+    return total;
+}
+
+std::uint64_t listedSize(const std::vector<ZipEntryDetail>& details) {
+    std::uint64_t total = 0;
+    for (const auto& detail : details)
+        total += detail.size;
+    return total;
 }
 
 std::vector<std::string> parseZipEntryList(std::string_view listing) {

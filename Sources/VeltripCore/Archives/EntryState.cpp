@@ -3,7 +3,15 @@
 namespace veltrip::Archives {
 
 std::string_view displayText(EntryState state) {
-    return state == EntryState::new_ ? "New" : "Conflict";
+    switch (state) {
+    case EntryState::new_:
+        return "New";
+    case EntryState::conflict:
+        return "Conflict";
+    case EntryState::refused:
+        return "Refused";
+    }
+    return "New";
 }
 
 } // namespace veltrip::Archives
@@ -11,7 +19,15 @@ std::string_view displayText(EntryState state) {
 namespace veltrip {
 
 std::string_view toString(Archives::EntryState state) {
-    return state == Archives::EntryState::new_ ? "new" : "conflict";
+    switch (state) {
+    case Archives::EntryState::new_:
+        return "new";
+    case Archives::EntryState::conflict:
+        return "conflict";
+    case Archives::EntryState::refused:
+        return "refused";
+    }
+    return "new";
 }
 
 template <> std::optional<Archives::EntryState> fromString<Archives::EntryState>(std::string_view text) {
@@ -19,6 +35,8 @@ template <> std::optional<Archives::EntryState> fromString<Archives::EntryState>
         return Archives::EntryState::new_;
     if (text == "conflict")
         return Archives::EntryState::conflict;
+    if (text == "refused")
+        return Archives::EntryState::refused;
     return std::nullopt;
 }
 

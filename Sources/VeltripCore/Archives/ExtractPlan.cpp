@@ -22,6 +22,17 @@ int ExtractPlan::writeCount() const {
         std::count_if(rows.begin(), rows.end(), [](const ExtractRow& row) { return row.willWrite; }));
 }
 
+int ExtractPlan::refusedCount() const {
+    return static_cast<int>(std::count_if(
+        rows.begin(), rows.end(), [](const ExtractRow& row) { return row.state == EntryState::refused; }));
+}
+
+int ExtractPlan::skipCount() const {
+    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const ExtractRow& row) {
+        return row.state == EntryState::conflict && !row.willWrite;
+    }));
+}
+
 std::string ExtractPlan::logLine() const {
     return "archives: extract " + std::to_string(rows.size()) +
            " entry(s) conflicts=" + std::to_string(conflictCount()) +

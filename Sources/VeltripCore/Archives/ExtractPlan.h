@@ -22,6 +22,9 @@ struct ExtractPlan {
 
     int conflictCount() const;
     int writeCount() const;
+    int refusedCount() const;
+    // Conflicts left where they are under Skip.
+    int skipCount() const;
     bool hasConflicts() const { return conflictCount() > 0; }
     bool isEmpty() const { return rows.empty(); }
     // "archives: extract 3 entry(s) conflicts=1 policy=keepBoth"

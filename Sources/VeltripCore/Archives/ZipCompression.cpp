@@ -16,6 +16,21 @@ using FileOpExecutor::FileOpReport;
 // Enough for any race with other writers; each round asks the disk afresh.
 constexpr int maximumPlacingRounds = 1000;
 
+// The archive's name inside the work folder; never one zip could read as an option.
+constexpr const char* archiveInWork = "archive.zip";
+
+// Removes the run's work folder with whatever is still in it, whichever way the run ends.
+class WorkFolder {
+public:
+    explicit WorkFolder(std::string path) : path_(std::move(path)) {}
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    ~WorkFolder() { FileSystem::remove(path_); }
+
+private:
+    std::string path_;
+};
+
 } // namespace
 
 EntryNames entryNames(const Archives::CompressPlan& plan) {
@@ -31,31 +46,39 @@ EntryNames entryNames(const Archives::CompressPlan& plan) {
 
 FileOpReport run(const Archives::CompressPlan& plan, const std::vector<std::string>& entryNames,
                  const std::function<bool()>& shouldCancel, const LogLine& log) {
-    const std::string workName = ".kw-zip-" + Uuid::make() + ".zip";
-    const std::string workPath = FileOp::target(plan.destinationDir, workName);
-    std::vector<std::string> arguments{"-r", "-y", "-X", "-q", workName};
+    // zip writes the archive, and its own temporary file, inside a hidden folder of this run, which
+    // goes whichever way zip ends: a zip that dies cannot clean up after itself.
+    const std::string workName = ".kw-zip-" + Uuid::make();
+    const std::string workFolder = FileOp::target(plan.destinationDir, workName);
+    if (const auto failure = FileSystem::createDirectory(workFolder))
+        return {plan.archiveName, std::nullopt, FileOpReport::Outcome::failed,
+                "Couldn't create a temporary folder: " + *failure};
+    const WorkFolder work(workFolder);
+    const std::string workPath = FileOp::target(workFolder, archiveInWork);
+    // zip makes its temporary file beside the archive, so inside that folder too; named elsewhere
+    // ("-b") it would keep that file's private mode instead of a new file's.
+    std::vector<std::string> arguments{"-r", "-y", "-X", "-q", workName + "/" + archiveInWork};
     for (const auto& name : entryNames)
         arguments.push_back(ZipTool::pathArgument(name));
 
     ChildProcess::Options options;
     options.workingDirectory = plan.destinationDir;
     options.shouldCancel = shouldCancel;
+    // What it prints tells a full disk from other failures.
+    options.captureOutput = true;
     const auto zip = ChildProcess::run(ZipTool::zipProgram, arguments, options);
-    if (!zip.started()) {
-        FileSystem::remove(workPath);
+    if (!zip.started())
         return {plan.archiveName, std::nullopt, FileOpReport::Outcome::failed, zip.startError};
-    }
 
     const bool cancelled = zip.terminated || (shouldCancel && shouldCancel());
     if (cancelled || zip.exitStatus != 0 || !FileSystem::exists(workPath)) {
-        FileSystem::remove(workPath);
         log("archiveCompress: " +
             (cancelled ? std::string("cancelled") : "failed status=" + std::to_string(zip.exitStatus)) +
             "; removed partial " + workName);
         if (cancelled)
             return {plan.archiveName, std::nullopt, FileOpReport::Outcome::cancelled, std::nullopt};
         return {plan.archiveName, std::nullopt, FileOpReport::Outcome::failed,
-                "zip exited " + std::to_string(zip.exitStatus)};
+                ZipTool::zipFailure(zip.exitStatus, zip.standardOutput + zip.standardError)};
     }
 
     // The name was free when the job planned; another writer may have taken it since.
@@ -71,12 +94,10 @@ FileOpReport run(const Archives::CompressPlan& plan, const std::vector<std::stri
         if (!failure)
             return {placed.archiveName, placed.archivePath, FileOpReport::Outcome::completed, std::nullopt};
         if (!FileSystem::exists(placed.archivePath)) {
-            FileSystem::remove(workPath);
             log("archiveCompress: failed to place the archive; removed partial " + workName);
             return {placed.archiveName, std::nullopt, FileOpReport::Outcome::failed, failure};
         }
     }
-    FileSystem::remove(workPath);
     return {name, std::nullopt, FileOpReport::Outcome::failed, "no free name for the archive"};
 }
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-// The compress job's work: zip writes a hidden ".kw-zip-<UUID>.zip" beside the items, which is
-// moved to the archive's name only when complete and never over an existing item, so an archive
-// that is already there is never updated, replaced or removed.
+// The compress job's work: zip writes the archive, and its own temporary file, in a hidden
+// ".kw-zip-<UUID>" folder beside the items; the archive is moved to its name only when complete and
+// never over an existing item, so an archive that is already there is never updated, replaced or
+// removed, and the folder goes with whatever is left in it.
 namespace veltrip::ZipCompression {
 
 using LogLine = std::function<void(const std::string& line)>;
@@ -28,7 +29,8 @@ EntryNames entryNames(const Archives::CompressPlan& plan);
 // Runs zip in the plan's folder over the entry names and moves the archive into place; a name
 // taken meanwhile is numbered again. One report: source the archive's name, destination its path
 // when completed. Cancel terminates zip; nothing of the run is left behind on failure or cancel.
-FileOpExecutor::FileOpReport run(const Archives::CompressPlan& plan, const std::vector<std::string>& entryNames,
+FileOpExecutor::FileOpReport run(const Archives::CompressPlan& plan,
+                                 const std::vector<std::string>& entryNames,
                                  const std::function<bool()>& shouldCancel, const LogLine& log);
 
 } // namespace veltrip::ZipCompression

@@ -11,7 +11,10 @@
 #include "VeltripPlatform/FileSystem.h"
 #include "VeltripPlatform/Trash.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <iterator>
 
 namespace veltrip::ZipExtraction {
 
@@ -23,7 +26,19 @@ using FileOpExecutor::FileOpReport;
 using FileOpExecutor::Progress;
 using Outcome = FileOpReport::Outcome;
 
-const char* const notExtracted = "Entry was not extracted (archive may be protected or damaged)";
+const char* const damaged = "Entry was not extracted (archive may be protected or damaged)";
+const char* const noRoomForItem = "Not enough disk space to extract this item";
+const char* const unsafeEntry = "Unsafe archive entry skipped";
+const char* const repeatedName = "A name in this item is given twice in the archive";
+const char* const holdsMoreThanListed = "This archive holds more data than it lists; nothing was extracted";
+const char* const noRoomForArchive = "Not enough disk space to extract this archive";
+
+// unzip's exit status when a write failed for want of space.
+constexpr int unzipDiskFull = 50;
+
+// What unzip may write beyond the entries' content: its own messages, to the null device.
+constexpr std::uint64_t messageAllowance = 1 << 20;
+constexpr std::uint64_t messageAllowancePerEntry = 256;
 
 // Removes the temporary folder with whatever is still in it, whichever way the run ends.
 class TemporaryFolder {
@@ -52,6 +67,17 @@ Progress progressOf(Progress::Phase phase, int done, int total, const ExtractMov
         progress.currentDestination = current->destinationPath;
     }
     return progress;
+}
+
+std::string noRoomFor(std::uint64_t needed, std::uint64_t available) {
+    std::string neededText = ReferenceFormat::humanBytes(static_cast<std::int64_t>(needed));
+    std::string availableText = ReferenceFormat::humanBytes(static_cast<std::int64_t>(available));
+    // Rounded alike, the two would read as if the archive fitted.
+    if (neededText == availableText) {
+        neededText = fmt::format("{} bytes", needed);
+        availableText = fmt::format("{} bytes", available);
+    }
+    return fmt::format("Not enough disk space: extracting needs {}, only {} free", neededText, availableText);
 }
 
 // Late collisions answered: Skip drops the move, Replace keeps it, Keep Both gives it a free
@@ -89,13 +115,13 @@ std::vector<ExtractMove> resolveLateCollisions(const std::vector<ExtractMove>& m
 } // namespace
 
 FileOpReport performMove(const ExtractMove& move, const std::string& destStd, const std::string& tempStd,
-                         const std::vector<ZipEntryDetail>* details,
+                         const std::vector<ZipEntryDetail>* details, const std::string& notExtracted,
                          const std::function<void(const std::string&)>& log) {
     const std::string source = FileSystem::standardizedPath(move.tempSource);
     const std::string destination = FileSystem::standardizedPath(move.destinationPath);
     if (ReferenceFormat::parent(source) != tempStd || ReferenceFormat::parent(destination) != destStd) {
         log("archiveExtract execute: containment assertion FAILED for " + move.entryName + "; skipped");
-        return {move.tempSource, move.destinationPath, Outcome::failed, "Unsafe archive entry skipped"};
+        return {move.tempSource, move.destinationPath, Outcome::failed, unsafeEntry};
     }
     const bool whole = !details || ExtractedItemCheck::isComplete(tempStd, move.entryName, *details);
     if (!FileSystem::exists(move.tempSource) || !whole)
@@ -121,32 +147,78 @@ std::vector<FileOpReport> run(const Request& request, const Hooks& hooks) {
     report(progressOf(Progress::Phase::preparing, 0,
                       std::max<int>(1, static_cast<int>(request.entries.size())), nullptr));
 
+    // What the archive says it holds bounds the run; an archive whose listing cannot be read is
+    // bounded by the room on the volume alone.
+    const auto details = ZipTool::listEntryDetails(request.archivePath);
+    const auto space =
+        hooks.volumeSpace ? hooks.volumeSpace(destinationDir) : VolumeSpace::of(destinationDir);
+    if (details && space) {
+        const std::uint64_t needed = Archives::spaceNeeded(*details, space->blockSize);
+        if (needed > space->available) {
+            hooks.log(fmt::format("archiveExtract execute: needs {} bytes, {} free in {}; refused", needed,
+                                  space->available, destinationDir));
+            return {wholeRun(request, Outcome::failed, noRoomFor(needed, space->available))};
+        }
+    }
+
     if (const auto failure = FileSystem::createDirectory(tempDir))
         return {wholeRun(request, Outcome::failed, "Couldn't create a temporary folder: " + *failure)};
     TemporaryFolder temporaryFolder(tempDir);
 
     ChildProcess::Options options;
     options.shouldCancel = hooks.shouldCancel;
+    if (details) {
+        options.writeLimit =
+            Archives::listedSize(*details) + messageAllowance + messageAllowancePerEntry * details->size();
+    } else if (space) {
+        options.writeLimit = space->available;
+    }
     const auto unzip = ChildProcess::run(
         ZipTool::unzipProgram, {"-o", "-q", ZipTool::archiveArgument(request.archivePath), "-d", tempDir},
         options);
     if (!unzip.started())
         return {wholeRun(request, Outcome::failed, unzip.startError)};
+    if (unzip.exceededWriteLimit) {
+        hooks.log(fmt::format("archiveExtract execute: unzip wrote more than {} bytes; stopped",
+                              *options.writeLimit));
+        return {wholeRun(request, Outcome::failed, details ? holdsMoreThanListed : noRoomForArchive)};
+    }
     if (unzip.terminated || cancelled())
         return {wholeRun(request, Outcome::cancelled)};
+    // A fast writer can finish between two looks at what it wrote: what it left is weighed too.
+    if (details) {
+        const auto listed = Archives::listedSize(*details);
+        const std::int64_t unpacked = FileSystem::byteSize(tempDir).value_or(0);
+        if (unpacked > 0 && static_cast<std::uint64_t>(unpacked) > listed) {
+            hooks.log(fmt::format("archiveExtract execute: unpacked {} bytes, the archive lists {}; refused",
+                                  unpacked, listed));
+            return {wholeRun(request, Outcome::failed, holdsMoreThanListed)};
+        }
+    }
 
     const auto plan = Archives::extractPlan(request.archivePath, destinationDir, request.entries,
                                             request.policy, FileSystem::exists);
-    auto execution = Archives::extractExecution(plan, tempDir);
-    if (!execution.rejectedEntries.empty())
-        hooks.log("archiveExtract execute: REJECTED unsafe entries " +
-                  LogFormat::list(execution.rejectedEntries));
+    const auto execution = Archives::extractExecution(plan, tempDir);
+    std::vector<std::string> unsafe;
+    std::copy_if(execution.rejectedEntries.begin(), execution.rejectedEntries.end(),
+                 std::back_inserter(unsafe),
+                 [](const std::string& name) { return !Archives::isSafeEntryName(name); });
+    if (!unsafe.empty())
+        hooks.log("archiveExtract execute: REJECTED unsafe entries " + LogFormat::list(unsafe));
+    if (const auto repeated = Archives::repeatedEntries(request.entries); !repeated.empty())
+        hooks.log("archiveExtract execute: names given more than once " + LogFormat::list(repeated));
     hooks.log("archiveExtract execute: " + execution.logLine() +
               " unzipStatus=" + std::to_string(unzip.exitStatus));
     if (execution.moves.empty()) {
-        if (plan.writeCount() < 1)
+        if (plan.writeCount() < 1 && execution.rejectedEntries.empty())
             return {wholeRun(request, Outcome::skippedByUser)};
         return {wholeRun(request, Outcome::failed, "Couldn't extract this archive safely.")};
+    }
+    // Each refused item is a failure of its own, never silently left out.
+    std::vector<FileOpReport> reports;
+    for (const auto& name : execution.rejectedEntries) {
+        reports.push_back({FileOp::target(tempDir, name), std::nullopt, Outcome::failed,
+                           Archives::isSafeEntryName(name) ? repeatedName : unsafeEntry});
     }
 
     std::vector<std::string> late;
@@ -164,21 +236,23 @@ std::vector<FileOpReport> run(const Request& request, const Hooks& hooks) {
             return {wholeRun(request, Outcome::cancelled)};
         }
         moves = resolveLateCollisions(moves, late, *answer);
-        if (moves.empty())
-            return {wholeRun(request, Outcome::skippedByUser)};
+        if (moves.empty()) {
+            reports.push_back(wholeRun(request, Outcome::skippedByUser));
+            return reports;
+        }
     }
 
     // A tool that did not finish cleanly may have left items short or damaged; only whole items
-    // move. The listing of sizes and CRC-32s is read once, and only then.
-    std::optional<std::vector<ZipEntryDetail>> details;
-    if (unzip.exitStatus != 0)
-        details = ZipTool::listEntryDetails(request.archivePath).value_or(std::vector<ZipEntryDetail>{});
+    // move, checked against the listing of sizes and CRC-32s (none could be read: nothing is whole).
+    const std::vector<ZipEntryDetail> noDetails;
+    const std::vector<ZipEntryDetail>* wholeness =
+        unzip.exitStatus == 0 ? nullptr : (details ? &*details : &noDetails);
+    const std::string notExtracted = unzip.exitStatus == unzipDiskFull ? noRoomForItem : damaged;
 
     const std::string destStd = FileSystem::standardizedPath(destinationDir);
     const std::string tempStd = FileSystem::standardizedPath(tempDir);
     const int total = static_cast<int>(moves.size());
     report(progressOf(Progress::Phase::running, 0, total, &moves.front()));
-    std::vector<FileOpReport> reports;
     int processed = 0;
     for (int index = 0; index < total; ++index) {
         const auto& move = moves[static_cast<std::size_t>(index)];
@@ -191,7 +265,7 @@ std::vector<FileOpReport> run(const Request& request, const Hooks& hooks) {
             }
             break;
         }
-        reports.push_back(performMove(move, destStd, tempStd, details ? &*details : nullptr, hooks.log));
+        reports.push_back(performMove(move, destStd, tempStd, wholeness, notExtracted, hooks.log));
         ++processed;
         const ExtractMove* next = index + 1 < total ? &moves[static_cast<std::size_t>(index + 1)] : nullptr;
         report(progressOf(Progress::Phase::running, index + 1, total, next));

@@ -6,6 +6,7 @@
 #include "VeltripCore/FileOps/ConflictResolution.h"
 #include "VeltripCore/FileOps/FileOpProgress.h"
 #include "VeltripCore/FileOps/FileOpReport.h"
+#include "VeltripPlatform/VolumeSpace.h"
 
 #include <functional>
 #include <optional>
@@ -36,16 +37,23 @@ struct Hooks {
     std::function<std::optional<ConflictResolution>(const std::vector<std::string>& destinations)>
         askLateCollisions;
     std::function<void(const std::string& line)> log;
+    // The room on the destination's volume; unset: the volume is asked.
+    std::function<std::optional<VolumeSpace>(const std::string& folder)> volumeSpace;
 };
 
-// Reports in move order; a report about the whole run has the archive as source and no destination.
+// The failures of refused items first, then the moves' reports in move order; a report about the
+// whole run has the archive as source and no destination. An archive whose listed content does not
+// fit on the destination's volume is refused before anything is written, and unzip is stopped
+// once it writes more than the archive lists.
 std::vector<FileOpExecutor::FileOpReport> run(const Request& request, const Hooks& hooks);
 
 // One move: both paths must lie directly in their folders (`destStd`, `tempStd`: standardised).
-// With `details` (unzip did not finish cleanly) the item must also be whole.
+// With `details` (unzip did not finish cleanly) the item must also be whole; one that is not fails
+// with `notExtracted`.
 FileOpExecutor::FileOpReport performMove(const Archives::ExtractMove& move, const std::string& destStd,
                                          const std::string& tempStd,
                                          const std::vector<Archives::ZipEntryDetail>* details,
+                                         const std::string& notExtracted,
                                          const std::function<void(const std::string&)>& log);
 
 } // namespace veltrip::ZipExtraction

@@ -5,7 +5,9 @@
 #include "VeltripPlatform/ChildProcess.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 namespace veltrip::ZipTool {
 
@@ -121,15 +123,42 @@ Archives::ZipListResult listEntries(const std::string& archivePath, const LogLin
     }
     if (run.exitStatus == 1 && Text::trimmed(run.standardOutput) == "Empty zipfile.")
         return {Archives::ZipListResult::Kind::empty, {}, {}};
-    std::string firstError;
-    for (const auto line : lines(run.standardError)) {
-        if (!Text::isBlank(line)) {
-            firstError = std::string(line);
-            break;
+    log("archiveExtract: unzip -Z1 exit=" + std::to_string(run.exitStatus) +
+        " err=" + toolMessage(run.standardError));
+    return {Archives::ZipListResult::Kind::failed, {}, unreadableArchive};
+}
+
+std::string toolMessage(std::string_view standardError) {
+    std::string out;
+    bool first = true;
+    for (auto line : lines(standardError)) {
+        const std::string trimmed = Text::trimmed(line);
+        if (trimmed.empty())
+            continue;
+        // unzip names the archive on a line of its own before saying what is wrong with it.
+        const bool archiveName = first && trimmed.starts_with('[') && trimmed.ends_with(']');
+        first = false;
+        if (archiveName)
+            continue;
+        for (const auto& word : Text::whiteSpaceSeparated(trimmed)) {
+            if (!out.empty())
+                out += ' ';
+            out += word;
         }
     }
-    log("archiveExtract: unzip -Z1 exit=" + std::to_string(run.exitStatus) + " err=" + firstError);
-    return {Archives::ZipListResult::Kind::failed, {}, unreadableArchive};
+    return out;
+}
+
+std::string zipFailure(int exitStatus, std::string_view output) {
+    // zip words the system's error as the C library does: in English, or in the language this
+    // program's own library speaks.
+    const std::string_view noRoom[] = {"No space left on device", "Disk quota exceeded",
+                                       std::strerror(ENOSPC), std::strerror(EDQUOT)};
+    for (const auto words : noRoom) {
+        if (output.find(words) != std::string_view::npos)
+            return "Not enough disk space to write the archive";
+    }
+    return "zip exited " + std::to_string(exitStatus);
 }
 
 std::optional<std::vector<Archives::ZipEntryDetail>> listEntryDetails(const std::string& archivePath) {
