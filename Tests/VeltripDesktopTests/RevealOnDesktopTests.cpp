@@ -1,5 +1,6 @@
 // Revealing through GNOME Files on an X desktop of the test's own: Xvfb, openbox and a session bus
 // that starts the file manager when it is first asked.
+#include "EventCeiling.h"
 #include "TempHome.h"
 #include "XDesktop.h"
 
@@ -90,10 +91,9 @@ protected:
         TempHome::TearDown();
     }
 
-    // Handles events as they come until `done`; the ceiling is for a file manager started cold on a
-    // heavily loaded machine.
+    // Handles events as they come until `done`.
     static bool runUntil(const std::function<bool()>& done) {
-        QDeadlineTimer ceiling(120000);
+        QDeadlineTimer ceiling(testing::eventCeilingMilliseconds);
         QTimer wake;
         wake.start(100);
         while (!done() && !ceiling.hasExpired())

@@ -11,6 +11,7 @@
 #include <QTableView>
 
 #include "VeltripCore/Channel/SharedPaths.h"
+#include "VeltripPlatform/LogLine.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -297,7 +298,9 @@ TEST_F(TidyFolderTest, ATidyOfANameThatIsNotUTF8IsRecordedAndUndone) {
 
     tidyFolder(folder);
     clickTidy();
-    EXPECT_TRUE(logged("activity: recorded move 13 completed dest=" + folder));
+    // The log writes the name's odd bytes as escapes it can be read back from.
+    EXPECT_TRUE(
+        logged(LogLine::escapingControlCharacters("activity: recorded move 13 completed dest=" + folder)));
     const auto entries = history();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].destination, folder);
