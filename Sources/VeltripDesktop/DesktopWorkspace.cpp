@@ -109,8 +109,7 @@ void DesktopWorkspace::open(const std::string& path) {
     }
     auto call = QDBusMessage::createMethodCall(fileManagerService, fileManagerPath, fileManagerInterface,
                                                QStringLiteral("ShowFolders"));
-    call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded)}
-         << QString();
+    call << QStringList{QString::fromStdString(FileURI::fromPath(path))} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, showItemsTimeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
                      [path, launch = launch_](QDBusPendingCallWatcher* finished) {

@@ -232,6 +232,23 @@ TEST_F(DesktopWorkspaceTest, OpensAFolderThroughTheFileManagerAndAFileWithXdgOpe
     EXPECT_EQ(launches_, (std::vector<Launch>{{"xdg-open", {path("My Folder/a.txt")}}}));
 }
 
+// A file name is any bytes: the file manager must be sent the folder that is there, not one whose odd
+// bytes were made into U+FFFD.
+TEST_F(DesktopWorkspaceTest, OpensAFolderWhoseNameIsNotUTF8ByItsOwnBytes) {
+    QDBusConnection bus = privateBus();
+    ASSERT_TRUE(bus.isConnected());
+    FakeFileManager fileManager;
+    ASSERT_TRUE(registerFileManager(bus, fileManager));
+    writeFile(path("Fotos \xE9t\xE9/a.jpg"), "a");
+    DesktopWorkspace workspace(bus, recordingLauncher());
+
+    workspace.open(path("Fotos \xE9t\xE9"));
+    ASSERT_TRUE(runUntil([&] { return !fileManager.shownFolders.isEmpty(); }));
+    ASSERT_EQ(fileManager.shownFolders.size(), 1);
+    EXPECT_EQ(fileManager.shownFolders.front().toStdString(), "file://" + path("Fotos") + "%20%E9t%E9");
+    EXPECT_TRUE(launches_.empty());
+}
+
 TEST_F(DesktopWorkspaceTest, OpensAFolderWithXdgOpenWhenNoFileManagerAnswers) {
     QDBusConnection bus = privateBus();
     ASSERT_TRUE(bus.isConnected());
