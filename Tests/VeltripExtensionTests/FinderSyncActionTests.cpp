@@ -5,6 +5,7 @@
 #include "VeltripCore/StoredLists/RenamePresets.h"
 #include "VeltripCore/StoredLists/ShelfSets.h"
 #include "VeltripCore/StoredLists/SyncPresets.h"
+#include "VeltripPlatform/LogLine.h"
 
 #include <gtest/gtest.h>
 
@@ -487,7 +488,9 @@ TEST_F(FinderSyncActionTest, ANameThatIsNotUTF8IsLeftOutOfAToolAndStopsAJob) {
          Verb::singleFileRename,
          {},
          1,
-         {"renameFile " + odd, "singleFileRename: path is not valid UTF-8, ignored"}},
+         // The log writes the name's odd byte as an escape it can be read back from.
+         {"renameFile " + LogLine::escapingControlCharacters(odd),
+          "singleFileRename: path is not valid UTF-8, ignored"}},
         {{odd, b},
          "Veltrip/Edit Tags…",
          Verb::editTags,
