@@ -1,8 +1,9 @@
 #include "VeltripDesktop/DesktopWorkspace.h"
 
 #include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/FileOps/RevealTargets.h"
+#include "VeltripCore/Foundation/FileURI.h"
 #include "VeltripCore/Foundation/LogFormat.h"
-#include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripPlatform/DesktopApplications.h"
 #include "VeltripPlatform/FileSystem.h"
 #include "VeltripPlatform/ProcessStarter.h"
@@ -14,7 +15,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include <set>
+#include <fmt/format.h>
 
 namespace veltrip {
 
@@ -25,6 +26,8 @@ constexpr auto fileManagerPath = "/org/freedesktop/FileManager1";
 constexpr auto fileManagerInterface = "org.freedesktop.FileManager1";
 // Long enough for a file manager that the bus has to start first.
 constexpr int showItemsTimeoutMs = 10000;
+// A reveal of items from many folders opens this many windows at most.
+constexpr std::size_t maxRevealedFolders = 3;
 
 // Detached, its output nowhere: a child of the app would write into the app's own error stream.
 bool startDetached(const std::string& program, const std::vector<std::string>& arguments) {
@@ -32,15 +35,16 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
     return found && ProcessStarter::start(*found, arguments, XdgPaths::home()).started();
 }
 
-void openEnclosingFolders(const std::vector<std::string>& paths, const DesktopWorkspace::Launcher& launch) {
-    std::set<std::string> opened;
-    for (const auto& path : paths) {
-        const std::string folder = ReferenceFormat::parent(path);
-        if (!opened.insert(folder).second)
-            continue;
-        if (!launch("xdg-open", {folder}))
-            VTLog::write("reveal: xdg-open could not be started for " + folder);
-    }
+void openFolder(const std::string& folder, const DesktopWorkspace::Launcher& launch) {
+    if (!launch("xdg-open", {folder}))
+        VTLog::write("reveal: xdg-open could not be started for " + folder);
+}
+
+// The file manager has the request and may still be working through it (a slow start, a busy
+// desktop): a second way in now would only open the folder twice.
+bool isStillWithTheFileManager(const QDBusError& error) {
+    return error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout ||
+           error.type() == QDBusError::TimedOut;
 }
 
 } // namespace
@@ -51,31 +55,48 @@ DesktopWorkspace::DesktopWorkspace(QDBusConnection bus, Launcher launch)
     : bus_(std::move(bus)), launch_(std::move(launch)) {}
 
 void DesktopWorkspace::activateFileViewerSelecting(const std::vector<std::string>& paths) {
-    if (paths.empty())
-        return;
+    auto groups = RevealTargets::byFolder(paths);
+    if (groups.size() > maxRevealedFolders) {
+        std::vector<std::string> rest;
+        for (auto it = groups.begin() + maxRevealedFolders; it != groups.end(); ++it)
+            rest.push_back(it->folder);
+        VTLog::write(fmt::format("reveal: showing the first {} of {} folders; not shown: {}",
+                                 maxRevealedFolders, groups.size(), LogFormat::list(rest)));
+        groups.resize(maxRevealedFolders);
+    }
+    for (const auto& group : groups)
+        showFolderItems(group.folder, group.items);
+}
+
+void DesktopWorkspace::showFolderItems(const std::string& folder, const std::vector<std::string>& items) {
     if (!bus_.isConnected()) {
-        VTLog::write("reveal: no session bus, opening the enclosing folder of " + LogFormat::list(paths));
-        openEnclosingFolders(paths, launch_);
+        VTLog::write("reveal: no session bus, opening the folder " + folder);
+        openFolder(folder, launch_);
         return;
     }
-    QStringList uris;
-    for (const auto& path : paths)
-        uris << QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded);
+    // GNOME Files, Nemo and Thunar open a window for every item they are given, items of one folder
+    // included, each selecting its own item: 300 renamed photos were 300 windows. One item per
+    // folder gives one window, on the folder, with its first item selected.
     auto call = QDBusMessage::createMethodCall(fileManagerService, fileManagerPath, fileManagerInterface,
                                                QStringLiteral("ShowItems"));
-    call << uris << QString();
+    call << QStringList{QString::fromStdString(FileURI::fromPath(items.front()))} << QString();
 
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, showItemsTimeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                     [paths, launch = launch_](QDBusPendingCallWatcher* finished) {
+                     [folder, launch = launch_](QDBusPendingCallWatcher* finished) {
                          const QDBusPendingReply<> reply = *finished;
-                         if (reply.isError()) {
-                             VTLog::write("reveal: file manager did not show the items (" +
-                                          reply.error().message().toStdString() +
-                                          "), opening the enclosing folder of " + LogFormat::list(paths));
-                             openEnclosingFolders(paths, launch);
-                         }
                          finished->deleteLater();
+                         if (!reply.isError())
+                             return;
+                         const std::string reason = reply.error().message().toStdString();
+                         if (isStillWithTheFileManager(reply.error())) {
+                             VTLog::write("reveal: file manager has not answered for " + folder + " (" +
+                                          reason + "), not opening the folder a second way");
+                             return;
+                         }
+                         VTLog::write("reveal: file manager did not show the items (" + reason +
+                                      "), opening the folder " + folder);
+                         openFolder(folder, launch);
                      });
 }
 
@@ -88,8 +109,7 @@ void DesktopWorkspace::open(const std::string& path) {
     }
     auto call = QDBusMessage::createMethodCall(fileManagerService, fileManagerPath, fileManagerInterface,
                                                QStringLiteral("ShowFolders"));
-    call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded)}
-         << QString();
+    call << QStringList{QString::fromStdString(FileURI::fromPath(path))} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, showItemsTimeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
                      [path, launch = launch_](QDBusPendingCallWatcher* finished) {

@@ -12,9 +12,11 @@
 namespace veltrip {
 
 // Reveals items through the file manager's org.freedesktop.FileManager1 ShowItems on the session
-// bus. When nothing answers there, it opens each item's folder with xdg-open instead, so the user
-// still lands next to the item, only without the selection. A folder opens through FileManager1
-// ShowFolders the same way, other items through xdg-open; links go through Qt's desktop services.
+// bus: one request per folder, for the first few folders (the rest are named in the log). When no
+// file manager is there to take a request, it opens that folder with xdg-open instead, so the user
+// still lands next to the items, only without the selection; a request that is merely slow to be
+// answered is left to the file manager. A folder opens through FileManager1 ShowFolders (with xdg-open
+// when that call fails), other items through xdg-open; links go through Qt's desktop services.
 class DesktopWorkspace final : public Workspace {
 public:
     // Starts a program detached, from an argument list (never a shell); false when it did not start.
@@ -31,6 +33,7 @@ public:
     bool openURL(const std::string& url) override;
 
 private:
+    void showFolderItems(const std::string& folder, const std::vector<std::string>& items);
     void openWithDefaultHandler(const std::string& path);
 
     QDBusConnection bus_;

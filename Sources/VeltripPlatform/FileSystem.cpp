@@ -568,6 +568,52 @@ bool isSameItem(const std::string& a, const std::string& b) {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+std::optional<std::string> linkTarget(const std::string& path) {
+    std::string text(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink(stripped(path).c_str(), text.data(), text.size());
+        if (length < 0)
+            return std::nullopt;
+        if (std::size_t(length) < text.size()) {
+            text.resize(std::size_t(length));
+            return text;
+        }
+        text.resize(text.size() * 2);
+    }
+}
+
+Error pointLink(const std::string& path, const std::string& target) {
+    const std::string link = stripped(path);
+    struct stat info {};
+    if (::lstat(link.c_str(), &info) != 0)
+        return lastError();
+    if (!S_ISLNK(info.st_mode))
+        return errorText(EINVAL);
+    const auto slash = link.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : link.substr(0, slash);
+    const std::string fresh = (folder == "/" ? "" : folder) + "/" + temporaryName();
+    if (::symlink(target.c_str(), fresh.c_str()) != 0)
+        return lastError();
+    if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) == 0) {
+        // Whatever stood at the path meanwhile is at the hidden name now: only a link may go.
+        struct stat swapped {};
+        if (::lstat(fresh.c_str(), &swapped) == 0 && S_ISLNK(swapped.st_mode)) {
+            ::unlink(fresh.c_str());
+            return std::nullopt;
+        }
+        ::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+        ::unlink(fresh.c_str());
+        return errorText(EINVAL);
+    }
+    const int exchangeError = errno;
+    // File systems without the exchange: the link was checked a moment ago.
+    if (exchangeError == EINVAL && ::rename(fresh.c_str(), link.c_str()) == 0)
+        return std::nullopt;
+    const Error error = errorText(exchangeError == EINVAL ? errno : exchangeError);
+    ::unlink(fresh.c_str());
+    return error;
+}
+
 std::optional<std::string> canonicalPath(const std::string& path) {
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (!resolved)

@@ -45,6 +45,14 @@ bool isSameFile(const std::string& a, const std::string& b);
 // inode (lstat). On a volume that ignores letter case, "a.JPG" and "a.jpg" are one item.
 bool isSameItem(const std::string& a, const std::string& b);
 
+// The text a symbolic link at the path holds; none when no link stands there.
+std::optional<std::string> linkTarget(const std::string& path);
+
+// Makes the symbolic link at the path hold `target` instead: a new link made beside it under a
+// hidden name takes its place in one exchange, so the path never lacks a link and nothing but a
+// link is ever replaced.
+Error pointLink(const std::string& path, const std::string& target);
+
 // realpath: every link resolved; none when the path cannot be resolved.
 std::optional<std::string> canonicalPath(const std::string& path);
 

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -102,6 +103,11 @@ std::optional<std::string> volumeTrash(const std::string& top) {
     if (ensureTrashFolder(trash))
         return trash;
     return std::nullopt;
+}
+
+bool isOnReadOnlyMount(const std::string& folder) {
+    struct statvfs volume {};
+    return ::statvfs(folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
 }
 
 using Location = TrashBatch::Folder;
@@ -199,6 +205,10 @@ Result moveToTrash(const std::string& path) {
     struct stat info {};
     if (::lstat(item->c_str(), &info) != 0)
         return {std::nullopt, errorText(errno)};
+    // Nothing can leave a read-only mount; asked anyway, the home Trash on the same file system
+    // would answer "Invalid cross-device link", which says nothing the user can act on.
+    if (isOnReadOnlyMount(parentOf(*item)))
+        return {std::nullopt, errorText(EROFS)};
     auto location = locationFor(*item);
     if (!location)
         return {std::nullopt, "There is no Trash on this volume that the item can be moved to"};

@@ -39,9 +39,9 @@ std::vector<std::string> idsOf(const std::vector<Entry>& entries) {
     return ids;
 }
 
-std::vector<Entry> entriesOf(const ActivityHistoryStore::SharedEntries& shared) {
+std::vector<Entry> entriesOf(const ActivityHistoryStore::Recorded& recorded) {
     std::vector<Entry> entries;
-    for (const auto& e : shared)
+    for (const auto& e : recorded.entries)
         entries.push_back(*e);
     return entries;
 }
@@ -230,9 +230,57 @@ TEST_F(ActivityHistoryStoreTest, AFailedWriteStillReturnsTheMergedList) {
     // The support folder's place is taken by a file, so nothing can be written below it.
     writeFile(SharedPaths::appSupportDir(), "in the way");
     ActivityHistoryStore store(historyPath());
-    EXPECT_EQ(idsOf(entriesOf(store.record(entry("A")))), std::vector<std::string>{"A"});
+    const auto recorded = store.record(entry("A"));
+    EXPECT_EQ(idsOf(entriesOf(recorded)), std::vector<std::string>{"A"});
+    ASSERT_TRUE(recorded.failure.has_value());
+    EXPECT_EQ(*recorded.failure, "Not a directory");
     EXPECT_TRUE(store.load().empty());
     EXPECT_EQ(readFile(SharedPaths::appSupportDir()), "in the way");
+}
+
+TEST_F(ActivityHistoryStoreTest, ARecordTheFileTookReportsNoFailure) {
+    ActivityHistoryStore store(historyPath());
+    EXPECT_EQ(store.record(entry("A")).failure, std::nullopt);
+
+    // A file that can be neither read nor moved aside keeps its place, and the record says so: here
+    // the set-aside name would be longer than a name may be.
+    const std::string longPath = path(std::string(230, 'h') + ".json");
+    ASSERT_EQ(FileWrite::makeFolders(longPath + "/inside").ok, true);
+    const auto recorded = ActivityHistoryStore(longPath).record(entry("B"));
+    ASSERT_TRUE(recorded.failure.has_value());
+    EXPECT_EQ(*recorded.failure,
+              "the history file is unreadable and could not be set aside (File name too long)");
+    EXPECT_EQ(idsOf(entriesOf(recorded)), std::vector<std::string>{"B"});
+    EXPECT_TRUE(exists(longPath + "/inside"));
+}
+
+// File names are bytes: a name JSON text cannot carry costs neither its entry nor any other.
+TEST_F(ActivityHistoryStoreTest, NamesThatAreNotUTF8AreStoredWithTheirBytes) {
+    const std::string folder = "/home/u/Fotos \xC3\xA9t\xE9";
+    Entry odd = entry("odd");
+    odd.destination = folder;
+    odd.items = {Item{"i1", folder + "/bad\xFF.txt", folder + "/Documents/bad\xFF.txt", Outcome::completed,
+                      std::nullopt, std::nullopt},
+                 Item{"i2", folder + "/100%\x80", std::nullopt, Outcome::failed, std::nullopt,
+                      std::string("no such file: 100%\x80")}};
+    odd.createdFolders = {folder + "/Documents", "/plain/Images"};
+
+    ActivityHistoryStore store(historyPath());
+    store.record(entry("A"));
+    const auto recorded = store.record(odd);
+    EXPECT_EQ(recorded.failure, std::nullopt);
+    EXPECT_EQ(entriesOf(recorded), (std::vector<Entry>{odd, entry("A")}));
+
+    // Read back by a store that has never seen them: every byte as it was.
+    EXPECT_EQ(ActivityHistoryStore(historyPath()).load(), (std::vector<Entry>{odd, entry("A")}));
+
+    // What a reader that knows no escape sees: text with U+FFFD where the bytes were.
+    const auto document = nlohmann::json::parse(readFile(historyPath()));
+    EXPECT_EQ(document[0]["destination"], "/home/u/Fotos \xC3\xA9t\xEF\xBF\xBD");
+    EXPECT_EQ(document[0]["items"][0]["source"], "/home/u/Fotos \xC3\xA9t\xEF\xBF\xBD/bad\xEF\xBF\xBD.txt");
+    EXPECT_EQ(document[0]["items"][0]["sourceBytes"], "/home/u/Fotos %C3%A9t%E9/bad%FF.txt");
+    EXPECT_EQ(document[0]["items"][1]["sourceBytes"], "/home/u/Fotos %C3%A9t%E9/100%25%80");
+    EXPECT_FALSE(document[1]["items"][0].contains("sourceBytes"));
 }
 
 TEST_F(ActivityHistoryStoreTest, TwoStoresAndTwoProcessesOnOneFileLoseNoEntry) {

@@ -306,7 +306,18 @@ TEST(ActivityHistory, JsonUsesFieldNamesRawTextsAndLeavesOutAbsentFields) {
     EXPECT_FALSE(json["items"][1].contains("destination"));
     EXPECT_FALSE(json["items"][1].contains("conflictChoice"));
     EXPECT_EQ(json["items"][1]["outcome"], "failed");
+    EXPECT_FALSE(json.contains("createdFolders"));
+    EXPECT_FALSE(json.contains("keepsLinkTargets"));
     EXPECT_EQ(entryFromJSON(nlohmann::json::parse(json.dump())), original);
+
+    Entry tidied = original;
+    tidied.createdFolders = {"/Users/a/Out/Images", "/Users/a/Out/Other"};
+    tidied.keepsLinkTargets = true;
+    const nlohmann::json tidiedJSON = toJSON(tidied);
+    EXPECT_EQ(tidiedJSON["createdFolders"],
+              nlohmann::json::parse(R"(["/Users/a/Out/Images","/Users/a/Out/Other"])"));
+    EXPECT_EQ(tidiedJSON["keepsLinkTargets"], true);
+    EXPECT_EQ(entryFromJSON(nlohmann::json::parse(tidiedJSON.dump())), tidied);
 
     const UndoStep back{UndoAction::moveBack, "/d/a", "/s/a"};
     const UndoStep trash{UndoAction::trashCreatedCopy, "/d/b", std::nullopt};
@@ -343,9 +354,59 @@ TEST(ActivityHistory, DecodingRejectsAnyMalformedRecord) {
         R"({"id":"E","kind":"copy","destination":"/d","startedAt":1,"finishedAt":2,)"
         R"("items":[{"source":"/s","outcome":"completed"}]})",
         R"(["not", "an", "entry"])",
+        // Kept bytes must be whole and be a text.
+        R"({"id":"E","kind":"copy","destination":"/d","destinationBytes":"/d%F","startedAt":1,"finishedAt":2,)"
+        R"("items":[]})",
+        R"({"id":"E","kind":"copy","destination":"/d","startedAt":1,"finishedAt":2,)"
+        R"("items":[{"id":"I","source":"/s","sourceBytes":"/s%ZZ","outcome":"completed"}]})",
+        R"({"id":"E","kind":"copy","destination":"/d","startedAt":1,"finishedAt":2,)"
+        R"("items":[{"id":"I","source":"/s","sourceBytes":47,"outcome":"completed"}]})",
+        R"({"id":"E","kind":"copy","destination":"/d","startedAt":1,"finishedAt":2,"items":[],)"
+        R"("createdFolders":"/d/Images"})",
+        R"({"id":"E","kind":"copy","destination":"/d","startedAt":1,"finishedAt":2,"items":[],)"
+        R"("createdFolders":["/d/Images",3]})",
     };
     for (const char* text : broken)
         EXPECT_EQ(decodeEntry(text), std::nullopt) << text;
+}
+
+TEST(ActivityHistory, TextsThatAreNotUTF8KeepTheirBytesThroughJSON) {
+    const std::vector<std::string> texts = {
+        "/plain/na\xC3\xAFve.txt", // UTF-8: written once, as it is
+        "/a/bad\xFF.txt",
+        "/a/cut\xC3",  // a sequence cut short
+        "/a/100%\xE9", // the escape character itself among them
+        "/a/tab\t\x80\x7F",
+        std::string("/a/nul\0\xFE", 9),
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        Entry e = entry(OperationKind::move, {item(text, text + "/x", Outcome::failed, std::nullopt, text)});
+        e.destination = text;
+        e.createdFolders = {"/ok", text};
+        const std::string dumped = toJSON(e).dump();
+        const Entry back = entryFromJSON(nlohmann::json::parse(dumped));
+        EXPECT_EQ(back, e);
+        const bool valid = &text == &texts.front();
+        EXPECT_EQ(dumped.find("Bytes") == std::string::npos, valid) << dumped;
+    }
+}
+
+TEST(ActivityHistory, AnOlderFileReadsAsBeforeAndANewerEntryReadsForAnOlderReader) {
+    // Written before names kept their bytes: no escapes, no created folders.
+    const auto old = entryFromJSON(nlohmann::json::parse(
+        R"({"id":"E","kind":"move","destination":"/t","startedAt":1,"finishedAt":2,)"
+        R"("items":[{"id":"I","source":"/t/a\ufffd.txt","destination":"/t/Other/a\ufffd.txt","outcome":"completed"}]})"));
+    EXPECT_EQ(old.items.at(0).source, "/t/a\xEF\xBF\xBD.txt");
+    EXPECT_TRUE(old.createdFolders.empty());
+    EXPECT_FALSE(old.keepsLinkTargets);
+
+    // The keys an older reader knows are still there, as texts.
+    Entry e = entry(OperationKind::move, {item("/t/a\xFF.txt", "/t/Other/a\xFF.txt", Outcome::completed)});
+    const nlohmann::json json = toJSON(e);
+    EXPECT_EQ(json["items"][0]["source"], "/t/a\xEF\xBF\xBD.txt");
+    EXPECT_EQ(json["items"][0]["destination"], "/t/Other/a\xEF\xBF\xBD.txt");
+    EXPECT_EQ(json["items"][0]["destinationBytes"], "/t/Other/a%FF.txt");
 }
 
 TEST(ActivityHistory, SummaryListsEveryItemWithItsConflictAndError) {

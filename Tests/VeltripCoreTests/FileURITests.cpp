@@ -55,5 +55,20 @@ TEST(FileURI, DecodesLocalPathsByteForByte) {
         EXPECT_EQ(FileURI::localPath(c.uri), c.path) << c.uri;
 }
 
+TEST(FileURI, EncodesAnyPathSoThatItDecodesToTheSameBytes) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/home/u/a b.txt", "file:///home/u/a%20b.txt"},
+        {"/", "file:///"},
+        {"/a%b?c#d", "file:///a%25b%3Fc%23d"},
+        {"/home/u/\xff.txt", "file:///home/u/%FF.txt"},
+        {"/t/\xc3\xa9~x-y_z.1", "file:///t/%C3%A9~x-y_z.1"},
+        {"/NL/x\nvictim", "file:///NL/x%0Avictim"},
+    };
+    for (const auto& [path, uri] : cases) {
+        EXPECT_EQ(FileURI::fromPath(path), uri);
+        EXPECT_EQ(FileURI::localPath(FileURI::fromPath(path)), path);
+    }
+}
+
 } // namespace
 } // namespace veltrip

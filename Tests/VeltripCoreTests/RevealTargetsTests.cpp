@@ -37,5 +37,15 @@ TEST(RevealTargets, TheRootHasNoParentToFallBackTo) {
     EXPECT_EQ(RevealTargets::resolve({"/"}, disk({"/"})), std::vector<std::string>{"/"});
 }
 
+TEST(RevealTargets, GroupsItemsByTheirFolderInTheOrderFoldersFirstCome) {
+    using Group = RevealTargets::FolderItems;
+    EXPECT_TRUE(RevealTargets::byFolder({}).empty());
+    EXPECT_EQ(RevealTargets::byFolder({"/p/a", "/q/x", "/p/b", "/", "/p", "/q/y/z"}),
+              (std::vector<Group>{
+                  {"/p", {"/p/a", "/p/b"}}, {"/q", {"/q/x"}}, {"/", {"/", "/p"}}, {"/q/y", {"/q/y/z"}}}));
+    // Folders compare byte for byte: a name that differs only in its bytes is another folder.
+    EXPECT_EQ(RevealTargets::byFolder({"/n\xE9/a", "/n\xC3\xA9/b"}).size(), 2u);
+}
+
 } // namespace
 } // namespace veltrip

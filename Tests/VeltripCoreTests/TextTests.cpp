@@ -77,5 +77,25 @@ TEST(Text, CharacterCountCountsGraphemeClusters) {
     EXPECT_EQ(Text::characterCount("👍🏽👨‍👩‍👧"), 2u);
 }
 
+TEST(Text, BytesThatAreNotUTF8AreShownAsReplacementCharacters) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain", "plain"},
+        {"na\xC3\xAFve", "na\xC3\xAFve"},
+        {"bad\xFF.txt", "bad" + fffd + ".txt"},
+        {"\xFF\xFE", fffd + fffd},
+        // A sequence cut short is one replacement, and what follows it is kept.
+        {"cut\xE2\x82x", "cut" + fffd + "x"},
+        {"end\xC3", "end" + fffd},
+        // An over-long form and a surrogate are no characters either.
+        {"\xC0\xAF", fffd + fffd},
+        {"\xED\xA0\x80", fffd + fffd + fffd},
+    };
+    for (const auto& [bytes, shown] : cases) {
+        EXPECT_EQ(Text::withReplacementCharacters(bytes), shown);
+        EXPECT_TRUE(Text::isValidUTF8(Text::withReplacementCharacters(bytes)));
+    }
+}
+
 } // namespace
 } // namespace veltrip

@@ -39,6 +39,14 @@ TEST(VTCommand, JsonLeavesOutUnsetOptionalsAndWritesAppKindAsNumber) {
     EXPECT_NE(command.jsonData()->find(R"("appKind":2)"), std::string::npos);
     command.targetPath = "/dest\xc3";
     EXPECT_EQ(command.jsonData(), std::nullopt);
+
+    // Paths left out on the way travel as a count, written only when there are any.
+    VTCommand tool = makeCommand(VTCommand::Verb::batchRename, Date::fromUnix(1735689600));
+    tool.leftOutPathCount = 3;
+    EXPECT_EQ(tool.jsonData(),
+              R"({"id":"ID-1","verb":"batchRename","paths":["/a","/b"],"createdAt":757382400.0,)"
+              R"("leftOutPathCount":3})");
+    EXPECT_EQ(VTCommand::fromJSONData(*tool.jsonData()), tool);
 }
 
 TEST(VTCommand, RelativePathsAreTheOnesWithoutALeadingSlash) {
@@ -76,6 +84,11 @@ TEST(VTCommand, DecodingRules) {
         {R"({"id":"x","verb":"ping","paths":[1],"createdAt":1})", false},
         {R"([1,2])", false},
         {"", false},
+        {R"({"id":"x","verb":"editTags","paths":[],"createdAt":1,"leftOutPathCount":2})", true},
+        {R"({"id":"x","verb":"editTags","paths":[],"createdAt":1,"leftOutPathCount":-1})", false},
+        {R"({"id":"x","verb":"editTags","paths":[],"createdAt":1,"leftOutPathCount":1.5})", false},
+        {R"({"id":"x","verb":"editTags","paths":[],"createdAt":1,"leftOutPathCount":"2"})", false},
+        {R"({"id":"x","verb":"editTags","paths":[],"createdAt":1,"leftOutPathCount":4294967296})", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VTCommand::fromJSONData(c.json).has_value(), c.readable) << c.json;

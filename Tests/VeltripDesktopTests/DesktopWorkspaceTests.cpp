@@ -3,10 +3,12 @@
 #include "EventCeiling.h"
 #include "TempHome.h"
 
+#include "VeltripCore/Channel/VTLog.h"
 #include "VeltripDesktop/DesktopWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QObject>
@@ -17,21 +19,30 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace veltrip {
 namespace {
 
 // Stands in for a file manager's org.freedesktop.FileManager1 object.
-class FakeFileManager : public QObject {
+class FakeFileManager : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 
 public:
-    QStringList shownURIs;
+    // Each request's items, in the order they came.
+    std::vector<QStringList> requests;
+    // Answers every request with this error instead, as the bus does for a call that timed out.
+    std::optional<QDBusError::ErrorType> failWith;
     QStringList shownFolders;
 
 public slots:
-    void ShowItems(const QStringList& uris, const QString&) { shownURIs = uris; }
+    void ShowItems(const QStringList& uris, const QString&) {
+        requests.push_back(uris);
+        if (failWith)
+            sendErrorReply(*failWith, QStringLiteral("Did not receive a reply"));
+    }
     void ShowFolders(const QStringList& uris, const QString&) { shownFolders = uris; }
 };
 
@@ -77,6 +88,18 @@ protected:
         return QDBusConnection::connectToBus(address, QStringLiteral("workspace-test"));
     }
 
+    static bool registerFileManager(QDBusConnection& bus, FakeFileManager& fileManager) {
+        return bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                  QDBusConnection::ExportAllSlots) &&
+               bus.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+    }
+
+    static bool logged(const std::string& line) {
+        if (!exists(VTLog::logFilePath()))
+            return false;
+        return readFile(VTLog::logFilePath()).find("] " + line + "\n") != std::string::npos;
+    }
+
     DesktopWorkspace::Launcher recordingLauncher() {
         return [this](const std::string& program, const std::vector<std::string>& arguments) {
             launches_.push_back({program, arguments});
@@ -104,19 +127,54 @@ private:
     std::unique_ptr<QProcess> bus_;
 };
 
-TEST_F(DesktopWorkspaceTest, AsksTheFileManagerToShowTheItemsAsFileURLs) {
+TEST_F(DesktopWorkspaceTest, AsksOncePerFolderWithTheFoldersFirstItemAsAFileURL) {
     QDBusConnection bus = privateBus();
     ASSERT_TRUE(bus.isConnected());
     FakeFileManager fileManager;
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
-                                   QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    ASSERT_TRUE(registerFileManager(bus, fileManager));
     DesktopWorkspace workspace(bus, recordingLauncher());
-    workspace.activateFileViewerSelecting({"/srv/a b.txt", "/srv/Ordner"});
-    ASSERT_TRUE(runUntil([&] { return !fileManager.shownURIs.isEmpty(); }));
+    // Every item of a folder would be a window of its own in the file manager.
+    workspace.activateFileViewerSelecting(
+        {"/srv/a b.txt", "/srv/Ordner", "/home/u/c", "/srv/z", "/home/u/bad\xFF%.txt", "/"});
+    ASSERT_TRUE(runUntil([&] { return fileManager.requests.size() == 3; }));
 
-    EXPECT_EQ(fileManager.shownURIs,
-              (QStringList{QStringLiteral("file:///srv/a%20b.txt"), QStringLiteral("file:///srv/Ordner")}));
+    EXPECT_EQ(fileManager.requests, (std::vector<QStringList>{{QStringLiteral("file:///srv/a%20b.txt")},
+                                                              {QStringLiteral("file:///home/u/c")},
+                                                              {QStringLiteral("file:///")}}));
+    EXPECT_TRUE(launches_.empty());
+}
+
+TEST_F(DesktopWorkspaceTest, ShowsTheFirstFewFoldersAndNamesTheRestInTheLog) {
+    QDBusConnection bus = privateBus();
+    ASSERT_TRUE(bus.isConnected());
+    FakeFileManager fileManager;
+    ASSERT_TRUE(registerFileManager(bus, fileManager));
+    DesktopWorkspace workspace(bus, recordingLauncher());
+    workspace.activateFileViewerSelecting(
+        {"/f1/a", "/f2/a", "/f1/b", "/f3/n\xE9", "/f4/a", "/f5/a", "/f2/b"});
+    ASSERT_TRUE(runUntil([&] { return fileManager.requests.size() == 3; }));
+
+    EXPECT_EQ(fileManager.requests, (std::vector<QStringList>{{QStringLiteral("file:///f1/a")},
+                                                              {QStringLiteral("file:///f2/a")},
+                                                              {QStringLiteral("file:///f3/n%E9")}}));
+    EXPECT_TRUE(logged("reveal: showing the first 3 of 5 folders; not shown: [\"/f4\", \"/f5\"]"));
+}
+
+TEST_F(DesktopWorkspaceTest, ARequestTheFileManagerIsSlowToAnswerOpensNothingElse) {
+    QDBusConnection bus = privateBus();
+    ASSERT_TRUE(bus.isConnected());
+    FakeFileManager fileManager;
+    fileManager.failWith = QDBusError::NoReply;
+    ASSERT_TRUE(registerFileManager(bus, fileManager));
+    DesktopWorkspace workspace(bus, recordingLauncher());
+    workspace.activateFileViewerSelecting({"/srv/a.txt", "/home/u/c"});
+    const std::string line = "reveal: file manager has not answered for /home/u (Did not receive a reply), "
+                             "not opening the folder a second way";
+    ASSERT_TRUE(runUntil([&] { return logged(line); }));
+
+    EXPECT_TRUE(
+        logged("reveal: file manager has not answered for /srv (Did not receive a reply), not opening "
+               "the folder a second way"));
     EXPECT_TRUE(launches_.empty());
 }
 
@@ -126,10 +184,12 @@ TEST_F(DesktopWorkspaceTest, OpensEachEnclosingFolderOnceWhenNoFileManagerAnswer
 
     DesktopWorkspace workspace(bus, recordingLauncher());
     workspace.activateFileViewerSelecting({"/srv/a.txt", "/srv/b.txt", "/home/u/c"});
-    ASSERT_TRUE(runUntil([&] { return !launches_.empty(); }));
+    ASSERT_TRUE(runUntil([&] { return launches_.size() == 2; }));
 
-    // Every folder is opened in the one pass that handles the bus's refusal.
+    // Each folder is opened once, when the bus refuses its request.
     EXPECT_EQ(launches_, (std::vector<Launch>{{"xdg-open", {"/srv"}}, {"xdg-open", {"/home/u"}}}));
+    EXPECT_TRUE(logged("reveal: file manager did not show the items (The name org.freedesktop.FileManager1 "
+                       "was not provided by any .service files), opening the folder /srv"));
 }
 
 TEST_F(DesktopWorkspaceTest, OpensTheFoldersAtOnceWithoutASessionBus) {
@@ -170,6 +230,23 @@ TEST_F(DesktopWorkspaceTest, OpensAFolderThroughTheFileManagerAndAFileWithXdgOpe
 
     workspace.open(path("My Folder/a.txt"));
     EXPECT_EQ(launches_, (std::vector<Launch>{{"xdg-open", {path("My Folder/a.txt")}}}));
+}
+
+// A file name is any bytes: the file manager must be sent the folder that is there, not one whose odd
+// bytes were made into U+FFFD.
+TEST_F(DesktopWorkspaceTest, OpensAFolderWhoseNameIsNotUTF8ByItsOwnBytes) {
+    QDBusConnection bus = privateBus();
+    ASSERT_TRUE(bus.isConnected());
+    FakeFileManager fileManager;
+    ASSERT_TRUE(registerFileManager(bus, fileManager));
+    writeFile(path("Fotos \xE9t\xE9/a.jpg"), "a");
+    DesktopWorkspace workspace(bus, recordingLauncher());
+
+    workspace.open(path("Fotos \xE9t\xE9"));
+    ASSERT_TRUE(runUntil([&] { return !fileManager.shownFolders.isEmpty(); }));
+    ASSERT_EQ(fileManager.shownFolders.size(), 1);
+    EXPECT_EQ(fileManager.shownFolders.front().toStdString(), "file://" + path("Fotos") + "%20%E9t%E9");
+    EXPECT_TRUE(launches_.empty());
 }
 
 TEST_F(DesktopWorkspaceTest, OpensAFolderWithXdgOpenWhenNoFileManagerAnswers) {

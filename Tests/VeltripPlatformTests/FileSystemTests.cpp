@@ -371,5 +371,27 @@ TEST_F(FileSystemFolders, CreatesOneFolderAndNeverOverAnything) {
     EXPECT_FALSE(exists(path("no")));
 }
 
+TEST_F(FileSystemFolders, PointsALinkAnewAndNothingButALink) {
+    writeFile(path("f/a.txt"), "a");
+    writeFile(path("f/b.txt"), "b");
+    ASSERT_EQ(::symlink("a.txt", path("f/link").c_str()), 0);
+    EXPECT_EQ(FileSystem::linkTarget(path("f/link")), "a.txt");
+    EXPECT_EQ(FileSystem::linkTarget(path("f/a.txt")), std::nullopt);
+    EXPECT_EQ(FileSystem::linkTarget(path("f/none")), std::nullopt);
+
+    const std::string longText(300, 'x'); // longer than a first read takes
+    for (const std::string& text : {std::string("b.txt"), std::string("../f/a.txt"), longText}) {
+        ASSERT_EQ(FileSystem::pointLink(path("f/link/"), text), std::nullopt);
+        EXPECT_EQ(FileSystem::linkTarget(path("f/link")), text);
+    }
+    // Only the link and the two files: no hidden name left behind.
+    EXPECT_EQ(listFolder(path("f")), (std::vector<std::string>{"a.txt", "b.txt", "link"}));
+
+    EXPECT_EQ(FileSystem::pointLink(path("f/a.txt"), "b.txt"), "Invalid argument");
+    EXPECT_EQ(readFile(path("f/a.txt")), "a");
+    EXPECT_EQ(FileSystem::pointLink(path("f/none"), "b.txt"), "No such file or directory");
+    EXPECT_EQ(listFolder(path("f")), (std::vector<std::string>{"a.txt", "b.txt", "link"}));
+}
+
 } // namespace
 } // namespace veltrip

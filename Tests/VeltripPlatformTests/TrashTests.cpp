@@ -170,6 +170,63 @@ TEST_F(TrashTest, AVolumeWithoutATrashRefusesAndKeepsTheItem) {
     EXPECT_EQ(said, "There is no Trash on this volume that the item can be moved to|b");
 }
 
+// A read-only mount says so, whether it is a volume of its own or a read-only view of the home's
+// file system (where the home Trash would be asked, and the move refused as crossing devices).
+TEST_F(TrashTest, AnItemOnAReadOnlyMountIsRefusedAsReadOnly) {
+    for (const bool bind : {true, false}) {
+        SCOPED_TRACE(bind ? "read-only view of the home's file system" : "read-only volume");
+        const std::string volume = path(bind ? "view" : "volume");
+        const std::string original = path("original");
+        std::filesystem::create_directories(volume);
+        std::filesystem::create_directories(original);
+        writeFile(original + "/b.txt", "b");
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(channel[0]);
+            auto say = [&](const std::string& text) {
+                [[maybe_unused]] auto written = ::write(channel[1], text.data(), text.size());
+                ::_exit(0);
+            };
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                say("no private volume");
+            if (bind) {
+                if (::mount(original.c_str(), volume.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                    ::mount(nullptr, volume.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                    say("no private volume");
+            } else {
+                if (::mount("none", volume.c_str(), "tmpfs", 0, nullptr) != 0)
+                    say("no private volume");
+                std::ofstream(volume + "/b.txt") << "b";
+                if (::mount(nullptr, volume.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                    say("no private volume");
+            }
+            const auto result = Trash::moveToTrash(volume + "/b.txt");
+            std::ifstream kept(volume + "/b.txt");
+            std::string contents;
+            std::getline(kept, contents);
+            say(result.error.value_or("moved") + "|" + contents);
+        }
+        ::close(channel[1]);
+        std::string said;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, std::size_t(got));
+        ::close(channel[0]);
+        ::waitpid(child, nullptr, 0);
+        if (said == "no private volume")
+            GTEST_SKIP() << "cannot mount a private volume here";
+        EXPECT_EQ(said, "Read-only file system|b");
+        EXPECT_EQ(readFile(original + "/b.txt"), "b");
+        // Nothing claimed a place in the home Trash either.
+        EXPECT_TRUE(!exists(homeTrash() + "/info") || listFolder(homeTrash() + "/info").empty());
+        std::filesystem::remove_all(original);
+    }
+}
+
 TEST_F(TrashTest, OtherVolumesUseTheirOwnTrash) {
     OtherVolumeFolder other;
     if (!other.isOnAnotherVolumeThan(root()))

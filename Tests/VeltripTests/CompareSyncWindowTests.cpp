@@ -23,6 +23,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace veltrip {
 namespace {
@@ -63,7 +64,7 @@ protected:
         return *controller_;
     }
 
-    std::vector<Entry> snapshot(const std::string& folder) {
+    std::optional<std::vector<Entry>> snapshot(const std::string& folder) {
         std::shared_future<void> gate;
         {
             std::lock_guard lock(mutex_);
@@ -74,6 +75,8 @@ protected:
         if (gate.valid())
             gate.wait();
         std::lock_guard lock(mutex_);
+        if (missing_.count(folder))
+            return std::nullopt;
         return folders_[folder];
     }
 
@@ -112,6 +115,8 @@ protected:
     testing::ScriptedAlertPresenter alerts_;
     std::mutex mutex_;
     std::map<std::string, std::vector<Entry>> folders_;
+    // Folders that are not there at all, as opposed to empty ones.
+    std::set<std::string> missing_;
     std::map<std::string, std::shared_future<void>> gates_;
     std::vector<std::string> listed_;
     std::vector<std::optional<std::string>> sourceChoices_;
@@ -179,6 +184,39 @@ TEST_F(CompareSyncWindowTest, ShowsTheComparisonAndQueuesTheSync) {
     controller().execute();
     finishComparisons();
     EXPECT_EQ(status(), "The target folder is no longer there. Choose it again.");
+}
+
+TEST_F(CompareSyncWindowTest, AFolderThatIsNotThereIsSaidSoInsteadOfComparedAsEmpty) {
+    folders_["/src"] = {file("/src", "a", 1), file("/src", "b", 2)};
+    struct Case {
+        std::string source;
+        std::string target;
+        std::optional<std::string> message;
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {"/src", "/gone", std::nullopt, "The target folder isn't there. Choose an existing folder."},
+        {"/gone", "/src", std::nullopt, "The source folder isn't there. Choose an existing folder."},
+        // A message still has the last word; the plan stays empty all the same.
+        {"/src", "/gone", "Refreshed compare preview.", "Refreshed compare preview."},
+    };
+    missing_ = {"/gone"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source + " → " + c.target);
+        show("/src", "/dst"); // a plan with rows first, which must not stay
+        ASSERT_EQ(controller().plan().rows.size(), 2u);
+        controller().sourceField()->setText(QString::fromStdString(c.source));
+        controller().targetField()->setText(QString::fromStdString(c.target));
+        if (c.message)
+            controller().refresh();
+        else
+            controller().pathEdited();
+        finishComparisons();
+        EXPECT_EQ(status(), c.status);
+        EXPECT_TRUE(controller().plan().rows.empty());
+        EXPECT_FALSE(controller().executeButton()->isEnabled());
+        EXPECT_FALSE(controller().isEmptyStateVisible());
+    }
 }
 
 TEST_F(CompareSyncWindowTest, NothingToCopyLeavesTheButtonOffAndReturnStartsNothing) {

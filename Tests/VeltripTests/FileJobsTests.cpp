@@ -252,10 +252,12 @@ TEST_F(FileJobs, AReceiptThatFindsADifferentCopyIsAWarning) {
 
     send(VTCommand::Verb::copyToFavorite, {photo}, dest);
 
-    const std::vector<std::string> lines = messagesFrom("activity: recorded");
+    // The copy is checked while the history is written; the record is logged once the file holds it.
+    const std::vector<std::string> lines = messagesFrom("receipt: ");
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "receipt: 0 verified (0 by content), 1 mismatch, 0 unverified");
-    EXPECT_EQ(lines[2], "receipt mismatch " + photo + " -> " + dest + "/photo.jpg");
+    EXPECT_EQ(lines[0], "receipt: 0 verified (0 by content), 1 mismatch, 0 unverified");
+    EXPECT_EQ(lines[1], "receipt mismatch " + photo + " -> " + dest + "/photo.jpg");
+    EXPECT_EQ(lines[2], "activity: recorded copy 1 completed dest=" + dest);
     EXPECT_EQ(lines[3], "KW_OP copy completed " + photo + " -> " + dest + "/photo.jpg");
 
     auto& hud = delegate().jobSteps().resultHUDWindowController();

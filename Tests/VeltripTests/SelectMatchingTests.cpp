@@ -225,6 +225,31 @@ TEST_F(SelectMatchingTest, CopyPathsPutsOneLinePerMatchAndNothingOnAnInvalidPatt
     EXPECT_EQ(status(), "No matched rows to copy.");
 }
 
+// The clipboard holds text: a name that is not UTF-8 would come out of it naming no file at all.
+TEST_F(SelectMatchingTest, CopyPathsLeavesOutNamesThatAreNotUTF8WithANote) {
+    makeFolder("f");
+    writeFile(path("f/a"), "");
+    writeFile(path("f/bad\xff"), "");
+    writeFile(path("f/c\xc3"), "");
+    smartSelect({}, path("f"));
+    pasteboard_.setString("before");
+    window().copyPaths();
+    EXPECT_EQ(pasteboard_.string(), path("f/a"));
+    EXPECT_EQ(status(),
+              "Copied 1 matched path(s). Left out 2 path(s) whose names aren't valid UTF-8, which the "
+              "clipboard can't hold.");
+
+    // With only such names matched nothing is copied, and the clipboard keeps what it held.
+    window().nameField()->setText("bad");
+    pasteboard_.setString("before");
+    window().copyPaths();
+    EXPECT_EQ(pasteboard_.string(), "before");
+    EXPECT_EQ(
+        status(),
+        "Copied 0 matched path(s). Left out 1 path(s) whose names aren't valid UTF-8, which the clipboard "
+        "can't hold.");
+}
+
 TEST_F(SelectMatchingTest, ApplyTagAddsTheTagOnceAndCountsOnlyWrites) {
     requireUserAttributes();
     writeFile(path("red"), "");

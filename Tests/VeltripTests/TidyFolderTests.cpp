@@ -10,6 +10,12 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "VeltripCore/Channel/SharedPaths.h"
+#include "VeltripPlatform/LogLine.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +23,43 @@ namespace veltrip {
 namespace {
 
 using Names = std::vector<std::string>;
+
+std::string linkText(const std::string& path) {
+    char text[512] = {};
+    const ssize_t length = ::readlink(path.c_str(), text, sizeof text - 1);
+    return length < 0 ? std::string("(no link)") : std::string(text, std::size_t(length));
+}
+
+// A folder in which no name can be made, renamed or removed until released (the file-system
+// flag, which binds root as well).
+class ImmutableFolder {
+public:
+    explicit ImmutableFolder(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY)) {
+        int flags = 0;
+        locked_ = fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0 &&
+                  (flags |= FS_IMMUTABLE_FL, ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0);
+    }
+    ~ImmutableFolder() {
+        release();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ImmutableFolder(const ImmutableFolder&) = delete;
+    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+    explicit operator bool() const { return locked_; }
+    void release() {
+        int flags = 0;
+        if (locked_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+        }
+        locked_ = false;
+    }
+
+private:
+    int fd_;
+    bool locked_ = false;
+};
 
 class TidyFolderTest : public testing::AppJobsTest {
 protected:
@@ -169,8 +212,140 @@ TEST_F(TidyFolderTest, TidySortsFilesIntoBucketFoldersAndUndoPutsThemBack) {
     for (const auto* name : {"Screenshot 2024-05-01 at 10.00.00.png", "photo.JPG", "report.pdf",
                              "archive.tar.gz", "README", "song.mp3"})
         EXPECT_EQ(readFile(path("mix/") + name), name);
-    // The bucket folders stay, empty.
-    EXPECT_TRUE(listFolder(path("mix/Images")).empty());
+    // The bucket folders it made go with it.
+    EXPECT_EQ(listFolder(path("mix")),
+              (Names{"README", "Screenshot 2024-05-01 at 10.00.00.png", "archive.tar.gz", "keep", "photo.JPG",
+                     "report.pdf", "song.mp3"}));
+    EXPECT_TRUE(logged("activity: removed the empty folder " + path("mix/Images")));
+}
+
+TEST_F(TidyFolderTest, UndoRemovesOnlyTheFoldersTheTidyMadeAndOnlyWhileEmpty) {
+    makeFolder("u");
+    makeFolder("u/Documents");
+    writeFile(path("u/a.txt"), "a");
+    writeFile(path("u/b.png"), "b");
+    writeFile(path("u/c"), "c");
+    tidyFolder(path("u"));
+    clickTidy();
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history().front().createdFolders, (Names{path("u/Images"), path("u/Other")}));
+    // Something the user put into a bucket folder since keeps that folder.
+    writeFile(path("u/Other/new"), "new");
+
+    delegate().jobSteps().resultHUDWindowController().performUndo();
+    finishJobs();
+    EXPECT_EQ(listFolder(path("u")), (Names{"Documents", "Other", "a.txt", "b.png", "c"}));
+    EXPECT_EQ(listFolder(path("u/Other")), Names{"new"});
+    EXPECT_TRUE(listFolder(path("u/Documents")).empty());
+}
+
+TEST_F(TidyFolderTest, AMovedLinkKeepsLeadingToItsFileAndUndoPutsItsTextBack) {
+    struct Case {
+        std::size_t button; // the answer for the photo, which meets another photo.jpg in Images
+        std::string photoAfterTidy;
+        std::string linkTextAfterTidy;
+    };
+    const std::vector<Case> cases = {
+        {2, "l/photo.jpg", "../photo.jpg"},         // Skip: the photo stays where it was
+        {0, "l/Images/photo 2.jpg", "photo 2.jpg"}, // Keep Both: it moved beside the other one
+    };
+    makeFolder("shared");
+    writeFile(path("shared/r.pdf"), "report");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_EQ(std::system(("rm -rf '" + path("l") + "'").c_str()), 0);
+        makeFolder("l");
+        makeFolder("l/Images");
+        writeFile(path("l/Images/photo.jpg"), "someone else's");
+        writeFile(path("l/photo.jpg"), "mine");
+        ASSERT_EQ(::symlink("photo.jpg", path("l/link_to_photo.jpg").c_str()), 0);
+        ASSERT_EQ(::symlink("../shared/r.pdf", path("l/report.pdf").c_str()), 0);
+        alerts_.willAnswer(c.button);
+        tidyFolder(path("l"));
+        clickTidy();
+
+        EXPECT_EQ(readFile(path(c.photoAfterTidy)), "mine");
+        EXPECT_EQ(linkText(path("l/Images/link_to_photo.jpg")), c.linkTextAfterTidy);
+        EXPECT_EQ(readFile(path("l/Images/link_to_photo.jpg")), "mine");
+        EXPECT_EQ(linkText(path("l/Documents/report.pdf")), "../../shared/r.pdf");
+        EXPECT_EQ(readFile(path("l/Documents/report.pdf")), "report");
+        EXPECT_TRUE(logged("tidy: link " + path("l/Images/link_to_photo.jpg") + " now leads to " +
+                           c.linkTextAfterTidy + " (was photo.jpg)"));
+
+        delegate().jobSteps().resultHUDWindowController().performUndo();
+        finishJobs();
+        EXPECT_EQ(linkText(path("l/link_to_photo.jpg")), "photo.jpg");
+        EXPECT_EQ(readFile(path("l/link_to_photo.jpg")), "mine");
+        EXPECT_EQ(linkText(path("l/report.pdf")), "../shared/r.pdf");
+        EXPECT_EQ(readFile(path("l/Images/photo.jpg")), "someone else's");
+        EXPECT_EQ(listFolder(path("l")), (Names{"Images", "link_to_photo.jpg", "photo.jpg", "report.pdf"}));
+    }
+}
+
+// Undo history on a file system of bytes: a name that is not UTF-8 costs no entry.
+TEST_F(TidyFolderTest, ATidyOfANameThatIsNotUTF8IsRecordedAndUndone) {
+    const std::string folder = path("Fotos \xE9t\xE9");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    writeFile(folder + "/bad\xFF.txt", "bad");
+    writeFile(folder + "/ok.png", "ok");
+    for (int i = 0; i < 11; ++i)
+        writeFile(folder + "/n" + std::to_string(i) + ".md", "n");
+    // An earlier entry that must survive it.
+    makeFolder("earlier");
+    writeFile(path("earlier/x.pdf"), "x");
+    tidyFolder(path("earlier"));
+    clickTidy();
+
+    tidyFolder(folder);
+    clickTidy();
+    // The log writes the name's odd bytes as escapes it can be read back from.
+    EXPECT_TRUE(
+        logged(LogLine::escapingControlCharacters("activity: recorded move 13 completed dest=" + folder)));
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].destination, folder);
+    EXPECT_EQ(entries[1].destination, path("earlier"));
+    std::vector<std::string> sources;
+    for (const auto& item : entries[0].items)
+        sources.push_back(item.source);
+    EXPECT_NE(std::find(sources.begin(), sources.end(), folder + "/bad\xFF.txt"), sources.end());
+
+    // The Activity History window lists it after a fresh read, and its Undo puts every file back.
+    auto& window = delegate().activity().activityHistoryWindowController();
+    window.reload();
+    ASSERT_EQ(window.entries().size(), 2u);
+    EXPECT_TRUE(window.undoButton()->isEnabled());
+    window.undoButton()->click();
+    finishJobs();
+    EXPECT_EQ(readFile(folder + "/bad\xFF.txt"), "bad");
+    EXPECT_EQ(readFile(folder + "/ok.png"), "ok");
+    EXPECT_FALSE(exists(folder + "/Documents"));
+    EXPECT_TRUE(logged("KW_OP undo DONE 13/13 completed"));
+}
+
+// A history the file does not take is never said to be recorded.
+TEST_F(TidyFolderTest, AHistoryWriteThatFailsIsLoggedAsNotRecorded) {
+    makeFolder("w");
+    writeFile(path("w/a.txt"), "a");
+    tidyFolder(path("w"));
+    const std::string support = SharedPaths::appSupportDir();
+    ASSERT_TRUE(exists(support + "/veltrip.log"));
+    // No new name can be made in the support folder (the log is appended to as it is).
+    ImmutableFolder locked(support);
+    if (!locked)
+        GTEST_SKIP() << "cannot make a folder immutable here";
+    clickTidy();
+    locked.release();
+
+    EXPECT_TRUE(loggedStart("activity: could not record move 1 completed dest=" + path("w") + " ("));
+    EXPECT_FALSE(loggedStart("activity: recorded "));
+    EXPECT_TRUE(history().empty());
+    // The notice still offers Undo from the entry it holds.
+    auto& hud = delegate().jobSteps().resultHUDWindowController();
+    ASSERT_TRUE(hud.undoButtonVisible());
+    hud.performUndo();
+    finishJobs();
+    EXPECT_EQ(readFile(path("w/a.txt")), "a");
 }
 
 TEST_F(TidyFolderTest, AnExistingBucketFolderIsUsedAndItsConflictsAskTheAlert) {

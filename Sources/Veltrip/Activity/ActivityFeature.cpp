@@ -61,12 +61,13 @@ void ActivityFeature::undoActivity(const ActivityHistory::Entry& entry) {
     }
     VTLog::write(fmt::format("activity: undo {} item(s) for {}", plan.size(), entry.id));
 
-    app_.scheduleFileJob([plan](AppDelegate& self) {
+    app_.scheduleFileJob([plan, entry](AppDelegate& self) {
         TransferJobSteps& steps = self.jobSteps();
         const auto token = steps.beginTransferProgress("undo");
         const auto reports = UndoExecutor::run(
             plan, self.services().fileOps, [token] { return token->cancelled(); },
             steps.progressHandler("undo"));
+        UndoExecutor::afterSteps(entry, reports);
         steps.finishTransferProgress();
         steps.logReports(reports, "undo", nullptr, std::nullopt, false);
         self.postToMain([count = reports.size()](AppDelegate& owner) {

@@ -78,9 +78,11 @@ CompareSyncWindowController& CompareSyncFeature::compareSyncWindowController() {
         };
         compareSyncWindowController_ = std::make_unique<CompareSyncWindowController>(
             picker("Choose Source"), picker("Choose Target"),
-            [weak](const std::string& folder) {
+            [weak](const std::string& folder) -> std::optional<std::vector<CompareSync::Entry>> {
                 if (weak.expired())
                     return std::vector<CompareSync::Entry>();
+                if (!FileSystem::isDirectory(folder))
+                    return std::nullopt;
                 return compareEntries(folder);
             },
             [weak](const CompareSync::Plan& plan) -> std::optional<std::string> {

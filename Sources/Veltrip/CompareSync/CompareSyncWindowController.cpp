@@ -237,15 +237,23 @@ void CompareSyncWindowController::startComparison(std::int64_t generation, const
     std::weak_ptr<CompareSyncWindowController*> weak = lifetime_;
     std::thread thread([provider = snapshotProvider_, &mainQueue = mainQueue_, weak, generation, source,
                         target, message, done, running = running_] {
+        // A folder that is not there is no empty folder: every item of the other side would look new,
+        // ready to be copied into nothing.
+        std::optional<std::string> missing;
+        auto plan = std::make_shared<CompareSync::Plan>(source, target, std::vector<CompareSync::Row>{});
         const auto sourceEntries = provider(source);
-        const auto targetEntries = provider(target);
-        auto plan = std::make_shared<CompareSync::Plan>(
-            CompareSync::plan(source, target, sourceEntries, targetEntries));
-        mainQueue.async([weak, generation, plan, message, running] {
+        const auto targetEntries = sourceEntries ? provider(target) : std::nullopt;
+        if (!sourceEntries)
+            missing = "The source folder isn't there. Choose an existing folder.";
+        else if (!targetEntries)
+            missing = "The target folder isn't there. Choose an existing folder.";
+        else
+            *plan = CompareSync::plan(source, target, *sourceEntries, *targetEntries);
+        mainQueue.async([weak, generation, plan, message, missing, running] {
             // Counted down where the result lands, so that whoever waits for it sees it delivered.
             --*running;
             if (auto controller = weak.lock())
-                (*controller)->finishComparison(generation, std::move(*plan), message);
+                (*controller)->finishComparison(generation, std::move(*plan), message, missing);
         });
         done->store(true);
     });
@@ -253,10 +261,15 @@ void CompareSyncWindowController::startComparison(std::int64_t generation, const
 }
 
 void CompareSyncWindowController::finishComparison(std::int64_t generation, CompareSync::Plan plan,
-                                                   const std::optional<std::string>& message) {
+                                                   const std::optional<std::string>& message,
+                                                   const std::optional<std::string>& missing) {
     // A newer request, or a check that needed no comparison, has the screen now.
     if (generation != scanGeneration_)
         return;
+    if (missing) {
+        showPlanWithoutRows(plan.sourceRoot, plan.targetRoot, false, message.value_or(*missing));
+        return;
+    }
     const std::size_t executable = plan.executableCount();
     showPlan(std::move(plan));
     emptyState_->hide();

@@ -40,8 +40,9 @@ class CompareSyncWindowController : public QObject {
 public:
     // The chosen folder; none when the user cancelled.
     using FolderPicker = std::function<std::optional<std::string>()>;
-    // Called off the main thread.
-    using SnapshotProvider = std::function<std::vector<CompareSync::Entry>(const std::string& folder)>;
+    // Called off the main thread. None when no folder stands at the path.
+    using SnapshotProvider =
+        std::function<std::optional<std::vector<CompareSync::Entry>>(const std::string& folder)>;
     // None when the work was queued, else why it was not.
     using ExecuteHandler = std::function<std::optional<std::string>(const CompareSync::Plan& plan)>;
 
@@ -107,8 +108,10 @@ private:
     void showPlan(CompareSync::Plan plan);
     void startComparison(std::int64_t generation, const std::string& source, const std::string& target,
                          const std::optional<std::string>& message);
+    // `missing` says which folder is not there, in place of a plan, unless there is a message.
     void finishComparison(std::int64_t generation, CompareSync::Plan plan,
-                          const std::optional<std::string>& message);
+                          const std::optional<std::string>& message,
+                          const std::optional<std::string>& missing);
     void showPlanWithoutRows(const std::string& source, const std::string& target, bool emptyState,
                              const std::string& status);
     void setStatus(const std::string& text);

@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <cmath>
 
@@ -171,6 +173,15 @@ void ResultHUDWindowController::showNotice(const std::string& symbolName, HUDTin
     orderFront();
     dismissDelay_ = ResultHUDTiming::dismissDelay(title, detail, hasAction);
     scheduleDismiss();
+}
+
+void ResultHUDWindowController::showNothingLeftNotice(const std::string& title, int leftOut) {
+    const std::string detail =
+        leftOut == 1 ? std::string("The selected item's name isn't valid UTF-8, so it can't be passed on.")
+                     : fmt::format("The names of the {} selected items aren't valid UTF-8, so they can't "
+                                   "be passed on.",
+                                   leftOut);
+    showNotice("exclamationmark.triangle", HUDTint::systemYellow, title, detail, std::nullopt);
 }
 
 void ResultHUDWindowController::close() {

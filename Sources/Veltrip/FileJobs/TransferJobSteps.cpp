@@ -114,32 +114,47 @@ TransferJobSteps::recordActivity(FileOpKind kind, const std::string& destination
     return recording.entry;
 }
 
+std::optional<ActivityHistory::Entry> TransferJobSteps::recordEntry(ActivityHistory::Entry entry) {
+    auto recording = beginRecording(std::move(entry));
+    finishRecordingActivity(recording);
+    return recording.entry;
+}
+
 TransferJobSteps::ActivityRecording
 TransferJobSteps::beginRecordingActivity(FileOpKind kind, const std::string& destination, Date startedAt,
                                          const std::vector<FileOpReport>& reports,
                                          const ConflictChoices& conflictChoices) {
+    return beginRecording(ActivityHistory::makeEntry(kind, destination, startedAt, Date::now(), reports,
+                                                     conflictChoices, Uuid::make()));
+}
+
+TransferJobSteps::ActivityRecording TransferJobSteps::beginRecording(ActivityHistory::Entry entry) {
     ActivityRecording recording;
-    recording.entry = ActivityHistory::makeEntry(kind, destination, startedAt, Date::now(), reports,
-                                                 conflictChoices, Uuid::make());
+    recording.entry = std::move(entry);
     // The whole history is merged and written with an fsync: that takes as long as checking a large
     // copy, so the two happen at once.
     recording.written =
         std::async(std::launch::async, [&store = app_.activity().activityHistoryStore(),
                                         entry = *recording.entry] { return store.record(entry); });
-    VTLog::write(fmt::format("activity: recorded {} {} dest={}",
-                             recording.entry->kind == ActivityHistory::OperationKind::copy ? "copy" : "move",
-                             recording.entry->resultLine(), recording.entry->destination));
     return recording;
 }
 
 void TransferJobSteps::finishRecordingActivity(ActivityRecording& recording) {
     if (!recording.written.valid())
         return;
-    auto history = recording.written.get();
+    auto recorded = recording.written.get();
+    const auto& entry = *recording.entry;
+    const auto described =
+        fmt::format("{} {} dest={}", toString(entry.kind), entry.resultLine(), entry.destination);
+    // The entry stays in the window and behind the notice's Undo until the next read of the file.
+    if (recorded.failure)
+        VTLog::write("activity: could not record " + described + " (" + *recorded.failure + ")");
+    else
+        VTLog::write("activity: recorded " + described);
     // Reading and writing a full history passes through tens of megabytes that are free again now:
     // hand them back instead of keeping them for the agent's whole life.
     ::malloc_trim(0);
-    app_.postToMain([history = std::move(history)](AppDelegate& self) mutable {
+    app_.postToMain([history = std::move(recorded.entries)](AppDelegate& self) mutable {
         self.activity().activityHistoryWindowController().reload(std::move(history));
     });
 }

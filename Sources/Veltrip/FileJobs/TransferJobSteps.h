@@ -62,17 +62,20 @@ public:
                                                          Date startedAt,
                                                          const std::vector<FileOpReport>& reports,
                                                          const ConflictChoices& conflictChoices);
+    // The same for an entry the job made itself.
+    std::optional<ActivityHistory::Entry> recordEntry(ActivityHistory::Entry entry);
 
     // The same in two halves, so that the job checks its copies while the history is written: the
-    // first makes the entry, starts writing it on a thread of its own and logs it; the second waits for
-    // the write and refreshes the history window with the history written.
+    // first makes the entry and starts writing it on a thread of its own; the second waits for the
+    // write, logs whether the file took it and refreshes the history window with the history written.
     struct ActivityRecording {
         std::optional<ActivityHistory::Entry> entry;
-        std::future<ActivityHistoryStore::SharedEntries> written;
+        std::future<ActivityHistoryStore::Recorded> written;
     };
     ActivityRecording beginRecordingActivity(FileOpKind kind, const std::string& destination, Date startedAt,
                                              const std::vector<FileOpReport>& reports,
                                              const ConflictChoices& conflictChoices);
+    ActivityRecording beginRecording(ActivityHistory::Entry entry);
     void finishRecordingActivity(ActivityRecording& recording);
     // The receipt of a copy's completed items, hashing them on the calling thread.
     CopyVerification::Receipt verifyCopiesReceipt(const std::vector<FileOpReport>& reports);

@@ -106,9 +106,12 @@ void ImagesFeature::executeImageTools(const std::vector<ImageTools::PlannedOp>& 
                 created.emplace_back(report.source, report.destination);
         }
         if (auto entry = ActivityHistory::imageToolsEntry(created, startedAt, Date::now(), Uuid::make())) {
-            self.activity().activityHistoryStore().record(*entry);
-            VTLog::write(fmt::format("activity: recorded imageTools {} dest={}", entry->resultLine(),
-                                     entry->destination));
+            const auto recorded = self.activity().activityHistoryStore().record(*entry);
+            const auto described =
+                fmt::format("imageTools {} dest={}", entry->resultLine(), entry->destination);
+            VTLog::write(recorded.failure
+                             ? "activity: could not record " + described + " (" + *recorded.failure + ")"
+                             : "activity: recorded " + described);
         }
         self.postToMain(
             [reports = std::move(reports), written = std::move(written), completion](AppDelegate& self) {

@@ -2,6 +2,7 @@
 
 #include "Veltrip/Activity/ActivityFeature.h"
 #include "Veltrip/AppDelegate.h"
+#include "Veltrip/FileJobs/TransferJobSteps.h"
 #include "Veltrip/Rename/BatchRenameWindowController.h"
 #include "Veltrip/Rename/SingleFileRenameWindowController.h"
 
@@ -40,6 +41,13 @@ RenameFeature::~RenameFeature() = default;
 void RenameFeature::handleBatchRename(const VTCommand& command) {
     const auto paths = normalizedPaths(command);
     if (paths.empty()) {
+        if (command.leftOutPathCount > 0) {
+            VTLog::write(fmt::format("batchRename: every selected path was left out ({} not valid UTF-8)",
+                                     command.leftOutPathCount));
+            app_.jobSteps().resultHUDWindowController().showNothingLeftNotice("Nothing to rename",
+                                                                              command.leftOutPathCount);
+            return;
+        }
         VTLog::write("batchRename: no selected paths, ignored");
         return;
     }
@@ -51,6 +59,12 @@ void RenameFeature::handleBatchRename(const VTCommand& command) {
 void RenameFeature::handleSingleFileRename(const VTCommand& command) {
     const auto paths = normalizedPaths(command);
     if (paths.empty()) {
+        if (command.leftOutPathCount > 0) {
+            VTLog::write("singleFileRename: the selected path was left out (not valid UTF-8)");
+            app_.jobSteps().resultHUDWindowController().showNothingLeftNotice("Nothing to rename",
+                                                                              command.leftOutPathCount);
+            return;
+        }
         VTLog::write("singleFileRename: no path, ignored");
         return;
     }

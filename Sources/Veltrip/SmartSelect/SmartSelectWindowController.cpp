@@ -20,8 +20,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <locale.h>
 
 namespace veltrip {
@@ -322,8 +324,18 @@ void SmartSelectWindowController::copyPaths() {
         refreshPlan("No matched rows to copy.");
         return;
     }
-    pasteboard_.setString(ReferenceFormat::paths(paths));
-    refreshPlan("Copied " + std::to_string(paths.size()) + " matched path(s).");
+    // The clipboard holds text: a name that is not UTF-8 would arrive with U+FFFD in place of its
+    // bytes and name a file that does not exist.
+    std::vector<std::string> copyable;
+    std::copy_if(paths.begin(), paths.end(), std::back_inserter(copyable),
+                 [](const std::string& path) { return Text::isValidUTF8(path); });
+    if (!copyable.empty())
+        pasteboard_.setString(ReferenceFormat::paths(copyable));
+    std::string message = "Copied " + std::to_string(copyable.size()) + " matched path(s).";
+    if (const auto leftOut = paths.size() - copyable.size(); leftOut > 0)
+        message += " Left out " + std::to_string(leftOut) +
+                   " path(s) whose names aren't valid UTF-8, which the clipboard can't hold.";
+    refreshPlan(message);
 }
 
 void SmartSelectWindowController::renamePreview() {

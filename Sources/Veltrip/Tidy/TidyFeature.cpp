@@ -7,6 +7,7 @@
 
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/Tidy/TidyExecution.h"
 #include "VeltripCore/Tidy/TidySort.h"
 #include "VeltripPlatform/FileSystem.h"
@@ -69,7 +70,7 @@ bool TidyFeature::executeTidy(const std::string& folder, const std::vector<TidyS
         const Date startedAt = Date::now();
         // One set of answers for the whole job, whichever bucket asked.
         TransferJobSteps::ConflictChoices choices;
-        const auto reports = TidyExecution::run(
+        auto tidied = TidyExecution::run(
             folder, buckets,
             [&steps, &choices](const std::string& bucketFolder) {
                 return steps.conflictResolver(bucketFolder, FileOpKind::move, choices);
@@ -77,9 +78,15 @@ bool TidyFeature::executeTidy(const std::string& folder, const std::vector<TidyS
             self.services().fileOps, [token] { return token->cancelled(); }, steps.progressHandler(tidyKind));
         steps.finishTransferProgress();
         std::optional<ActivityHistory::Entry> entry;
-        if (!reports.empty())
-            entry = steps.recordActivity(FileOpKind::move, folder, startedAt, reports, choices);
-        steps.logReports(reports, tidyKind, steps.hudUndoAction(entry), std::nullopt, false);
+        if (!tidied.reports.empty()) {
+            auto made = ActivityHistory::makeEntry(FileOpKind::move, folder, startedAt, Date::now(),
+                                                   tidied.reports, choices, Uuid::make());
+            // Its undo takes back what the tidy added: the bucket folders and the links' new targets.
+            made.createdFolders = std::move(tidied.createdFolders);
+            made.keepsLinkTargets = true;
+            entry = steps.recordEntry(std::move(made));
+        }
+        steps.logReports(tidied.reports, tidyKind, steps.hudUndoAction(entry), std::nullopt, false);
     });
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "VeltripCore/Foundation/JsonCoding.h"
 
+#include <limits>
+
 namespace veltrip {
 
 namespace {
@@ -63,6 +65,8 @@ std::optional<std::string> VTCommand::jsonData() const {
     if (referenceKind)
         object["referenceKind"] = toString(*referenceKind);
     object["createdAt"] = createdAt.secondsSince2001;
+    if (leftOutPathCount != 0)
+        object["leftOutPathCount"] = leftOutPathCount;
     try {
         return object.dump();
     } catch (const nlohmann::json::exception&) {
@@ -93,13 +97,21 @@ std::optional<VTCommand> VTCommand::fromJSONData(std::string_view bytes) {
             if (!appKind)
                 throw DecodeError("appKind out of range");
         }
-        return VTCommand(requiredEnum<Verb>(object, "verb"),
-                         requiredValue<std::vector<std::string>>(object, "paths"),
-                         optionalValue<std::string>(object, "targetPath"), appKind,
-                         optionalValue<std::string>(object, "renamePresetID"),
-                         optionalValue<std::string>(object, "syncPresetID"),
-                         optionalEnum<ReferenceCopyKind>(object, "referenceKind"),
-                         requiredValue<std::string>(object, "id"), requiredDate(object, "createdAt"));
+        VTCommand command(requiredEnum<Verb>(object, "verb"),
+                          requiredValue<std::vector<std::string>>(object, "paths"),
+                          optionalValue<std::string>(object, "targetPath"), appKind,
+                          optionalValue<std::string>(object, "renamePresetID"),
+                          optionalValue<std::string>(object, "syncPresetID"),
+                          optionalEnum<ReferenceCopyKind>(object, "referenceKind"),
+                          requiredValue<std::string>(object, "id"), requiredDate(object, "createdAt"));
+        if (object.contains("leftOutPathCount") && !object["leftOutPathCount"].is_null()) {
+            const auto& count = object["leftOutPathCount"];
+            if (!count.is_number_integer() || count.get<long long>() < 0 ||
+                count.get<long long>() > std::numeric_limits<int>::max())
+                throw DecodeError("leftOutPathCount is not a count");
+            command.leftOutPathCount = static_cast<int>(count.get<long long>());
+        }
+        return command;
     });
 }
 

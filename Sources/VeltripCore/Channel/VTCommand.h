@@ -56,6 +56,9 @@ struct VTCommand {
     std::optional<std::string> syncPresetID;
     std::optional<ReferenceCopyKind> referenceKind;
     Date createdAt;
+    // Selected paths the sender left out because a queue file cannot carry them (not UTF-8), so that
+    // a tool left with nothing can say why. Written only when not 0.
+    int leftOutPathCount = 0;
 
     // The sender supplies the id and the time: there are no defaults.
     VTCommand(Verb verb, std::vector<std::string> paths, std::optional<std::string> targetPath,

@@ -3,6 +3,7 @@
 #include "VeltripCore/Destinations/Favorites.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 
+#include <map>
 #include <set>
 
 namespace veltrip::RevealTargets {
@@ -23,6 +24,19 @@ std::vector<std::string> resolve(const std::vector<std::string>& paths, const Ex
             targets.push_back(parent);
     }
     return targets;
+}
+
+std::vector<FolderItems> byFolder(const std::vector<std::string>& items) {
+    std::vector<FolderItems> groups;
+    std::map<std::string, std::size_t> positions;
+    for (const auto& item : items) {
+        std::string folder = ReferenceFormat::parent(item);
+        const auto [found, added] = positions.try_emplace(folder, groups.size());
+        if (added)
+            groups.push_back(FolderItems{std::move(folder), {}});
+        groups[found->second].items.push_back(item);
+    }
+    return groups;
 }
 
 } // namespace veltrip::RevealTargets

@@ -14,4 +14,16 @@ using ExistsPredicate = std::function<bool(const std::string& path)>;
 // folder when that still exists, else nothing.
 std::vector<std::string> resolve(const std::vector<std::string>& paths, const ExistsPredicate& exists);
 
+// The items of one folder, in the order they came.
+struct FolderItems {
+    std::string folder;
+    std::vector<std::string> items;
+
+    bool operator==(const FolderItems&) const = default;
+};
+
+// The items by the folder that holds them, folders in the order of their first item. A file manager
+// shows one folder per window, so a reveal is one request per folder, never one per item.
+std::vector<FolderItems> byFolder(const std::vector<std::string>& items);
+
 } // namespace veltrip::RevealTargets

@@ -16,4 +16,8 @@ namespace veltrip::FileURI {
 // control character in the text, a broken escape, or an escaped "/" or NUL, which no file name holds.
 std::optional<std::string> localPath(std::string_view uri);
 
+// "file://" and the absolute path with every byte escaped but letters, digits, "-", ".", "_", "~"
+// and "/": any bytes, UTF-8 or not, travel exactly ("/a/b c" → "file:///a/b%20c").
+std::string fromPath(std::string_view path);
+
 } // namespace veltrip::FileURI

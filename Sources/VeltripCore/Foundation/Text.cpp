@@ -254,6 +254,25 @@ bool isValidUTF8(std::string_view text) {
     return true;
 }
 
+std::string withReplacementCharacters(std::string_view text) {
+    if (isValidUTF8(text))
+        return std::string(text);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    std::string shown;
+    shown.reserve(text.size() + 8);
+    for (int32_t index = 0; index < length;) {
+        const int32_t start = index;
+        UChar32 c = 0;
+        U8_NEXT(bytes, index, length, c);
+        if (c < 0)
+            shown += "\xEF\xBF\xBD";
+        else
+            shown.append(text.substr(std::size_t(start), std::size_t(index - start)));
+    }
+    return shown;
+}
+
 std::vector<std::string> whiteSpaceSeparated(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());

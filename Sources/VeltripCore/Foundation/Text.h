@@ -35,6 +35,10 @@ std::vector<std::size_t> finderOrder(const std::vector<std::string_view>& texts)
 int caseInsensitiveCompare(std::string_view a, std::string_view b);
 // Whether the bytes are well-formed UTF-8 throughout (a cut or stray byte anywhere makes it false).
 bool isValidUTF8(std::string_view text);
+// The text with U+FFFD in place of every ill-formed byte sequence (one per maximal invalid
+// subpart, as the toolkits show it); valid UTF-8 comes back unchanged. For showing a name, never for
+// naming the file again.
+std::string withReplacementCharacters(std::string_view text);
 // User-perceived characters (extended grapheme clusters).
 std::size_t characterCount(std::string_view text);
 // The runs of characters between white space (line breaks and no-break spaces count as white

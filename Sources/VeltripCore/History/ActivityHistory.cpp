@@ -82,47 +82,54 @@ std::string Entry::resultLine() const {
 }
 
 nlohmann::json toJSON(const Item& item) {
+    using namespace JsonCoding;
     nlohmann::json object;
-    object["id"] = item.id;
-    object["source"] = item.source;
-    JsonCoding::setOptional(object, "destination", item.destination);
+    setText(object, "id", item.id);
+    setText(object, "source", item.source);
+    setOptionalText(object, "destination", item.destination);
     object["outcome"] = veltrip::toString(item.outcome);
     if (item.conflictChoice)
         object["conflictChoice"] = veltrip::toString(*item.conflictChoice);
-    JsonCoding::setOptional(object, "error", item.error);
+    setOptionalText(object, "error", item.error);
     return object;
 }
 
 nlohmann::json toJSON(const Entry& entry) {
+    using namespace JsonCoding;
     nlohmann::json items = nlohmann::json::array();
     for (const auto& item : entry.items)
         items.push_back(toJSON(item));
     nlohmann::json object;
-    object["id"] = entry.id;
+    setText(object, "id", entry.id);
     object["kind"] = veltrip::toString(entry.kind);
-    object["destination"] = entry.destination;
-    object["startedAt"] = JsonCoding::fromDate(entry.startedAt);
-    object["finishedAt"] = JsonCoding::fromDate(entry.finishedAt);
+    setText(object, "destination", entry.destination);
+    object["startedAt"] = fromDate(entry.startedAt);
+    object["finishedAt"] = fromDate(entry.finishedAt);
     object["items"] = std::move(items);
+    if (!entry.createdFolders.empty())
+        setTexts(object, "createdFolders", entry.createdFolders);
+    if (entry.keepsLinkTargets)
+        object["keepsLinkTargets"] = true;
     return object;
 }
 
 nlohmann::json toJSON(const UndoStep& step) {
+    using namespace JsonCoding;
     nlohmann::json object;
     object["action"] = toString(step.action);
-    object["source"] = step.source;
-    JsonCoding::setOptional(object, "destination", step.destination);
+    setText(object, "source", step.source);
+    setOptionalText(object, "destination", step.destination);
     return object;
 }
 
 Item itemFromJSON(const nlohmann::json& object) {
     using namespace JsonCoding;
-    return Item{requiredValue<std::string>(object, "id"),
-                requiredValue<std::string>(object, "source"),
-                optionalValue<std::string>(object, "destination"),
+    return Item{requiredText(object, "id"),
+                requiredText(object, "source"),
+                optionalText(object, "destination"),
                 requiredEnum<Outcome>(object, "outcome"),
                 optionalEnum<ConflictChoice>(object, "conflictChoice"),
-                optionalValue<std::string>(object, "error")};
+                optionalText(object, "error")};
 }
 
 Entry entryFromJSON(const nlohmann::json& object) {
@@ -134,18 +141,18 @@ Entry entryFromJSON(const nlohmann::json& object) {
     items.reserve(itemsValue.size());
     for (const auto& itemValue : itemsValue)
         items.push_back(itemFromJSON(itemValue));
-    return Entry{requiredValue<std::string>(object, "id"),
-                 requiredEnum<OperationKind>(object, "kind"),
-                 requiredValue<std::string>(object, "destination"),
-                 requiredDate(object, "startedAt"),
-                 requiredDate(object, "finishedAt"),
-                 std::move(items)};
+    Entry entry{requiredText(object, "id"),          requiredEnum<OperationKind>(object, "kind"),
+                requiredText(object, "destination"), requiredDate(object, "startedAt"),
+                requiredDate(object, "finishedAt"),  std::move(items)};
+    entry.createdFolders = optionalTexts(object, "createdFolders");
+    entry.keepsLinkTargets = optionalValue<bool>(object, "keepsLinkTargets").value_or(false);
+    return entry;
 }
 
 UndoStep undoStepFromJSON(const nlohmann::json& object) {
     using namespace JsonCoding;
-    return UndoStep{requiredEnum<UndoAction>(object, "action"), requiredValue<std::string>(object, "source"),
-                    optionalValue<std::string>(object, "destination")};
+    return UndoStep{requiredEnum<UndoAction>(object, "action"), requiredText(object, "source"),
+                    optionalText(object, "destination")};
 }
 
 Entry makeEntry(FileOpKind kind, std::string_view destination, Date startedAt, Date finishedAt,

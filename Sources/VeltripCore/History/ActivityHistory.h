@@ -59,6 +59,11 @@ struct Entry {
     Date startedAt;
     Date finishedAt;
     std::vector<Item> items; // in the job's report order
+    // Folders the job made for its items; its undo removes each one again while it stays empty.
+    std::vector<std::string> createdFolders{};
+    // The job pointed the relative symbolic links it moved at the files they led to before; its undo
+    // does the same for the links it moves back.
+    bool keepsLinkTargets = false;
 
     int completedCount() const;
     int failedCount() const;
@@ -80,7 +85,9 @@ struct UndoStep {
 };
 
 // JSON form: field names as keys, enumerations as their texts, absent optionals left out, dates in
-// seconds since 2001. The readers throw on anything malformed; callers decode through
+// seconds since 2001; no "createdFolders" when there are none and no "keepsLinkTargets" when false.
+// A path that is not UTF-8 keeps its bytes beside its shown form (JsonCoding::setText), so every
+// entry can be written. The readers throw on anything malformed; callers decode through
 // JsonCoding::decode, which turns that into "no value" for the whole document.
 nlohmann::json toJSON(const Item& item);
 nlohmann::json toJSON(const Entry& entry);

@@ -93,13 +93,10 @@ bool sameFile(const struct stat& a, const struct stat& b) {
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-// Texts that are not UTF-8 cannot be stored.
-std::optional<std::string> encode(const Entry& entry) {
-    try {
-        return ActivityHistory::toJSON(entry).dump();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+// Every text of an entry is UTF-8 by the time it is dumped: names that are not keep their bytes in
+// an escape of their own (ActivityHistory::toJSON).
+std::shared_ptr<const std::string> encode(const Entry& entry) {
+    return std::make_shared<const std::string>(ActivityHistory::toJSON(entry).dump());
 }
 
 // The file is the JSON array of the entries' own texts, exactly as the array would be dumped whole.
@@ -147,26 +144,30 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to) {
 }
 
 // A history the app cannot read may still be one the user wants back: keep it beside the new one.
-bool setAside(const std::string& path) {
+// None when it is out of the way, else why it is not.
+std::optional<std::string> setAside(const std::string& path) {
     const std::string base = path + ".unreadable-" + utcStamp();
     for (int number = 1;; ++number) {
         const std::string target = number == 1 ? base : base + "-" + std::to_string(number);
         if (renameWithoutReplacing(path, target)) {
             VTLog::write("activity: history file unreadable, set aside as \"" + target +
                          "\"; starting a fresh history");
-            return true;
+            return std::nullopt;
         }
         if (errno != EEXIST) {
-            VTLog::write("activity: history file unreadable and could not be set aside (" +
-                         std::string(std::strerror(errno)) + "); left as it is, nothing recorded");
-            return false;
+            const std::string reason = std::strerror(errno);
+            VTLog::write("activity: history file unreadable and could not be set aside (" + reason +
+                         "); left as it is, nothing recorded");
+            return "the history file is unreadable and could not be set aside (" + reason + ")";
         }
     }
 }
 
-// Unless an unreadable file stands in the way and cannot be moved out of it.
-bool mayWriteOver(const std::string& path, StoredHistory::State state) {
-    return state != StoredHistory::State::unreadable || setAside(path);
+// None unless an unreadable file stands in the way and cannot be moved out of it.
+std::optional<std::string> writeOverBlocked(const std::string& path, StoredHistory::State state) {
+    if (state != StoredHistory::State::unreadable)
+        return std::nullopt;
+    return setAside(path);
 }
 
 // The lock file lives beside the history, in a folder made for it.
@@ -184,16 +185,17 @@ std::string ActivityHistoryStore::defaultPath() {
     return SharedPaths::appSupportDir() + "/activity-history.json";
 }
 
-// The history is a convenience: a failed write is not reported, and the file keeps its last state.
-void ActivityHistoryStore::write(SharedEntries entries, EncodedTexts encoded) {
+// The history is a convenience: a failed write leaves the file in its last state and only says why.
+std::optional<std::string> ActivityHistoryStore::write(SharedEntries entries, EncodedTexts encoded) {
     known_.reset();
     std::ignore = FileWrite::makeFolders(std::filesystem::path(path_).parent_path().string(), 0700);
-    if (!FileWrite::atomically(path_, arrayPieces(encoded), 0600).ok)
-        return;
+    if (const auto written = FileWrite::atomically(path_, arrayPieces(encoded), 0600); !written.ok)
+        return written.error;
     // Under the file's lock: nobody else has written since.
     struct stat file {};
     if (::stat(path_.c_str(), &file) == 0)
         known_ = Known{file, std::move(entries), std::move(encoded)};
+    return std::nullopt;
 }
 
 std::vector<Entry> ActivityHistoryStore::load() {
@@ -215,23 +217,21 @@ std::vector<Entry> ActivityHistoryStore::load() {
 void ActivityHistoryStore::save(const std::vector<Entry>& entries) {
     std::lock_guard guard(lock_);
     const auto fileLock = lockFile(path_);
-    if (!mayWriteOver(path_, readStored(path_).state)) {
+    if (writeOverBlocked(path_, readStored(path_).state)) {
         known_.reset();
         return;
     }
     SharedEntries kept;
     EncodedTexts encoded;
     for (std::size_t i = 0; i < std::min(entries.size(), ActivityHistory::maxEntries); ++i) {
-        auto text = encode(entries[i]);
-        if (!text)
-            return; // the file keeps its last good state
         kept.push_back(std::make_shared<const Entry>(entries[i]));
-        encoded.push_back(std::make_shared<const std::string>(std::move(*text)));
+        encoded.push_back(encode(entries[i]));
     }
-    write(std::move(kept), std::move(encoded));
+    // Not reported, as the store's interface has it: nothing in the app saves a whole history.
+    std::ignore = write(std::move(kept), std::move(encoded));
 }
 
-ActivityHistoryStore::SharedEntries ActivityHistoryStore::record(const Entry& entry) {
+ActivityHistoryStore::Recorded ActivityHistoryStore::record(const Entry& entry) {
     std::lock_guard guard(lock_);
     // Another store on the same file, in this process or another, reads and writes it too: without
     // the file's own lock, one of two records made at once would be lost.
@@ -240,35 +240,28 @@ ActivityHistoryStore::SharedEntries ActivityHistoryStore::record(const Entry& en
     if (!known_ || ::stat(path_.c_str(), &file) != 0 || !sameFile(file, known_->file)) {
         known_.reset();
         auto stored = readStored(path_);
-        if (stored.state != StoredHistory::State::decoded && !mayWriteOver(path_, stored.state))
-            return {std::make_shared<const Entry>(entry)};
+        if (auto blocked = writeOverBlocked(path_, stored.state))
+            return {{std::make_shared<const Entry>(entry)}, std::move(blocked)};
         Known read{stored.file, {}, {}};
         for (auto& kept : stored.entries) {
-            auto text = encode(kept);
-            if (!text)
-                return {std::make_shared<const Entry>(entry)};
+            read.encoded.push_back(encode(kept));
             read.entries.push_back(std::make_shared<const Entry>(std::move(kept)));
-            read.encoded.push_back(std::make_shared<const std::string>(std::move(*text)));
         }
         known_ = std::move(read);
     }
-    auto first = encode(entry);
     auto merged = ActivityHistory::recording(std::make_shared<const Entry>(entry), known_->entries,
                                              ActivityHistory::maxEntries);
-    // A text that is not UTF-8 cannot be stored; the file keeps its last good state.
-    if (!first)
-        return merged;
     // The kept entries are in their stored order: their texts are reused as they are.
     EncodedTexts encoded;
     encoded.reserve(merged.size());
-    encoded.push_back(std::make_shared<const std::string>(std::move(*first)));
+    encoded.push_back(encode(entry));
     for (std::size_t i = 1, next = 0; i < merged.size(); ++i, ++next) {
         while (known_->entries[next] != merged[i])
             ++next;
         encoded.push_back(known_->encoded[next]);
     }
-    write(merged, std::move(encoded));
-    return merged;
+    auto failure = write(merged, std::move(encoded));
+    return {std::move(merged), std::move(failure)};
 }
 
 } // namespace veltrip

@@ -36,9 +36,14 @@ public:
     // The entries of a history, each shared by the lists that hold it.
     using SharedEntries = std::vector<std::shared_ptr<const ActivityHistory::Entry>>;
 
-    // Adds the entry and returns the history it meant to write, whether or not the write succeeded.
-    // The store keeps the same entries while the file is still the one it wrote.
-    SharedEntries record(const ActivityHistory::Entry& entry);
+    // The history a record meant to write, and why the file does not hold it (none when it does).
+    struct Recorded {
+        SharedEntries entries;
+        std::optional<std::string> failure;
+    };
+    // Adds the entry; the history comes back whether or not the write succeeded. The store keeps the
+    // same entries while the file is still the one it wrote.
+    Recorded record(const ActivityHistory::Entry& entry);
 
 private:
     // What the file holds, as last read or written here, and the file it was found in.
@@ -50,8 +55,9 @@ private:
         EncodedTexts encoded;
     };
 
-    // Writes `entries` with their encoded texts and remembers them when the write succeeds.
-    void write(SharedEntries entries, EncodedTexts encoded);
+    // Writes `entries` with their encoded texts and remembers them when the write succeeds; else why
+    // it failed.
+    std::optional<std::string> write(SharedEntries entries, EncodedTexts encoded);
 
     std::string path_;
     std::mutex lock_;

@@ -1,6 +1,12 @@
 #include "VeltripCore/History/UndoExecutor.h"
 
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/FileOps/LinkTargets.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace veltrip::UndoExecutor {
 
@@ -70,6 +76,24 @@ FileOpReport performStep(const ActivityHistory::UndoStep& step, const FileOpExec
     }
     }
     return {step.source, step.destination, FileOpReport::Outcome::failed, "Unknown undo step"};
+}
+
+void afterSteps(const ActivityHistory::Entry& entry, const std::vector<FileOpReport>& reports) {
+    if (entry.keepsLinkTargets) {
+        std::vector<LinkTargets::Move> moves;
+        for (const auto& report : reports) {
+            if (report.outcome == FileOpReport::Outcome::completed && report.destination)
+                moves.push_back({report.source, *report.destination});
+        }
+        LinkTargets::keepAfterMoves(moves, "activity");
+    }
+    // rmdir removes nothing but an empty folder, and never what a link leads to.
+    for (const auto& folder : entry.createdFolders) {
+        if (::rmdir(folder.c_str()) == 0)
+            VTLog::write("activity: removed the empty folder " + folder);
+        else if (errno != ENOENT && errno != ENOTEMPTY && errno != EEXIST)
+            VTLog::write("activity: left the folder " + folder + " (" + std::strerror(errno) + ")");
+    }
 }
 
 } // namespace veltrip::UndoExecutor

@@ -19,4 +19,10 @@ std::vector<FileOpExecutor::FileOpReport> run(const std::vector<ActivityHistory:
 FileOpExecutor::FileOpReport performStep(const ActivityHistory::UndoStep& step,
                                          const FileOpExecutor::FileOps& ops);
 
+// Takes back what the job added besides its items, once the steps have run: links the job pointed
+// anew lead again where they led from their old places, and each folder the job made goes again
+// when it is empty now (a folder that holds anything stays). One log line per change.
+void afterSteps(const ActivityHistory::Entry& entry,
+                const std::vector<FileOpExecutor::FileOpReport>& reports);
+
 } // namespace veltrip::UndoExecutor

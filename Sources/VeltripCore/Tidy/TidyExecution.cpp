@@ -2,6 +2,7 @@
 
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/FileOps/FileOp.h"
+#include "VeltripCore/FileOps/LinkTargets.h"
 #include "VeltripPlatform/FileSystem.h"
 
 #include <cstring>
@@ -19,45 +20,60 @@ bool isRealFolder(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// None when a real folder stands at the path now, else why there is none.
-FileSystem::Error makeBucketFolder(const std::string& path) {
+struct BucketFolder {
+    FileSystem::Error error; // why no real folder stands there, if none does
+    bool created = false;
+};
+
+BucketFolder makeBucketFolder(const std::string& path) {
     if (isRealFolder(path))
-        return std::nullopt;
+        return {};
     auto error = FileSystem::createDirectory(path);
+    if (!error)
+        return {std::nullopt, true};
     // Another process may have made it meanwhile; what counts is what stands there now.
-    if (error && isRealFolder(path))
-        return std::nullopt;
-    return error;
+    if (isRealFolder(path))
+        return {};
+    return {std::move(error), false};
 }
 
 } // namespace
 
-std::vector<FileOpReport> run(const std::string& folder, const std::vector<TidySort::Bucket>& buckets,
-                              const ResolverFor& resolverFor, const FileOpExecutor::FileOps& ops,
-                              const FileOpExecutor::ShouldCancel& shouldCancel,
-                              const FileOpExecutor::ProgressListener& progress) {
-    std::vector<FileOpReport> reports;
+Result run(const std::string& folder, const std::vector<TidySort::Bucket>& buckets,
+           const ResolverFor& resolverFor, const FileOpExecutor::FileOps& ops,
+           const FileOpExecutor::ShouldCancel& shouldCancel,
+           const FileOpExecutor::ProgressListener& progress) {
+    Result result;
     for (const auto& bucket : buckets) {
         if (shouldCancel && shouldCancel())
             break;
         const std::string destination = FileOp::target(folder, bucket.folderName);
-        if (auto error = makeBucketFolder(destination)) {
-            VTLog::write("tidy: createDirectory FAILED " + destination + ": " + *error);
+        const auto made = makeBucketFolder(destination);
+        if (made.error) {
+            VTLog::write("tidy: createDirectory FAILED " + destination + ": " + *made.error);
             for (const auto& path : bucket.paths) {
                 FileOpReport report;
                 report.source = path;
                 report.outcome = FileOpReport::Outcome::failed;
-                report.error = "Could not create the " + bucket.folderName + " folder: " + *error;
-                reports.push_back(std::move(report));
+                report.error = "Could not create the " + bucket.folderName + " folder: " + *made.error;
+                result.reports.push_back(std::move(report));
             }
             continue;
         }
+        if (made.created)
+            result.createdFolders.push_back(destination);
         auto moved = FileOpExecutor::run(FileOpKind::move, bucket.paths, destination,
                                          resolverFor(destination), ops, shouldCancel, progress);
-        reports.insert(reports.end(), std::make_move_iterator(moved.begin()),
-                       std::make_move_iterator(moved.end()));
+        result.reports.insert(result.reports.end(), std::make_move_iterator(moved.begin()),
+                              std::make_move_iterator(moved.end()));
     }
-    return reports;
+    std::vector<LinkTargets::Move> moves;
+    for (const auto& report : result.reports) {
+        if (report.outcome == FileOpReport::Outcome::completed && report.destination)
+            moves.push_back({report.source, *report.destination});
+    }
+    LinkTargets::keepAfterMoves(moves, "tidy");
+    return result;
 }
 
 } // namespace veltrip::TidyExecution

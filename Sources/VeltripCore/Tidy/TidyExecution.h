@@ -14,14 +14,21 @@ namespace veltrip::TidyExecution {
 // The conflict question for moves into one bucket folder.
 using ResolverFor = std::function<FileOpExecutor::ResolveConflicts(const std::string& bucketFolder)>;
 
+struct Result {
+    std::vector<FileOpExecutor::FileOpReport> reports;
+    // The bucket folders this run made, in bucket order (not those that stood there already).
+    std::vector<std::string> createdFolders;
+};
+
 // Bucket by bucket, in order: a folder already standing at the bucket's name is used as it is,
 // else one is made; a file or a symbolic link at that name fails the bucket (every one of its files
 // gets a failed report, "Could not create the Images folder: …") so nothing leaves the folder
 // through a link. Cancelling stops before the next bucket, and between items within one. Bucket
-// folders already made stay, also when nothing moved into them.
-std::vector<FileOpExecutor::FileOpReport>
-run(const std::string& folder, const std::vector<TidySort::Bucket>& buckets, const ResolverFor& resolverFor,
-    const FileOpExecutor::FileOps& ops, const FileOpExecutor::ShouldCancel& shouldCancel,
-    const FileOpExecutor::ProgressListener& progress);
+// folders already made stay, also when nothing moved into them. Once all is moved, a moved link with
+// a relative target is pointed again at what it led to (LinkTargets), wherever that went.
+Result run(const std::string& folder, const std::vector<TidySort::Bucket>& buckets,
+           const ResolverFor& resolverFor, const FileOpExecutor::FileOps& ops,
+           const FileOpExecutor::ShouldCancel& shouldCancel,
+           const FileOpExecutor::ProgressListener& progress);
 
 } // namespace veltrip::TidyExecution

@@ -1,0 +1,108 @@
+#include "VeltripCore/FileOps/LinkTargets.h"
+
+#include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/References/ReferenceFormat.h"
+#include "VeltripPlatform/FileSystem.h"
+
+#include <fmt/format.h>
+
+#include <unordered_map>
+
+namespace veltrip::LinkTargets {
+
+namespace {
+
+using MovedTo = std::unordered_map<std::string, std::string>;
+
+std::vector<std::string_view> components(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        auto end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Where an item went: its own move, or the move of a folder it lay in.
+std::string whereItIsNow(const std::string& path, const MovedTo& movedTo) {
+    for (std::string ancestor = path;;) {
+        if (auto found = movedTo.find(ancestor); found != movedTo.end())
+            return found->second + path.substr(ancestor.size());
+        if (ancestor == "/")
+            return path;
+        ancestor = ReferenceFormat::parent(ancestor);
+    }
+}
+
+// The relative text that leads from inside `folder` to `target`; both absolute and standardized.
+std::string relativeText(const std::string& folder, const std::string& target) {
+    const auto from = components(folder);
+    const auto to = components(target);
+    std::size_t common = 0;
+    while (common < from.size() && common < to.size() && from[common] == to[common])
+        ++common;
+    std::string text;
+    for (std::size_t i = common; i < from.size(); ++i)
+        text += text.empty() ? ".." : "/..";
+    for (std::size_t i = common; i < to.size(); ++i) {
+        if (!text.empty())
+            text += '/';
+        text += to[i];
+    }
+    return text.empty() ? "." : text;
+}
+
+std::optional<std::string> retargeted(std::string_view text, const Move& link, const MovedTo& movedTo) {
+    if (text.empty() || text.front() == '/')
+        return std::nullopt;
+    const std::string before =
+        FileSystem::standardizedPath(ReferenceFormat::parent(link.from) + "/" + std::string(text));
+    std::string after = relativeText(FileSystem::standardizedPath(ReferenceFormat::parent(link.to)),
+                                     whereItIsNow(before, movedTo));
+    // A trailing slash says the target must be a folder: that stays as it was.
+    if (text.back() == '/' && after.back() != '/')
+        after += '/';
+    if (after == text)
+        return std::nullopt;
+    return after;
+}
+
+MovedTo movedTo(const std::vector<Move>& moves) {
+    MovedTo map;
+    map.reserve(moves.size());
+    for (const auto& move : moves)
+        map.emplace(FileSystem::standardizedPath(move.from), FileSystem::standardizedPath(move.to));
+    return map;
+}
+
+} // namespace
+
+std::optional<std::string> retargeted(std::string_view text, const Move& link,
+                                      const std::vector<Move>& moves) {
+    return retargeted(text, link, movedTo(moves));
+}
+
+void keepAfterMoves(const std::vector<Move>& moves, std::string_view logPrefix) {
+    const MovedTo map = movedTo(moves);
+    for (const auto& move : moves) {
+        const auto text = FileSystem::linkTarget(move.to);
+        if (!text)
+            continue;
+        const auto after = retargeted(*text, move, map);
+        if (!after)
+            continue;
+        if (auto error = FileSystem::pointLink(move.to, *after))
+            VTLog::write(fmt::format("{}: link {} could not be pointed at {} instead of {}: {}", logPrefix,
+                                     move.to, *after, *text, *error));
+        else
+            VTLog::write(
+                fmt::format("{}: link {} now leads to {} (was {})", logPrefix, move.to, *after, *text));
+    }
+}
+
+} // namespace veltrip::LinkTargets

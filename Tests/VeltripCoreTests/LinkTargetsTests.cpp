@@ -1,0 +1,105 @@
+// Moved symbolic links keep leading to the items they led to.
+#include "VeltripCore/FileOps/LinkTargets.h"
+
+#include "VeltripCore/Channel/VTLog.h"
+
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veltrip {
+namespace {
+
+using LinkTargets::Move;
+
+TEST(LinkTargets, ARelativeTargetIsWrittenForTheLinksNewFolder) {
+    struct Case {
+        std::string text;
+        Move link;
+        std::vector<Move> others;
+        std::optional<std::string> after;
+    };
+    const std::vector<Case> cases = {
+        // The target stayed: the link reaches back to it.
+        {"photo.jpg", {"/t/link.jpg", "/t/Images/link.jpg"}, {}, "../photo.jpg"},
+        {"../shared/r.pdf", {"/t/a/r.pdf", "/t/a/Documents/r.pdf"}, {}, "../../shared/r.pdf"},
+        {"./sub/../x", {"/t/l", "/t/Other/l"}, {}, "../x"},
+        // The target moved along into the same folder: the text is right as it is.
+        {"photo.jpg",
+         {"/t/link.jpg", "/t/Images/link.jpg"},
+         {{"/t/photo.jpg", "/t/Images/photo.jpg"}},
+         std::nullopt},
+        // ... or kept both under another name.
+        {"photo.jpg",
+         {"/t/link.jpg", "/t/Images/link.jpg"},
+         {{"/t/photo.jpg", "/t/Images/photo 2.jpg"}},
+         "photo 2.jpg"},
+        // ... or went elsewhere in the same job.
+        {"a.txt", {"/t/l.txt", "/t/Documents/l.txt"}, {{"/t/a.txt", "/t/Other/a.txt"}}, "../Other/a.txt"},
+        // An item inside a folder that moved.
+        {"dir/in.txt", {"/t/l", "/t/Other/l"}, {{"/t/dir", "/t/Folders/dir"}}, "../Folders/dir/in.txt"},
+        // Moved back the other way (an undo).
+        {"../photo.jpg", {"/t/Images/link.jpg", "/t/link.jpg"}, {}, "photo.jpg"},
+        {"photo 2.jpg",
+         {"/t/Images/link.jpg", "/t/link.jpg"},
+         {{"/t/Images/photo 2.jpg", "/t/photo.jpg"}},
+         "photo.jpg"},
+        // A link to its own folder, and one whose trailing slash asks for a folder.
+        {".", {"/t/self", "/t/Other/self"}, {}, ".."},
+        {"dir/", {"/t/l", "/t/Other/l"}, {}, "../dir/"},
+        // Moved within one folder: nothing to change.
+        {"photo.jpg", {"/t/link.jpg", "/t/link 2.jpg"}, {}, std::nullopt},
+        // Absolute targets lead to the same place from anywhere.
+        {"/t/photo.jpg", {"/t/link.jpg", "/t/Images/link.jpg"}, {}, std::nullopt},
+        // Names are bytes.
+        {"bad\xFF.jpg", {"/t/l\xFF", "/t/Images/l\xFF"}, {}, "../bad\xFF.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " " + c.link.from + " → " + c.link.to);
+        std::vector<Move> moves = c.others;
+        moves.push_back(c.link);
+        EXPECT_EQ(LinkTargets::retargeted(c.text, c.link, moves), c.after);
+    }
+}
+
+class LinkTargetsOnDisk : public testing::TempHome {
+protected:
+    void makeFolder(const std::string& relative) { ASSERT_EQ(::mkdir(path(relative).c_str(), 0755), 0); }
+};
+
+TEST_F(LinkTargetsOnDisk, MovedLinksArePointedAnewAndEverythingElseIsLeftAlone) {
+    makeFolder("t");
+    makeFolder("t/Images");
+    writeFile(path("t/photo.jpg"), "mine");
+    writeFile(path("t/Images/photo.jpg"), "someone else's");
+    ASSERT_EQ(::symlink("photo.jpg", path("t/Images/link.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink(path("t/photo.jpg").c_str(), path("t/Images/absolute.jpg").c_str()), 0);
+    writeFile(path("t/Images/plain.jpg"), "plain");
+    // As a job left them: moved from the tidied folder, the photo itself not.
+    LinkTargets::keepAfterMoves({{path("t/link.jpg"), path("t/Images/link.jpg")},
+                                 {path("t/absolute.jpg"), path("t/Images/absolute.jpg")},
+                                 {path("t/plain.jpg"), path("t/Images/plain.jpg")},
+                                 {path("t/gone.jpg"), path("t/Images/gone.jpg")}},
+                                "tidy");
+
+    char text[64] = {};
+    ASSERT_EQ(::readlink(path("t/Images/link.jpg").c_str(), text, sizeof text - 1), 12);
+    EXPECT_STREQ(text, "../photo.jpg");
+    EXPECT_EQ(readFile(path("t/Images/link.jpg")), "mine");
+    EXPECT_EQ(readFile(path("t/Images/absolute.jpg")), "mine");
+    EXPECT_EQ(readFile(path("t/Images/plain.jpg")), "plain");
+    EXPECT_EQ(listFolder(path("t/Images")),
+              (std::vector<std::string>{"absolute.jpg", "link.jpg", "photo.jpg", "plain.jpg"}));
+    const std::string log = readFile(VTLog::logFilePath());
+    EXPECT_NE(log.find("] tidy: link " + path("t/Images/link.jpg") +
+                       " now leads to ../photo.jpg (was photo.jpg)\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("absolute.jpg"), std::string::npos);
+}
+
+} // namespace
+} // namespace veltrip
