@@ -114,14 +114,19 @@ void DesktopWorkspace::open(const std::string& path) {
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
                      [path, launch = launch_](QDBusPendingCallWatcher* finished) {
                          const QDBusPendingReply<> reply = *finished;
-                         if (reply.isError()) {
-                             VTLog::write("open: file manager did not show the folder (" +
-                                          reply.error().message().toStdString() + "), opening " + path +
-                                          " with xdg-open");
-                             if (!launch("xdg-open", {path}))
-                                 VTLog::write("open: xdg-open could not be started for " + path);
-                         }
                          finished->deleteLater();
+                         if (!reply.isError())
+                             return;
+                         const std::string reason = reply.error().message().toStdString();
+                         if (isStillWithTheFileManager(reply.error())) {
+                             VTLog::write("open: file manager has not answered for " + path + " (" + reason +
+                                          "), not opening the folder a second way");
+                             return;
+                         }
+                         VTLog::write("open: file manager did not show the folder (" + reason +
+                                      "), opening " + path + " with xdg-open");
+                         if (!launch("xdg-open", {path}))
+                             VTLog::write("open: xdg-open could not be started for " + path);
                      });
 }
 

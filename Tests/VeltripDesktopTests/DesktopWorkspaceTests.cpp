@@ -43,7 +43,11 @@ public slots:
         if (failWith)
             sendErrorReply(*failWith, QStringLiteral("Did not receive a reply"));
     }
-    void ShowFolders(const QStringList& uris, const QString&) { shownFolders = uris; }
+    void ShowFolders(const QStringList& uris, const QString&) {
+        shownFolders = uris;
+        if (failWith)
+            sendErrorReply(*failWith, QStringLiteral("Did not receive a reply"));
+    }
 };
 
 struct Launch {
@@ -246,6 +250,23 @@ TEST_F(DesktopWorkspaceTest, OpensAFolderWhoseNameIsNotUTF8ByItsOwnBytes) {
     ASSERT_TRUE(runUntil([&] { return !fileManager.shownFolders.isEmpty(); }));
     ASSERT_EQ(fileManager.shownFolders.size(), 1);
     EXPECT_EQ(fileManager.shownFolders.front().toStdString(), "file://" + path("Fotos") + "%20%E9t%E9");
+    EXPECT_TRUE(launches_.empty());
+}
+
+TEST_F(DesktopWorkspaceTest, AFolderTheFileManagerIsSlowToOpenIsNotOpenedASecondWay) {
+    QDBusConnection bus = privateBus();
+    ASSERT_TRUE(bus.isConnected());
+    FakeFileManager fileManager;
+    fileManager.failWith = QDBusError::NoReply;
+    ASSERT_TRUE(registerFileManager(bus, fileManager));
+    writeFile(path("folder/.keep"), "");
+    DesktopWorkspace workspace(bus, recordingLauncher());
+
+    workspace.open(path("folder"));
+    ASSERT_TRUE(runUntil([&] {
+        return logged("open: file manager has not answered for " + path("folder") +
+                      " (Did not receive a reply), not opening the folder a second way");
+    }));
     EXPECT_TRUE(launches_.empty());
 }
 
