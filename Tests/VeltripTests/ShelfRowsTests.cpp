@@ -339,9 +339,9 @@ TEST_F(ShelfRows, MarqueeSelectsSweptRowsWithoutDraggingFiles) {
     stage(6);
     view();
     int drags = 0;
-    rows().setDragRunner([&](const Strings&) {
+    rows().setDragRunner([&](const Strings&, const std::function<void(unsigned)>& ended) {
         ++drags;
-        return 1u;
+        ended(1u);
     });
     // Ctrl-drag from row 1 to row 3.
     mouse(QEvent::MouseButtonPress, rowPoint(1), Qt::ControlModifier);
@@ -408,9 +408,9 @@ TEST_F(ShelfRows, RowsDragOutAsCopiesAndTheOutcomeDecidesWhatStays) {
     view();
     std::vector<Strings> dragged;
     unsigned answer = 1;
-    rows().setDragRunner([&](const Strings& paths) {
+    rows().setDragRunner([&](const Strings& paths, const std::function<void(unsigned)>& ended) {
         dragged.push_back(paths);
-        return answer;
+        ended(answer);
     });
     const auto drag = [&](int row) {
         mouse(QEvent::MouseButtonPress, rowPoint(row));
@@ -439,10 +439,10 @@ TEST_F(ShelfRows, RowsDragOutAsCopiesAndTheOutcomeDecidesWhatStays) {
 
     // A destination that moved the file: its reference leaves, the other stays as ambiguous.
     answer = 16;
-    rows().setDragRunner([&](const Strings& paths) {
+    rows().setDragRunner([&](const Strings& paths, const std::function<void(unsigned)>& ended) {
         dragged.push_back(paths);
         EXPECT_EQ(::rename(a.c_str(), path("elsewhere.txt").c_str()), 0);
-        return answer;
+        ended(answer);
     });
     drag(1);
     EXPECT_EQ(paths(), (Strings{b, gone}));
