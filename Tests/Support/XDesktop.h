@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventCeiling.h"
 #include "SessionBusDaemon.h"
 
 #include <chrono>
@@ -59,7 +60,7 @@ public:
     // lets go either way. Answers whether `letGo` held. It blocks until the button is up and uses a
     // connection of its own, so it may run on a thread while the test's event loop serves the drag.
     bool dragPointer(int fromX, int fromY, int toX, int toY, const std::function<bool()>& letGo,
-                     std::chrono::milliseconds ceiling = std::chrono::seconds(90));
+                     std::chrono::milliseconds ceiling = eventCeiling);
 
     // The name of the cursor the pointer shows now, as the server has it: drag sources name theirs
     // ("dnd-copy" while the target under the pointer takes the drop); empty for an unnamed one.

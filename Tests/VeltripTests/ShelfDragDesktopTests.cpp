@@ -4,6 +4,7 @@
 #include "ShelfViewTest.h"
 #include "XDesktop.h"
 
+#include "EventCeiling.h"
 #include "EventPump.h"
 #include "ProgramPaths.h"
 
@@ -28,13 +29,16 @@ class ShelfDragDesktopTest : public testing::ShelfViewTest {
 protected:
     // The desktop starts with the fixture, before the application, so that the application opens it.
     ShelfDragDesktopTest() { ::setenv("QT_QPA_PLATFORM", "xcb", 1); }
+    // The application talks to the session bus as on a user's desktop, so the bus is there first.
+    void beforeApplication() override { busStarted_ = desktop_.startSessionBus(fileManager_); }
     void SetUp() override {
         ShelfViewTest::SetUp();
         ASSERT_TRUE(desktop_.ready()) << "Xvfb or openbox did not start (scripts/install-deps installs them)";
+        ASSERT_TRUE(busStarted_) << "dbus-daemon did not start";
     }
 
     // The window system's events and the app's main queue, until `done` or the bound.
-    bool pumpUntil(const std::function<bool()>& done, int milliseconds = 30000) {
+    bool pumpUntil(const std::function<bool()>& done, int milliseconds = testing::eventCeilingMilliseconds) {
         return testing::pumpUntil(done, milliseconds, [this] { mainQueue_.pump(); });
     }
     // The card in a window at the left of the screen, once the server has put it there.
@@ -63,7 +67,9 @@ protected:
                                          [this] { return desktop_.pointerCursor() == "dnd-copy"; });
             released = true;
         });
-        const bool finished = pumpUntil([&] { return released && done(); }, 120000);
+        // The hand waits up to a ceiling for the pointer's sign before it lets go; the end comes after.
+        const bool finished =
+            pumpUntil([&] { return released && done(); }, 2 * testing::eventCeilingMilliseconds);
         hand.join();
         EXPECT_TRUE(shown) << "the pointer never showed that the target takes the drop";
         return finished;
@@ -102,12 +108,12 @@ protected:
     // A file manager showing an empty folder "dest" beside the card, started on the test's own bus;
     // the point in its folder view where drops land.
     QPoint showFileManager(const std::vector<std::string>& command, const std::string& windowClass) {
-        EXPECT_TRUE(desktop_.startSessionBus()) << "dbus-daemon did not start";
         std::filesystem::create_directories(path("dest"));
         std::vector<std::string> started = command;
         started.push_back(path("dest"));
         desktop_.run(started);
-        const std::string found = testing::runProcess({"/usr/bin/timeout", "120", "xdotool", "search",
+        const std::string seconds = std::to_string(testing::eventCeilingMilliseconds / 1000);
+        const std::string found = testing::runProcess({"/usr/bin/timeout", seconds, "xdotool", "search",
                                                        "--sync", "--onlyvisible", "--class", windowClass})
                                       .output;
         const std::string window = found.substr(0, found.find('\n'));
@@ -165,6 +171,9 @@ protected:
     }
 
     testing::XDesktop desktop_;
+    // What the session bus starts for org.freedesktop.FileManager1.
+    testing::XDesktop::FileManager fileManager_ = testing::XDesktop::FileManager::gnomeFiles;
+    bool busStarted_ = false;
     int windows_ = 0;
 };
 
@@ -239,17 +248,37 @@ TEST_F(ShelfDragDesktopTest, ARowDroppedOnATargetThatTurnsItDownIsNotACopy) {
     EXPECT_EQ(paths(), std::vector<std::string>{staged});
 }
 
-TEST_F(ShelfDragDesktopTest, ARowDraggedIntoGnomeFilesTenTimesIsCopiedEachTimeAndGnomeFilesStillTakesDrops) {
-    dragTenTimesThenFromGtk({"nautilus", "--new-window"}, "org.gnome.Nautilus");
+struct FileManagerCase {
+    const char* name;
+    testing::XDesktop::FileManager fileManager;
+    std::vector<std::string> command;
+    const char* windowClass;
+};
+// Named in the test's name, rather than as its bytes.
+void PrintTo(const FileManagerCase& fileManager, std::ostream* out) {
+    *out << fileManager.name;
 }
 
-TEST_F(ShelfDragDesktopTest, ARowDraggedIntoNemoTenTimesIsCopiedEachTimeAndNemoStillTakesDrops) {
-    dragTenTimesThenFromGtk({"nemo", "--no-desktop"}, "Nemo");
+class ShelfDragIntoFileManagerTest : public ShelfDragDesktopTest,
+                                     public ::testing::WithParamInterface<FileManagerCase> {
+protected:
+    ShelfDragIntoFileManagerTest() { fileManager_ = GetParam().fileManager; }
+};
+
+TEST_P(ShelfDragIntoFileManagerTest, ARowDraggedInTenTimesIsCopiedEachTimeAndTheFileManagerStillTakesDrops) {
+    dragTenTimesThenFromGtk(GetParam().command, GetParam().windowClass);
 }
 
-TEST_F(ShelfDragDesktopTest, ARowDraggedIntoThunarTenTimesIsCopiedEachTimeAndThunarStillTakesDrops) {
-    dragTenTimesThenFromGtk({"thunar"}, "Thunar");
-}
+INSTANTIATE_TEST_SUITE_P(
+    ShelfDragDesktop, ShelfDragIntoFileManagerTest,
+    ::testing::Values(
+        FileManagerCase{"GnomeFiles",
+                        testing::XDesktop::FileManager::gnomeFiles,
+                        {"nautilus", "--new-window"},
+                        "org.gnome.Nautilus"},
+        FileManagerCase{"Nemo", testing::XDesktop::FileManager::nemo, {"nemo", "--no-desktop"}, "Nemo"},
+        FileManagerCase{"Thunar", testing::XDesktop::FileManager::thunar, {"thunar"}, "Thunar"}),
+    [](const ::testing::TestParamInfo<FileManagerCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace veltrip
