@@ -263,6 +263,12 @@ struct X11FileDragSource::Session {
             return;
         }
         phase = Phase::waitingToDrop;
+        // GTK 4 targets answer a position that crosses between their widgets twice, a refusal and
+        // then the acceptance, and a release that falls between the two would turn down a drop the
+        // target takes: a refusal is asked once more where the button went up, and the target's
+        // next word decides.
+        if (!accepted && !awaitingStatus && !positionPending)
+            position();
         if (awaitingStatus || positionPending)
             deadline.start(patience.status);
         else

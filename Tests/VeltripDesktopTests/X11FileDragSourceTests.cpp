@@ -22,6 +22,7 @@
 #include <optional>
 #include <poll.h>
 #include <thread>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace veltrip {
@@ -43,6 +44,10 @@ public:
         std::string performed = "XdndActionCopy";
         // Reads the list while the pointer is over it, as GTK 4 does, and once more after the drop.
         bool reads = false;
+        // Answers each position with a refusal and takes it back with an acceptance only when the
+        // next message comes, as GTK 4 does when the pointer crosses between its widgets and the
+        // button goes up in between.
+        bool correctsLate = false;
     };
 
     ScriptedTarget(const std::string& display, int x, int y, Script script)
@@ -137,8 +142,9 @@ private:
         xcb_flush(xcb_);
     }
     void answerPosition() {
-        reply("XdndStatus",
-              {script_.accepts ? 1u : 0u, 0, 0, script_.accepts ? atom(script_.action.c_str()) : 0});
+        const bool accepts = script_.accepts && !script_.correctsLate;
+        reply("XdndStatus", {accepts ? 1u : 0u, 0, 0, accepts ? atom(script_.action.c_str()) : 0});
+        correctionOwed_ = script_.correctsLate;
         lastAnswered_ = pendingPoint_;
         pendingPoint_.clear();
     }
@@ -175,6 +181,8 @@ private:
         const std::string type = name(event.type);
         const std::uint32_t* data = event.data.data32;
         source_ = data[0];
+        if (std::exchange(correctionOwed_, false))
+            reply("XdndStatus", {1u, 0, 0, atom(script_.action.c_str())});
         if (type == "XdndEnter") {
             messages_.push_back("enter v" + std::to_string(data[1] >> 24) + " " + name(data[2]));
             if (script_.reads) {
@@ -238,6 +246,7 @@ private:
     std::size_t nextRead_ = 0;
     xcb_window_t source_ = 0;
     bool holding_ = false;
+    bool correctionOwed_ = false;
     std::string pendingPoint_;
     std::string lastAnswered_;
 };
@@ -416,6 +425,15 @@ TEST_F(X11FileDragSourceTest, OnePositionIsInFlightAndTheDropWaitsForTheAnswerTo
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[messages.size() - 2],
               "position " + std::to_string(dropX) + "," + std::to_string(dropY) + " XdndActionCopy");
+    EXPECT_EQ(messages.back(), "drop");
+}
+
+TEST_F(X11FileDragSourceTest, AReleaseBetweenARefusalAndItsCorrectionStillDrops) {
+    ScriptedTarget target(desktop_->display(), targetX, targetY, {.correctsLate = true});
+    EXPECT_EQ(drag(dropX, dropY, [&] { return target.answeredAt(dropX, dropY); }), Outcome::copied);
+    const auto messages = target.messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "leave"), 0);
+    ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), "drop");
 }
 
