@@ -449,5 +449,42 @@ TEST_F(ShelfRows, RowsDragOutAsCopiesAndTheOutcomeDecidesWhatStays) {
     EXPECT_FALSE(rows().hasActiveDragPlan());
 }
 
+TEST_F(ShelfRows, ADragThatEndsAfterANewerOneBeganOnlyLogs) {
+    const std::string a = file("src/a.txt");
+    const std::string b = file("src/b.txt");
+    model().add({a, b});
+    view();
+    // The target says what it did only later, as one across the window system does.
+    std::vector<std::function<void(unsigned)>> ends;
+    rows().setDragRunner(
+        [&](const Strings&, const std::function<void(unsigned)>& ended) { ends.push_back(ended); });
+    const auto drag = [&](int row) {
+        mouse(QEvent::MouseButtonPress, rowPoint(row));
+        mouse(QEvent::MouseMove, rowPoint(row) + QPoint(40, 40));
+        mouse(QEvent::MouseMove, rowPoint(row) + QPoint(80, 80));
+        mouse(QEvent::MouseButtonRelease, rowPoint(row) + QPoint(80, 80));
+        settle();
+    };
+    drag(0);
+    drag(1);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_TRUE(rows().hasActiveDragPlan());
+
+    // The first drag's target moved its file: that is logged, but the newer drag's plan stands.
+    ends[0](16);
+    settle();
+    EXPECT_EQ(countInLog("shelf drag: session ended op=16 active="), 1);
+    EXPECT_EQ(countInLog("shelf drag: completion operation="), 0);
+    EXPECT_EQ(paths(), (Strings{a, b}));
+    EXPECT_TRUE(rows().hasActiveDragPlan());
+
+    ends[1](1);
+    settle();
+    EXPECT_TRUE(logged("shelf drag: completion operation=copy remove=[] keep=[\"" + b + "\"] ambiguous=[]"));
+    EXPECT_EQ(countInLog("shelf drag: completion operation="), 1);
+    EXPECT_EQ(paths(), (Strings{a, b}));
+    EXPECT_FALSE(rows().hasActiveDragPlan());
+}
+
 } // namespace
 } // namespace veltrip
