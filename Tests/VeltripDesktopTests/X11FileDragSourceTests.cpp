@@ -1,6 +1,7 @@
 // The drag source on an X display of the test's own: the pointer moves through XTest, the source runs
 // in this process's event loop, and the drop target is a client of the test's own that speaks the
 // protocol as the script of each case says and writes down every message it gets.
+#include "EventCeiling.h"
 #include "TempHome.h"
 #include "XDesktop.h"
 
@@ -281,7 +282,8 @@ protected:
         TempHome::TearDown();
     }
 
-    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds ceiling = 60s) {
+    bool pumpUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds ceiling = testing::eventCeiling) {
         const QDeadlineTimer deadline(ceiling);
         while (!done() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -321,6 +323,10 @@ protected:
         return outcomes_.back();
     }
     bool copyCursorShown() { return desktop_->pointerCursor() == "dnd-copy"; }
+    static std::string lastMessage(ScriptedTarget& target) {
+        const auto messages = target.messages();
+        return messages.empty() ? std::string() : messages.back();
+    }
 
     struct Starter : QObject {
         std::function<void()> start;
@@ -373,6 +379,8 @@ TEST_F(X11FileDragSourceTest, TheOutcomeIsWhatTheTargetSaidItDidWhenItFinished) 
                                ? std::function<bool()>([&] { return copyCursorShown(); })
                                : std::function<bool()>([&] { return target.answeredAt(dropX, dropY); });
         EXPECT_EQ(drag(dropX, dropY, letGo), c.outcome);
+        // The source reports once it has sent its last message, which the target reads in its own time.
+        EXPECT_TRUE(pumpUntil([&] { return lastMessage(target) == (c.dropped ? "drop" : "leave"); }));
         const auto messages = target.messages();
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages.front(), "enter v" + std::to_string(c.script.version) + " text/uri-list");
@@ -466,6 +474,7 @@ TEST_F(X11FileDragSourceTest, EscapeCancelsTheDragWhereTheTargetWouldTakeIt) {
                        return true;
                    }),
               Outcome::refused);
+    EXPECT_TRUE(pumpUntil([&] { return lastMessage(target) == "leave"; }));
     const auto messages = target.messages();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), "leave");
