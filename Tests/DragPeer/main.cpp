@@ -1,8 +1,10 @@
 // The other side of a drag, in a process of its own, for the desktop tests: a small window without a
 // frame at a given place. Pressing in it starts a drag offering a file URL, PNG bytes or both, copy
-// only; with --drops it takes drops instead and writes the "text/uri-list" it was given to FILE.
+// only; with --drops it takes drops instead and writes the "text/uri-list" it was given to FILE, and
+// with --refuse-drops it writes it down the same way but turns the drop down, as a target that could
+// not use what it was given does.
 //
-//   veltrip-test-drag-peer READY_FILE X Y [--url PATH] [--png FILE] [--drops FILE]
+//   veltrip-test-drag-peer READY_FILE X Y [--url PATH] [--png FILE] [--drops FILE | --refuse-drops FILE]
 //
 // Once the window can take the pointer it writes "X Y WIDTH HEIGHT" (its frame on the screen) to
 // READY_FILE. Both files are written through a temporary name, so a reader never sees half of one.
@@ -32,8 +34,9 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
 
 class DragPeer : public QWidget {
 public:
-    DragPeer(QList<QUrl> urls, QByteArray png, QString dropsFile)
-        : urls_(std::move(urls)), png_(std::move(png)), dropsFile_(std::move(dropsFile)) {
+    DragPeer(QList<QUrl> urls, QByteArray png, QString dropsFile, bool refuseDrops)
+        : urls_(std::move(urls)), png_(std::move(png)), dropsFile_(std::move(dropsFile)),
+          refuseDrops_(refuseDrops) {
         setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
         setStyleSheet(QStringLiteral("background-color: #3070c0;"));
         setAcceptDrops(!dropsFile_.isEmpty());
@@ -56,13 +59,17 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
     void dropEvent(QDropEvent* event) override {
         writeWhole(dropsFile_, event->mimeData()->data(QStringLiteral("text/uri-list")));
-        event->acceptProposedAction();
+        if (refuseDrops_)
+            event->ignore();
+        else
+            event->acceptProposedAction();
     }
 
 private:
     QList<QUrl> urls_;
     QByteArray png_;
     QString dropsFile_;
+    bool refuseDrops_ = false;
 };
 
 } // namespace
@@ -72,12 +79,13 @@ int main(int argc, char** argv) {
     const QStringList arguments = application.arguments();
     if (arguments.size() < 4) {
         std::fprintf(stderr, "usage: veltrip-test-drag-peer READY_FILE X Y [--url PATH] [--png FILE] "
-                             "[--drops FILE]\n");
+                             "[--drops FILE | --refuse-drops FILE]\n");
         return 2;
     }
     QList<QUrl> urls;
     QByteArray png;
     QString dropsFile;
+    bool refuseDrops = false;
     for (int i = 4; i + 1 < arguments.size(); i += 2) {
         if (arguments[i] == QStringLiteral("--url")) {
             urls.push_back(QUrl::fromLocalFile(arguments[i + 1]));
@@ -86,11 +94,13 @@ int main(int argc, char** argv) {
             if (!file.open(QIODevice::ReadOnly))
                 return 2;
             png = file.readAll();
-        } else if (arguments[i] == QStringLiteral("--drops")) {
+        } else if (arguments[i] == QStringLiteral("--drops") ||
+                   arguments[i] == QStringLiteral("--refuse-drops")) {
             dropsFile = arguments[i + 1];
+            refuseDrops = arguments[i] == QStringLiteral("--refuse-drops");
         }
     }
-    DragPeer peer(urls, png, dropsFile);
+    DragPeer peer(urls, png, dropsFile, refuseDrops);
     peer.setGeometry(arguments[2].toInt(), arguments[3].toInt(), 120, 120);
     peer.show();
     const QString readyFile = arguments[1];

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 
 namespace veltrip::testing {
@@ -275,10 +276,12 @@ void XDesktop::typeChord(const std::vector<std::uint32_t>& keysyms) {
     xcb_disconnect(connection);
 }
 
-void XDesktop::dragPointer(int fromX, int fromY, int toX, int toY) {
+bool XDesktop::dragPointer(int fromX, int fromY, int toX, int toY, const std::function<bool()>& letGo,
+                           std::chrono::milliseconds ceiling) {
     xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    // Each step waits for the server to have handled it before the pause starts.
+    // Each step waits for the server to have handled it before the pause starts; the pauses are a
+    // hand's pace, not waits for the programs, which are waited for through `letGo`.
     const auto step = [&](std::uint8_t type, std::uint8_t detail, int x, int y, int pauseMilliseconds) {
         xcb_test_fake_input(connection, type, detail, XCB_CURRENT_TIME, root, static_cast<std::int16_t>(x),
                             static_cast<std::int16_t>(y), 0);
@@ -286,20 +289,37 @@ void XDesktop::dragPointer(int fromX, int fromY, int toX, int toY) {
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds));
     };
     constexpr std::uint8_t leftButton = 1;
+    constexpr int frameMilliseconds = 16;
+    constexpr int pointsPerFrame = 12;
     step(XCB_MOTION_NOTIFY, 0, fromX, fromY, 100);
     step(XCB_BUTTON_PRESS, leftButton, fromX, fromY, 100);
-    // Out of the source in steps, then into the target in one move and on by a point a few times,
-    // pausing for its answer each time. A target may turn down the first position while it reads
-    // the dragged data and take the drop only at a later one (GTK 4 programs do), and Qt's drag
-    // source sends no new position before the last one was answered, so a move made sooner is lost.
-    constexpr int steps = 12;
+    const int distance = std::max(std::abs(toX - fromX), std::abs(toY - fromY));
+    const int steps = std::max(8, distance / pointsPerFrame);
     for (int i = 1; i <= steps; ++i)
-        step(XCB_MOTION_NOTIFY, 0, fromX + (toX - fromX) * i / (2 * steps),
-             fromY + (toY - fromY) * i / (2 * steps), 25);
-    for (int i = 0; i < 4; ++i)
-        step(XCB_MOTION_NOTIFY, 0, toX + i % 2, toY, 300);
+        step(XCB_MOTION_NOTIFY, 0, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps,
+             frameMilliseconds);
+    const auto deadline = std::chrono::steady_clock::now() + ceiling;
+    bool shown = false;
+    for (int tremor = 1; !(shown = letGo()) && std::chrono::steady_clock::now() < deadline; ++tremor)
+        step(XCB_MOTION_NOTIFY, 0, toX + tremor % 2, toY, 50);
     step(XCB_BUTTON_RELEASE, leftButton, toX, toY, 0);
     xcb_disconnect(connection);
+    return shown;
+}
+
+std::string XDesktop::pointerCursor() {
+    xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
+    std::free(
+        xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 4, 0), nullptr));
+    auto* reply = xcb_xfixes_get_cursor_image_and_name_reply(
+        connection, xcb_xfixes_get_cursor_image_and_name(connection), nullptr);
+    std::string name;
+    if (reply != nullptr)
+        name.assign(xcb_xfixes_get_cursor_image_and_name_name(reply),
+                    xcb_xfixes_get_cursor_image_and_name_name_length(reply));
+    std::free(reply);
+    xcb_disconnect(connection);
+    return name;
 }
 
 std::pair<int, int> XDesktop::toScreen(std::uint32_t window, int x, int y) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "EventCeiling.h"
 #include "SessionBusDaemon.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -51,11 +54,17 @@ public:
     // types a shortcut; the X server has handled them when it returns.
     void typeChord(const std::vector<std::uint32_t>& keysyms);
 
-    // Presses the left button at `from`, moves the pointer half way to `to` in small steps and the
-    // rest at once, nudges it there a few times while the target makes up its mind, and lets go,
-    // pausing between the steps as a hand would. It blocks until the button is up; it uses a
-    // connection of its own, so it may run on a thread while the test's own event loop serves the drag.
-    void dragPointer(int fromX, int fromY, int toX, int toY);
+    // Drags with the left button as a hand does: presses at `from`, moves to `to` a little at a time
+    // at a hand's pace, and keeps the pointer there, trembling by a point, until `letGo` holds (as a
+    // person waits for the pointer to show that the drop will be taken) or `ceiling` has passed, and
+    // lets go either way. Answers whether `letGo` held. It blocks until the button is up and uses a
+    // connection of its own, so it may run on a thread while the test's event loop serves the drag.
+    bool dragPointer(int fromX, int fromY, int toX, int toY, const std::function<bool()>& letGo,
+                     std::chrono::milliseconds ceiling = eventCeiling);
+
+    // The name of the cursor the pointer shows now, as the server has it: drag sources name theirs
+    // ("dnd-copy" while the target under the pointer takes the drop); empty for an unnamed one.
+    std::string pointerCursor();
 
     // Where a point of a window is on the screen, as the server has it now (the window manager may
     // have placed the window elsewhere than its program asked).

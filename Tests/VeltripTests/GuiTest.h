@@ -12,12 +12,16 @@ class GuiTest : public TempHome {
 protected:
     void SetUp() override {
         TempHome::SetUp();
+        beforeApplication();
         application_.emplace();
     }
     void TearDown() override {
         application_.reset();
         TempHome::TearDown();
     }
+
+    // What the application finds in place when it starts (a desktop's session bus), in the home.
+    virtual void beforeApplication() {}
 
 private:
     std::optional<QtTestApp> application_;

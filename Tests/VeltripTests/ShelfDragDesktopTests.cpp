@@ -4,21 +4,22 @@
 #include "ShelfViewTest.h"
 #include "XDesktop.h"
 
+#include "EventCeiling.h"
 #include "EventPump.h"
 #include "ProgramPaths.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QImage>
 #include <QRect>
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
 
 namespace veltrip {
@@ -28,13 +29,16 @@ class ShelfDragDesktopTest : public testing::ShelfViewTest {
 protected:
     // The desktop starts with the fixture, before the application, so that the application opens it.
     ShelfDragDesktopTest() { ::setenv("QT_QPA_PLATFORM", "xcb", 1); }
+    // The application talks to the session bus as on a user's desktop, so the bus is there first.
+    void beforeApplication() override { busStarted_ = desktop_.startSessionBus(fileManager_); }
     void SetUp() override {
         ShelfViewTest::SetUp();
         ASSERT_TRUE(desktop_.ready()) << "Xvfb or openbox did not start (scripts/install-deps installs them)";
+        ASSERT_TRUE(busStarted_) << "dbus-daemon did not start";
     }
 
     // The window system's events and the app's main queue, until `done` or the bound.
-    bool pumpUntil(const std::function<bool()>& done, int milliseconds = 30000) {
+    bool pumpUntil(const std::function<bool()>& done, int milliseconds = testing::eventCeilingMilliseconds) {
         return testing::pumpUntil(done, milliseconds, [this] { mainQueue_.pump(); });
     }
     // The card in a window at the left of the screen, once the server has put it there.
@@ -51,24 +55,36 @@ protected:
     }
     QPoint cardCentre() { return onScreen(view(), view().rect().center()); }
 
-    // Drags with the pointer while this thread keeps serving the window system: the drag may run a
-    // loop of its own inside an event handler here, so the pointer moves on a thread.
+    // Drags with the pointer while this thread keeps serving the window system, letting go once the
+    // pointer shows that the target takes the drop, as a person does; then serves it until `done`.
+    // The hand moves on a thread: the other side's drag may run a loop of its own inside an event
+    // handler here.
     bool drag(QPoint from, QPoint to, const std::function<bool()>& done) {
         std::atomic<bool> released = false;
+        std::atomic<bool> shown = false;
         std::thread hand([&] {
-            desktop_.dragPointer(from.x(), from.y(), to.x(), to.y());
+            shown = desktop_.dragPointer(from.x(), from.y(), to.x(), to.y(),
+                                         [this] { return desktop_.pointerCursor() == "dnd-copy"; });
             released = true;
         });
-        const bool finished = pumpUntil([&] { return released && done(); });
+        // The hand waits up to a ceiling for the pointer's sign before it lets go; the end comes after.
+        const bool finished =
+            pumpUntil([&] { return released && done(); }, 2 * testing::eventCeilingMilliseconds);
         hand.join();
+        EXPECT_TRUE(shown) << "the pointer never showed that the target takes the drop";
         return finished;
     }
 
     // The other process's window, started with `arguments`, once it can take the pointer.
     std::optional<QRect> startPeer(const std::vector<std::string>& arguments) {
-        const std::string ready = path("drag-peer-" + std::to_string(++sources_));
-        std::vector<std::string> command = {VELTRIP_DRAG_PEER, ready, "900", "300"};
+        std::vector<std::string> command = {VELTRIP_DRAG_PEER, "READY", "900", "300"};
         command.insert(command.end(), arguments.begin(), arguments.end());
+        return startWindow(command);
+    }
+    // A program that writes its window's frame to the file its argument READY names, once shown.
+    std::optional<QRect> startWindow(std::vector<std::string> command) {
+        const std::string ready = path("window-" + std::to_string(++windows_));
+        std::replace(command.begin(), command.end(), std::string("READY"), ready);
         desktop_.run(command);
         if (!pumpUntil([&] { return exists(ready); }))
             return std::nullopt;
@@ -89,8 +105,76 @@ protected:
         return path(name);
     }
 
+    // A file manager showing an empty folder "dest" beside the card, started on the test's own bus;
+    // the point in its folder view where drops land.
+    QPoint showFileManager(const std::vector<std::string>& command, const std::string& windowClass) {
+        std::filesystem::create_directories(path("dest"));
+        std::vector<std::string> started = command;
+        started.push_back(path("dest"));
+        desktop_.run(started);
+        const std::string seconds = std::to_string(testing::eventCeilingMilliseconds / 1000);
+        const std::string found = testing::runProcess({"/usr/bin/timeout", seconds, "xdotool", "search",
+                                                       "--sync", "--onlyvisible", "--class", windowClass})
+                                      .output;
+        const std::string window = found.substr(0, found.find('\n'));
+        EXPECT_FALSE(window.empty()) << command.front() << " showed no window";
+        testing::runProcess({"/usr/bin/xdotool", "windowsize", "--sync", window, "600", "400", "windowmove",
+                             "--sync", window, "560", "120"});
+        return {560 + 380, 120 + 220};
+    }
+
+    // A row dragged into the file manager ten times in a row is copied there each time, and then
+    // a GTK program's drag still lands in the same window.
+    void dragTenTimesThenFromGtk(const std::vector<std::string>& fileManager,
+                                 const std::string& windowClass) {
+        const std::string staged = file("notes.txt");
+        model().add({staged});
+        showCard();
+        const QPoint folder = showFileManager(fileManager, windowClass);
+        const std::string copy = path("dest/notes.txt");
+        const auto copied = [&] {
+            // Filled under its own name and given its times last, so it counts once those are there.
+            struct stat original {
+            }, made{};
+            return readFile(copy) == "notes.txt" && ::stat(staged.c_str(), &original) == 0 &&
+                   ::stat(copy.c_str(), &made) == 0 && made.st_mtim.tv_sec == original.st_mtim.tv_sec;
+        };
+        for (int attempt = 1; attempt <= 10; ++attempt) {
+            SCOPED_TRACE("drag " + std::to_string(attempt));
+            const QPoint row = onScreen(*table().viewport(), rowPoint(0));
+            ASSERT_TRUE(drag(row, folder, copied)) << "nothing was copied";
+            ASSERT_TRUE(pumpUntil([&] {
+                return countInLog("shelf drag: completion operation=copy remove=[] keep=[\"" + staged +
+                                  "\"] ambiguous=[]") == attempt;
+            })) << "the drop was not reported as a copy";
+            ASSERT_EQ(::unlink(copy.c_str()), 0);
+        }
+        const auto lines = testing::logMessages();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) {
+                                    return line.starts_with("shelf drag: session ended op=1 active=");
+                                }),
+                  10);
+        EXPECT_EQ(paths(), std::vector<std::string>{staged});
+
+        const std::string other = file("other.txt");
+        const auto source = startWindow({VELTRIP_GTK_DRAG_SOURCE, "READY", "100", "600", other});
+        ASSERT_TRUE(source) << "the GTK program did not show its window";
+        EXPECT_TRUE(drag(source->center(), folder, [&] {
+            return readFile(path("dest/other.txt")) == "other.txt";
+        })) << "the file manager no longer takes a drop from another program";
+    }
+
+    static int countInLog(const std::string& line) {
+        const auto lines = testing::logMessages();
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
+
     testing::XDesktop desktop_;
-    int sources_ = 0;
+    // What the session bus starts for org.freedesktop.FileManager1.
+    testing::XDesktop::FileManager fileManager_ = testing::XDesktop::FileManager::gnomeFiles;
+    bool busStarted_ = false;
+    int windows_ = 0;
 };
 
 TEST_F(ShelfDragDesktopTest, AnotherProgramDropsAFileWithItsImageThenAnImageAlone) {
@@ -131,7 +215,9 @@ TEST_F(ShelfDragDesktopTest, ARowDraggedIntoAnotherProgramArrivesAsItsFileAndSta
 
     // The other program reads the list once the drop has happened, after the drag has ended here.
     const QPoint row = onScreen(*table().viewport(), rowPoint(0));
-    ASSERT_TRUE(drag(row, peer->center(), [&] { return exists(drops); })) << "nothing was dropped";
+    ASSERT_TRUE(drag(row, peer->center(), [&] {
+        return exists(drops) && logged("shelf drag: session ended op=1 active=true");
+    })) << "nothing was dropped";
     EXPECT_EQ(readFile(drops),
               QUrl::fromLocalFile(QString::fromStdString(staged)).toEncoded().toStdString() + "\r\n");
     EXPECT_TRUE(exists(staged));
@@ -141,41 +227,58 @@ TEST_F(ShelfDragDesktopTest, ARowDraggedIntoAnotherProgramArrivesAsItsFileAndSta
         logged("shelf drag: completion operation=copy remove=[] keep=[\"" + staged + "\"] ambiguous=[]"));
 }
 
-TEST_F(ShelfDragDesktopTest, ARowDraggedIntoGnomeFilesIsCopiedIntoItsFolderAndStaysOnTheShelf) {
-    ASSERT_TRUE(desktop_.startSessionBus()) << "dbus-daemon did not start";
+TEST_F(ShelfDragDesktopTest, ARowDroppedOnATargetThatTurnsItDownIsNotACopy) {
     const std::string staged = file("notes.txt");
-    std::filesystem::create_directories(path("dest"));
     model().add({staged});
     showCard();
-
-    // A connection of the test's own: the application's default one may have been made, and kept, before
-    // this bus existed.
-    const QString busName = QStringLiteral("drag-test");
-    QDBusMessage show =
-        QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                       "org.freedesktop.FileManager1", "ShowFolders");
-    show << QStringList{QUrl::fromLocalFile(QString::fromStdString(path("dest"))).toString()} << QString();
-    QDBusConnection::connectToBus(QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")), busName)
-        .call(show, QDBus::Block, 60000);
-    QDBusConnection::disconnectFromBus(busName);
-    const std::string found = testing::runProcess({"/usr/bin/timeout", "60", "xdotool", "search", "--sync",
-                                                   "--onlyvisible", "--class", "org.gnome.Nautilus"})
-                                  .output;
-    const std::string window = found.substr(0, found.find('\n'));
-    ASSERT_FALSE(window.empty()) << "GNOME Files showed no window";
-    // Beside the card, so that the drop lands on the empty folder view.
-    testing::runProcess({"/usr/bin/xdotool", "windowsize", "--sync", window, "600", "400", "windowmove",
-                         "--sync", window, "560", "120"});
+    const std::string drops = path("drops");
+    const auto peer = startPeer({"--refuse-drops", drops});
+    ASSERT_TRUE(peer) << "the other program did not show its window";
 
     const QPoint row = onScreen(*table().viewport(), rowPoint(0));
-    // The copy is made under its own name and filled after, so it counts once its bytes are there.
-    ASSERT_TRUE(drag(row, QPoint(860, 340), [&] { return readFile(path("dest/notes.txt")) == "notes.txt"; }))
-        << "GNOME Files copied nothing";
-    EXPECT_TRUE(exists(staged));
+    ASSERT_TRUE(drag(row, peer->center(), [&] {
+        return logged("shelf drag: session ended op=0 active=true");
+    })) << "the drag did not end as turned down";
+    EXPECT_TRUE(exists(drops)) << "the target never got the drop it turned down";
+    EXPECT_TRUE(logged("shelf drag: completion operation=cancelled remove=[] keep=[\"" + staged +
+                       "\"] ambiguous=[]"));
+    EXPECT_EQ(
+        countInLog("shelf drag: completion operation=copy remove=[] keep=[\"" + staged + "\"] ambiguous=[]"),
+        0);
     EXPECT_EQ(paths(), std::vector<std::string>{staged});
-    EXPECT_TRUE(
-        logged("shelf drag: completion operation=copy remove=[] keep=[\"" + staged + "\"] ambiguous=[]"));
 }
+
+struct FileManagerCase {
+    const char* name;
+    testing::XDesktop::FileManager fileManager;
+    std::vector<std::string> command;
+    const char* windowClass;
+};
+// Named in the test's name, rather than as its bytes.
+void PrintTo(const FileManagerCase& fileManager, std::ostream* out) {
+    *out << fileManager.name;
+}
+
+class ShelfDragIntoFileManagerTest : public ShelfDragDesktopTest,
+                                     public ::testing::WithParamInterface<FileManagerCase> {
+protected:
+    ShelfDragIntoFileManagerTest() { fileManager_ = GetParam().fileManager; }
+};
+
+TEST_P(ShelfDragIntoFileManagerTest, ARowDraggedInTenTimesIsCopiedEachTimeAndTheFileManagerStillTakesDrops) {
+    dragTenTimesThenFromGtk(GetParam().command, GetParam().windowClass);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShelfDragDesktop, ShelfDragIntoFileManagerTest,
+    ::testing::Values(
+        FileManagerCase{"GnomeFiles",
+                        testing::XDesktop::FileManager::gnomeFiles,
+                        {"nautilus", "--new-window"},
+                        "org.gnome.Nautilus"},
+        FileManagerCase{"Nemo", testing::XDesktop::FileManager::nemo, {"nemo", "--no-desktop"}, "Nemo"},
+        FileManagerCase{"Thunar", testing::XDesktop::FileManager::thunar, {"thunar"}, "Thunar"}),
+    [](const ::testing::TestParamInfo<FileManagerCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace veltrip

@@ -339,9 +339,9 @@ TEST_F(ShelfRows, MarqueeSelectsSweptRowsWithoutDraggingFiles) {
     stage(6);
     view();
     int drags = 0;
-    rows().setDragRunner([&](const Strings&) {
+    rows().setDragRunner([&](const Strings&, const std::function<void(unsigned)>& ended) {
         ++drags;
-        return 1u;
+        ended(1u);
     });
     // Ctrl-drag from row 1 to row 3.
     mouse(QEvent::MouseButtonPress, rowPoint(1), Qt::ControlModifier);
@@ -408,9 +408,9 @@ TEST_F(ShelfRows, RowsDragOutAsCopiesAndTheOutcomeDecidesWhatStays) {
     view();
     std::vector<Strings> dragged;
     unsigned answer = 1;
-    rows().setDragRunner([&](const Strings& paths) {
+    rows().setDragRunner([&](const Strings& paths, const std::function<void(unsigned)>& ended) {
         dragged.push_back(paths);
-        return answer;
+        ended(answer);
     });
     const auto drag = [&](int row) {
         mouse(QEvent::MouseButtonPress, rowPoint(row));
@@ -439,13 +439,50 @@ TEST_F(ShelfRows, RowsDragOutAsCopiesAndTheOutcomeDecidesWhatStays) {
 
     // A destination that moved the file: its reference leaves, the other stays as ambiguous.
     answer = 16;
-    rows().setDragRunner([&](const Strings& paths) {
+    rows().setDragRunner([&](const Strings& paths, const std::function<void(unsigned)>& ended) {
         dragged.push_back(paths);
         EXPECT_EQ(::rename(a.c_str(), path("elsewhere.txt").c_str()), 0);
-        return answer;
+        ended(answer);
     });
     drag(1);
     EXPECT_EQ(paths(), (Strings{b, gone}));
+    EXPECT_FALSE(rows().hasActiveDragPlan());
+}
+
+TEST_F(ShelfRows, ADragThatEndsAfterANewerOneBeganOnlyLogs) {
+    const std::string a = file("src/a.txt");
+    const std::string b = file("src/b.txt");
+    model().add({a, b});
+    view();
+    // The target says what it did only later, as one across the window system does.
+    std::vector<std::function<void(unsigned)>> ends;
+    rows().setDragRunner(
+        [&](const Strings&, const std::function<void(unsigned)>& ended) { ends.push_back(ended); });
+    const auto drag = [&](int row) {
+        mouse(QEvent::MouseButtonPress, rowPoint(row));
+        mouse(QEvent::MouseMove, rowPoint(row) + QPoint(40, 40));
+        mouse(QEvent::MouseMove, rowPoint(row) + QPoint(80, 80));
+        mouse(QEvent::MouseButtonRelease, rowPoint(row) + QPoint(80, 80));
+        settle();
+    };
+    drag(0);
+    drag(1);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_TRUE(rows().hasActiveDragPlan());
+
+    // The first drag's target moved its file: that is logged, but the newer drag's plan stands.
+    ends[0](16);
+    settle();
+    EXPECT_EQ(countInLog("shelf drag: session ended op=16 active="), 1);
+    EXPECT_EQ(countInLog("shelf drag: completion operation="), 0);
+    EXPECT_EQ(paths(), (Strings{a, b}));
+    EXPECT_TRUE(rows().hasActiveDragPlan());
+
+    ends[1](1);
+    settle();
+    EXPECT_TRUE(logged("shelf drag: completion operation=copy remove=[] keep=[\"" + b + "\"] ambiguous=[]"));
+    EXPECT_EQ(countInLog("shelf drag: completion operation="), 1);
+    EXPECT_EQ(paths(), (Strings{a, b}));
     EXPECT_FALSE(rows().hasActiveDragPlan());
 }
 

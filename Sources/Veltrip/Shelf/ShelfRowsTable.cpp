@@ -7,12 +7,10 @@
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
 
-#include <QDrag>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QMenu>
-#include <QMimeData>
 #include <QScrollBar>
 #include <QUrl>
 
@@ -33,18 +31,20 @@ bool selectingModifierHeld() {
 }
 
 // The operation a drop reported, as the mask the log and the classification use.
-unsigned operationMask(Qt::DropAction action) {
-    switch (action) {
-    case Qt::CopyAction:
+unsigned operationMask(FileDragSource::Outcome outcome) {
+    switch (outcome) {
+    case FileDragSource::Outcome::copied:
         return 1;
-    case Qt::LinkAction:
+    case FileDragSource::Outcome::linked:
         return 2;
-    case Qt::MoveAction:
-    case Qt::TargetMoveAction:
+    case FileDragSource::Outcome::unconfirmed:
+        return 4;
+    case FileDragSource::Outcome::moved:
         return 16;
-    default:
+    case FileDragSource::Outcome::refused:
         return 0;
     }
+    return 0;
 }
 
 ShelfDragPolicy::CompletionOperation classify(unsigned mask) {
@@ -490,7 +490,7 @@ void ShelfRowsTable::dragRows(const std::vector<int>& rows) {
     if (dragged.empty())
         return;
     dragWillBegin(dragged);
-    dragEnded(runDrag(paths));
+    runDrag(paths, [this, generation = dragGeneration_](unsigned mask) { dragEnded(generation, mask); });
 }
 
 void ShelfRowsTable::dragWillBegin(const std::vector<int>& rows) {
@@ -499,6 +499,7 @@ void ShelfRowsTable::dragWillBegin(const std::vector<int>& rows) {
         if (const Shelf::Item* item = itemAt(row))
             ids.push_back(item->id);
     }
+    ++dragGeneration_;
     activeDragPlan_ = model_.dragPlan(ids);
     const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
     // The app is the frontmost one exactly when it is active; no other application's name is known.
@@ -506,33 +507,28 @@ void ShelfRowsTable::dragWillBegin(const std::vector<int>& rows) {
                              active ? SharedPaths::appBundleID : "-"));
 }
 
-unsigned ShelfRowsTable::runDrag(const std::vector<std::string>& paths) {
-    if (dragRunner_)
-        return dragRunner_(paths);
-    auto* data = new QMimeData;
+void ShelfRowsTable::runDrag(const std::vector<std::string>& paths, std::function<void(unsigned)> ended) {
+    if (dragRunner_) {
+        dragRunner_(paths, std::move(ended));
+        return;
+    }
     QList<QUrl> urls;
     for (const auto& path : paths)
         urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
-    data->setUrls(urls);
-    // On the heap and left to Qt: the drop target asks for the file list after exec() has returned,
-    // and the X11 drag answers from this object until the target reports it has finished.
-    auto* drag = new QDrag(tableView_.data());
-    drag->setMimeData(data);
-    drag->setPixmap(ShelfFileIcon::forPath(paths.front(), isDirectoryOnDisk(paths.front())).pixmap(32, 32));
-    // GTK 4 targets (GNOME Files) ask for the list in a way Qt's X11 drag does not answer.
-    if (!dragDataServer_)
-        dragDataServer_ = X11DragDataServer::forApplication();
-    dragDataServer_->serve(drag);
-    const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
-    if (action == Qt::IgnoreAction)
-        dragDataServer_->stop();
-    return operationMask(action);
+    if (!dragSource_)
+        dragSource_ = FileDragSource::forApplication();
+    // The source reports only once the target has said what it did, which may be after a later drag
+    // began here; it is ours, so nothing comes once the table is gone.
+    dragSource_->start(
+        tableView_->window()->windowHandle(), urls,
+        ShelfFileIcon::forPath(paths.front(), isDirectoryOnDisk(paths.front())).pixmap(32, 32),
+        [ended = std::move(ended)](FileDragSource::Outcome outcome) { ended(operationMask(outcome)); });
 }
 
-void ShelfRowsTable::dragEnded(unsigned operationMask) {
+void ShelfRowsTable::dragEnded(unsigned generation, unsigned operationMask) {
     const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
     VTLog::write(fmt::format("shelf drag: session ended op={} active={}", operationMask, active));
-    if (!activeDragPlan_)
+    if (generation != dragGeneration_ || !activeDragPlan_)
         return;
     const auto plan = std::move(*activeDragPlan_);
     activeDragPlan_.reset();

@@ -9,7 +9,7 @@
 #include "VeltripPlatform/Scheduler.h"
 #include "VeltripPlatform/SerialQueue.h"
 
-#include "VeltripDesktop/X11DragDataServer.h"
+#include "VeltripDesktop/FileDragSource.h"
 
 #include "Veltrip/Shelf/ShelfTableView.h"
 
@@ -39,9 +39,11 @@ public:
     // Lists a folder off the main thread and hands the result to `done` on the main queue.
     using PeekLoader =
         std::function<void(const std::string& path, std::function<void(FolderPeek::Result)> done)>;
-    // A drag of these paths with their icon; answers the operation mask the destination reported
-    // (copy 1, link 2, move 16, none 0).
-    using DragRunner = std::function<unsigned(const std::vector<std::string>& paths)>;
+    // A drag of these paths with their icon; hands `ended` the operation mask the destination
+    // reported once it has (copy 1, link 2, generic 4 when it took the drop without saying what it
+    // did, move 16, none 0).
+    using DragRunner =
+        std::function<void(const std::vector<std::string>& paths, std::function<void(unsigned)> ended)>;
 
     static constexpr long long peekCap = 8;
 
@@ -108,15 +110,17 @@ private:
     bool isRowSelected(int row) const;
     int rowOf(const std::string& id) const;
     void dragWillBegin(const std::vector<int>& rows);
-    void dragEnded(unsigned operationMask);
-    unsigned runDrag(const std::vector<std::string>& paths);
+    void dragEnded(unsigned generation, unsigned operationMask);
+    void runDrag(const std::vector<std::string>& paths, std::function<void(unsigned)> ended);
 
     ShelfModel& model_;
     MainQueue& mainQueue_;
     Scheduler& scheduler_;
     PeekLoader peekLoader_;
     DragRunner dragRunner_;
-    std::unique_ptr<X11DragDataServer> dragDataServer_;
+    std::unique_ptr<FileDragSource> dragSource_;
+    // Which drag the plan belongs to: a drag's end reported after a newer drag began only logs.
+    unsigned dragGeneration_ = 0;
     QPointer<ShelfTableView> tableView_;
     // The items as the list was last told of them: between a change of the model and the next sync
     // the list keeps asking about these.
