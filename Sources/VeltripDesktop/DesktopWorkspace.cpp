@@ -17,6 +17,8 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+
 namespace veltrip {
 
 namespace {
@@ -40,11 +42,35 @@ void openFolder(const std::string& folder, const DesktopWorkspace::Launcher& lau
         VTLog::write("reveal: xdg-open could not be started for " + folder);
 }
 
-// The file manager has the request and may still be working through it (a slow start, a busy
-// desktop): a second way in now would only open the folder twice.
 bool isStillWithTheFileManager(const QDBusError& error) {
     return error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout ||
            error.type() == QDBusError::TimedOut;
+}
+
+// Hands `path` to the FileManager1 owner's `method`. `refused` runs only when the file manager
+// turned the call down or nobody took it: one that has not answered yet may still be working
+// through it (a slow start, a busy desktop), and a second way in now would open the folder twice.
+void askFileManager(QDBusConnection& bus, const QString& method, const std::string& path,
+                    const std::string& logPrefix, const std::string& subject,
+                    std::function<void(const std::string& reason)> refused) {
+    auto call =
+        QDBusMessage::createMethodCall(fileManagerService, fileManagerPath, fileManagerInterface, method);
+    call << QStringList{QString::fromStdString(FileURI::fromPath(path))} << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, showItemsTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [logPrefix, subject, refused = std::move(refused)](QDBusPendingCallWatcher* finished) {
+                         const QDBusPendingReply<> reply = *finished;
+                         finished->deleteLater();
+                         if (!reply.isError())
+                             return;
+                         const std::string reason = reply.error().message().toStdString();
+                         if (isStillWithTheFileManager(reply.error())) {
+                             VTLog::write(logPrefix + ": file manager has not answered for " + subject +
+                                          " (" + reason + "), not opening the folder a second way");
+                             return;
+                         }
+                         refused(reason);
+                     });
 }
 
 } // namespace
@@ -77,27 +103,12 @@ void DesktopWorkspace::showFolderItems(const std::string& folder, const std::vec
     // GNOME Files, Nemo and Thunar open a window for every item they are given, items of one folder
     // included, each selecting its own item: 300 renamed photos were 300 windows. One item per
     // folder gives one window, on the folder, with its first item selected.
-    auto call = QDBusMessage::createMethodCall(fileManagerService, fileManagerPath, fileManagerInterface,
-                                               QStringLiteral("ShowItems"));
-    call << QStringList{QString::fromStdString(FileURI::fromPath(items.front()))} << QString();
-
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, showItemsTimeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                     [folder, launch = launch_](QDBusPendingCallWatcher* finished) {
-                         const QDBusPendingReply<> reply = *finished;
-                         finished->deleteLater();
-                         if (!reply.isError())
-                             return;
-                         const std::string reason = reply.error().message().toStdString();
-                         if (isStillWithTheFileManager(reply.error())) {
-                             VTLog::write("reveal: file manager has not answered for " + folder + " (" +
-                                          reason + "), not opening the folder a second way");
-                             return;
-                         }
-                         VTLog::write("reveal: file manager did not show the items (" + reason +
-                                      "), opening the folder " + folder);
-                         openFolder(folder, launch);
-                     });
+    askFileManager(bus_, QStringLiteral("ShowItems"), items.front(), "reveal", folder,
+                   [folder, launch = launch_](const std::string& reason) {
+                       VTLog::write("reveal: file manager did not show the items (" + reason +
+                                    "), opening the folder " + folder);
+                       openFolder(folder, launch);
+                   });
 }
 
 void DesktopWorkspace::open(const std::string& path) {
@@ -107,27 +118,13 @@ void DesktopWorkspace::open(const std::string& path) {
         openWithDefaultHandler(path);
         return;
     }
-    auto call = QDBusMessage::createMethodCall(fileManagerService, fileManagerPath, fileManagerInterface,
-                                               QStringLiteral("ShowFolders"));
-    call << QStringList{QString::fromStdString(FileURI::fromPath(path))} << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, showItemsTimeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                     [path, launch = launch_](QDBusPendingCallWatcher* finished) {
-                         const QDBusPendingReply<> reply = *finished;
-                         finished->deleteLater();
-                         if (!reply.isError())
-                             return;
-                         const std::string reason = reply.error().message().toStdString();
-                         if (isStillWithTheFileManager(reply.error())) {
-                             VTLog::write("open: file manager has not answered for " + path + " (" + reason +
-                                          "), not opening the folder a second way");
-                             return;
-                         }
-                         VTLog::write("open: file manager did not show the folder (" + reason +
-                                      "), opening " + path + " with xdg-open");
-                         if (!launch("xdg-open", {path}))
-                             VTLog::write("open: xdg-open could not be started for " + path);
-                     });
+    askFileManager(bus_, QStringLiteral("ShowFolders"), path, "open", path,
+                   [path, launch = launch_](const std::string& reason) {
+                       VTLog::write("open: file manager did not show the folder (" + reason + "), opening " +
+                                    path + " with xdg-open");
+                       if (!launch("xdg-open", {path}))
+                           VTLog::write("open: xdg-open could not be started for " + path);
+                   });
 }
 
 void DesktopWorkspace::openWithDefaultHandler(const std::string& path) {

@@ -9,7 +9,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sched.h>
+#include <string_view>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +48,52 @@ std::map<std::string, std::string> infoKeys(const std::string& text) {
 class TrashTest : public testing::TempHome {
 protected:
     std::string homeTrash() const { return path("home/.local/share/Trash"); }
+
+    // Runs `mountAndTrash` in a child of its own private mount namespace, so that no other process
+    // sees what it mounts, and answers what it returned, or nullopt where this machine lets no test
+    // mount. `mountAndTrash` answers nullopt when a mount of its own fails.
+    static std::optional<std::string>
+    inPrivateMounts(const std::function<std::optional<std::string>()>& mountAndTrash) {
+        constexpr std::string_view noMounts = "no private volume";
+        int channel[2];
+        if (::pipe(channel) != 0)
+            return std::nullopt;
+        const pid_t child = ::fork();
+        if (child < 0) {
+            ::close(channel[0]);
+            ::close(channel[1]);
+            return std::nullopt;
+        }
+        if (child == 0) {
+            ::close(channel[0]);
+            std::optional<std::string> said;
+            if (::unshare(CLONE_NEWNS) == 0 &&
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0)
+                said = mountAndTrash();
+            const std::string text = said.value_or(std::string(noMounts));
+            [[maybe_unused]] auto written = ::write(channel[1], text.data(), text.size());
+            ::_exit(0);
+        }
+        ::close(channel[1]);
+        std::string said;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, std::size_t(got));
+        ::close(channel[0]);
+        ::waitpid(child, nullptr, 0);
+        if (said == noMounts)
+            return std::nullopt;
+        return said;
+    }
+
+    // What trashing `item` answered, and the first line of the item afterwards.
+    static std::string trashAndRead(const std::string& item) {
+        const auto result = Trash::moveToTrash(item);
+        std::ifstream kept(item);
+        std::string contents;
+        std::getline(kept, contents);
+        return result.error.value_or("moved") + "|" + contents;
+    }
 };
 
 TEST_F(TrashTest, TrashedItemHasInfoNamingItsPathAndDate) {
@@ -136,38 +185,16 @@ TEST_F(TrashTest, WhatIsInTheTrashAlreadyIsRefusedAndLeftAlone) {
 TEST_F(TrashTest, AVolumeWithoutATrashRefusesAndKeepsTheItem) {
     const std::string volume = path("volume");
     std::filesystem::create_directories(volume);
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(channel[0]);
-        auto say = [&](const std::string& text) {
-            [[maybe_unused]] auto written = ::write(channel[1], text.data(), text.size());
-            ::_exit(0);
-        };
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", volume.c_str(), "tmpfs", 0, nullptr) != 0)
-            say("no private volume");
+    const auto said = inPrivateMounts([&]() -> std::optional<std::string> {
+        if (::mount("none", volume.c_str(), "tmpfs", 0, nullptr) != 0)
+            return std::nullopt;
         std::ofstream(volume + "/b.txt") << "b";
         std::ofstream(volume + "/.Trash-" + std::to_string(::geteuid())) << "in the way";
-        const auto result = Trash::moveToTrash(volume + "/b.txt");
-        std::ifstream kept(volume + "/b.txt");
-        std::string contents;
-        std::getline(kept, contents);
-        say(result.error.value_or("moved") + "|" + contents);
-    }
-    ::close(channel[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, std::size_t(got));
-    ::close(channel[0]);
-    ::waitpid(child, nullptr, 0);
-    if (said == "no private volume")
+        return trashAndRead(volume + "/b.txt");
+    });
+    if (!said)
         GTEST_SKIP() << "cannot mount a private volume here";
-    EXPECT_EQ(said, "There is no Trash on this volume that the item can be moved to|b");
+    EXPECT_EQ(*said, "There is no Trash on this volume that the item can be moved to|b");
 }
 
 // A read-only mount says so, whether it is a volume of its own or a read-only view of the home's
@@ -180,46 +207,23 @@ TEST_F(TrashTest, AnItemOnAReadOnlyMountIsRefusedAsReadOnly) {
         std::filesystem::create_directories(volume);
         std::filesystem::create_directories(original);
         writeFile(original + "/b.txt", "b");
-        int channel[2];
-        ASSERT_EQ(::pipe(channel), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(channel[0]);
-            auto say = [&](const std::string& text) {
-                [[maybe_unused]] auto written = ::write(channel[1], text.data(), text.size());
-                ::_exit(0);
-            };
-            if (::unshare(CLONE_NEWNS) != 0 ||
-                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-                say("no private volume");
+        const auto said = inPrivateMounts([&]() -> std::optional<std::string> {
             if (bind) {
                 if (::mount(original.c_str(), volume.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
                     ::mount(nullptr, volume.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-                    say("no private volume");
+                    return std::nullopt;
             } else {
                 if (::mount("none", volume.c_str(), "tmpfs", 0, nullptr) != 0)
-                    say("no private volume");
+                    return std::nullopt;
                 std::ofstream(volume + "/b.txt") << "b";
                 if (::mount(nullptr, volume.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-                    say("no private volume");
+                    return std::nullopt;
             }
-            const auto result = Trash::moveToTrash(volume + "/b.txt");
-            std::ifstream kept(volume + "/b.txt");
-            std::string contents;
-            std::getline(kept, contents);
-            say(result.error.value_or("moved") + "|" + contents);
-        }
-        ::close(channel[1]);
-        std::string said;
-        char buffer[256];
-        for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-            said.append(buffer, std::size_t(got));
-        ::close(channel[0]);
-        ::waitpid(child, nullptr, 0);
-        if (said == "no private volume")
+            return trashAndRead(volume + "/b.txt");
+        });
+        if (!said)
             GTEST_SKIP() << "cannot mount a private volume here";
-        EXPECT_EQ(said, "Read-only file system|b");
+        EXPECT_EQ(*said, "Read-only file system|b");
         EXPECT_EQ(readFile(original + "/b.txt"), "b");
         // Nothing claimed a place in the home Trash either.
         EXPECT_TRUE(!exists(homeTrash() + "/info") || listFolder(homeTrash() + "/info").empty());
