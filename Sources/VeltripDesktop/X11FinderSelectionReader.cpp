@@ -38,11 +38,14 @@ const QStringList notFormats{"application/x-qt-image", "TARGETS", "MULTIPLE",   
 
 constexpr xcb_keysym_t controlLKeysym = 0xffe3, cKeysym = 0x63, numLockKeysym = 0xff7f;
 
-// How long the file manager's window may take to become active when asked to.
-constexpr int activationTimeoutMilliseconds = 1000;
+// How long the file manager's window may take to become active when asked to; a busy desktop takes
+// over a second, and only a window manager that refuses makes anyone wait this long.
+constexpr int activationTimeoutMilliseconds = 3000;
 constexpr int pollMilliseconds = 10;
-// After the pong: the owner change travels to the app on its own; on a busy machine it can trail.
-constexpr int pongGraceMilliseconds = 150;
+// After the pong: the owner change travels to the app on its own, and a toolkit may answer the ping
+// as it reads it, before it has handled the keystroke read with it. On a busy machine both trail by
+// about as long as the pong took, so the wait grows with that.
+constexpr qint64 pongGraceMilliseconds = 150;
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     auto* reply = xcb_intern_atom_reply(
@@ -205,6 +208,7 @@ private:
         message.data.data32[2] = window;
         xcb_send_event(ping_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
         xcb_flush(ping_);
+        pingSent_.start();
         auto* notifier = new QSocketNotifier(xcb_get_file_descriptor(ping_), QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, [this, notifier, protocols, pingAtom, window] {
             while (auto* event = xcb_poll_for_event(ping_)) {
@@ -216,7 +220,8 @@ private:
                 if (pong) {
                     notifier->setEnabled(false);
                     if (!answered_)
-                        grace_.start(pongGraceMilliseconds);
+                        grace_.start(std::chrono::milliseconds(
+                            std::max(pongGraceMilliseconds, 2 * pingSent_.elapsed())));
                     return;
                 }
             }
@@ -246,6 +251,7 @@ private:
     QTimer bound_;
     QTimer grace_;
     xcb_connection_t* ping_ = nullptr;
+    QElapsedTimer pingSent_;
     bool answered_ = false;
     bool restored_ = false;
 };
