@@ -1,6 +1,7 @@
 // The Shelf panel's decisions over a scripted file manager, a clock the test moves and a panel
 // that only remembers what it was told.
 #include "AppProcess.h"
+#include "EventCeiling.h"
 #include "Fakes/FakeFinderHost.h"
 #include "Fakes/FakeShelfPanel.h"
 #include "RecordingWorkspace.h"
@@ -450,7 +451,10 @@ TEST_F(ShelfWindowControllerTest, TheAutomationQuestionIsPutOnceAfterTheFirstIte
     EXPECT_EQ(automation_->questionsAskingTheUser, 0);
     stage("one.txt");
     advance(ShelfAttachmentPolicy::fallbackTrackingInterval);
-    mainQueue_.pumpUntil([this] { return automation_->questionsAskingTheUser == 1; }, 5s);
+    // The answer is logged once it is back on the main thread, after the question's own thread posts it.
+    mainQueue_.pumpUntil(
+        [] { return testing::countInLog("shelf here: Finder automation answer notDetermined") == 1; },
+        testing::eventCeiling);
     settle();
     advance(ShelfAttachmentPolicy::fallbackTrackingInterval * 3);
     EXPECT_EQ(automation_->questionsAskingTheUser, 1);
