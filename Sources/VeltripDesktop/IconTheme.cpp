@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* installedTheme = "Adwaita";
 
-// Where the freedesktop.org icon theme specification keeps themes. Qt's desktop platforms search
+// Where freedesktop.org desktops keep icon themes. Qt's desktop platforms search
 // them already; others (the offscreen one, for instance) search none of them.
 QStringList xdgIconFolders() {
     QStringList folders = {QDir::homePath() + QStringLiteral("/.icons")};
