@@ -1,3 +1,5 @@
+#include "NamedCase.h"
+
 #include "VeltripCore/Destinations/OpenAppLauncher.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,8 @@ using OpenAppLauncher::Environment;
 using OpenAppLauncher::LaunchPlan;
 
 namespace {
+
+using veltrip::testing::PrintTo;
 
 // A file system that holds exactly these executables.
 OpenAppLauncher::IsExecutable installed(std::set<std::string> programs) {
@@ -110,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"/usr/bin", "code"},
                     {"/usr/bin/xterm"},
                     std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    veltrip::testing::CaseName{});
 
 TEST(OpenAppLauncherTest, KnownTerminalsOpenTheirWindowInTheFolder) {
     const auto plan = [](const std::string& terminal, const std::string& folder) {

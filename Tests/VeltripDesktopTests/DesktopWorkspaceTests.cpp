@@ -1,6 +1,6 @@
 // Revealing through the file manager's D-Bus service on a private bus, and the fall-back when no
 // file manager answers.
-#include "EventCeiling.h"
+#include "EventPump.h"
 #include "TempHome.h"
 
 #include "VeltripCore/Channel/VTLog.h"
@@ -9,11 +9,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QObject>
 #include <QProcess>
-#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -111,16 +108,6 @@ protected:
         };
     }
 
-    // Handles events as they come until `done`, with a generous guard against a hang.
-    static bool runUntil(const std::function<bool()>& done) {
-        QDeadlineTimer guard(testing::eventCeilingMilliseconds);
-        QTimer wake;
-        wake.start(100);
-        while (!done() && !guard.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return done();
-    }
-
     std::vector<Launch> launches_;
 
 private:
@@ -140,7 +127,7 @@ TEST_F(DesktopWorkspaceTest, AsksOncePerFolderWithTheFoldersFirstItemAsAFileURL)
     // Every item of a folder would be a window of its own in the file manager.
     workspace.activateFileViewerSelecting(
         {"/srv/a b.txt", "/srv/Ordner", "/home/u/c", "/srv/z", "/home/u/bad\xFF%.txt", "/"});
-    ASSERT_TRUE(runUntil([&] { return fileManager.requests.size() == 3; }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return fileManager.requests.size() == 3; }));
 
     EXPECT_EQ(fileManager.requests, (std::vector<QStringList>{{QStringLiteral("file:///srv/a%20b.txt")},
                                                               {QStringLiteral("file:///home/u/c")},
@@ -156,7 +143,7 @@ TEST_F(DesktopWorkspaceTest, ShowsTheFirstFewFoldersAndNamesTheRestInTheLog) {
     DesktopWorkspace workspace(bus, recordingLauncher());
     workspace.activateFileViewerSelecting(
         {"/f1/a", "/f2/a", "/f1/b", "/f3/n\xE9", "/f4/a", "/f5/a", "/f2/b"});
-    ASSERT_TRUE(runUntil([&] { return fileManager.requests.size() == 3; }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return fileManager.requests.size() == 3; }));
 
     EXPECT_EQ(fileManager.requests, (std::vector<QStringList>{{QStringLiteral("file:///f1/a")},
                                                               {QStringLiteral("file:///f2/a")},
@@ -174,7 +161,7 @@ TEST_F(DesktopWorkspaceTest, ARequestTheFileManagerIsSlowToAnswerOpensNothingEls
     workspace.activateFileViewerSelecting({"/srv/a.txt", "/home/u/c"});
     const std::string line = "reveal: file manager has not answered for /home/u (Did not receive a reply), "
                              "not opening the folder a second way";
-    ASSERT_TRUE(runUntil([&] { return logged(line); }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return logged(line); }));
 
     EXPECT_TRUE(
         logged("reveal: file manager has not answered for /srv (Did not receive a reply), not opening "
@@ -188,7 +175,7 @@ TEST_F(DesktopWorkspaceTest, OpensEachEnclosingFolderOnceWhenNoFileManagerAnswer
 
     DesktopWorkspace workspace(bus, recordingLauncher());
     workspace.activateFileViewerSelecting({"/srv/a.txt", "/srv/b.txt", "/home/u/c"});
-    ASSERT_TRUE(runUntil([&] { return launches_.size() == 2; }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return launches_.size() == 2; }));
 
     // Each folder is opened once, when the bus refuses its request.
     EXPECT_EQ(launches_, (std::vector<Launch>{{"xdg-open", {"/srv"}}, {"xdg-open", {"/home/u"}}}));
@@ -225,7 +212,7 @@ TEST_F(DesktopWorkspaceTest, OpensAFolderThroughTheFileManagerAndAFileWithXdgOpe
     DesktopWorkspace workspace(bus, recordingLauncher());
 
     workspace.open(path("My Folder"));
-    ASSERT_TRUE(runUntil([&] { return !fileManager.shownFolders.isEmpty(); }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return !fileManager.shownFolders.isEmpty(); }));
     EXPECT_EQ(
         fileManager.shownFolders,
         QStringList{
@@ -247,7 +234,7 @@ TEST_F(DesktopWorkspaceTest, OpensAFolderWhoseNameIsNotUTF8ByItsOwnBytes) {
     DesktopWorkspace workspace(bus, recordingLauncher());
 
     workspace.open(path("Fotos \xE9t\xE9"));
-    ASSERT_TRUE(runUntil([&] { return !fileManager.shownFolders.isEmpty(); }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return !fileManager.shownFolders.isEmpty(); }));
     ASSERT_EQ(fileManager.shownFolders.size(), 1);
     EXPECT_EQ(fileManager.shownFolders.front().toStdString(), "file://" + path("Fotos") + "%20%E9t%E9");
     EXPECT_TRUE(launches_.empty());
@@ -263,7 +250,7 @@ TEST_F(DesktopWorkspaceTest, AFolderTheFileManagerIsSlowToOpenIsNotOpenedASecond
     DesktopWorkspace workspace(bus, recordingLauncher());
 
     workspace.open(path("folder"));
-    ASSERT_TRUE(runUntil([&] {
+    ASSERT_TRUE(testing::pumpUntil([&] {
         return logged("open: file manager has not answered for " + path("folder") +
                       " (Did not receive a reply), not opening the folder a second way");
     }));
@@ -276,7 +263,7 @@ TEST_F(DesktopWorkspaceTest, OpensAFolderWithXdgOpenWhenNoFileManagerAnswers) {
     writeFile(path("folder/.keep"), "");
     DesktopWorkspace workspace(bus, recordingLauncher());
     workspace.open(path("folder"));
-    ASSERT_TRUE(runUntil([&] { return !launches_.empty(); }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return !launches_.empty(); }));
     EXPECT_EQ(launches_, (std::vector<Launch>{{"xdg-open", {path("folder")}}}));
 }
 

@@ -1,9 +1,13 @@
+#include "NamedCase.h"
+
 #include "VeltripDesktop/FileManagerWindowLocations.h"
 
 #include <gtest/gtest.h>
 
 namespace veltrip {
 namespace {
+
+using testing::PrintTo;
 
 using FileManagerWindowLocations::OpenWindows;
 using Stack = std::optional<std::vector<std::string>>;
@@ -41,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrontCase{"NoStackOneWindow", {{"/w/1", {"file:///home/u"}}}, std::nullopt, "file:///home/u"},
         FrontCase{"NoStackSeveralWindowsIsAmbiguous", two, std::nullopt, std::nullopt},
         FrontCase{"NoWindows", {}, std::vector<std::string>{}, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::CaseName{});
 
 } // namespace
 } // namespace veltrip

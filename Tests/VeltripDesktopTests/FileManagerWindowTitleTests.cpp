@@ -1,3 +1,5 @@
+#include "NamedCase.h"
+
 #include "VeltripDesktop/FileManagerKind.h"
 #include "VeltripDesktop/FileManagerWindowTitle.h"
 
@@ -7,6 +9,8 @@
 
 namespace veltrip {
 namespace {
+
+using testing::PrintTo;
 
 struct TitleCase {
     const char* name;
@@ -42,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"ThunarSuffixWithSlash", FileManagerKind::thunar, "/home/ann - x/y", std::nullopt},
         TitleCase{"GnomeFilesTellsOverTheBus", FileManagerKind::gnomeFiles, "/home/ann - x", std::nullopt},
         TitleCase{"UnknownFileManager", FileManagerKind::other, "work - /home/ann/work", std::nullopt}),
-    [](const ::testing::TestParamInfo<TitleCase>& info) { return info.param.name; });
+    testing::CaseName{});
 
 TEST(FileManagerKindTest, TellsTheFileManagersByTheirProgramNames) {
     EXPECT_EQ(fileManagerKindOfProgram("nautilus"), FileManagerKind::gnomeFiles);

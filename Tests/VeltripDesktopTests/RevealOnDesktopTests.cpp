@@ -1,21 +1,17 @@
 // Revealing through GNOME Files on an X desktop of the test's own: Xvfb, openbox and a session bus
 // that starts the file manager when it is first asked.
-#include "EventCeiling.h"
+#include "EventPump.h"
 #include "TempHome.h"
 #include "XDesktop.h"
 
 #include "VeltripDesktop/DesktopWorkspace.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <xcb/xcb.h>
 
@@ -91,16 +87,6 @@ protected:
         TempHome::TearDown();
     }
 
-    // Handles events as they come until `done`.
-    static bool runUntil(const std::function<bool()>& done) {
-        QDeadlineTimer ceiling(testing::eventCeilingMilliseconds);
-        QTimer wake;
-        wake.start(100);
-        while (!done() && !ceiling.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return done();
-    }
-
     std::unique_ptr<testing::XDesktop> desktop_;
 
 private:
@@ -128,7 +114,7 @@ TEST_F(RevealOnDesktopTest, ManyItemsOfOneFolderOpenOneFileManagerWindow) {
         const auto titles = windows.titles();
         return std::find(titles.begin(), titles.end(), "later") != titles.end();
     };
-    ASSERT_TRUE(runUntil(hasLaterWindow)) << "GNOME Files showed no window on the second folder";
+    ASSERT_TRUE(testing::pumpUntil(hasLaterWindow)) << "GNOME Files showed no window on the second folder";
 
     const auto titles = windows.titles();
     EXPECT_EQ(titles.size(), 2u) << ::testing::PrintToString(titles);

@@ -1,14 +1,13 @@
 // The drag source on an X display of the test's own: the pointer moves through XTest, the source runs
 // in this process's event loop, and the drop target is a client of the test's own that speaks the
 // protocol as the script of each case says and writes down every message it gets.
-#include "EventCeiling.h"
+#include "EventPump.h"
 #include "TempHome.h"
 #include "XDesktop.h"
 
 #include "VeltripDesktop/X11FileDragSource.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -273,21 +272,13 @@ protected:
         window_->setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
         window_->setGeometry(sourceX, sourceY, 100, 100);
         window_->show();
-        ASSERT_TRUE(pumpUntil([&] { return window_->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(testing::pumpUntil([&] { return window_->windowHandle()->isExposed(); }));
     }
     void TearDown() override {
         source_.reset();
         window_.reset();
         application_.reset();
         TempHome::TearDown();
-    }
-
-    bool pumpUntil(const std::function<bool()>& done,
-                   std::chrono::milliseconds ceiling = testing::eventCeiling) {
-        const QDeadlineTimer deadline(ceiling);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
     }
 
     std::string list() const {
@@ -311,11 +302,11 @@ protected:
             desktop_->dragPointer(sourceX + 50, sourceY + 50, x, y, letGo);
             up = true;
         });
-        pumpUntil([&] { return up.load(); });
+        testing::pumpUntil([&] { return up.load(); });
         hand.join();
         if (released)
             released();
-        pumpUntil([&] { return outcomes_.size() > before; });
+        testing::pumpUntil([&] { return outcomes_.size() > before; });
         // Nothing more comes after the one outcome.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (outcomes_.size() != before + 1)
@@ -380,7 +371,8 @@ TEST_F(X11FileDragSourceTest, TheOutcomeIsWhatTheTargetSaidItDidWhenItFinished) 
                                : std::function<bool()>([&] { return target.answeredAt(dropX, dropY); });
         EXPECT_EQ(drag(dropX, dropY, letGo), c.outcome);
         // The source reports once it has sent its last message, which the target reads in its own time.
-        EXPECT_TRUE(pumpUntil([&] { return lastMessage(target) == (c.dropped ? "drop" : "leave"); }));
+        EXPECT_TRUE(
+            testing::pumpUntil([&] { return lastMessage(target) == (c.dropped ? "drop" : "leave"); }));
         const auto messages = target.messages();
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages.front(), "enter v" + std::to_string(c.script.version) + " text/uri-list");
@@ -400,10 +392,10 @@ TEST_F(X11FileDragSourceTest, EveryReadIsAnsweredWhateverItsTimeAndWindowAndNone
     ScriptedTarget target(desktop_->display(), targetX, targetY, {.reads = true});
     ASSERT_EQ(drag(dropX, dropY, [&] { return copyCursorShown() && target.reads().size() >= 4; }),
               Outcome::copied);
-    ASSERT_TRUE(pumpUntil([&] { return target.reads().size() == 5; }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return target.reads().size() == 5; }));
     // Once the target has finished, a late read is turned down, but still answered.
     target.readAgain();
-    ASSERT_TRUE(pumpUntil([&] { return target.reads().size() == 6; }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return target.reads().size() == 6; }));
     EXPECT_EQ(target.reads(), (std::vector<std::string>{list(), list(), "TARGETS text/uri-list", "(refused)",
                                                         list(), "(refused)"}));
 }
@@ -421,7 +413,7 @@ TEST_F(X11FileDragSourceTest, OnePositionIsInFlightAndTheDropWaitsForTheAnswerTo
         dropX, dropY, [&] { return positions() >= 1; },
         [&] {
             // Once the source has let the pointer go, it has seen the button go up.
-            ASSERT_TRUE(pumpUntil([&] { return desktop_->pointerCursor() != "dnd-none"; }));
+            ASSERT_TRUE(testing::pumpUntil([&] { return desktop_->pointerCursor() != "dnd-none"; }));
             EXPECT_EQ(positions(), 1) << "a second position went out before the first was answered";
             EXPECT_EQ(target.messages().back().substr(0, 8), "position")
                 << "dropped or left without an answer";
@@ -459,7 +451,7 @@ TEST_F(X11FileDragSourceTest, TheAppsOwnWindowsAreNeverTargets) {
     own.installEventFilter(&counter);
     own.setGeometry(targetX, targetY, 200, 200);
     own.show();
-    ASSERT_TRUE(pumpUntil([&] { return own.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return own.windowHandle()->isExposed(); }));
     EXPECT_EQ(drag(dropX, dropY, [&] { return desktop_->pointerCursor() == "dnd-none"; }), Outcome::refused);
     EXPECT_EQ(counter.drags, 0);
 }
@@ -474,7 +466,7 @@ TEST_F(X11FileDragSourceTest, EscapeCancelsTheDragWhereTheTargetWouldTakeIt) {
                        return true;
                    }),
               Outcome::refused);
-    EXPECT_TRUE(pumpUntil([&] { return lastMessage(target) == "leave"; }));
+    EXPECT_TRUE(testing::pumpUntil([&] { return lastMessage(target) == "leave"; }));
     const auto messages = target.messages();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), "leave");

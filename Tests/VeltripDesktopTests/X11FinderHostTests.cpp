@@ -2,6 +2,7 @@
 // the test itself playing the file manager (it owns org.freedesktop.FileManager1 and makes the
 // windows, which carry its process id).
 #include "EventCeiling.h"
+#include "EventPump.h"
 #include "SessionBusDaemon.h"
 #include "TempHome.h"
 #include "XDesktop.h"
@@ -16,9 +17,6 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -137,7 +135,7 @@ protected:
                             XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
         xcb_map_window(xcb_, window);
         xcb_flush(xcb_);
-        EXPECT_TRUE(runUntil([&] { return host_->frame(window) && managed(window); }));
+        EXPECT_TRUE(testing::pumpUntil([&] { return host_->frame(window) && managed(window); }));
         return window;
     }
     bool managed(xcb_window_t window) {
@@ -150,7 +148,7 @@ protected:
     }
     void activate(xcb_window_t window) {
         clientMessage(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
-        runUntil([&] { return activeWindow() == window; });
+        testing::pumpUntil([&] { return activeWindow() == window; });
     }
     xcb_window_t activeWindow() {
         auto* reply = xcb_get_property_reply(
@@ -163,17 +161,9 @@ protected:
         return window;
     }
 
-    static bool runUntil(const std::function<bool()>& done) {
-        QDeadlineTimer guard(testing::eventCeilingMilliseconds);
-        // Asleep between events, woken now and then for what another thread does.
-        QTimer wake;
-        wake.start(10);
-        while (!done() && !guard.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        return done();
-    }
     bool heard(const std::string& name) {
-        return runUntil([&] { return std::find(notes_.begin(), notes_.end(), name) != notes_.end(); });
+        return testing::pumpUntil(
+            [&] { return std::find(notes_.begin(), notes_.end(), name) != notes_.end(); });
     }
 
     std::unique_ptr<testing::XDesktop> desktop_;
@@ -224,7 +214,7 @@ TEST_F(X11FinderHostTest, ReadsTheFileManagersWindowsFramesAndTheWindowList) {
     EXPECT_EQ(host_->frontmostApplication(), "Gedit");
     // The window it had active last stays the file manager's focused window.
     EXPECT_EQ(host_->focusedWindow().window, front);
-    EXPECT_TRUE(runUntil([&] { return !activations_.empty() && activations_.back() == "Gedit"; }));
+    EXPECT_TRUE(testing::pumpUntil([&] { return !activations_.empty() && activations_.back() == "Gedit"; }));
     EXPECT_EQ(std::count(activations_.begin(), activations_.end(), "-"), 0);
 }
 
@@ -297,7 +287,7 @@ TEST_F(X11FinderHostTest, TheFrontWindowsFolderComesFromTheFileManager) {
     // Blocking: asked off the main thread while this one answers as the file manager.
     auto answer =
         std::async(std::launch::async, [this] { return host_->frontWindowFolderURL(testing::eventCeiling); });
-    EXPECT_TRUE(runUntil([&] { return answer.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_TRUE(testing::pumpUntil([&] { return answer.wait_for(0s) == std::future_status::ready; }));
     EXPECT_EQ(answer.get(), "file:///home/u/My%20Docs");
 }
 

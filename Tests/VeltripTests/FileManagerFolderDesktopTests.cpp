@@ -3,31 +3,16 @@
 // org.freedesktop.FileManager1. Neither tells its windows' folders over D-Bus; both name them in
 // their window titles once their full-path preference is on, which Setup Health's Automation
 // button turns on.
-#include "EventPump.h"
-#include "RecordingWorkspace.h"
-#include "ScriptedAlertPresenter.h"
-#include "ScriptedFolderChooser.h"
-#include "TempHome.h"
-#include "XDesktop.h"
+#include "AppOnDesktopTest.h"
+#include "NamedCase.h"
 
-#include "Veltrip/AppDelegate.h"
 #include "Veltrip/FileJobs/FileJobsFeature.h"
 #include "Veltrip/SetupHealth/SetupHealthFeature.h"
-#include "Veltrip/Shelf/ShelfFeature.h"
 
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
 #include "VeltripDesktop/FileManagerTitleSetting.h"
 #include "VeltripDesktop/FinderAutomation.h"
-#include "VeltripDesktop/QtMainQueue.h"
-#include "VeltripDesktop/QtPasteboard.h"
-#include "VeltripDesktop/QtScheduler.h"
-#include "VeltripDesktop/X11FinderHost.h"
-
-#include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -37,49 +22,20 @@
 namespace veltrip {
 namespace {
 
+using testing::PrintTo;
+
 struct FileManagerCase {
     const char* name;
     testing::XDesktop::FileManager fileManager;
     FileManagerKind kind;
 };
 
-class FileManagerFolderDesktopTest : public testing::TempHome,
+class FileManagerFolderDesktopTest : public testing::AppOnDesktopTest,
                                      public ::testing::WithParamInterface<FileManagerCase> {
 protected:
     void SetUp() override {
         TempHome::SetUp();
-        desktop_ = std::make_unique<testing::XDesktop>(
-            testing::XDesktop::Options{.screens = {"1600x1000x24"}, .windowManager = true});
-        ASSERT_TRUE(desktop_->ready())
-            << "Xvfb or openbox did not start (scripts/install-deps installs them)";
-        ASSERT_TRUE(desktop_->startSessionBus(GetParam().fileManager)) << "dbus-daemon did not start";
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        application_ = std::make_unique<QApplication>(argc_, argv_);
-        AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
-        host_ = std::shared_ptr<X11FinderHost>(X11FinderHost::connect());
-        ASSERT_NE(host_, nullptr);
-        services.finderHost = host_;
-        delegate_ = std::make_unique<AppDelegate>(QStringList{}, services);
-        delegate_->shelf().installShelfCallbacks();
-    }
-    void TearDown() override {
-        delegate_.reset();
-        host_.reset();
-        application_.reset();
-        desktop_.reset();
-        TempHome::TearDown();
-    }
-
-    static void showFolder(const std::string& folder) {
-        QDBusMessage show =
-            QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                           "org.freedesktop.FileManager1", "ShowFolders");
-        show << QStringList{QUrl::fromLocalFile(QString::fromStdString(folder)).toString()} << QString();
-        QDBusConnection::sessionBus().call(show, QDBus::Block, 60000);
-    }
-    // A file manager started cold on a loaded machine takes tens of seconds.
-    static bool runUntil(const std::function<bool()>& done, int milliseconds = 90000) {
-        return testing::pumpUntil(done, milliseconds);
+        startApp({.screens = {"1600x1000x24"}, .windowManager = true}, GetParam().fileManager);
     }
     static bool logged(const std::string& line) {
         std::ifstream log(VTLog::logFilePath());
@@ -92,7 +48,6 @@ protected:
         delegate_->process(VTCommand(VTCommand::Verb::addToShelf, {file}, std::nullopt, std::nullopt,
                                      std::nullopt, std::nullopt, std::nullopt, "CMD", Date::now()));
     }
-    ShelfWindowController& shelf() { return delegate_->shelf().shelfWindowController(); }
     // Waits for a new front window of the file manager and makes room for the Shelf on its right.
     bool newFrontWindowWithRoom(std::optional<FinderHost::WindowID> previous) {
         std::optional<FinderHost::WindowID> window;
@@ -113,22 +68,6 @@ protected:
         const auto& destination = shelf().model().activeDestination();
         return destination && destination->path == folder;
     }
-
-    std::unique_ptr<testing::XDesktop> desktop_;
-    std::unique_ptr<QApplication> application_;
-    QtMainQueue mainQueue_;
-    QtScheduler scheduler_;
-    testing::ScriptedAlertPresenter alerts_;
-    testing::ScriptedFolderChooser folders_;
-    testing::RecordingWorkspace workspace_;
-    QtPasteboard pasteboard_;
-    std::shared_ptr<X11FinderHost> host_;
-    std::unique_ptr<AppDelegate> delegate_;
-
-private:
-    int argc_ = 1;
-    char name_[8] = "veltrip";
-    char* argv_[2] = {name_, nullptr};
 };
 
 TEST_P(FileManagerFolderDesktopTest, SetupHealthLetsTheShelfReadTheFolderThenMoveHereAndTheDropKeyUseIt) {
@@ -177,12 +116,12 @@ TEST_P(FileManagerFolderDesktopTest, SetupHealthLetsTheShelfReadTheFolderThenMov
     EXPECT_FALSE(exists(path("two.txt")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FileManagers, FileManagerFolderDesktopTest,
-    ::testing::Values(FileManagerCase{"Nemo", testing::XDesktop::FileManager::nemo, FileManagerKind::nemo},
-                      FileManagerCase{"Thunar", testing::XDesktop::FileManager::thunar,
-                                      FileManagerKind::thunar}),
-    [](const ::testing::TestParamInfo<FileManagerCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(FileManagers, FileManagerFolderDesktopTest,
+                         ::testing::Values(FileManagerCase{"Nemo", testing::XDesktop::FileManager::nemo,
+                                                           FileManagerKind::nemo},
+                                           FileManagerCase{"Thunar", testing::XDesktop::FileManager::thunar,
+                                                           FileManagerKind::thunar}),
+                         testing::CaseName{});
 
 } // namespace
 } // namespace veltrip

@@ -1,6 +1,7 @@
 // Drags between the Shelf card and other processes on an X desktop of the test's own: the pointer
 // moves through XTest, so the window system and the other side's drag code are the real ones. The
 // card is shown in a window of this process, whose event loop the test turns while a drag runs.
+#include "NamedCase.h"
 #include "ShelfViewTest.h"
 #include "XDesktop.h"
 
@@ -24,6 +25,8 @@
 
 namespace veltrip {
 namespace {
+
+using testing::PrintTo;
 
 class ShelfDragDesktopTest : public testing::ShelfViewTest {
 protected:
@@ -254,10 +257,6 @@ struct FileManagerCase {
     std::vector<std::string> command;
     const char* windowClass;
 };
-// Named in the test's name, rather than as its bytes.
-void PrintTo(const FileManagerCase& fileManager, std::ostream* out) {
-    *out << fileManager.name;
-}
 
 class ShelfDragIntoFileManagerTest : public ShelfDragDesktopTest,
                                      public ::testing::WithParamInterface<FileManagerCase> {
@@ -278,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "org.gnome.Nautilus"},
         FileManagerCase{"Nemo", testing::XDesktop::FileManager::nemo, {"nemo", "--no-desktop"}, "Nemo"},
         FileManagerCase{"Thunar", testing::XDesktop::FileManager::thunar, {"thunar"}, "Thunar"}),
-    [](const ::testing::TestParamInfo<FileManagerCase>& info) { return std::string(info.param.name); });
+    testing::CaseName{});
 
 } // namespace
 } // namespace veltrip

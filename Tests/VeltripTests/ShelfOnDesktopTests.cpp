@@ -1,30 +1,15 @@
 // The Shelf beside GNOME Files on a real X11 desktop the test starts itself: Xvfb, openbox, a
 // session bus of its own and nautilus in the temporary home, started by a FileManager1 ShowFolders
 // call as a desktop would. The app runs in this process on the desktop's event loop.
+#include "AppOnDesktopTest.h"
 #include "AppProcess.h"
-#include "EventCeiling.h"
-#include "EventPump.h"
-#include "RecordingWorkspace.h"
-#include "ScriptedAlertPresenter.h"
-#include "ScriptedFolderChooser.h"
-#include "TempHome.h"
-#include "XDesktop.h"
 
-#include "Veltrip/AppDelegate.h"
 #include "Veltrip/Shelf/QtShelfPanel.h"
-#include "Veltrip/Shelf/ShelfFeature.h"
 
 #include "VeltripCore/Channel/Preferences.h"
 
-#include "VeltripDesktop/QtMainQueue.h"
-#include "VeltripDesktop/QtPasteboard.h"
-#include "VeltripDesktop/QtScheduler.h"
-#include "VeltripDesktop/X11FinderHost.h"
-
-#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -37,29 +22,15 @@ namespace {
 using namespace std::chrono_literals;
 using Position = ShelfDockGeometry::Position;
 
-class ShelfOnDesktopTest : public testing::TempHome {
+class ShelfOnDesktopTest : public testing::AppOnDesktopTest {
 protected:
     void start(const testing::XDesktop::Options& options) {
-        desktop_ = std::make_unique<testing::XDesktop>(options);
-        ASSERT_TRUE(desktop_->ready())
-            << "Xvfb or openbox did not start (scripts/install-deps installs them)";
-        busStarted_ = desktop_->startSessionBus();
-        ASSERT_TRUE(busStarted_) << "dbus-daemon did not start";
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        application_ = std::make_unique<QApplication>(argc_, argv_);
         std::filesystem::create_directories(path("A"));
         std::filesystem::create_directories(path("B"));
-
-        AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
-        host_ = std::shared_ptr<X11FinderHost>(X11FinderHost::connect());
-        ASSERT_NE(host_, nullptr);
-        services.finderHost = host_;
-        delegate_ = std::make_unique<AppDelegate>(QStringList{}, services);
-        delegate_->shelf().installShelfCallbacks();
+        startApp(options, testing::XDesktop::FileManager::gnomeFiles);
     }
     void TearDown() override {
         delegate_.reset();
-        host_.reset();
         if (busStarted_) {
             // Nautilus leaves with the bus and the display; ask first so it ends cleanly.
             QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall("org.gnome.Nautilus",
@@ -67,22 +38,9 @@ protected:
                                                                               "org.gtk.Actions", "Activate")
                                                << QString("quit") << QVariantList() << QVariantMap());
         }
-        application_.reset();
-        desktop_.reset();
-        TempHome::TearDown();
+        AppOnDesktopTest::TearDown();
     }
 
-    void showFolder(const std::string& folder) {
-        QDBusMessage show =
-            QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                           "org.freedesktop.FileManager1", "ShowFolders");
-        show << QStringList{QUrl::fromLocalFile(QString::fromStdString(folder)).toString()} << QString();
-        QDBusConnection::sessionBus().call(show, QDBus::Block, testing::eventCeilingMilliseconds);
-    }
-    static bool runUntil(const std::function<bool()>& done) {
-        return testing::pumpUntil(done, testing::eventCeilingMilliseconds);
-    }
-    ShelfWindowController& shelf() { return delegate_->shelf().shelfWindowController(); }
     // The file manager's front window and the frame the user sees, y-up.
     std::optional<Rect> finderFrame() {
         auto& locator = shelf().finderWindowLocator();
@@ -103,23 +61,6 @@ protected:
     std::string frontWindowId() {
         return std::to_string(*shelf().finderWindowLocator().focusedFinderAXWindow());
     }
-
-    std::unique_ptr<testing::XDesktop> desktop_;
-    bool busStarted_ = false;
-    std::unique_ptr<QApplication> application_;
-    QtMainQueue mainQueue_;
-    QtScheduler scheduler_;
-    testing::ScriptedAlertPresenter alerts_;
-    testing::ScriptedFolderChooser folders_;
-    testing::RecordingWorkspace workspace_;
-    QtPasteboard pasteboard_;
-    std::shared_ptr<X11FinderHost> host_;
-    std::unique_ptr<AppDelegate> delegate_;
-
-private:
-    int argc_ = 1;
-    char name_[8] = "veltrip";
-    char* argv_[2] = {name_, nullptr};
 };
 
 TEST_F(ShelfOnDesktopTest, DocksBesideGnomeFilesFollowsHidesReturnsAndMovesIntoItsFolder) {

@@ -53,6 +53,14 @@ protected:
             writeFile(path("box/" + name), "");
         return path("box");
     }
+    // Presses on a row, moves past the drag distance in two steps and lets go.
+    void drag(int row) {
+        mouse(QEvent::MouseButtonPress, rowPoint(row));
+        mouse(QEvent::MouseMove, rowPoint(row) + QPoint(40, 40));
+        mouse(QEvent::MouseMove, rowPoint(row) + QPoint(80, 80));
+        mouse(QEvent::MouseButtonRelease, rowPoint(row) + QPoint(80, 80));
+        settle();
+    }
     ShelfRowsTable& rows() { return view().rows(); }
 };
 
@@ -412,13 +420,6 @@ TEST_F(ShelfRows, RowsDragOutAsCopiesAndTheOutcomeDecidesWhatStays) {
         dragged.push_back(paths);
         ended(answer);
     });
-    const auto drag = [&](int row) {
-        mouse(QEvent::MouseButtonPress, rowPoint(row));
-        mouse(QEvent::MouseMove, rowPoint(row) + QPoint(40, 40));
-        mouse(QEvent::MouseMove, rowPoint(row) + QPoint(80, 80));
-        mouse(QEvent::MouseButtonRelease, rowPoint(row) + QPoint(80, 80));
-        settle();
-    };
     drag(0);
     EXPECT_EQ(dragged, std::vector<Strings>{{a}});
     EXPECT_TRUE(logged("shelf drag: plan paths=[\"" + a + "\"] missing=[]"));
@@ -458,13 +459,6 @@ TEST_F(ShelfRows, ADragThatEndsAfterANewerOneBeganOnlyLogs) {
     std::vector<std::function<void(unsigned)>> ends;
     rows().setDragRunner(
         [&](const Strings&, const std::function<void(unsigned)>& ended) { ends.push_back(ended); });
-    const auto drag = [&](int row) {
-        mouse(QEvent::MouseButtonPress, rowPoint(row));
-        mouse(QEvent::MouseMove, rowPoint(row) + QPoint(40, 40));
-        mouse(QEvent::MouseMove, rowPoint(row) + QPoint(80, 80));
-        mouse(QEvent::MouseButtonRelease, rowPoint(row) + QPoint(80, 80));
-        settle();
-    };
     drag(0);
     drag(1);
     ASSERT_EQ(ends.size(), 2u);

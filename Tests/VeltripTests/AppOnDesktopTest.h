@@ -1,0 +1,89 @@
+#pragma once
+
+#include "EventPump.h"
+#include "RecordingWorkspace.h"
+#include "ScriptedAlertPresenter.h"
+#include "ScriptedFolderChooser.h"
+#include "TempHome.h"
+#include "XDesktop.h"
+
+#include "Veltrip/AppDelegate.h"
+#include "Veltrip/Shelf/ShelfFeature.h"
+
+#include "VeltripDesktop/QtMainQueue.h"
+#include "VeltripDesktop/QtPasteboard.h"
+#include "VeltripDesktop/QtScheduler.h"
+#include "VeltripDesktop/X11FinderHost.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace veltrip::testing {
+
+// The app in this process on an X11 desktop the test starts itself: Xvfb, openbox and a session bus
+// of its own that starts the one file manager under test when it is first asked, as a desktop would.
+// The app runs on the desktop's event loop and reads the file manager's windows through X11.
+class AppOnDesktopTest : public TempHome {
+protected:
+    void startApp(const XDesktop::Options& options, XDesktop::FileManager fileManager) {
+        desktop_ = std::make_unique<XDesktop>(options);
+        ASSERT_TRUE(desktop_->ready())
+            << "Xvfb or openbox did not start (scripts/install-deps installs them)";
+        busStarted_ = desktop_->startSessionBus(fileManager);
+        ASSERT_TRUE(busStarted_) << "dbus-daemon did not start";
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+        AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
+        host_ = std::shared_ptr<X11FinderHost>(X11FinderHost::connect());
+        ASSERT_NE(host_, nullptr);
+        services.finderHost = host_;
+        delegate_ = std::make_unique<AppDelegate>(QStringList{}, services);
+        delegate_->shelf().installShelfCallbacks();
+    }
+    void TearDown() override {
+        delegate_.reset();
+        host_.reset();
+        application_.reset();
+        desktop_.reset();
+        TempHome::TearDown();
+    }
+
+    // Asks the file manager to show `folder`, as the app's own "open" does; it starts on this call.
+    static void showFolder(const std::string& folder) {
+        QDBusMessage show =
+            QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                           "org.freedesktop.FileManager1", "ShowFolders");
+        show << QStringList{QUrl::fromLocalFile(QString::fromStdString(folder)).toString()} << QString();
+        QDBusConnection::sessionBus().call(show, QDBus::Block, eventCeilingMilliseconds);
+    }
+    static bool runUntil(const std::function<bool()>& done) { return pumpUntil(done); }
+    ShelfWindowController& shelf() { return delegate_->shelf().shelfWindowController(); }
+
+    std::unique_ptr<XDesktop> desktop_;
+    bool busStarted_ = false;
+    std::unique_ptr<QApplication> application_;
+    QtMainQueue mainQueue_;
+    QtScheduler scheduler_;
+    ScriptedAlertPresenter alerts_;
+    ScriptedFolderChooser folders_;
+    RecordingWorkspace workspace_;
+    QtPasteboard pasteboard_;
+    std::shared_ptr<X11FinderHost> host_;
+    std::unique_ptr<AppDelegate> delegate_;
+
+private:
+    int argc_ = 1;
+    char name_[8] = "veltrip";
+    char* argv_[2] = {name_, nullptr};
+};
+
+} // namespace veltrip::testing
