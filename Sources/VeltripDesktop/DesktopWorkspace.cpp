@@ -1,5 +1,7 @@
 #include "VeltripDesktop/DesktopWorkspace.h"
 
+#include "VeltripDesktop/FileManagerBus.h"
+
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/FileOps/RevealTargets.h"
 #include "VeltripCore/Foundation/FileURI.h"
@@ -23,9 +25,6 @@ namespace veltrip {
 
 namespace {
 
-constexpr auto fileManagerService = "org.freedesktop.FileManager1";
-constexpr auto fileManagerPath = "/org/freedesktop/FileManager1";
-constexpr auto fileManagerInterface = "org.freedesktop.FileManager1";
 // Long enough for a file manager that the bus has to start first.
 constexpr int showItemsTimeoutMs = 10000;
 // A reveal of items from many folders opens this many windows at most.
@@ -53,8 +52,8 @@ bool isStillWithTheFileManager(const QDBusError& error) {
 void askFileManager(QDBusConnection& bus, const QString& method, const std::string& path,
                     const std::string& logPrefix, const std::string& subject,
                     std::function<void(const std::string& reason)> refused) {
-    auto call =
-        QDBusMessage::createMethodCall(fileManagerService, fileManagerPath, fileManagerInterface, method);
+    auto call = QDBusMessage::createMethodCall(FileManagerBus::service, FileManagerBus::path,
+                                               FileManagerBus::interface, method);
     call << QStringList{QString::fromStdString(FileURI::fromPath(path))} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, showItemsTimeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,

@@ -1,5 +1,6 @@
 #include "VeltripDesktop/FinderAutomation.h"
 
+#include "VeltripDesktop/FileManagerBus.h"
 #include "VeltripDesktop/FileManagerKind.h"
 #include "VeltripDesktop/FileManagerTitleSetting.h"
 
@@ -7,12 +8,7 @@
 
 namespace veltrip {
 
-namespace {
-
-constexpr const char* fileManagerService = "org.freedesktop.FileManager1";
-constexpr const char* fileManagerPath = "/org/freedesktop/FileManager1";
-
-} // namespace
+namespace {} // namespace
 
 DBusFinderAutomation::DBusFinderAutomation() = default;
 
@@ -31,7 +27,7 @@ AutomationPermissionStatus DBusFinderAutomation::status(bool) {
 
     QDBusMessage hasOwner = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                            "org.freedesktop.DBus", "NameHasOwner");
-    hasOwner << QString(fileManagerService);
+    hasOwner << QString(FileManagerBus::service);
     const QDBusMessage ownerReply = connection.call(hasOwner, QDBus::Block, milliseconds);
     if (ownerReply.type() != QDBusMessage::ReplyMessage || ownerReply.arguments().isEmpty())
         return AutomationPermissionStatus::unknown;
@@ -43,7 +39,7 @@ AutomationPermissionStatus DBusFinderAutomation::status(bool) {
     QDBusMessage askPid =
         QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                        "org.freedesktop.DBus", "GetConnectionUnixProcessID");
-    askPid << QString(fileManagerService);
+    askPid << QString(FileManagerBus::service);
     const QDBusMessage pidReply = connection.call(askPid, QDBus::Block, milliseconds);
     if (pidReply.type() == QDBusMessage::ReplyMessage && !pidReply.arguments().isEmpty()) {
         const FileManagerKind kind =
@@ -56,9 +52,9 @@ AutomationPermissionStatus DBusFinderAutomation::status(bool) {
         }
     }
 
-    QDBusMessage get = QDBusMessage::createMethodCall(fileManagerService, fileManagerPath,
+    QDBusMessage get = QDBusMessage::createMethodCall(FileManagerBus::service, FileManagerBus::path,
                                                       "org.freedesktop.DBus.Properties", "Get");
-    get << QString(fileManagerService) << QString("OpenWindowsWithLocations");
+    get << QString(FileManagerBus::service) << QString("OpenWindowsWithLocations");
     // The owner can leave between the two calls; the bus must then not start another file manager.
     get.setAutoStartService(false);
     const QDBusMessage reply = connection.call(get, QDBus::Block, milliseconds);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <X11/keysym.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -23,10 +24,6 @@ constexpr std::uint32_t controlBit = 0x1000;
 constexpr std::uint32_t optionBit = 0x0800;
 constexpr std::uint32_t shiftBit = 0x0200;
 constexpr std::uint32_t commandBit = 0x0100;
-
-constexpr xcb_keysym_t numLockKeysym = 0xff7f;
-constexpr xcb_keysym_t altLKeysym = 0xffe9, altRKeysym = 0xffea, metaLKeysym = 0xffe7, metaRKeysym = 0xffe8;
-constexpr xcb_keysym_t superLKeysym = 0xffeb, superRKeysym = 0xffec;
 
 // How often a wait for released keys looks at the keyboard.
 constexpr int releasePollMilliseconds = 10;
@@ -225,14 +222,14 @@ private:
                 for (int column = 0; column < 4; ++column) {
                     const xcb_keysym_t sym = xcb_key_symbols_get_keysym(keySymbols_, keycode, column);
                     const auto bit = static_cast<std::uint16_t>(1u << modifier);
-                    if (!altFound && (sym == altLKeysym || sym == altRKeysym || sym == metaLKeysym ||
-                                      sym == metaRKeysym)) {
+                    if (!altFound &&
+                        (sym == XK_Alt_L || sym == XK_Alt_R || sym == XK_Meta_L || sym == XK_Meta_R)) {
                         masks.alt = bit;
                         altFound = true;
-                    } else if (!superFound && (sym == superLKeysym || sym == superRKeysym)) {
+                    } else if (!superFound && (sym == XK_Super_L || sym == XK_Super_R)) {
                         masks.super = bit;
                         superFound = true;
-                    } else if (!numLockFound && sym == numLockKeysym) {
+                    } else if (!numLockFound && sym == XK_Num_Lock) {
                         masks.numLock = bit;
                         numLockFound = true;
                     }

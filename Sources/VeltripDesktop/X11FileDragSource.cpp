@@ -45,30 +45,30 @@ xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
     return atom;
 }
 
-struct Atoms {
-    explicit Atoms(xcb_connection_t* c)
-        : aware(intern(c, "XdndAware")), proxy(intern(c, "XdndProxy")), enter(intern(c, "XdndEnter")),
-          position(intern(c, "XdndPosition")), status(intern(c, "XdndStatus")), leave(intern(c, "XdndLeave")),
-          drop(intern(c, "XdndDrop")), finished(intern(c, "XdndFinished")),
-          selection(intern(c, "XdndSelection")), actionList(intern(c, "XdndActionList")),
-          copy(intern(c, "XdndActionCopy")), move(intern(c, "XdndActionMove")),
-          link(intern(c, "XdndActionLink")), uriList(intern(c, "text/uri-list")),
-          targets(intern(c, "TARGETS")) {}
-
-    xcb_atom_t aware, proxy, enter, position, status, leave, drop, finished, selection, actionList, copy,
-        move, link, uriList, targets;
-};
-
-// A window that takes drops: where the messages go (its proxy, if it names one) and what it speaks.
-struct Target {
-    xcb_window_t window = XCB_NONE;
-    xcb_window_t messages = XCB_NONE;
-    std::uint32_t version = 0;
-};
-
 } // namespace
 
 struct X11FileDragSource::Session {
+    struct Atoms {
+        explicit Atoms(xcb_connection_t* c)
+            : aware(intern(c, "XdndAware")), proxy(intern(c, "XdndProxy")), enter(intern(c, "XdndEnter")),
+              position(intern(c, "XdndPosition")), status(intern(c, "XdndStatus")),
+              leave(intern(c, "XdndLeave")), drop(intern(c, "XdndDrop")), finished(intern(c, "XdndFinished")),
+              selection(intern(c, "XdndSelection")), actionList(intern(c, "XdndActionList")),
+              copy(intern(c, "XdndActionCopy")), move(intern(c, "XdndActionMove")),
+              link(intern(c, "XdndActionLink")), uriList(intern(c, "text/uri-list")),
+              targets(intern(c, "TARGETS")) {}
+
+        xcb_atom_t aware, proxy, enter, position, status, leave, drop, finished, selection, actionList, copy,
+            move, link, uriList, targets;
+    };
+
+    // A window that takes drops: where the messages go (its proxy, if it names one) and what it speaks.
+    struct Target {
+        xcb_window_t window = XCB_NONE;
+        xcb_window_t messages = XCB_NONE;
+        std::uint32_t version = 0;
+    };
+
     enum class Phase { idle, dragging, waitingToDrop, waitingForFinish };
 
     Session(xcb_connection_t* connection, Patience patience)

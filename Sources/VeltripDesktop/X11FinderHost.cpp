@@ -1,6 +1,7 @@
 #include "VeltripDesktop/X11FinderHost.h"
 
 #include "VeltripDesktop/DesktopScreens.h"
+#include "VeltripDesktop/FileManagerBus.h"
 #include "VeltripDesktop/FileManagerTitleSetting.h"
 #include "VeltripDesktop/FileManagerWindowLocations.h"
 #include "VeltripDesktop/FileManagerWindowTitle.h"
@@ -27,7 +28,6 @@ namespace veltrip {
 
 namespace {
 
-constexpr const char* fileManagerService = "org.freedesktop.FileManager1";
 constexpr std::chrono::milliseconds busTimeout{1000};
 
 template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
@@ -210,7 +210,7 @@ X11FinderHost::X11FinderHost(std::unique_ptr<Connection> connection, QString bus
     QDBusConnection bus =
         busConnectionName_.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(busConnectionName_);
     finderWatcher_ =
-        new QDBusServiceWatcher(fileManagerService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        new QDBusServiceWatcher(FileManagerBus::service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     QObject::connect(finderWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
                      [this] { refreshFinderProcess(); });
     refreshFinderProcess();
@@ -237,7 +237,7 @@ void X11FinderHost::refreshFinderProcess() {
         return;
     QDBusMessage ask = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                       "org.freedesktop.DBus", "GetConnectionUnixProcessID");
-    ask << QString(fileManagerService);
+    ask << QString(FileManagerBus::service);
     const QDBusMessage reply = bus.call(ask, QDBus::Block, static_cast<int>(busTimeout.count()));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return;

@@ -1,5 +1,7 @@
 #include "VeltripDesktop/X11FinderSelectionReader.h"
 
+#include "VeltripDesktop/FileManagerBus.h"
+
 #include "VeltripCore/Shuttle/ClipboardFileList.h"
 
 #include <QClipboard>
@@ -13,6 +15,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <X11/keysym.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
@@ -28,15 +31,12 @@ namespace veltrip {
 
 namespace {
 
-constexpr const char* fileManagerService = "org.freedesktop.FileManager1";
 constexpr const char* uriListFormat = "text/uri-list";
 constexpr const char* gnomeCopiedFilesFormat = "x-special/gnome-copied-files";
 // Not formats: Qt makes up the first from image formats, and lists the others, which only the
 // selection protocol itself uses, as they come.
 const QStringList notFormats{"application/x-qt-image", "TARGETS", "MULTIPLE",         "TIMESTAMP",
                              "SAVE_TARGETS",           "DELETE",  "INSERT_SELECTION", "INSERT_PROPERTY"};
-
-constexpr xcb_keysym_t controlLKeysym = 0xffe3, cKeysym = 0x63, numLockKeysym = 0xff7f;
 
 // How long the file manager's window may take to become active when asked to; a busy desktop takes
 // over a second, and only a window manager that refuses makes anyone wait this long.
@@ -358,7 +358,7 @@ private:
         if (keymap != nullptr && mapping != nullptr) {
             const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mapping);
             const int perModifier = mapping->keycodes_per_modifier;
-            const xcb_keycode_t numLock = keycode(numLockKeysym);
+            const xcb_keycode_t numLock = keycode(XK_Num_Lock);
             for (int modifier = 0; modifier < 8; ++modifier) {
                 if (modifier == 1) // Lock
                     continue;
@@ -374,8 +374,8 @@ private:
     }
 
     void sendCopyKeystroke() {
-        const xcb_keycode_t control = keycode(controlLKeysym);
-        const xcb_keycode_t c = keycode(cKeysym);
+        const xcb_keycode_t control = keycode(XK_Control_L);
+        const xcb_keycode_t c = keycode(XK_c);
         fakeKey(XCB_KEY_PRESS, control);
         fakeKey(XCB_KEY_PRESS, c);
         fakeKey(XCB_KEY_RELEASE, c);
@@ -400,9 +400,10 @@ std::optional<std::uint32_t> fileManagerFrontWindow() {
     const auto display = applicationDisplay();
     QDBusConnection bus = QDBusConnection::sessionBus();
     QDBusConnectionInterface* busInterface = bus.isConnected() ? bus.interface() : nullptr;
-    if (!display || busInterface == nullptr || !busInterface->isServiceRegistered(fileManagerService).value())
+    if (!display || busInterface == nullptr ||
+        !busInterface->isServiceRegistered(FileManagerBus::service).value())
         return std::nullopt;
-    const QDBusReply<uint> pid = busInterface->servicePid(fileManagerService);
+    const QDBusReply<uint> pid = busInterface->servicePid(FileManagerBus::service);
     if (!pid.isValid())
         return std::nullopt;
     xcb_connection_t* connection = display->connection;

@@ -23,7 +23,6 @@ using Request = MenuCommand::Request;
 using Verb = VTCommand::Verb;
 using Kind = QuickActions::Kind;
 
-constexpr std::size_t recentLimit = 8;
 constexpr long recentTagBase = 10000;
 constexpr long chooseFolderTag = -1;
 
@@ -36,8 +35,8 @@ std::string number(std::size_t count) {
 }
 
 std::optional<QuickActions::Entry> quickActionEntry(long tag) {
-    const auto destinations =
-        Favorites::menuDestinations(Favorites::loadRecords(), Favorites::loadRecents(), recentLimit);
+    const auto destinations = Favorites::menuDestinations(Favorites::loadRecords(), Favorites::loadRecents(),
+                                                          MenuCommand::recentLimit);
     return QuickActions::resolve(int(tag), destinations.recents, ShelfSets::load(), RenamePresets::load(),
                                  SyncPresets::load());
 }
@@ -49,8 +48,8 @@ Request toFavorite(const VTFinderSync& sync, const MenuItem& item) {
     const std::string tag = std::to_string(item.tag);
     std::optional<std::string> destination;
     if (item.tag != chooseFolderTag) {
-        const auto lists =
-            Favorites::menuDestinations(Favorites::loadRecords(), Favorites::loadRecents(), recentLimit);
+        const auto lists = Favorites::menuDestinations(Favorites::loadRecords(), Favorites::loadRecents(),
+                                                       MenuCommand::recentLimit);
         destination = item.tag < recentTagBase
                           ? Favorites::path(int(item.tag), lists.favorites)
                           : Favorites::path(int(item.tag - recentTagBase), lists.recents);

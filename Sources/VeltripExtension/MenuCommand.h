@@ -7,6 +7,7 @@
 #include "VeltripCore/Destinations/OpenAppKind.h"
 #include "VeltripCore/References/ReferenceCopyKind.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ class VTFinderSync;
 // One row of the menu program's command table: everything about one menu action, from the item that
 // shows it to the command it sends. Which items a menu holds, and in what order, is FinderMenuPolicy's.
 struct MenuCommand {
+    // The menus list at most this many recent folders.
+    static constexpr std::size_t recentLimit = 8;
+
     // What an item's tag means; the action reads it back when the item is chosen.
     enum class TagRule {
         // 0: the item carries nothing.

@@ -18,7 +18,6 @@ namespace veltrip {
 
 namespace {
 
-constexpr std::size_t recentLimit = 8;
 constexpr int quickActionsPerKind = 8;
 
 std::optional<DefaultsSuite> snapshotOf(const std::optional<DefaultsSuite>& suite) {
@@ -124,8 +123,8 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
     const auto suite = snapshotOf(Preferences::appGroupSuite());
     const auto lastTransfer = LastTransfer::load(suite);
 
-    const auto destinations = Favorites::menuDestinations(Favorites::loadRecords(suite),
-                                                          Favorites::loadRecents(suite), recentLimit);
+    const auto destinations = Favorites::menuDestinations(
+        Favorites::loadRecords(suite), Favorites::loadRecents(suite), MenuCommand::recentLimit);
     const auto shelfSets = ShelfSets::load(suite);
     const bool nothingSelected = explicitSelection.empty();
     const auto quickActions = QuickActions::plan(

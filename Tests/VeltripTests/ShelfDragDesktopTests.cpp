@@ -20,6 +20,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -75,6 +76,9 @@ protected:
             pumpUntil([&] { return released && done(); }, 2 * testing::eventCeilingMilliseconds);
         hand.join();
         EXPECT_TRUE(shown) << "the pointer never showed that the target takes the drop";
+        // Said as it happens, so that a run stopped from outside still shows how far the drags got.
+        std::cerr << "drag to (" << to.x() << ", " << to.y() << "): " << (shown ? "taken" : "not taken")
+                  << ", " << (finished ? "done" : "not done") << std::endl;
         return finished;
     }
 
@@ -121,6 +125,7 @@ protected:
                                       .output;
         const std::string window = found.substr(0, found.find('\n'));
         EXPECT_FALSE(window.empty()) << command.front() << " showed no window";
+        std::cerr << command.front() << " window: " << window << std::endl;
         testing::runProcess({"/usr/bin/xdotool", "windowsize", "--sync", window, "600", "400", "windowmove",
                              "--sync", window, "560", "120"});
         return {560 + 380, 120 + 220};

@@ -1,6 +1,7 @@
 #include "Veltrip/Archives/ExtractWindowController.h"
 
 #include "Veltrip/ControlChanges.h"
+#include "Veltrip/QtText.h"
 
 #include "VeltripCore/Archives/Archives.h"
 #include "VeltripCore/References/ReferenceFormat.h"
@@ -22,10 +23,6 @@ namespace veltrip {
 namespace {
 
 using Archives::ExtractPolicy;
-
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 std::string counted(int count, const std::string& one, const std::string& many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -96,7 +93,7 @@ void ExtractWindowController::buildContent() {
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
     for (const auto policy : Archives::allExtractPolicies) {
-        auto* segment = new QPushButton(qt(std::string(Archives::displayText(policy))), window);
+        auto* segment = new QPushButton(qtText(std::string(Archives::displayText(policy))), window);
         segment->setCheckable(true);
         segment->setAutoDefault(false);
         policyControl_->addButton(segment, static_cast<int>(policySegments_.size()));
@@ -153,15 +150,16 @@ ToolTableModel::Cell ExtractWindowController::cell(int row, const std::string& c
     const ToolTone tone = item.willWrite ? ToolTone::label : ToolTone::secondary;
     const bool refused = item.state == Archives::EntryState::refused;
     if (column == "name")
-        return {qt(item.entryName), tone};
+        return {qtText(item.entryName), tone};
     if (column == "state") {
         if (refused)
-            return {qt(std::string(Archives::displayText(item.state))), ToolTone::red};
-        return {item.willWrite ? qt(std::string(Archives::displayText(item.state))) : QString("Skip"), tone};
+            return {qtText(std::string(Archives::displayText(item.state))), ToolTone::red};
+        return {item.willWrite ? qtText(std::string(Archives::displayText(item.state))) : QString("Skip"),
+                tone};
     }
     // A refused item lands nowhere.
     if (column == "destination")
-        return {refused ? QString() : qt(ReferenceFormat::name(item.destinationPath)), tone};
+        return {refused ? QString() : qtText(ReferenceFormat::name(item.destinationPath)), tone};
     return {};
 }
 
@@ -194,9 +192,9 @@ void ExtractWindowController::showListing(const std::string& archivePath, const 
     exists_ = [](const std::string&) { return false; };
     plan_ = Archives::ExtractPlan(archivePath_, destinationDir_, currentPolicy(), {});
     const std::string name = ReferenceFormat::name(archivePath_);
-    middleElided(archiveField_)->setFullText(qt(name));
-    middleElided(destinationField_)->setFullText(qt("Extract to: " + destinationDir_));
-    frame_->setStatus(qt("Reading " + name + "\u2026"));
+    middleElided(archiveField_)->setFullText(qtText(name));
+    middleElided(destinationField_)->setFullText(qtText("Extract to: " + destinationDir_));
+    frame_->setStatus(qtText("Reading " + name + "\u2026"));
     setPolicyEnabled(false);
     revealButton_->setEnabled(false);
     extractButton_->setEnabled(false);
@@ -209,7 +207,7 @@ void ExtractWindowController::endReading(const std::string& status) {
     entries_.clear();
     setPolicyEnabled(false);
     plan_ = Archives::ExtractPlan(archivePath_, destinationDir_, currentPolicy(), {});
-    frame_->setStatus(qt(status));
+    frame_->setStatus(qtText(status));
     revealButton_->setEnabled(false);
     extractButton_->setEnabled(false);
     model_->reload();
@@ -233,7 +231,7 @@ void ExtractWindowController::setEntries(std::vector<std::string> entries, Exist
 
 void ExtractWindowController::replan() {
     plan_ = Archives::extractPlan(archivePath_, destinationDir_, entries_, currentPolicy(), exists_);
-    frame_->setStatus(qt(statusText(plan_)));
+    frame_->setStatus(qtText(statusText(plan_)));
     revealButton_->setEnabled(false);
     extractButton_->setEnabled(plan_.writeCount() > 0);
     model_->reload();

@@ -7,6 +7,7 @@
 
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/FileOps/NewFolder.h"
+#include "VeltripCore/Foundation/ChildPath.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripPlatform/FileSystem.h"
 
@@ -26,9 +27,9 @@ std::vector<FileOpReport> allFailed(const std::vector<std::string>& sources, con
 }
 
 // The folder's own path with the name appended, whatever trailing slashes the folder came with.
-std::string childPath(const std::string& folder, const std::string& name) {
-    const std::string stripped = ReferenceFormat::stripTrailingSlashes(folder);
-    return stripped == "/" ? "/" + name : stripped + "/" + name;
+// The folder may come with trailing slashes from the file manager.
+std::string childOfFolder(const std::string& folder, const std::string& name) {
+    return childPath(ReferenceFormat::stripTrailingSlashes(folder), name);
 }
 
 } // namespace
@@ -100,9 +101,9 @@ void CurrentFolderFeature::handleGatherIntoNewFolder(const std::string& parent,
         return;
     }
     const std::string folder =
-        childPath(parent, NewFolder::uniqueFolderName(requestedName, [&](const std::string& name) {
-                      return FileSystem::exists(childPath(parent, name));
-                  }));
+        childOfFolder(parent, NewFolder::uniqueFolderName(requestedName, [&](const std::string& name) {
+                          return FileSystem::exists(childOfFolder(parent, name));
+                      }));
     if (const auto error = FileSystem::createDirectory(folder)) {
         VTLog::write("gather: createDirectory FAILED " + folder + ": " + *error);
         app_.jobSteps().logReports({{folder, std::nullopt, FileOpReport::Outcome::failed,

@@ -2,6 +2,7 @@
 
 #include "Veltrip/EmptyStateView.h"
 #include "Veltrip/PanelWindow.h"
+#include "Veltrip/QtText.h"
 #include "Veltrip/ToolWindow/ToolTableModel.h"
 #include "Veltrip/ToolWindow/ToolWindow.h"
 
@@ -24,10 +25,6 @@
 namespace veltrip {
 
 namespace {
-
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // A one-line label that cuts a long path in the middle, where it is least missed.
 class MiddleCutLabel final : public QLabel {
@@ -83,7 +80,7 @@ ToolTableModel::Cell reviewCell(const DuplicateReview::Row& row, const std::stri
                               ? ToolTone::secondary
                               : ToolTone::label;
     if (column == "name")
-        return {qt(row.title), tone};
+        return {qtText(row.title), tone};
     if (column == "plan") {
         switch (row.disposition) {
         case DuplicateReview::Disposition::keep:
@@ -95,7 +92,7 @@ ToolTableModel::Cell reviewCell(const DuplicateReview::Row& row, const std::stri
         }
     }
     if (column == "location")
-        return {qt(row.detail), tone};
+        return {qtText(row.detail), tone};
     return {};
 }
 
@@ -175,7 +172,7 @@ void DuplicateScanWindowController::buildContent() {
 }
 
 void DuplicateScanWindowController::showFolder() {
-    static_cast<MiddleCutLabel*>(folderField_)->setFullText(qt(currentFolder_));
+    static_cast<MiddleCutLabel*>(folderField_)->setFullText(qtText(currentFolder_));
 }
 
 void DuplicateScanWindowController::showScanning(const std::string& folder) {
@@ -183,7 +180,7 @@ void DuplicateScanWindowController::showScanning(const std::string& folder) {
     groups_.clear();
     currentFolder_ = folder;
     showFolder();
-    frame_->setStatus(qt(fmt::format("Scanning {} for duplicates\u2026", folder)));
+    frame_->setStatus(qtText(fmt::format("Scanning {} for duplicates\u2026", folder)));
     emptyState_->hide();
     tableModel_->reload();
     revealButton_->setEnabled(false);
@@ -203,7 +200,7 @@ void DuplicateScanWindowController::present(DuplicateReview::Model model,
         status = *cleanupNote + "  " + status;
         cleanupNote.reset();
     }
-    frame_->setStatus(qt(status));
+    frame_->setStatus(qtText(status));
     emptyState_->setVisible(model_.isEmpty());
     tableModel_->reload();
     revealButton_->setEnabled(false);

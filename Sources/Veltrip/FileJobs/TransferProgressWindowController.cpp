@@ -22,15 +22,15 @@ namespace {
 
 // About thirty paints a second: smooth to the eye, cheap for the main thread.
 constexpr std::chrono::milliseconds paintInterval(33);
-constexpr int panelWidth = 390;
-constexpr int panelHeight = 132;
-constexpr int iconSize = 28;
+constexpr int progressPanelWidth = 390;
+constexpr int progressPanelHeight = 132;
+constexpr int progressIconSize = 28;
 constexpr int iconInset = 18;
-constexpr int textLeading = iconInset + iconSize + 12;
+constexpr int textLeading = iconInset + progressIconSize + 12;
 constexpr int cancelWidth = 74;
 constexpr int trailingInset = 16;
 constexpr int textTop = 16;
-constexpr int textWidth = panelWidth - textLeading - 12 - cancelWidth - trailingInset;
+constexpr int textWidth = progressPanelWidth - textLeading - 12 - cancelWidth - trailingInset;
 constexpr int barHeight = 6;
 constexpr int barBottomInset = 21;
 
@@ -102,11 +102,11 @@ private:
 TransferProgressWindowController::TransferProgressWindowController() : window_(std::make_unique<QWidget>()) {
     QWidget& panel = *window_;
     makeHudPanel(panel);
-    panel.setFixedSize(panelWidth, panelHeight);
+    panel.setFixedSize(progressPanelWidth, progressPanelHeight);
     panel.setWindowTitle(QStringLiteral("Transfer progress"));
 
     iconView_ = new QLabel(&panel);
-    iconView_->setGeometry(iconInset, iconInset, iconSize, iconSize);
+    iconView_->setGeometry(iconInset, iconInset, progressIconSize, progressIconSize);
 
     auto* textColumn = new QWidget(&panel);
     auto* stack = new QVBoxLayout(textColumn);
@@ -120,15 +120,15 @@ TransferProgressWindowController::TransferProgressWindowController() : window_(s
     stack->addWidget(byteLabel_);
     stack->addStretch();
     textColumn->setGeometry(textLeading, textTop, textWidth,
-                            panelHeight - textTop - barBottomInset - barHeight - 4);
+                            progressPanelHeight - textTop - barBottomInset - barHeight - 4);
 
     bar_ = new TransferBar(&panel);
-    bar_->setGeometry(iconInset, panelHeight - barBottomInset - barHeight,
-                      panelWidth - iconInset - trailingInset, barHeight);
+    bar_->setGeometry(iconInset, progressPanelHeight - barBottomInset - barHeight,
+                      progressPanelWidth - iconInset - trailingInset, barHeight);
 
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), &panel);
     cancelButton_->setFocusPolicy(Qt::NoFocus);
-    cancelButton_->setGeometry(panelWidth - trailingInset - cancelWidth, textTop, cancelWidth,
+    cancelButton_->setGeometry(progressPanelWidth - trailingInset - cancelWidth, textTop, cancelWidth,
                                cancelButton_->sizeHint().height());
     QObject::connect(cancelButton_, &QPushButton::clicked, [this] { cancel(); });
 
@@ -144,7 +144,7 @@ TransferProgressWindowController::~TransferProgressWindowController() = default;
 void TransferProgressWindowController::begin(const std::string& kind, std::function<void()> onCancel) {
     onCancel_ = std::move(onCancel);
     state_ = TransferProgressPanel::begun(kind);
-    iconView_->setPixmap(SymbolImage::pixmap(state_.symbolName, iconSize, accentColor()));
+    iconView_->setPixmap(SymbolImage::pixmap(state_.symbolName, progressIconSize, accentColor()));
     render();
     HudPlacement::place(*window_);
     // Already up: bring it above whatever came since.

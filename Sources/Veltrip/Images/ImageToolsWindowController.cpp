@@ -3,6 +3,7 @@
 #include "Veltrip/ControlChanges.h"
 #include "Veltrip/Images/ImageSourceReader.h"
 #include "Veltrip/PanelWindow.h"
+#include "Veltrip/QtText.h"
 #include "Veltrip/ToolWindow/ToolTableModel.h"
 #include "Veltrip/ToolWindow/ToolWindow.h"
 
@@ -28,10 +29,6 @@ namespace {
 
 constexpr int resizeSegment = 0;
 constexpr int convertSegment = 1;
-
-QString text(std::string_view value) {
-    return QString::fromUtf8(value.data(), qsizetype(value.size()));
-}
 
 } // namespace
 
@@ -83,7 +80,7 @@ void ImageToolsWindowController::buildContent() {
 
     formatPopup_ = new QComboBox(window);
     for (auto format : ImageTools::allFormats)
-        formatPopup_->addItem(text(ImageTools::displayName(format)));
+        formatPopup_->addItem(qtText(ImageTools::displayName(format)));
     formatPopup_->setCurrentIndex(0);
     connect(formatPopup_, &QComboBox::currentIndexChanged, this, [this] { controlChanged(); });
 
@@ -138,7 +135,7 @@ void ImageToolsWindowController::buildContent() {
              if (column == "newName")
                  return {ready ? QString::fromStdString(planned.newName) : QString(), tone};
              if (column == "status")
-                 return {text(ImageTools::displayText(planned.state)), tone};
+                 return {qtText(ImageTools::displayText(planned.state)), tone};
              if (column == "path")
                  return {QString::fromStdString(ReferenceFormat::parent(planned.source)), tone};
              return {QString(), tone};

@@ -1,6 +1,7 @@
 #include "Veltrip/Rename/BatchRenameWindowController.h"
 
 #include "Veltrip/ControlChanges.h"
+#include "Veltrip/QtText.h"
 
 #include "VeltripCore/Foundation/Date.h"
 #include "VeltripCore/Foundation/Text.h"
@@ -51,10 +52,6 @@ std::optional<std::int64_t> wholeNumber(const QString& text) {
     if (trimmed.empty() || error != std::errc() || stop != end)
         return std::nullopt;
     return value;
-}
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
 }
 
 ToolTone toneOf(BatchRename::RowState state) {
@@ -366,7 +363,7 @@ void BatchRenameWindowController::updateExecuteAndStatus(const std::optional<std
         status =
             fmt::format("{} item(s) ready. Undo will rename them back while those paths remain available.",
                         plan_.operations.size());
-    frame_.setStatus(qs(status));
+    frame_.setStatus(qtText(status));
 }
 
 void BatchRenameWindowController::replanAndShow(const std::optional<std::string>& message) {
@@ -387,12 +384,13 @@ ToolTableModel::Cell BatchRenameWindowController::cell(int row, const std::strin
     const BatchRename::Row& planned = plan_.rows[static_cast<std::size_t>(row)];
     const ToolTone tone = toneOf(planned.state);
     if (column == "oldName")
-        return {qs(planned.oldName), tone};
+        return {qtText(planned.oldName), tone};
     if (column == "newName")
-        return {qs(planned.newName), tone == ToolTone::secondary && mode() == each ? ToolTone::label : tone};
+        return {qtText(planned.newName),
+                tone == ToolTone::secondary && mode() == each ? ToolTone::label : tone};
     if (column == "status")
-        return {qs(std::string(BatchRename::displayText(planned.state))), tone};
-    return {qs(ReferenceFormat::parent(planned.source)), tone};
+        return {qtText(std::string(BatchRename::displayText(planned.state))), tone};
+    return {qtText(ReferenceFormat::parent(planned.source)), tone};
 }
 
 void BatchRenameWindowController::perFileNameCommitted(int row, const QString& text) {
@@ -548,17 +546,17 @@ void BatchRenameWindowController::windowWillClose() {
 void BatchRenameWindowController::fillControls(const BatchRename::Fields& fields) {
     filling_ = true;
     transformControl_->button(static_cast<int>(fields.kind))->setChecked(true);
-    nameField_->setText(qs(fields.name));
-    findField_->setText(qs(fields.find));
-    replacementField_->setText(qs(fields.replacement));
-    prefixField_->setText(qs(fields.prefix));
-    suffixField_->setText(qs(fields.suffix));
+    nameField_->setText(qtText(fields.name));
+    findField_->setText(qtText(fields.find));
+    replacementField_->setText(qtText(fields.replacement));
+    prefixField_->setText(qtText(fields.prefix));
+    suffixField_->setText(qtText(fields.suffix));
     numberStartField_->setText(QString::number(fields.numberStart));
     numberPaddingField_->setText(QString::number(fields.numberPadding));
-    separatorField_->setText(qs(fields.separator));
+    separatorField_->setText(qtText(fields.separator));
     replaceNameCheckbox_->setChecked(fields.numberReplacesName);
     extensionCasePopup_->setCurrentIndex(fields.extensionCase == BatchRename::ExtensionCase::upper ? 1 : 0);
-    dateSeparatorField_->setText(qs(fields.dateSeparator));
+    dateSeparatorField_->setText(qtText(fields.dateSeparator));
     filling_ = false;
     applyFieldVisibility();
 }
@@ -630,22 +628,22 @@ void BatchRenameWindowController::rebuildPresetsMenu() {
     };
     auto presetItem = [this](QMenu* menu, const QString& title, const std::string& id, auto action) {
         QAction* item = menu->addAction(title);
-        item->setData(qs(id));
+        item->setData(qtText(id));
         connect(item, &QAction::triggered, this, [this, id, action] { (this->*action)(id); });
         return item;
     };
     heading("Built-in");
     for (const auto& preset : RenamePresets::builtIns()) {
-        QAction* item =
-            presetItem(presetsMenu_, qs(preset.name), preset.id, &BatchRenameWindowController::applyPreset);
-        item->setToolTip(qs(RenamePresets::describe(preset.transform)));
+        QAction* item = presetItem(presetsMenu_, qtText(preset.name), preset.id,
+                                   &BatchRenameWindowController::applyPreset);
+        item->setToolTip(qtText(RenamePresets::describe(preset.transform)));
     }
     heading("Saved");
     const auto stored = RenamePresets::load();
     if (stored.empty())
         presetsMenu_->addAction("No Saved Presets")->setEnabled(false);
     for (const auto& preset : stored) {
-        presetItem(presetsMenu_, qs(preset.name + " - " + RenamePresets::describe(preset.transform)),
+        presetItem(presetsMenu_, qtText(preset.name + " - " + RenamePresets::describe(preset.transform)),
                    preset.id, &BatchRenameWindowController::applyPreset);
     }
     if (stored.empty())
@@ -653,7 +651,7 @@ void BatchRenameWindowController::rebuildPresetsMenu() {
     presetsMenu_->addSeparator();
     QMenu* deleteMenu = presetsMenu_->addMenu("Delete Preset");
     for (const auto& preset : stored)
-        presetItem(deleteMenu, qs(preset.name), preset.id, &BatchRenameWindowController::deletePreset);
+        presetItem(deleteMenu, qtText(preset.name), preset.id, &BatchRenameWindowController::deletePreset);
 }
 
 } // namespace veltrip

@@ -1,7 +1,9 @@
 #include "Veltrip/Settings/PreferencesWindowController.h"
 
 #include "Veltrip/ControlChanges.h"
+#include "Veltrip/Fonts.h"
 #include "Veltrip/PanelWindow.h"
+#include "Veltrip/QtText.h"
 
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
@@ -35,16 +37,6 @@ constexpr int verticalMargins = 44;
 constexpr int noteIndent = 20;
 constexpr int noteWidth = 352;
 
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-QFont smallFont(const QFont& base) {
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * 0.85);
-    return font;
-}
-
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
@@ -58,7 +50,7 @@ QLabel* sectionLabel(const QString& text, QWidget* parent) {
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(smallFont(label->font()));
+    label->setFont(Fonts::small(label->font()));
     label->setForegroundRole(QPalette::PlaceholderText);
     label->setWordWrap(true);
     label->setFixedWidth(stackWidth);
@@ -128,13 +120,13 @@ QPushButton* PreferencesWindowController::makeButton(const QString& title, const
 }
 
 void PreferencesWindowController::buildContent() {
-    const QString stage = qt(ShuttleHotkeys::stage.displayString());
-    const QString drop = qt(ShuttleHotkeys::drop.displayString());
-    const QString shelf = qt(ShuttleHotkeys::shelf.displayString());
+    const QString stage = qtText(ShuttleHotkeys::stage.displayString());
+    const QString drop = qtText(ShuttleHotkeys::drop.displayString());
+    const QString shelf = qtText(ShuttleHotkeys::shelf.displayString());
 
     shelfPositionPopup_ = new QComboBox(window_);
     for (const auto& [title, position] : positionTitles())
-        shelfPositionPopup_->addItem(qt(title));
+        shelfPositionPopup_->addItem(qtText(title));
     // Never narrower than its longest title.
     shelfPositionPopup_->setFixedWidth(std::max(220, shelfPositionPopup_->sizeHint().width()));
     shelfPositionPopup_->setToolTip(
@@ -173,7 +165,7 @@ void PreferencesWindowController::buildContent() {
 
     shuttleClashNote_ = new QLabel(window_);
     shuttleClashNote_->setTextFormat(Qt::PlainText);
-    shuttleClashNote_->setFont(smallFont(shuttleClashNote_->font()));
+    shuttleClashNote_->setFont(Fonts::small(shuttleClashNote_->font()));
     shuttleClashNote_->setForegroundRole(QPalette::PlaceholderText);
     shuttleClashNote_->setTextInteractionFlags(Qt::NoTextInteraction);
     shuttleClashNote_->setWordWrap(true);
@@ -182,14 +174,16 @@ void PreferencesWindowController::buildContent() {
     shuttleClashNote_->setFixedWidth(noteIndent + noteWidth);
     shuttleClashNote_->hide();
 
-    reportBugButton_ = makeButton(QStringLiteral("Report a Bug…"),
-                                  "Copy a ready bug report with your Veltrip version, " + qt(systemName_) +
-                                      " version and setup status, then show where to send it.",
-                                  &PreferencesWindowController::reportBugClicked);
-    contactSupportButton_ = makeButton(QStringLiteral("Contact Support…"),
-                                       "Copy a ready message to " + qt(std::string(SupportCopiedBox::email)) +
-                                           " with your Veltrip version, then show where to send it.",
-                                       &PreferencesWindowController::contactSupportClicked);
+    reportBugButton_ =
+        makeButton(QStringLiteral("Report a Bug…"),
+                   "Copy a ready bug report with your Veltrip version, " + qtText(systemName_) +
+                       " version and setup status, then show where to send it.",
+                   &PreferencesWindowController::reportBugClicked);
+    contactSupportButton_ =
+        makeButton(QStringLiteral("Contact Support…"),
+                   "Copy a ready message to " + qtText(std::string(SupportCopiedBox::email)) +
+                       " with your Veltrip version, then show where to send it.",
+                   &PreferencesWindowController::contactSupportClicked);
     setupHealthButton_ = makeButton(
         QStringLiteral("Setup Health…"),
         QStringLiteral("Check the extension, permissions, and login-item status Veltrip needs to work."),
@@ -279,7 +273,7 @@ void PreferencesWindowController::loadPrefs() {
     const QSignalBlocker quietTerminal(openTerminalCheckbox_);
     const QSignalBlocker quietITerm(openITermCheckbox_);
     const QSignalBlocker quietEditor(openEditorCheckbox_);
-    shelfPositionPopup_->setCurrentText(qt(title(Preferences::shelfPosition())));
+    shelfPositionPopup_->setCurrentText(qtText(title(Preferences::shelfPosition())));
 
     shuttleCheckbox_->setChecked(Preferences::keyboardShuttleEnabled());
     refreshShuttleClashNote();
@@ -375,9 +369,9 @@ void PreferencesWindowController::refreshShuttleClashNote() {
         note = ShuttleHotkeys::heldKeysNote(on, handlers_.shuttleKeysHeldElsewhere());
     if (shuttleClashNote_->isHidden() && !note)
         return;
-    if (!shuttleClashNote_->isHidden() && note && qt(*note) == shuttleClashNote_->text())
+    if (!shuttleClashNote_->isHidden() && note && qtText(*note) == shuttleClashNote_->text())
         return;
-    shuttleClashNote_->setText(note ? qt(*note) : QString());
+    shuttleClashNote_->setText(note ? qtText(*note) : QString());
     shuttleClashNote_->setHidden(!note);
 
     spaceAfterShuttle_->changeSize(0, note ? 4 : 20, QSizePolicy::Minimum, QSizePolicy::Fixed);

@@ -140,7 +140,7 @@ QLabel* symbolLabel(const char* symbol, int pointSize, const QColor& tint) {
     return image;
 }
 
-QFont smallFont(const QFont& body) {
+QFont onePointSmaller(const QFont& body) {
     QFont font = body;
     font.setPointSizeF(std::max(1.0, body.pointSizeF() - 1));
     return font;
@@ -149,7 +149,7 @@ QFont smallFont(const QFont& body) {
 QLabel* wrappingLabel(const QString& text, int width) {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
-    label->setFont(smallFont(label->font()));
+    label->setFont(onePointSmaller(label->font()));
     label->setFixedWidth(width);
     label->setTextFormat(Qt::PlainText);
     StatusWordColor::useForeground(label, StatusWordColor::secondaryLabel(label->palette()));
@@ -204,7 +204,7 @@ QWidget* featureLine(const Feature& feature, const QPalette& palette) {
     label->setObjectName(QStringLiteral("feature"));
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
-    label->setFont(smallFont(label->font()));
+    label->setFont(onePointSmaller(label->font()));
     label->setMaximumWidth(576);
     layout->addWidget(label, 1);
     return line;
@@ -274,7 +274,7 @@ void SetupHealthWindowController::buildContent() {
     outer_->addSpacing(4 - outer_->spacing());
 
     auto* subtitle = new QLabel(QStringLiteral("Review Veltrip\u2019s required macOS integration points."));
-    subtitle->setFont(smallFont(subtitle->font()));
+    subtitle->setFont(onePointSmaller(subtitle->font()));
     StatusWordColor::useForeground(subtitle, StatusWordColor::secondaryLabel(subtitle->palette()));
     outer_->addWidget(subtitle);
 
@@ -327,7 +327,7 @@ QWidget* SetupHealthWindowController::makeWelcomeCard() {
     column->addLayout(titleRow);
 
     auto* lead = new QLabel(QStringLiteral("A few everyday things you can do that Finder can\u2019t:"));
-    lead->setFont(smallFont(lead->font()));
+    lead->setFont(onePointSmaller(lead->font()));
     StatusWordColor::useForeground(lead, StatusWordColor::secondaryLabel(palette));
     column->addWidget(lead);
     column->addSpacing(9 - column->spacing());
@@ -414,7 +414,7 @@ QWidget* SetupHealthWindowController::reopenRow() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Already turned it on?"));
-    QFont titleFont = smallFont(title->font());
+    QFont titleFont = onePointSmaller(title->font());
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     column->addWidget(title);

@@ -3,6 +3,7 @@
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/FileOps/FileOp.h"
+#include "VeltripCore/Foundation/ChildPath.h"
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripPlatform/FileWrite.h"
@@ -15,10 +16,6 @@
 namespace veltrip {
 
 namespace {
-
-std::string childPath(const std::string& folder, const std::string& name) {
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
 
 // The first free name for a copy of `name` in the folder: the name itself, then "{base} copy",
 // "{base} copy 2"… with the extension kept. Something standing there, even a dangling link, takes the

@@ -1,5 +1,6 @@
 #include "Veltrip/Shelf/ShelfRowDelegate.h"
 
+#include "Veltrip/Fonts.h"
 #include "Veltrip/Shelf/ShelfFileIcon.h"
 #include "Veltrip/Shelf/ShelfRowsTable.h"
 #include "Veltrip/Shelf/ShelfTableView.h"
@@ -15,17 +16,9 @@ namespace veltrip {
 
 namespace {
 
-constexpr int rowBody = 44;
 constexpr int middle = 22;
 constexpr int buttonSize = 24;
 constexpr int buttonGap = 6;
-
-QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal) {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
@@ -52,7 +45,7 @@ ShelfRowDelegate::ShelfRowDelegate(const ShelfRowsTable& rows, ShelfTableView& v
 
 QSize ShelfRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
     const Shelf::Item* item = rows_.itemAt(index.row());
-    return {0, item ? int(rows_.rowHeight(*item)) : rowBody};
+    return {0, item ? int(rows_.rowHeight(*item)) : ShelfRowDelegate::rowBody};
 }
 
 QRect ShelfRowDelegate::partRect(Part part, const QRect& rowRect) {
@@ -74,7 +67,7 @@ QRect ShelfRowDelegate::partRect(Part part, const QRect& rowRect) {
 }
 
 ShelfRowDelegate::Part ShelfRowDelegate::partAt(int row, const QRect& rowRect, const QPoint& point) const {
-    if (point.y() >= rowRect.top() + rowBody)
+    if (point.y() >= rowRect.top() + ShelfRowDelegate::rowBody)
         return Part::none;
     for (Part part : {Part::chevron, Part::open, Part::reveal, Part::remove}) {
         if (!partRect(part, rowRect).contains(point))
@@ -135,8 +128,9 @@ void ShelfRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->fillRect(rect, withAlpha(palette.color(QPalette::Text), 0.04)); // a faint stripe
     if (selected) {
         // The selection covers the row itself, never an expanded folder's strip below it.
-        const QRectF band = QRectF(rect.left(), rect.top(), rect.width(), std::min(rect.height(), rowBody))
-                                .adjusted(4, 2, -4, -2);
+        const QRectF band =
+            QRectF(rect.left(), rect.top(), rect.width(), std::min(rect.height(), ShelfRowDelegate::rowBody))
+                .adjusted(4, 2, -4, -2);
         QPainterPath path;
         path.addRoundedRect(band, 6, 6);
         painter->fillPath(path, withAlpha(accent, 0.16));
@@ -157,10 +151,10 @@ void ShelfRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const bool showsOpen = folder && !missing;
     const QRect openRect = partRect(Part::open, rect);
     int textRight = openRect.left() - 8;
-    const QFont missingFont = pixelFont(option.font, 10, QFont::DemiBold);
+    const QFont missingFont = Fonts::pixelSized(option.font, 10, QFont::DemiBold);
     if (missing) {
         const int width = QFontMetrics(missingFont).horizontalAdvance(QStringLiteral("Missing"));
-        const QRect missingRect(openRect.left() - 8 - width, rect.top(), width, rowBody);
+        const QRect missingRect(openRect.left() - 8 - width, rect.top(), width, ShelfRowDelegate::rowBody);
         painter->setFont(missingFont);
         painter->setPen(StatusWordColor::orange(palette));
         painter->drawText(missingRect, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Missing"));
@@ -169,9 +163,9 @@ void ShelfRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     const int textLeft = iconRect.right() + 1 + 10;
     const int textWidth = std::max(0, textRight - textLeft);
-    QFont nameFont = pixelFont(option.font, 13, QFont::Medium);
+    QFont nameFont = Fonts::pixelSized(option.font, 13, QFont::Medium);
     nameFont.setStrikeOut(missing);
-    const QFont pathFont = pixelFont(option.font, 11);
+    const QFont pathFont = Fonts::pixelSized(option.font, 11);
     const QFontMetrics nameMetrics(nameFont);
     const QFontMetrics pathMetrics(pathFont);
     const int textHeight = nameMetrics.height() + 2 + pathMetrics.height();
@@ -208,12 +202,13 @@ void ShelfRowDelegate::paintPeek(QPainter* painter, const QRect& rowRect, int ro
                                  const QPalette& palette) const {
     const Shelf::Item* item = rows_.itemAt(row);
     const auto peek = rows_.peekState(*item);
-    const QRect strip(rowRect.left(), rowRect.top() + rowBody, rowRect.width(), rowRect.height() - rowBody);
+    const QRect strip(rowRect.left(), rowRect.top() + ShelfRowDelegate::rowBody, rowRect.width(),
+                      rowRect.height() - ShelfRowDelegate::rowBody);
     painter->save();
     painter->setClipRect(strip);
     painter->fillRect(QRect(strip.left() + 8, strip.top(), strip.width() - 16, 1),
                       palette.color(QPalette::Mid));
-    const QFont font = pixelFont(painter->font(), 11);
+    const QFont font = Fonts::pixelSized(painter->font(), 11);
     const QFontMetrics metrics(font);
     painter->setFont(font);
     const int left = strip.left() + 30;

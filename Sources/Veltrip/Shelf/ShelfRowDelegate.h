@@ -21,6 +21,8 @@ class ShelfRowDelegate : public QStyledItemDelegate {
 public:
     // The clickable parts of a row.
     enum class Part { none, chevron, open, reveal, remove };
+    // A row's height without an expanded folder's peek.
+    static constexpr int rowBody = 44;
 
     ShelfRowDelegate(const ShelfRowsTable& rows, ShelfTableView& view);
 

@@ -1,6 +1,7 @@
 #include "Veltrip/Shelf/ShelfTableView.h"
 
 #include "Veltrip/Shelf/ShelfMarqueeBandView.h"
+#include "Veltrip/Shelf/ShelfRowDelegate.h"
 #include "Veltrip/Shelf/ShelfRowsTable.h"
 
 #include "VeltripCore/Channel/VTLog.h"
@@ -20,8 +21,6 @@
 namespace veltrip {
 
 namespace {
-
-constexpr int rowBody = 44;
 
 bool selecting(Qt::KeyboardModifiers modifiers) {
     return (modifiers & (Qt::ControlModifier | Qt::AltModifier)) != 0;
@@ -52,7 +51,7 @@ ShelfTableView::ShelfTableView(ShelfRowsTable& rows, QWidget* parent)
     horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(0);
-    verticalHeader()->setDefaultSectionSize(rowBody);
+    verticalHeader()->setDefaultSectionSize(ShelfRowDelegate::rowBody);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setShowGrid(false);
     setFrameShape(QFrame::NoFrame);
@@ -85,7 +84,8 @@ QPoint ShelfTableView::toTable(const QPoint& viewportPoint) const {
 }
 
 bool ShelfTableView::inPeekStrip(int row, const QPoint& viewportPoint) const {
-    return row >= 0 && rows_.isRowExpanded(row) && viewportPoint.y() > rowViewportPosition(row) + rowBody;
+    return row >= 0 && rows_.isRowExpanded(row) &&
+           viewportPoint.y() > rowViewportPosition(row) + ShelfRowDelegate::rowBody;
 }
 
 std::vector<int> ShelfTableView::selectedRowNumbers() const {
@@ -188,9 +188,9 @@ void ShelfTableView::autoscroll(const QPoint& viewportPoint) {
     QScrollBar* bar = verticalScrollBar();
     const int height = viewport()->height();
     if (viewportPoint.y() < 0)
-        bar->setValue(bar->value() - std::min(rowBody, -viewportPoint.y()));
+        bar->setValue(bar->value() - std::min(ShelfRowDelegate::rowBody, -viewportPoint.y()));
     else if (viewportPoint.y() > height)
-        bar->setValue(bar->value() + std::min(rowBody, viewportPoint.y() - height));
+        bar->setValue(bar->value() + std::min(ShelfRowDelegate::rowBody, viewportPoint.y() - height));
 }
 
 std::vector<int> ShelfTableView::rowsIn(int top, int bottom) const {

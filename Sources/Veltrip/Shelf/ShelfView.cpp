@@ -1,6 +1,8 @@
 #include "Veltrip/Shelf/ShelfView.h"
 
 #include "Veltrip/ElidingLabel.h"
+#include "Veltrip/Fonts.h"
+#include "Veltrip/QtText.h"
 #include "Veltrip/Shelf/ShelfClickArea.h"
 #include "Veltrip/Shelf/ShelfClickAreaAccessible.h"
 #include "Veltrip/Shelf/ShelfDropReader.h"
@@ -35,13 +37,6 @@ using Edge = ShelfDockGeometry::Edge;
 
 constexpr int headerHeight = 52;
 
-QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal) {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 QIcon symbolIcon(std::string_view symbol, int size, const QColor& tint) {
     const QPixmap image = SymbolImage::pixmap(symbol, size, tint);
     return image.isNull() ? QIcon() : QIcon(image);
@@ -64,7 +59,7 @@ QLabel* textLabel(QWidget* parent, const QString& text, int pixels, const QColor
                   QFont::Weight weight = QFont::Normal) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(pixelFont(label->font(), pixels, weight));
+    label->setFont(Fonts::pixelSized(label->font(), pixels, weight));
     StatusWordColor::useForeground(label, color);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -110,10 +105,6 @@ QString positionTitle(Position position) {
         return QStringLiteral("Separate Window (Drag Anywhere)");
     }
     return {};
-}
-
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
 }
 
 } // namespace
@@ -254,7 +245,8 @@ QWidget* ShelfView::buildRail() {
                       Qt::AlignHCenter);
     railCount_ = textLabel(rail, QString(), 12, secondary, QFont::DemiBold);
     // Digits of one width, so the count does not wobble as it changes.
-    railCount_->setFont(pixelFont(QFontDatabase::systemFont(QFontDatabase::FixedFont), 12, QFont::DemiBold));
+    railCount_->setFont(
+        Fonts::pixelSized(QFontDatabase::systemFont(QFontDatabase::FixedFont), 12, QFont::DemiBold));
     layout->addWidget(railCount_, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
     layout->addStretch();
@@ -347,7 +339,7 @@ QWidget* ShelfView::buildFooter() {
     destinationPath_ = new ElidingLabel(destinationLine_);
     destinationPath_->setObjectName(QStringLiteral("shelfDestinationPath"));
     destinationPath_->setElideMode(Qt::ElideMiddle);
-    destinationPath_->setFont(pixelFont(destinationPath_->font(), 10));
+    destinationPath_->setFont(Fonts::pixelSized(destinationPath_->font(), 10));
     StatusWordColor::useForeground(destinationPath_, StatusWordColor::tertiaryLabel(palette()));
     line->addWidget(destinationPath_, 1);
     line->addSpacing(4);
@@ -364,7 +356,7 @@ QWidget* ShelfView::buildFooter() {
         rowLayout->setSpacing(6);
         // Gives way before the button when the card is narrow.
         auto* label = new ElidingLabel(row);
-        label->setFont(pixelFont(label->font(), 11));
+        label->setFont(Fonts::pixelSized(label->font(), 11));
         StatusWordColor::useForeground(label, secondary);
         label->setFullText(text);
         label->setToolTip(QString());
@@ -374,7 +366,7 @@ QWidget* ShelfView::buildFooter() {
         open->setObjectName(QStringLiteral("shelfOpenSettings"));
         open->setAutoRaise(true);
         open->setText(QStringLiteral("Open Settings"));
-        open->setFont(pixelFont(open->font(), 11));
+        open->setFont(Fonts::pixelSized(open->font(), 11));
         StatusWordColor::useForeground(open, accent);
         open->setToolTip(tip);
         connect(open, &QToolButton::clicked, this, [this, pane] {
@@ -401,7 +393,7 @@ QWidget* ShelfView::buildFooter() {
     const auto action = [&](const QString& title, const char* name) {
         auto* button = new QPushButton(title, footer_);
         button->setObjectName(QString::fromLatin1(name));
-        button->setFont(pixelFont(button->font(), 11));
+        button->setFont(Fonts::pixelSized(button->font(), 11));
         button->setIconSize({12, 12});
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         button->setFocusPolicy(Qt::NoFocus);
@@ -466,7 +458,8 @@ void ShelfView::rebuildOverflowMenu() {
     if (!model_.savedSets().empty()) {
         menu->addSection(QStringLiteral("Saved Sets"));
         for (const auto& set : model_.savedSets()) {
-            QMenu* submenu = menu->addMenu(QStringLiteral("%1 (%2)").arg(qt(set.name)).arg(set.paths.size()));
+            QMenu* submenu =
+                menu->addMenu(QStringLiteral("%1 (%2)").arg(qtText(set.name)).arg(set.paths.size()));
             connect(entry(submenu, QStringLiteral("Reopen in Finder"), "macwindow.on.rectangle"),
                     &QAction::triggered, this, [this, set] { model_.reopenWorkspace(set); });
             connect(entry(submenu, QStringLiteral("Add to Shelf"), "tray.and.arrow.up"), &QAction::triggered,
@@ -550,7 +543,7 @@ void ShelfView::refresh() {
         faces_->setCurrentWidget(rail_);
         break;
     case Face::populatedCard:
-        countLabel_->setText(qt(model_.countText()));
+        countLabel_->setText(qtText(model_.countText()));
         collapseButton_->setIcon(symbolIcon(chevron(model_.isCollapsed()), 12, secondary));
         collapseButton_->setProperty("symbol", QString::fromUtf8(chevron(model_.isCollapsed()).data()));
         setTip(collapseButton_,
@@ -570,15 +563,15 @@ void ShelfView::refreshFooter() {
     const auto& destination = model_.activeDestination();
     destinationLine_->setVisible(destination.has_value());
     if (destination) {
-        destinationName_->setText(qt(destination->displayName));
-        destinationPath_->setFullText(qt(destination->path));
-        setTip(destinationOpen_, QStringLiteral("Open %1 in Finder").arg(qt(destination->displayName)));
+        destinationName_->setText(qtText(destination->displayName));
+        destinationPath_->setFullText(qtText(destination->path));
+        setTip(destinationOpen_, QStringLiteral("Open %1 in Finder").arg(qtText(destination->displayName)));
     }
     accessibilityHint_->setVisible(!destination && model_.accessibilityNeeded());
     folderHint_->setVisible(!destination && !model_.accessibilityNeeded() && model_.finderFolderBlocked());
     footer_->setFixedHeight(footerHeight());
 
-    const QString scope = qt(model_.transferScopeText());
+    const QString scope = qtText(model_.transferScopeText());
     moveHere_->setToolTip(QStringLiteral("Move %1 to the destination").arg(scope));
     copyHere_->setToolTip(QStringLiteral("Copy %1 to the destination").arg(scope));
     newFolder_->setToolTip(

@@ -8,19 +8,12 @@
 
 #include <fmt/format.h>
 
-#include <cmath>
-
 namespace veltrip {
 
 namespace {
 
 using ShelfAttachmentPolicy::AutoHideReason;
 using Position = ShelfDockGeometry::Position;
-
-bool approximatelyEqual(const Rect& a, const Rect& b) {
-    return std::abs(a.x - b.x) < 1 && std::abs(a.y - b.y) < 1 && std::abs(a.width - b.width) < 1 &&
-           std::abs(a.height - b.height) < 1;
-}
 
 bool intersectsWithPositiveWidth(const Rect& a, const Rect& b) {
     const double width = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
@@ -235,7 +228,7 @@ void ShelfWindowController::applyFrame(const Rect& target) {
     if (shelfCloseInProgress_)
         return;
     const Rect constrained = constrain(target);
-    if (approximatelyEqual(panel().frame(), constrained))
+    if (panel().frame().nearlyEquals(constrained))
         return;
     isApplyingFrame_ = true;
     panel().setFrame(constrained);
@@ -283,8 +276,8 @@ void ShelfWindowController::logAttachIfChanged(const std::optional<Rect>& finder
                                                const Rect& shelfFrame) {
     const bool finderUnchanged =
         (!finderFrame && !lastLoggedFinderFrame_) ||
-        (finderFrame && lastLoggedFinderFrame_ && approximatelyEqual(*finderFrame, *lastLoggedFinderFrame_));
-    if (finderUnchanged && lastLoggedShelfFrame_ && approximatelyEqual(*lastLoggedShelfFrame_, shelfFrame))
+        (finderFrame && lastLoggedFinderFrame_ && finderFrame->nearlyEquals(*lastLoggedFinderFrame_));
+    if (finderUnchanged && lastLoggedShelfFrame_ && lastLoggedShelfFrame_->nearlyEquals(shelfFrame))
         return;
     lastLoggedFinderFrame_ = finderFrame;
     lastLoggedShelfFrame_ = shelfFrame;

@@ -8,8 +8,6 @@
 
 #include <fmt/format.h>
 
-#include <cmath>
-
 namespace veltrip {
 
 namespace {
@@ -22,11 +20,6 @@ constexpr auto activationDelay = 150ms;
 constexpr auto settleLookInterval = 500ms;
 constexpr auto settleFinalLook = 1200ms;
 constexpr int fullScreenLooks = 6;
-
-bool approximatelyEqual(const Rect& a, const Rect& b) {
-    return std::abs(a.x - b.x) < 1 && std::abs(a.y - b.y) < 1 && std::abs(a.width - b.width) < 1 &&
-           std::abs(a.height - b.height) < 1;
-}
 
 std::chrono::milliseconds inMilliseconds(std::chrono::microseconds interval) {
     return std::chrono::round<std::chrono::milliseconds>(interval);
@@ -160,7 +153,7 @@ void ShelfWindowController::followFinderMotionTick() {
         stopFollowingFinderMotion(true);
         return;
     }
-    const bool changed = !finderFollowLastFrame_ || !approximatelyEqual(*finderFollowLastFrame_, *frame);
+    const bool changed = !finderFollowLastFrame_ || !finderFollowLastFrame_->nearlyEquals(*frame);
     if (!changed) {
         ++finderFollowIdleTicks_;
         if (!ShelfAttachmentPolicy::shouldKeepFollowingMotion(

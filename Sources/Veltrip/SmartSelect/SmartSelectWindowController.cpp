@@ -1,5 +1,6 @@
 #include "Veltrip/SmartSelect/SmartSelectWindowController.h"
 
+#include "Veltrip/QtText.h"
 #include "Veltrip/ToolWindow/ToolTableModel.h"
 #include "Veltrip/ToolWindow/ToolWindow.h"
 #include "Veltrip/WindowChrome.h"
@@ -33,10 +34,6 @@ namespace {
 using SmartSelect::RowState;
 
 constexpr auto dateFormat = "yyyy-MM-dd";
-
-QString text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The day typed as "yyyy-MM-dd", from its start in the user's time zone.
 std::optional<Date> parsedDay(const QString& typed) {
@@ -175,7 +172,7 @@ void SmartSelectWindowController::buildContent() {
         if (column == "name")
             shown = QString::fromStdString(ReferenceFormat::name(item.path));
         else if (column == "status")
-            shown = text(SmartSelect::displayText(row.state));
+            shown = qtText(SmartSelect::displayText(row.state));
         else if (column == "kind")
             shown = item.isDirectory ? QStringLiteral("Folder") : QStringLiteral("File");
         else if (column == "size" && item.byteSize)

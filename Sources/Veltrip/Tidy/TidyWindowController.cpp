@@ -2,6 +2,7 @@
 
 #include "Veltrip/ElidingLabel.h"
 #include "Veltrip/EmptyStateView.h"
+#include "Veltrip/QtText.h"
 #include "Veltrip/ToolWindow/ToolTableModel.h"
 #include "Veltrip/ToolWindow/ToolWindow.h"
 
@@ -23,10 +24,6 @@ constexpr auto destinationColumn = "destination";
 
 QString plural(std::size_t count, const char* word) {
     return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(word)).arg(count == 1 ? "" : "s");
-}
-
-QString text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
@@ -58,11 +55,11 @@ void TidyWindowController::buildContent() {
             return {};
         const auto& bucket = plan_.buckets[std::size_t(row)];
         if (column == kindColumn)
-            return {text(TidySort::folderName(bucket.category))};
+            return {qtText(TidySort::folderName(bucket.category))};
         if (column == countColumn)
             return {QString::number(bucket.paths.size())};
         if (column == destinationColumn)
-            return {text(bucket.folderName) + QLatin1Char('/')};
+            return {qtText(bucket.folderName) + QLatin1Char('/')};
         return {};
     };
     source.checkState = [this](int row, const std::string& column) -> std::optional<bool> {

@@ -1,6 +1,7 @@
 #include "Veltrip/ToolWindow/ToolWindow.h"
 
 #include "Veltrip/FlagshipCardView.h"
+#include "Veltrip/Fonts.h"
 #include "Veltrip/ToolWindow/ToolTableModel.h"
 #include "Veltrip/WindowChrome.h"
 #include "Veltrip/WindowSpaceRepair.h"
@@ -86,11 +87,6 @@ private:
     ToolTableModel* model_;
 };
 
-QFont smallFont(QFont font) {
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    return font;
-}
-
 void paintTone(QLabel* label, ToolTone tone) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, toolToneColor(tone, QGuiApplication::palette()));
@@ -175,7 +171,7 @@ QHBoxLayout* ToolWindow::addButtonRow(std::initializer_list<QWidget*> items) {
 QLabel* ToolWindow::addStatusLine() {
     statusField_ = new QLabel(window_);
     statusField_->setObjectName(QStringLiteral("statusField"));
-    statusField_->setFont(smallFont(statusField_->font()));
+    statusField_->setFont(Fonts::small(statusField_->font()));
     statusField_->setWordWrap(true);
     statusField_->setMaximumHeight(statusField_->fontMetrics().lineSpacing() * 2 + 2);
     statusField_->setTextInteractionFlags(Qt::TextSelectableByMouse);

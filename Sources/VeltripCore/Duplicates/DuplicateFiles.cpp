@@ -4,6 +4,7 @@
 #include "VeltripCore/Duplicates/RegularFile.h"
 #include "VeltripCore/FileOps/FileDigest.h"
 #include "VeltripCore/FileOps/FileOp.h"
+#include "VeltripCore/Foundation/ChildPath.h"
 #include "VeltripCore/Foundation/Text.h"
 
 #include <algorithm>
@@ -29,10 +30,6 @@ namespace {
 struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
-
-std::string childPath(const std::string& folder, const std::string& name) {
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
 
 // Runs `work(index)` for every index below `count` on up to `workers` threads, the calling thread
 // among them.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace veltrip {
 
 // A rectangle in points: origin and size, y growing upwards where the caller says so.
@@ -15,6 +17,11 @@ struct Rect {
     double maxY() const { return y + height; }
 
     bool operator==(const Rect&) const = default;
+    // Equal to within a point on every side: the same frame as far as anyone can see.
+    bool nearlyEquals(const Rect& other) const {
+        return std::abs(x - other.x) < 1 && std::abs(y - other.y) < 1 && std::abs(width - other.width) < 1 &&
+               std::abs(height - other.height) < 1;
+    }
 };
 
 } // namespace veltrip
