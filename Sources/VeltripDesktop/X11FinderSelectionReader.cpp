@@ -89,6 +89,30 @@ std::optional<xcb_window_t> activeWindow(const Display& display) {
     return values.front();
 }
 
+// Whether the keyboard's focus is on the window or inside it. A window manager names the active
+// window when it has handled the focus change, and a busy one still names the old window for a
+// while after another took the focus: a keystroke sent on its word alone would reach that other
+// window (a terminal would take the copy keystroke as an interrupt).
+bool holdsFocus(const Display& display, xcb_window_t window) {
+    auto* focus =
+        xcb_get_input_focus_reply(display.connection, xcb_get_input_focus(display.connection), nullptr);
+    xcb_window_t current = focus != nullptr ? focus->focus : xcb_window_t(XCB_NONE);
+    std::free(focus);
+    while (current != XCB_NONE && current != XCB_INPUT_FOCUS_POINTER_ROOT && current != display.root) {
+        if (current == window)
+            return true;
+        auto* tree =
+            xcb_query_tree_reply(display.connection, xcb_query_tree(display.connection, current), nullptr);
+        current = tree != nullptr ? tree->parent : xcb_window_t(XCB_NONE);
+        std::free(tree);
+    }
+    return false;
+}
+
+bool isActive(const Display& display, xcb_window_t window) {
+    return activeWindow(display) == window && holdsFocus(display, window);
+}
+
 // Asks the window manager, as a pager would, to make the window active.
 void requestActivation(const Display& display, xcb_window_t window) {
     xcb_client_message_event_t message{};
@@ -129,6 +153,11 @@ void restoreClipboard(const std::vector<std::pair<QString, QByteArray>>& content
     clipboard->setMimeData(data);
 }
 
+bool holdsFileList() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data != nullptr && (data->hasFormat(uriListFormat) || data->hasFormat(gnomeCopiedFilesFormat));
+}
+
 FinderSelectionResult readCopiedFiles() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data == nullptr)
@@ -154,7 +183,8 @@ FinderSelectionResult readCopiedFiles() {
 // file manager that is only slow, the window is pinged (_NET_WM_PING) right behind the keystroke: a
 // toolkit handles its events in order, so once the pong is back the keystroke has been handled, and
 // a clipboard still unclaimed a moment later means nothing is selected. Without a pong the full
-// bound decides. A copy that comes after the answer still gets the clipboard put back.
+// bound decides. A copy that comes after the answer still gets the clipboard put back, unless a
+// newer read has saved the clipboard since.
 class CopyWatch final : public QObject {
 public:
     CopyWatch(QObject* parent, const Display& display, xcb_window_t window, std::chrono::milliseconds bound,
@@ -180,6 +210,8 @@ public:
         if (ping_ != nullptr)
             xcb_disconnect(ping_);
     }
+
+    bool answered() const { return answered_; }
 
 private:
     void ping(const Display& display, xcb_window_t window) {
@@ -234,6 +266,12 @@ private:
         restored_ = true;
         if (!answered_)
             answer(readCopiedFiles());
+        // After the answer only the file manager's late copy, a list of files, is put back: a
+        // clipboard someone else filled meanwhile is theirs.
+        else if (!holdsFileList()) {
+            deleteLater();
+            return;
+        }
         restoreClipboard(saved_);
         deleteLater();
     }
@@ -290,7 +328,7 @@ public:
     }
 
     void activateFileManager() override {
-        if (const auto window = frontWindow_(); window && activeWindow(display_) != *window)
+        if (const auto window = frontWindow_(); window && !isActive(display_, *window))
             requestActivation(display_, *window);
     }
 
@@ -304,7 +342,7 @@ private:
             completion(FinderSelectionResult::selection({}));
             return;
         }
-        if (activeWindow(display_) == *window) {
+        if (isActive(display_, *window)) {
             copySelection(*window, std::move(completion));
             return;
         }
@@ -316,7 +354,7 @@ private:
         QObject::connect(
             timer, &QTimer::timeout, timer,
             [this, timer, elapsed, target = *window, completion = std::move(completion)]() mutable {
-                const bool active = activeWindow(display_) == target;
+                const bool active = isActive(display_, target);
                 if (!active && elapsed->elapsed() < activationTimeoutMilliseconds)
                     return;
                 timer->stop();
@@ -331,10 +369,15 @@ private:
     }
 
     void copySelection(xcb_window_t window, Completion completion) {
+        // An answered read still waiting for a late copy would put back what this read is about to
+        // save: now only this read puts the clipboard back.
+        if (lastWatch_ && lastWatch_->answered())
+            delete lastWatch_.data();
         auto saved = clipboardContents();
         releaseHeldModifiers();
         sendCopyKeystroke();
-        new CopyWatch(&context_, display_, window, ownerTimeout_, std::move(saved), std::move(completion));
+        lastWatch_ = new CopyWatch(&context_, display_, window, ownerTimeout_, std::move(saved),
+                                   std::move(completion));
     }
 
     xcb_keycode_t keycode(xcb_keysym_t keysym) {
@@ -388,6 +431,7 @@ private:
     X11FinderSelectionReader::FrontWindow frontWindow_;
     std::chrono::milliseconds ownerTimeout_;
     xcb_key_symbols_t* keySymbols_;
+    QPointer<CopyWatch> lastWatch_;
     // Timers and queued steps end with the reader.
     QObject context_;
 };

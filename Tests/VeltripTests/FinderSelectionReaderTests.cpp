@@ -14,12 +14,17 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <optional>
 
 namespace veltrip {
@@ -157,11 +162,193 @@ TEST_F(FinderSelectionReaderTest, AnEmptySelectionIsKnownOnceTheWindowAnswersIts
     EXPECT_EQ(*result, FinderSelectionResult::selection({}));
     EXPECT_EQ(clipboardText(), "kept");
 
-    // With a selection the same reader still reads it.
+    // With a selection the same reader still reads it, from the window that shows it: until that
+    // window is up, a read would bring the empty folder's back to the front.
     writeFile(path("full/a.txt"), "a");
+    const auto emptyFolderWindow = X11FinderSelectionReader::fileManagerFrontWindow();
     showItem(path("full/a.txt"));
+    ASSERT_TRUE(
+        pumpUntil([&] { return X11FinderSelectionReader::fileManagerFrontWindow() != emptyFolderWindow; }));
     ASSERT_TRUE(readUntilSelected({path("full/a.txt")}));
     EXPECT_EQ(clipboardText(), "kept");
+}
+
+// A stand-in for the file manager's window: on the copy keystroke it puts its file on the clipboard.
+class CopyingWindow : public QWidget {
+public:
+    explicit CopyingWindow(QString file) : file_(std::move(file)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!event->matches(QKeySequence::Copy))
+            return;
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(file_)});
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+
+private:
+    QString file_;
+};
+
+// Any key that reaches this window.
+class KeyCountingWindow : public QWidget {
+public:
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+};
+
+// No window manager runs: the test plays a slow one, which names the file manager's window active
+// while the keyboard's focus is still on another window, and moves the focus only when asked.
+class FinderSelectionReaderFocusTest : public testing::GuiTest {
+protected:
+    void beforeApplication() override {
+        desktop_.emplace(testing::XDesktop::Options{.windowManager = false});
+        ASSERT_TRUE(desktop_->ready()) << "Xvfb did not start (scripts/install-deps installs it)";
+        // Qt looks for the accessibility bus on the session bus, as on a user's desktop.
+        ASSERT_TRUE(desktop_->startSessionBus()) << "dbus-daemon did not start";
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        manager_ = xcb_connect(nullptr, nullptr);
+        ASSERT_EQ(xcb_connection_has_error(manager_), 0);
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(manager_)).data->root;
+    }
+    void TearDown() override {
+        GuiTest::TearDown();
+        if (manager_ != nullptr)
+            xcb_disconnect(manager_);
+    }
+
+    // Takes the window manager's part: requests to activate a window now come to this connection.
+    void becomeWindowManager() {
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        ASSERT_EQ(xcb_request_check(manager_, xcb_change_window_attributes_checked(manager_, root_,
+                                                                                   XCB_CW_EVENT_MASK, &mask)),
+                  nullptr);
+    }
+
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            manager_, xcb_intern_atom(manager_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t value = reply->atom;
+        std::free(reply);
+        return value;
+    }
+
+    void nameActive(xcb_window_t window) {
+        xcb_change_property(manager_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_ACTIVE_WINDOW"),
+                            XCB_ATOM_WINDOW, 32, 1, &window);
+        xcb_flush(manager_);
+    }
+
+    void focus(xcb_window_t window) {
+        xcb_set_input_focus(manager_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        xcb_flush(manager_);
+    }
+
+    bool activationRequested(xcb_window_t window) {
+        const xcb_atom_t request = atom("_NET_ACTIVE_WINDOW");
+        bool requested = false;
+        testing::pumpUntil([&] {
+            while (auto* event = xcb_poll_for_event(manager_)) {
+                const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                requested = requested || ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE &&
+                                          message->type == request && message->window == window);
+                std::free(event);
+            }
+            return requested;
+        });
+        return requested;
+    }
+
+    std::optional<testing::XDesktop> desktop_;
+    xcb_connection_t* manager_ = nullptr;
+    xcb_window_t root_ = XCB_NONE;
+};
+
+TEST_F(FinderSelectionReaderFocusTest, TheCopyKeystrokeWaitsForTheFocusNotOnlyForTheWindowManagersWord) {
+    const std::string file = path("a.txt");
+    writeFile(file, "a");
+    CopyingWindow fileManager(QString::fromStdString(file));
+    KeyCountingWindow other;
+    fileManager.show();
+    other.show();
+    ASSERT_TRUE(testing::pumpUntil([&] { return fileManager.isVisible() && other.isVisible(); }));
+    becomeWindowManager();
+    focus(other.winId());
+    ASSERT_TRUE(testing::pumpUntil([&] { return other.isActiveWindow(); }));
+    nameActive(fileManager.winId());
+
+    auto hotkeys = GlobalHotkeys::forApplication();
+    const xcb_window_t target = fileManager.winId();
+    auto reader = X11FinderSelectionReader::forApplication(
+        *hotkeys, [target] { return std::optional<std::uint32_t>(target); });
+    std::optional<FinderSelectionResult> result;
+    reader->read([&](FinderSelectionResult answer) { result = std::move(answer); });
+
+    ASSERT_TRUE(activationRequested(target)) << "the reader took the window manager's word for it";
+    EXPECT_EQ(other.keys, 0);
+    focus(target);
+    ASSERT_TRUE(testing::pumpUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, FinderSelectionResult::selection({file}));
+    EXPECT_EQ(other.keys, 0);
+}
+
+// An empty answer waits on for the file manager's late copy, to put the clipboard back after it; a
+// copy another program makes meanwhile is not that, and stays.
+TEST_F(FinderSelectionReaderFocusTest, AfterAnEmptyAnswerAnotherProgramsCopyStays) {
+    // A file manager with nothing selected: it takes the keystroke, copies nothing and answers pings
+    // as GTK does.
+    const xcb_window_t fileManager = xcb_generate_id(manager_);
+    const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS;
+    xcb_create_window(manager_, XCB_COPY_FROM_PARENT, fileManager, root_, 0, 0, 200, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = atom("_NET_WM_PING");
+    xcb_change_property(manager_, XCB_PROP_MODE_REPLACE, fileManager, protocols, XCB_ATOM_ATOM, 32, 1, &ping);
+    xcb_map_window(manager_, fileManager);
+    focus(fileManager);
+    nameActive(fileManager);
+    int keys = 0;
+    const auto answerPings = [&] {
+        while (auto* event = xcb_poll_for_event(manager_)) {
+            auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+            if ((event->response_type & 0x7F) == XCB_KEY_PRESS)
+                ++keys;
+            else if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE && message->type == protocols &&
+                     message->data.data32[0] == ping) {
+                message->response_type = XCB_CLIENT_MESSAGE;
+                message->window = root_;
+                xcb_send_event(manager_, 0, root_,
+                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                               reinterpret_cast<const char*>(message));
+                xcb_flush(manager_);
+            }
+            std::free(event);
+        }
+    };
+    QGuiApplication::clipboard()->setText("kept");
+
+    auto hotkeys = GlobalHotkeys::forApplication();
+    auto reader = X11FinderSelectionReader::forApplication(
+        *hotkeys, [&] { return std::optional<std::uint32_t>(fileManager); }, std::chrono::minutes(10));
+    std::optional<FinderSelectionResult> result;
+    reader->read([&](FinderSelectionResult answer) { result = std::move(answer); });
+    ASSERT_TRUE(testing::pumpUntil([&] {
+        answerPings();
+        return result.has_value();
+    }));
+    EXPECT_EQ(*result, FinderSelectionResult::selection({}));
+    EXPECT_GT(keys, 0);
+
+    QGuiApplication::clipboard()->setText("theirs");
+    bool handled = false;
+    // Runs after what the clipboard's change set going.
+    QTimer::singleShot(0, [&] { handled = true; });
+    ASSERT_TRUE(testing::pumpUntil([&] { return handled; }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "theirs");
 }
 
 } // namespace
