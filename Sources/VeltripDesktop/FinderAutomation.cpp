@@ -8,8 +8,6 @@
 
 namespace veltrip {
 
-namespace {} // namespace
-
 DBusFinderAutomation::DBusFinderAutomation() = default;
 
 DBusFinderAutomation::DBusFinderAutomation(QString connectionName)

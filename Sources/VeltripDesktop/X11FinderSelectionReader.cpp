@@ -153,19 +153,15 @@ void restoreClipboard(const std::vector<std::pair<QString, QByteArray>>& content
     clipboard->setMimeData(data);
 }
 
-bool holdsFileList() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+bool holdsFileList(const QMimeData* data) {
     return data != nullptr && (data->hasFormat(uriListFormat) || data->hasFormat(gnomeCopiedFilesFormat));
 }
 
 FinderSelectionResult readCopiedFiles() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (data == nullptr)
+    if (!holdsFileList(data))
         return FinderSelectionResult::selection({});
-    const QStringList formats = data->formats();
-    const bool uriList = formats.contains(uriListFormat);
-    if (!uriList && !formats.contains(gnomeCopiedFilesFormat))
-        return FinderSelectionResult::selection({});
+    const bool uriList = data->hasFormat(uriListFormat);
     QElapsedTimer elapsed;
     elapsed.start();
     const QByteArray bytes = data->data(uriList ? uriListFormat : gnomeCopiedFilesFormat);
@@ -268,7 +264,7 @@ private:
             answer(readCopiedFiles());
         // After the answer only the file manager's late copy, a list of files, is put back: a
         // clipboard someone else filled meanwhile is theirs.
-        else if (!holdsFileList()) {
+        else if (!holdsFileList(QGuiApplication::clipboard()->mimeData())) {
             deleteLater();
             return;
         }

@@ -93,7 +93,7 @@ void ExtractWindowController::buildContent() {
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
     for (const auto policy : Archives::allExtractPolicies) {
-        auto* segment = new QPushButton(qtText(std::string(Archives::displayText(policy))), window);
+        auto* segment = new QPushButton(qtText(Archives::displayText(policy)), window);
         segment->setCheckable(true);
         segment->setAutoDefault(false);
         policyControl_->addButton(segment, static_cast<int>(policySegments_.size()));
@@ -153,9 +153,8 @@ ToolTableModel::Cell ExtractWindowController::cell(int row, const std::string& c
         return {qtText(item.entryName), tone};
     if (column == "state") {
         if (refused)
-            return {qtText(std::string(Archives::displayText(item.state))), ToolTone::red};
-        return {item.willWrite ? qtText(std::string(Archives::displayText(item.state))) : QString("Skip"),
-                tone};
+            return {qtText(Archives::displayText(item.state)), ToolTone::red};
+        return {item.willWrite ? qtText(Archives::displayText(item.state)) : QString("Skip"), tone};
     }
     // A refused item lands nowhere.
     if (column == "destination")

@@ -27,7 +27,6 @@ std::vector<FileOpReport> allFailed(const std::vector<std::string>& sources, con
 }
 
 // The folder's own path with the name appended, whatever trailing slashes the folder came with.
-// The folder may come with trailing slashes from the file manager.
 std::string childOfFolder(const std::string& folder, const std::string& name) {
     return childPath(ReferenceFormat::stripTrailingSlashes(folder), name);
 }

@@ -389,7 +389,7 @@ ToolTableModel::Cell BatchRenameWindowController::cell(int row, const std::strin
         return {qtText(planned.newName),
                 tone == ToolTone::secondary && mode() == each ? ToolTone::label : tone};
     if (column == "status")
-        return {qtText(std::string(BatchRename::displayText(planned.state))), tone};
+        return {qtText(BatchRename::displayText(planned.state)), tone};
     return {qtText(ReferenceFormat::parent(planned.source)), tone};
 }
 

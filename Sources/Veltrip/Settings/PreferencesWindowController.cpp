@@ -179,11 +179,10 @@ void PreferencesWindowController::buildContent() {
                    "Copy a ready bug report with your Veltrip version, " + qtText(systemName_) +
                        " version and setup status, then show where to send it.",
                    &PreferencesWindowController::reportBugClicked);
-    contactSupportButton_ =
-        makeButton(QStringLiteral("Contact Support…"),
-                   "Copy a ready message to " + qtText(std::string(SupportCopiedBox::email)) +
-                       " with your Veltrip version, then show where to send it.",
-                   &PreferencesWindowController::contactSupportClicked);
+    contactSupportButton_ = makeButton(QStringLiteral("Contact Support…"),
+                                       "Copy a ready message to " + qtText(SupportCopiedBox::email) +
+                                           " with your Veltrip version, then show where to send it.",
+                                       &PreferencesWindowController::contactSupportClicked);
     setupHealthButton_ = makeButton(
         QStringLiteral("Setup Health…"),
         QStringLiteral("Check the extension, permissions, and login-item status Veltrip needs to work."),

@@ -45,7 +45,7 @@ ShelfRowDelegate::ShelfRowDelegate(const ShelfRowsTable& rows, ShelfTableView& v
 
 QSize ShelfRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
     const Shelf::Item* item = rows_.itemAt(index.row());
-    return {0, item ? int(rows_.rowHeight(*item)) : ShelfRowDelegate::rowBody};
+    return {0, item ? int(rows_.rowHeight(*item)) : rowBody};
 }
 
 QRect ShelfRowDelegate::partRect(Part part, const QRect& rowRect) {
@@ -67,7 +67,7 @@ QRect ShelfRowDelegate::partRect(Part part, const QRect& rowRect) {
 }
 
 ShelfRowDelegate::Part ShelfRowDelegate::partAt(int row, const QRect& rowRect, const QPoint& point) const {
-    if (point.y() >= rowRect.top() + ShelfRowDelegate::rowBody)
+    if (point.y() >= rowRect.top() + rowBody)
         return Part::none;
     for (Part part : {Part::chevron, Part::open, Part::reveal, Part::remove}) {
         if (!partRect(part, rowRect).contains(point))
@@ -128,9 +128,8 @@ void ShelfRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->fillRect(rect, withAlpha(palette.color(QPalette::Text), 0.04)); // a faint stripe
     if (selected) {
         // The selection covers the row itself, never an expanded folder's strip below it.
-        const QRectF band =
-            QRectF(rect.left(), rect.top(), rect.width(), std::min(rect.height(), ShelfRowDelegate::rowBody))
-                .adjusted(4, 2, -4, -2);
+        const QRectF band = QRectF(rect.left(), rect.top(), rect.width(), std::min(rect.height(), rowBody))
+                                .adjusted(4, 2, -4, -2);
         QPainterPath path;
         path.addRoundedRect(band, 6, 6);
         painter->fillPath(path, withAlpha(accent, 0.16));
@@ -154,7 +153,7 @@ void ShelfRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QFont missingFont = Fonts::pixelSized(option.font, 10, QFont::DemiBold);
     if (missing) {
         const int width = QFontMetrics(missingFont).horizontalAdvance(QStringLiteral("Missing"));
-        const QRect missingRect(openRect.left() - 8 - width, rect.top(), width, ShelfRowDelegate::rowBody);
+        const QRect missingRect(openRect.left() - 8 - width, rect.top(), width, rowBody);
         painter->setFont(missingFont);
         painter->setPen(StatusWordColor::orange(palette));
         painter->drawText(missingRect, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Missing"));
@@ -202,8 +201,7 @@ void ShelfRowDelegate::paintPeek(QPainter* painter, const QRect& rowRect, int ro
                                  const QPalette& palette) const {
     const Shelf::Item* item = rows_.itemAt(row);
     const auto peek = rows_.peekState(*item);
-    const QRect strip(rowRect.left(), rowRect.top() + ShelfRowDelegate::rowBody, rowRect.width(),
-                      rowRect.height() - ShelfRowDelegate::rowBody);
+    const QRect strip(rowRect.left(), rowRect.top() + rowBody, rowRect.width(), rowRect.height() - rowBody);
     painter->save();
     painter->setClipRect(strip);
     painter->fillRect(QRect(strip.left() + 8, strip.top(), strip.width() - 16, 1),
