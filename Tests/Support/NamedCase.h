@@ -16,14 +16,12 @@ concept NamedCase = requires(const Case& c) {
     { c.name } -> std::convertible_to<std::string_view>;
 };
 
-template <NamedCase Case>
-void PrintTo(const Case& c, std::ostream* out) {
+template <NamedCase Case> void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
 }
 
 struct CaseName {
-    template <NamedCase Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    template <NamedCase Case> std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
         return std::string(info.param.name);
     }
 };

@@ -1,6 +1,7 @@
 #include "XDesktop.h"
 
 #include "EventCeiling.h"
+#include "InternAtom.h"
 
 #include <algorithm>
 #include <chrono>
@@ -60,13 +61,7 @@ bool windowManagerAnswers(const std::string& display, std::chrono::steady_clock:
     bool answered = false;
     if (xcb_connection_has_error(xcb) == 0) {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
-        const auto atom = [&](const char* name) {
-            auto* reply =
-                xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, std::strlen(name), name), nullptr);
-            const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-            std::free(reply);
-            return value;
-        };
+        const auto atom = [&](const char* name) { return internAtom(xcb, name); };
         const xcb_window_t probe = xcb_generate_id(xcb);
         xcb_create_window(xcb, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);

@@ -1,6 +1,7 @@
 // Revealing through GNOME Files on an X desktop of the test's own: Xvfb, openbox and a session bus
 // that starts the file manager when it is first asked.
 #include "EventPump.h"
+#include "InternAtom.h"
 #include "TempHome.h"
 #include "XDesktop.h"
 
@@ -11,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>
 
@@ -38,12 +39,7 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char* name) {
-        auto* reply = xcb_intern_atom_reply(xcb_, xcb_intern_atom(xcb_, 0, std::strlen(name), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return value;
-    }
+    xcb_atom_t atom(const char* name) { return testing::internAtom(xcb_, name); }
     std::string text(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
         auto* reply =
             xcb_get_property_reply(xcb_, xcb_get_property(xcb_, 0, window, property, type, 0, 1024), nullptr);

@@ -1,5 +1,6 @@
 // The window-manager check against a real X server (Xvfb) and a real window manager (openbox).
 #include "EventCeiling.h"
+#include "InternAtom.h"
 #include "XDesktop.h"
 
 #include "VeltripDesktop/WindowManagerCheck.h"
@@ -67,13 +68,7 @@ void announceWindowManager(const std::string& display, const std::string& name,
                            const std::vector<std::string>& supported) {
     xcb_connection_t* xcb = xcb_connect(display.c_str(), nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
-    const auto atom = [&](const std::string& atomName) {
-        auto* reply = xcb_intern_atom_reply(
-            xcb, xcb_intern_atom(xcb, 0, static_cast<uint16_t>(atomName.size()), atomName.c_str()), nullptr);
-        const xcb_atom_t value = reply->atom;
-        std::free(reply);
-        return value;
-    };
+    const auto atom = [&](const std::string& atomName) { return testing::internAtom(xcb, atomName); };
     const xcb_window_t check = xcb_generate_id(xcb);
     xcb_create_window(xcb, XCB_COPY_FROM_PARENT, check, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);

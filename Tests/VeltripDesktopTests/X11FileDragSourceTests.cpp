@@ -2,6 +2,7 @@
 // in this process's event loop, and the drop target is a client of the test's own that speaks the
 // protocol as the script of each case says and writes down every message it gets.
 #include "EventPump.h"
+#include "InternAtom.h"
 #include "TempHome.h"
 #include "XDesktop.h"
 
@@ -15,7 +16,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -115,12 +115,7 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char* name) {
-        auto* reply = xcb_intern_atom_reply(xcb_, xcb_intern_atom(xcb_, 0, std::strlen(name), name), nullptr);
-        const xcb_atom_t value = reply->atom;
-        std::free(reply);
-        return value;
-    }
+    xcb_atom_t atom(const char* name) { return testing::internAtom(xcb_, name); }
     std::string name(xcb_atom_t value) {
         auto* reply = xcb_get_atom_name_reply(xcb_, xcb_get_atom_name(xcb_, value), nullptr);
         std::string text = reply != nullptr ? std::string(xcb_get_atom_name_name(reply),

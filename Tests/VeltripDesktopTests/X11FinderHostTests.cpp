@@ -3,6 +3,7 @@
 // windows, which carry its process id).
 #include "EventCeiling.h"
 #include "EventPump.h"
+#include "InternAtom.h"
 #include "SessionBusDaemon.h"
 #include "TempHome.h"
 #include "XDesktop.h"
@@ -21,7 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 #include <future>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -88,12 +89,7 @@ protected:
         TempHome::TearDown();
     }
 
-    xcb_atom_t atom(const char* name) {
-        auto* reply = xcb_intern_atom_reply(xcb_, xcb_intern_atom(xcb_, 0, std::strlen(name), name), nullptr);
-        const xcb_atom_t value = reply->atom;
-        std::free(reply);
-        return value;
-    }
+    xcb_atom_t atom(const char* name) { return testing::internAtom(xcb_, name); }
     void setText(xcb_window_t window, const char* property, const char* type, const std::string& value) {
         xcb_change_property(xcb_, XCB_PROP_MODE_REPLACE, window, atom(property), atom(type), 8, value.size(),
                             value.data());

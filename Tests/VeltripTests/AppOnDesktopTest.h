@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventPump.h"
+#include "FileManagerCall.h"
 #include "RecordingWorkspace.h"
 #include "ScriptedAlertPresenter.h"
 #include "ScriptedFolderChooser.h"
@@ -16,14 +17,10 @@
 #include "VeltripDesktop/X11FinderHost.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -58,14 +55,7 @@ protected:
     }
 
     // Asks the file manager to show `folder`, as the app's own "open" does; it starts on this call.
-    static void showFolder(const std::string& folder) {
-        QDBusMessage show =
-            QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                           "org.freedesktop.FileManager1", "ShowFolders");
-        show << QStringList{QUrl::fromLocalFile(QString::fromStdString(folder)).toString()} << QString();
-        QDBusConnection::sessionBus().call(show, QDBus::Block, eventCeilingMilliseconds);
-    }
-    static bool runUntil(const std::function<bool()>& done) { return pumpUntil(done); }
+    static void showFolder(const std::string& folder) { callFileManager("ShowFolders", folder); }
     ShelfWindowController& shelf() { return delegate_->shelf().shelfWindowController(); }
 
     std::unique_ptr<XDesktop> desktop_;

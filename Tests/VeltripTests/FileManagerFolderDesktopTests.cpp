@@ -51,7 +51,7 @@ protected:
     // Waits for a new front window of the file manager and makes room for the Shelf on its right.
     bool newFrontWindowWithRoom(std::optional<FinderHost::WindowID> previous) {
         std::optional<FinderHost::WindowID> window;
-        if (!runUntil([&] {
+        if (!testing::pumpUntil([&] {
                 window = shelf().finderWindowLocator().focusedFinderAXWindow();
                 return window && window != previous;
             }))
@@ -59,7 +59,7 @@ protected:
         const std::string id = std::to_string(*window);
         testing::runProcess(
             {"/bin/sh", "-c", "xdotool windowsize " + id + " 600 400 windowmove " + id + " 40 60"});
-        return runUntil([&] {
+        return testing::pumpUntil([&] {
             const auto frame = host_->frame(*window);
             return frame && frame->width < 700;
         });
@@ -82,7 +82,7 @@ TEST_P(FileManagerFolderDesktopTest, SetupHealthLetsTheShelfReadTheFolderThenMov
     showFolder(path("A"));
     ASSERT_TRUE(newFrontWindowWithRoom(std::nullopt)) << "the file manager showed no window";
     const auto windowA = shelf().finderWindowLocator().focusedFinderAXWindow();
-    ASSERT_TRUE(runUntil([&] { return shelf().model().finderFolderBlocked(); }))
+    ASSERT_TRUE(testing::pumpUntil([&] { return shelf().model().finderFolderBlocked(); }))
         << "the Shelf never found the folder blocked";
     EXPECT_FALSE(shelf().model().activeDestination().has_value());
     EXPECT_EQ(FileManagerTitleSetting::isOn(kind), false);
@@ -93,17 +93,18 @@ TEST_P(FileManagerFolderDesktopTest, SetupHealthLetsTheShelfReadTheFolderThenMov
     const SetupHealthItem automation = SetupHealthPolicy::snapshot(raw, 27, "Applications").items[3];
     ASSERT_EQ(automation.actionTitle, "Open Automation");
     delegate_->setupHealth().handleSetupHealthAction(automation);
-    ASSERT_TRUE(runUntil([&] { return FileManagerTitleSetting::isOn(kind) == true; }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return FileManagerTitleSetting::isOn(kind) == true; }));
     EXPECT_EQ(DBusFinderAutomation().status(false), AutomationPermissionStatus::granted);
 
     // A window opened now names its folder; the Shelf takes it and moves into it.
     showFolder(path("B"));
     ASSERT_TRUE(newFrontWindowWithRoom(windowA));
-    ASSERT_TRUE(runUntil([&] { return destinationIs(path("B")); })) << "the Shelf never took folder B";
+    ASSERT_TRUE(testing::pumpUntil([&] { return destinationIs(path("B")); }))
+        << "the Shelf never took folder B";
     shelf().model().onMoveHere();
-    ASSERT_TRUE(runUntil([&] { return exists(path("B/one.txt")); }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return exists(path("B/one.txt")); }));
     EXPECT_FALSE(exists(path("one.txt")));
-    ASSERT_TRUE(runUntil([&] { return shelf().model().items().empty(); }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return shelf().model().items().empty(); }));
 
     // The drop key puts the Shelf into the same front folder.
     stage(path("two.txt"));
@@ -111,8 +112,8 @@ TEST_P(FileManagerFolderDesktopTest, SetupHealthLetsTheShelfReadTheFolderThenMov
     ASSERT_TRUE(logged("shuttle: enabled (3 hotkeys registered)"));
     constexpr std::uint32_t controlL = 0xffe3, altL = 0xffe9;
     desktop_->typeChord({controlL, altL, 'd'});
-    ASSERT_TRUE(runUntil([&] { return logged("shuttle: dropping 1 item(s) into " + path("B")); }));
-    ASSERT_TRUE(runUntil([&] { return exists(path("B/two.txt")); }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return logged("shuttle: dropping 1 item(s) into " + path("B")); }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return exists(path("B/two.txt")); }));
     EXPECT_FALSE(exists(path("two.txt")));
 }
 

@@ -1,9 +1,11 @@
 // Reading GNOME Files' selection through the clipboard, on an X desktop of the test's own: Xvfb,
 // openbox, a session bus and the file manager started by the bus when it is first asked.
+#include "InternAtom.h"
 #include "XDesktop.h"
 
 #include "EventCeiling.h"
 #include "EventPump.h"
+#include "FileManagerCall.h"
 #include "GuiTest.h"
 
 #include "VeltripDesktop/GlobalHotkeys.h"
@@ -11,8 +13,6 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -24,7 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <cstdlib>
 #include <optional>
 
 namespace veltrip {
@@ -52,19 +52,9 @@ protected:
         TempHome::TearDown();
     }
 
-    bool pumpUntil(const std::function<bool()>& done) {
-        return testing::pumpUntil(done, testing::eventCeilingMilliseconds);
-    }
-
     // The file manager opens a window on the item's folder with the item selected. (It opens one
     // window per item when given several, and those never finish loading.)
-    static void showItem(const std::string& path) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                           "org.freedesktop.FileManager1", "ShowItems");
-        call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString()} << QString();
-        QDBusConnection::sessionBus().call(call, QDBus::Block, testing::eventCeilingMilliseconds);
-    }
+    static void showItem(const std::string& path) { testing::callFileManager("ShowItems", path); }
 
     // Reads until the file manager's window has loaded its folder and shows `selected`.
     // An empty answer comes at once, so the reads are bounded by time, not by their number.
@@ -80,7 +70,7 @@ protected:
     FinderSelectionResult readSelection() {
         std::optional<FinderSelectionResult> result;
         reader_->read([&](FinderSelectionResult answer) { result = std::move(answer); });
-        EXPECT_TRUE(pumpUntil([&] { return result.has_value(); }));
+        EXPECT_TRUE(testing::pumpUntil([&] { return result.has_value(); }));
         return result.value_or(FinderSelectionResult::error(0, "no answer"));
     }
 
@@ -97,8 +87,9 @@ TEST_F(FinderSelectionReaderTest, ReadsTheSelectedFilesAndPutsTheClipboardBack) 
     for (const auto& file : files)
         writeFile(file, "x");
     showItem(files[0]);
-    ASSERT_TRUE(pumpUntil([] { return X11FinderSelectionReader::fileManagerFrontWindow().has_value(); }))
-        << "GNOME Files showed no window";
+    ASSERT_TRUE(testing::pumpUntil([] {
+        return X11FinderSelectionReader::fileManagerFrontWindow().has_value();
+    })) << "GNOME Files showed no window";
     ASSERT_TRUE(readUntilSelected({files[0]}));
     constexpr std::uint32_t controlL = 0xffe3, a = 0x61;
     desktop_->typeChord({controlL, a});
@@ -112,7 +103,7 @@ TEST_F(FinderSelectionReaderTest, ReadsTheSelectedFilesAndPutsTheClipboardBack) 
     other.setWindowTitle("Other");
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow(); }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return other.isActiveWindow(); }));
 
     const auto result = readSelection();
     EXPECT_EQ(result.errorNumber, std::nullopt);
@@ -129,12 +120,9 @@ TEST_F(FinderSelectionReaderTest, NoFileManagerWindowOrNoSelectionIsAnEmptySelec
     EXPECT_EQ(readSelection(), FinderSelectionResult::selection({}));
 
     writeFile(path("empty/.hidden"), "");
-    QDBusMessage call =
-        QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                       "org.freedesktop.FileManager1", "ShowFolders");
-    call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path("empty"))).toString()} << QString();
-    QDBusConnection::sessionBus().call(call, QDBus::Block, testing::eventCeilingMilliseconds);
-    ASSERT_TRUE(pumpUntil([] { return X11FinderSelectionReader::fileManagerFrontWindow().has_value(); }));
+    testing::callFileManager("ShowFolders", path("empty"));
+    ASSERT_TRUE(
+        testing::pumpUntil([] { return X11FinderSelectionReader::fileManagerFrontWindow().has_value(); }));
     const auto result = readSelection();
     EXPECT_EQ(result.errorNumber, std::nullopt);
     EXPECT_EQ(result.paths, Strings{});
@@ -149,16 +137,13 @@ TEST_F(FinderSelectionReaderTest, AnEmptySelectionIsKnownOnceTheWindowAnswersIts
         *hotkeys_, X11FinderSelectionReader::fileManagerFrontWindow, std::chrono::minutes(10));
     QGuiApplication::clipboard()->setText("kept");
     writeFile(path("empty/.hidden"), "");
-    QDBusMessage call =
-        QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                       "org.freedesktop.FileManager1", "ShowFolders");
-    call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path("empty"))).toString()} << QString();
-    QDBusConnection::sessionBus().call(call, QDBus::Block, 60000);
-    ASSERT_TRUE(pumpUntil([] { return X11FinderSelectionReader::fileManagerFrontWindow().has_value(); }));
+    testing::callFileManager("ShowFolders", path("empty"));
+    ASSERT_TRUE(
+        testing::pumpUntil([] { return X11FinderSelectionReader::fileManagerFrontWindow().has_value(); }));
 
     std::optional<FinderSelectionResult> result;
     reader_->read([&](FinderSelectionResult answer) { result = std::move(answer); });
-    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); })) << "no answer before the bound";
+    ASSERT_TRUE(testing::pumpUntil([&] { return result.has_value(); })) << "no answer before the bound";
     EXPECT_EQ(*result, FinderSelectionResult::selection({}));
     EXPECT_EQ(clipboardText(), "kept");
 
@@ -167,8 +152,8 @@ TEST_F(FinderSelectionReaderTest, AnEmptySelectionIsKnownOnceTheWindowAnswersIts
     writeFile(path("full/a.txt"), "a");
     const auto emptyFolderWindow = X11FinderSelectionReader::fileManagerFrontWindow();
     showItem(path("full/a.txt"));
-    ASSERT_TRUE(
-        pumpUntil([&] { return X11FinderSelectionReader::fileManagerFrontWindow() != emptyFolderWindow; }));
+    ASSERT_TRUE(testing::pumpUntil(
+        [&] { return X11FinderSelectionReader::fileManagerFrontWindow() != emptyFolderWindow; }));
     ASSERT_TRUE(readUntilSelected({path("full/a.txt")}));
     EXPECT_EQ(clipboardText(), "kept");
 }
@@ -228,14 +213,7 @@ protected:
                   nullptr);
     }
 
-    xcb_atom_t atom(const char* name) {
-        auto* reply = xcb_intern_atom_reply(
-            manager_, xcb_intern_atom(manager_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t value = reply->atom;
-        std::free(reply);
-        return value;
-    }
+    xcb_atom_t atom(const char* name) { return testing::internAtom(manager_, name); }
 
     void nameActive(xcb_window_t window) {
         xcb_change_property(manager_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_ACTIVE_WINDOW"),

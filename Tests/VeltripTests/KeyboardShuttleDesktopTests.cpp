@@ -3,6 +3,7 @@
 // Shelf into the folder its window shows.
 #include "EventCeiling.h"
 #include "EventPump.h"
+#include "FileManagerCall.h"
 #include "QtTestApp.h"
 #include "RecordingWorkspace.h"
 #include "ScriptedAlertPresenter.h"
@@ -24,10 +25,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QGuiApplication>
-#include <QUrl>
 
 #include <chrono>
 #include <fstream>
@@ -64,14 +62,6 @@ protected:
     // Both the app's main queue and the window system's events, until `done` or the bound.
     bool pumpUntil(const std::function<bool()>& done) {
         return testing::pumpUntil(done, testing::eventCeilingMilliseconds, [this] { mainQueue_.pump(); });
-    }
-
-    static void callFileManager(const char* method, const std::string& path) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                           "org.freedesktop.FileManager1", method);
-        call << QStringList{QUrl::fromLocalFile(QString::fromStdString(path)).toString()} << QString();
-        QDBusConnection::sessionBus().call(call, QDBus::Block, testing::eventCeilingMilliseconds);
     }
 
     // Waits until the file manager's front window has loaded and shows `selected`, reading it as the
@@ -163,7 +153,7 @@ TEST_F(KeyboardShuttleDesktopTest, StagesTheSelectionThenDropsTheSelectedItemsIn
     EXPECT_EQ(hud().detailText(), "Stage items with ⌃⌥S first.");
     model().add({files[0]});
 
-    callFileManager("ShowItems", files[0]);
+    testing::callFileManager("ShowItems", files[0]);
     ASSERT_TRUE(waitUntilSelected({files[0]})) << "GNOME Files did not show the folder";
     desktop_->typeChord({controlL, 'a'});
     QGuiApplication::clipboard()->setText("earlier text");
@@ -175,7 +165,7 @@ TEST_F(KeyboardShuttleDesktopTest, StagesTheSelectionThenDropsTheSelectedItemsIn
 
     // The drop takes the Shelf's selection into the folder the front window shows, once the new
     // window is in front and shows it.
-    callFileManager("ShowFolders", path("dest"));
+    testing::callFileManager("ShowFolders", path("dest"));
     ASSERT_TRUE(waitUntilFrontFolder(path("dest"))) << "GNOME Files did not show the destination";
     ASSERT_TRUE(waitUntilSelected({}));
     model().select({model().items()[1].id});

@@ -68,16 +68,17 @@ TEST_F(ShelfOnDesktopTest, DocksBesideGnomeFilesFollowsHidesReturnsAndMovesIntoI
     const std::string staged = path("staged.txt");
     writeFile(staged, "staged");
     showFolder(path("A"));
-    ASSERT_TRUE(runUntil([&] { return finderFrame().has_value(); })) << "GNOME Files showed no window";
+    ASSERT_TRUE(testing::pumpUntil([&] { return finderFrame().has_value(); }))
+        << "GNOME Files showed no window";
     // Where the window manager put it, the Shelf might find no room on its right.
     const std::string window = frontWindowId();
     run("xdotool windowsize " + window + " 600 400 windowmove " + window + " 40 60");
-    ASSERT_TRUE(runUntil([&] { return finderFrame() && finderFrame()->width < 700; }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return finderFrame() && finderFrame()->width < 700; }));
 
     delegate_->process(VTCommand(VTCommand::Verb::addToShelf, {staged}, std::nullopt, std::nullopt,
                                  std::nullopt, std::nullopt, std::nullopt, "CMD", Date::now()));
-    ASSERT_TRUE(runUntil([&] { return dockedRightOfFinder(); }));
-    ASSERT_TRUE(runUntil([&] {
+    ASSERT_TRUE(testing::pumpUntil([&] { return dockedRightOfFinder(); }));
+    ASSERT_TRUE(testing::pumpUntil([&] {
         const auto& destination = shelf().model().activeDestination();
         return destination && destination->path == path("A");
     })) << "the Shelf never learnt folder A";
@@ -85,30 +86,30 @@ TEST_F(ShelfOnDesktopTest, DocksBesideGnomeFilesFollowsHidesReturnsAndMovesIntoI
     // An EWMH move through the window manager.
     const Rect before = *finderFrame();
     run("xdotool windowmove " + window + " 240 200");
-    ASSERT_TRUE(
-        runUntil([&] { return finderFrame() && finderFrame()->x != before.x && dockedRightOfFinder(); }));
+    ASSERT_TRUE(testing::pumpUntil(
+        [&] { return finderFrame() && finderFrame()->x != before.x && dockedRightOfFinder(); }));
 
     run("xdotool windowminimize " + window);
-    ASSERT_TRUE(runUntil([&] { return !shelf().panel().isVisible(); }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return !shelf().panel().isVisible(); }));
     EXPECT_TRUE(shelf().isWaitingForFinder());
     run("xdotool windowactivate " + window);
-    ASSERT_TRUE(runUntil([&] { return dockedRightOfFinder(); }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return dockedRightOfFinder(); }));
 
     // A window on folder B comes to the front; the Shelf goes with it and takes its folder.
     showFolder(path("B"));
-    ASSERT_TRUE(runUntil([&] {
+    ASSERT_TRUE(testing::pumpUntil([&] {
         const auto& destination = shelf().model().activeDestination();
         return destination && destination->path == path("B");
     })) << "the Shelf never took folder B";
     const std::string windowB = frontWindowId();
     ASSERT_NE(windowB, window);
     run("xdotool windowsize " + windowB + " 600 400 windowmove " + windowB + " 100 100");
-    ASSERT_TRUE(runUntil([&] { return dockedRightOfFinder() && finderFrame()->width < 700; }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return dockedRightOfFinder() && finderFrame()->width < 700; }));
 
     shelf().model().onMoveHere();
-    ASSERT_TRUE(runUntil([&] { return exists(path("B/staged.txt")); }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return exists(path("B/staged.txt")); }));
     EXPECT_FALSE(exists(staged));
-    ASSERT_TRUE(runUntil([&] { return shelf().model().items().empty(); }));
+    ASSERT_TRUE(testing::pumpUntil([&] { return shelf().model().items().empty(); }));
 }
 
 // The window system's own word on the panel's size and place, as a user's tools read it.
@@ -130,11 +131,12 @@ std::optional<QRect> xGeometry(std::uint32_t window) {
 TEST_F(ShelfOnDesktopTest, TheEmptyTabAndTheCollapsedRailAreFortyFourPixelsWideBesideTheWindow) {
     start({.screens = {"1600x1000x24"}});
     showFolder(path("A"));
-    ASSERT_TRUE(runUntil([&] { return finderFrame().has_value(); })) << "GNOME Files showed no window";
+    ASSERT_TRUE(testing::pumpUntil([&] { return finderFrame().has_value(); }))
+        << "GNOME Files showed no window";
     const std::string window = frontWindowId();
     run("xdotool windowsize " + window + " 700 500 windowmove " + window + " 450 120");
-    ASSERT_TRUE(
-        runUntil([&] { return finderFrame() && finderFrame()->width < 800 && finderFrame()->x > 300; }));
+    ASSERT_TRUE(testing::pumpUntil(
+        [&] { return finderFrame() && finderFrame()->width < 800 && finderFrame()->x > 300; }));
     auto* panel = dynamic_cast<QtShelfPanel*>(&shelf().panel());
     ASSERT_NE(panel, nullptr);
 
@@ -160,7 +162,7 @@ TEST_F(ShelfOnDesktopTest, TheEmptyTabAndTheCollapsedRailAreFortyFourPixelsWideB
             c.staged ? ShelfDockGeometry::contentHeight(2, false, 0, shelf().model().showsDestinationLine())
                      : 76;
         std::optional<QRect> seen;
-        const bool placed = runUntil([&] {
+        const bool placed = testing::pumpUntil([&] {
             const auto frame = finderFrame();
             seen = xGeometry(static_cast<std::uint32_t>(panel->winId()));
             if (!frame || !seen)
