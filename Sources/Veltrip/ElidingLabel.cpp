@@ -35,8 +35,15 @@ void ElidingLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidingLabel::showFitting() {
+    // Qt elides by the text's fractional advance but draws, and measures, whole pixels rounded up, so a
+    // text elided to the exact width can still come out a pixel wider and lose its last pixel. Elide
+    // to a narrower width until the drawn text fits.
     const int available = contentsRect().width();
-    setText(fontMetrics().elidedText(fullText_, elideMode_, available));
+    const QFontMetrics metrics = fontMetrics();
+    QString shown = metrics.elidedText(fullText_, elideMode_, available);
+    for (int width = available - 1; width > 0 && metrics.horizontalAdvance(shown) > available; --width)
+        shown = metrics.elidedText(fullText_, elideMode_, width);
+    setText(shown);
 }
 
 } // namespace veltrip
