@@ -6,6 +6,7 @@
 #include "VeltripCore/FileOps/FileDigest.h"
 #include "VeltripCore/FileOps/FileOps.h"
 #include "VeltripDesktop/AbsentFinderHost.h"
+#include "VeltripDesktop/FileManagerOwner.h"
 #include "VeltripDesktop/FinderAutomation.h"
 #include "VeltripDesktop/FinderHost.h"
 #include "VeltripPlatform/AlertPresenter.h"
@@ -42,6 +43,8 @@ struct AppServices {
     std::shared_ptr<FinderHost> finderHost = std::make_shared<AbsentFinderHost>();
     // Whether the app may ask the file manager for its folder.
     std::shared_ptr<FinderAutomation> finderAutomation = std::make_shared<DBusFinderAutomation>();
+    // What the app's texts call the file manager; unless set, one known by no name.
+    std::shared_ptr<FileManagerOwner> fileManagerOwner = std::make_shared<FileManagerOwner>();
 };
 
 } // namespace veltrip

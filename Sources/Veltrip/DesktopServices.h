@@ -17,6 +17,7 @@ public:
     AppServices services() {
         AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
         services.finderHost = finderHost_;
+        services.fileManagerOwner = fileManagerOwner_;
         return services;
     }
 
@@ -28,6 +29,7 @@ private:
     DesktopWorkspace workspace_;
     QtPasteboard pasteboard_;
     std::shared_ptr<FinderHost> finderHost_ = FinderHost::forSession();
+    std::shared_ptr<FileManagerOwner> fileManagerOwner_ = FileManagerOwner::following();
 };
 
 } // namespace veltrip

@@ -34,14 +34,8 @@ AutomationPermissionStatus DBusFinderAutomation::status(bool) {
 
     // Nemo and Thunar tell a window's folder only in its title, and only with their full-path
     // preference on: off, the app cannot read their folders, as if it had been refused.
-    QDBusMessage askPid =
-        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                       "org.freedesktop.DBus", "GetConnectionUnixProcessID");
-    askPid << QString(FileManagerBus::service);
-    const QDBusMessage pidReply = connection.call(askPid, QDBus::Block, milliseconds);
-    if (pidReply.type() == QDBusMessage::ReplyMessage && !pidReply.arguments().isEmpty()) {
-        const FileManagerKind kind =
-            fileManagerKindOfProcess(static_cast<int>(pidReply.arguments().front().toUInt()));
+    if (const auto owner = FileManagerBus::ownerProcess(connection, timeout)) {
+        const FileManagerKind kind = fileManagerKindOfProcess(*owner);
         if (FileManagerTitleSetting::exists(kind)) {
             const auto on = FileManagerTitleSetting::isOn(kind, connection);
             if (!on)

@@ -1,3 +1,5 @@
+#include "OtherDesktopWords.h"
+
 #include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +55,7 @@ TEST(SetupHealth, ParsesTheRegistryListing) {
 
 TEST(SetupHealth, EnumerationTextsRoundTrip) {
     EXPECT_EQ(toString(SetupHealthRequirement::launchAtLogin), "launchAtLogin");
-    EXPECT_EQ(title(SetupHealthRequirement::finderSyncExtension), "Finder Extension");
+    EXPECT_EQ(title(SetupHealthRequirement::finderSyncExtension), "File Manager Menus");
     EXPECT_EQ(title(SetupHealthRequirement::launchAtLogin), "Launch at Login");
     for (const auto requirement : allSetupHealthRequirements)
         EXPECT_EQ(fromString<SetupHealthRequirement>(toString(requirement)), requirement);
@@ -71,27 +73,31 @@ TEST(SetupHealth, EnumerationTextsRoundTrip) {
     EXPECT_EQ(fromString<Pane>("x-apple.systempreferences:com.apple.preference.security"), std::nullopt);
 }
 
-SetupHealthRawStatus allReady() {
-    return {FinderSyncExtensionStatus::enabled, true, FullDiskAccessStatus::granted,
-            AutomationPermissionStatus::granted, LaunchAtLoginStatus::enabled};
+const FileManagerName gnomeFiles{"GNOME Files"};
+const FileManagerName unknownFileManager{};
+
+SetupHealthRawStatus allReady(const FileManagerName& fileManager = gnomeFiles) {
+    return {FinderSyncExtensionStatus::enabled, true,
+            FullDiskAccessStatus::granted,      AutomationPermissionStatus::granted,
+            LaunchAtLoginStatus::enabled,       fileManager};
 }
 
 TEST(SetupHealth, AllReady) {
-    const auto snapshot = SetupHealthPolicy::snapshot(allReady(), 15, "Applications");
+    const auto snapshot = SetupHealthPolicy::snapshot(allReady());
     EXPECT_EQ(
         snapshot.items,
         (std::vector<SetupHealthItem>{
             {SetupHealthRequirement::finderSyncExtension, ready, "Enabled",
-             "Veltrip menus are available in Finder.", std::nullopt, std::nullopt, false, false},
+             "Veltrip menus are available in GNOME Files.", std::nullopt, std::nullopt, false, false},
             {SetupHealthRequirement::accessibility, ready, "Allowed",
-             "Veltrip can follow Finder windows for Shelf attachment.", std::nullopt, std::nullopt, false,
-             false},
+             "The window manager publishes its windows, so the Shelf can follow the windows of GNOME Files.",
+             std::nullopt, std::nullopt, false, false},
             {SetupHealthRequirement::fullDiskAccess, ready, "Allowed",
-             "Veltrip can operate on protected user folders when requested.", std::nullopt, std::nullopt,
+             "Veltrip can list your Documents, Desktop and Downloads folders.", std::nullopt, std::nullopt,
              false, false},
             {SetupHealthRequirement::automation, ready, "Allowed",
-             "Veltrip can read the folder open in Finder for the Shelf and Destinations, and your selection "
-             "for the keyboard shuttle.",
+             "Veltrip can read the folder open in GNOME Files for the Shelf and Destinations, and your "
+             "selection for the keyboard shuttle.",
              std::nullopt, std::nullopt, true, false},
             {SetupHealthRequirement::launchAtLogin, ready, "Enabled",
              "Veltrip starts automatically when you sign in.", std::nullopt, std::nullopt, false, false},
@@ -103,263 +109,252 @@ TEST(SetupHealth, AllReady) {
 TEST(SetupHealth, AttentionCountsRequiredItemsOnly) {
     auto raw = allReady();
     raw.automation = AutomationPermissionStatus::denied;
-    const auto onlyAutomation = SetupHealthPolicy::snapshot(raw, 15, "Applications");
+    const auto onlyAutomation = SetupHealthPolicy::snapshot(raw);
     EXPECT_EQ(onlyAutomation.items[3].state, review);
     EXPECT_EQ(onlyAutomation.attentionCount(), 0);
     EXPECT_FALSE(onlyAutomation.needsAttention());
 
     raw.finderSync = FinderSyncExtensionStatus::superseded;
-    const auto oneReview = SetupHealthPolicy::snapshot(raw, 15, "Applications");
+    const auto oneReview = SetupHealthPolicy::snapshot(raw);
     EXPECT_EQ(oneReview.attentionCount(), 1);
     EXPECT_TRUE(oneReview.needsAttention());
 
     raw = {FinderSyncExtensionStatus::notFound, false, FullDiskAccessStatus::denied,
            AutomationPermissionStatus::unknown, LaunchAtLoginStatus::unknown};
-    EXPECT_EQ(SetupHealthPolicy::snapshot(raw, 15, "Applications").attentionCount(), 4);
-    EXPECT_NE(SetupHealthPolicy::snapshot(raw, 15, "Applications"), oneReview);
-    EXPECT_EQ(SetupHealthPolicy::snapshot(raw, 15, "Applications"),
-              SetupHealthPolicy::snapshot(raw, 15, "Applications"));
+    EXPECT_EQ(SetupHealthPolicy::snapshot(raw).attentionCount(), 4);
+    EXPECT_NE(SetupHealthPolicy::snapshot(raw), oneReview);
+    EXPECT_EQ(SetupHealthPolicy::snapshot(raw), SetupHealthPolicy::snapshot(raw));
 }
 
-TEST(SetupHealth, FiveItemsInFixedOrderWhateverTheReadings) {
+// Every combination of readings, for a known file manager, another one and none known.
+std::vector<SetupHealthRawStatus> everyReading() {
+    std::vector<SetupHealthRawStatus> readings;
+    for (const auto& fileManager : {gnomeFiles, FileManagerName{"Nemo"}, unknownFileManager})
+        for (const auto menus :
+             {FinderSyncExtensionStatus::enabled, FinderSyncExtensionStatus::disabled,
+              FinderSyncExtensionStatus::unknown, FinderSyncExtensionStatus::superseded,
+              FinderSyncExtensionStatus::notFound, FinderSyncExtensionStatus::presentWithoutElection})
+            for (const auto disk :
+                 {FullDiskAccessStatus::granted, FullDiskAccessStatus::denied, FullDiskAccessStatus::unknown})
+                for (const auto automation :
+                     {AutomationPermissionStatus::granted, AutomationPermissionStatus::denied,
+                      AutomationPermissionStatus::notDetermined,
+                      AutomationPermissionStatus::targetUnavailable, AutomationPermissionStatus::unknown})
+                    for (const auto login : {LaunchAtLoginStatus::enabled, LaunchAtLoginStatus::notRegistered,
+                                             LaunchAtLoginStatus::requiresApproval,
+                                             LaunchAtLoginStatus::notFound, LaunchAtLoginStatus::unknown})
+                        for (const bool trusted : {true, false})
+                            readings.push_back({menus, trusted, disk, automation, login, fileManager});
+    return readings;
+}
+
+// Every reading: five rows in their order, the one reopen offer, actions that open panes but
+// "Enable", and guidance that speaks this desktop and names the file manager the readings concern.
+TEST(SetupHealth, EveryReadingGivesFiveRowsWordedForThisDesktop) {
     const std::vector<SetupHealthRequirement> order(allSetupHealthRequirements.begin(),
                                                     allSetupHealthRequirements.end());
-    for (const auto finder :
-         {FinderSyncExtensionStatus::enabled, FinderSyncExtensionStatus::disabled,
-          FinderSyncExtensionStatus::unknown, FinderSyncExtensionStatus::superseded,
-          FinderSyncExtensionStatus::notFound, FinderSyncExtensionStatus::presentWithoutElection})
-        for (const auto disk :
-             {FullDiskAccessStatus::granted, FullDiskAccessStatus::denied, FullDiskAccessStatus::unknown})
-            for (const auto login : {LaunchAtLoginStatus::enabled, LaunchAtLoginStatus::notRegistered,
-                                     LaunchAtLoginStatus::requiresApproval, LaunchAtLoginStatus::notFound,
-                                     LaunchAtLoginStatus::unknown}) {
-                const auto snapshot = SetupHealthPolicy::snapshot(
-                    {finder, false, disk, AutomationPermissionStatus::notDetermined, login}, 26,
-                    "Applications");
-                std::vector<SetupHealthRequirement> seen;
-                for (const auto& item : snapshot.items) {
-                    seen.push_back(item.requirement);
-                    // Only a denied Full Disk Access offers to reopen the app.
-                    EXPECT_EQ(item.offersReopen,
-                              disk == FullDiskAccessStatus::denied &&
-                                  item.requirement == SetupHealthRequirement::fullDiskAccess);
-                    // Every action opens a pane except "Enable", which the app performs itself.
-                    if (item.actionTitle)
-                        EXPECT_EQ(!item.settingsPane.has_value(), *item.actionTitle == "Enable")
-                            << *item.actionTitle;
-                    else
-                        EXPECT_FALSE(item.settingsPane);
-                }
-                EXPECT_EQ(seen, order);
+    for (const auto& raw : everyReading()) {
+        const auto snapshot = SetupHealthPolicy::snapshot(raw);
+        std::vector<SetupHealthRequirement> seen;
+        for (const auto& item : snapshot.items) {
+            seen.push_back(item.requirement);
+            EXPECT_EQ(item.offersReopen, raw.fullDiskAccess == FullDiskAccessStatus::denied &&
+                                             item.requirement == SetupHealthRequirement::fullDiskAccess);
+            if (item.actionTitle) {
+                EXPECT_EQ(!item.settingsPane.has_value(),
+                          *item.actionTitle == SetupHealthPolicy::enableAction)
+                    << *item.actionTitle;
+            } else {
+                EXPECT_FALSE(item.settingsPane);
             }
-}
-
-struct FinderCase {
-    FinderSyncExtensionStatus status;
-    int osMajor;
-    SetupHealthState state;
-    std::string word;
-    std::string detail;
-};
-
-TEST(SetupHealth, FinderExtensionRows) {
-    using enum FinderSyncExtensionStatus;
-    const std::string privacy =
-        "System Settings \u25b8 Privacy & Security \u25b8 Extensions \u25b8 Added extensions";
-    const std::string general15 =
-        "System Settings \u25b8 General \u25b8 Login Items & Extensions, scroll down to "
-        "Extensions, open File Providers";
-    const std::string general16 =
-        "System Settings \u25b8 General \u25b8 Login Items, scroll down to Extensions, open File Providers";
-    const std::vector<FinderCase> cases = {
-        {disabled, 14, needsAction, "Disabled",
-         "Turn on the Veltrip extension so Finder shows its toolbar button and menus. Open " + privacy +
-             ", then tick Finder extensions under Veltrip."},
-        {disabled, 15, needsAction, "Disabled",
-         "Turn on the Veltrip extension so Finder shows its toolbar button and menus. Open " + general15 +
-             ", then switch Veltrip on."},
-        {disabled, 16, needsAction, "Disabled",
-         "Turn on the Veltrip extension so Finder shows its toolbar button and menus. Open " + general16 +
-             ", then switch Veltrip on."},
-        {unknown, 14, review, "Check Required",
-         "Veltrip couldn't read the extension's state from macOS. Open " + privacy +
-             " and confirm Finder extensions is ticked under Veltrip."},
-        {unknown, 15, review, "Check Required",
-         "Veltrip couldn't read the extension's state from macOS. Open " + general15 +
-             " and confirm Veltrip is switched on."},
-        {superseded, 14, review, "Superseded",
-         "macOS lists another registered copy ahead of this one. Open " + privacy +
-             ", turn off old copies, and tick Finder extensions under this Veltrip."},
-        {superseded, 26, review, "Superseded",
-         "macOS lists another registered copy ahead of this one. Open " + general16 +
-             ", turn off old copies, and switch this Veltrip on."},
-        {notFound, 13, unavailable, "Not Registered",
-         "macOS isn't listing the Veltrip extension yet. Launch Veltrip once to register it, then open " +
-             privacy + " and tick Finder extensions under Veltrip."},
-        {notFound, 15, unavailable, "Not Registered",
-         "macOS isn't listing the Veltrip extension yet. Launch Veltrip once to register it, then open " +
-             general15 + " and switch it on."},
-        {presentWithoutElection, 14, review, "Registered",
-         "Turn on the Veltrip extension so Finder shows its toolbar button and menus.  Open " + privacy +
-             ", then tick Finder extensions under Veltrip.  If it is already ticked, you are all set."},
-        {presentWithoutElection, 27, review, "Registered",
-         "Turn on the Veltrip extension so Finder shows its toolbar button and menus.  Open " + general16 +
-             ", then switch Veltrip on.  If the switch is already on, you are all set."},
-    };
-    for (const auto& c : cases) {
-        auto raw = allReady();
-        raw.finderSync = c.status;
-        const auto item = SetupHealthPolicy::snapshot(raw, c.osMajor, "Applications").items[0];
-        EXPECT_EQ(item, (SetupHealthItem{SetupHealthRequirement::finderSyncExtension, c.state, c.word,
-                                         c.detail, "Open Extensions", Pane::finderExtensions, false, false}))
-            << c.word << " on " << c.osMajor;
+            for (const std::string& text : {std::string(title(item.requirement)), item.status, item.detail,
+                                            item.actionTitle.value_or("")}) {
+                EXPECT_EQ(testing::otherDesktopWord(text), std::nullopt) << text;
+                // No file manager is called by a name the readings do not give.
+                for (const std::string name : {"GNOME Files", "Nemo"}) {
+                    if (name != raw.fileManager.name) {
+                        EXPECT_EQ(text.find(name), std::string::npos) << text;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(seen, order);
+        // The rows about its windows and its folder name the file manager.
+        for (const auto index : {1, 3}) {
+            const std::string& detail = snapshot.items[index].detail;
+            EXPECT_TRUE(detail.find(raw.fileManager.inSentence()) != std::string::npos ||
+                        detail.find(raw.fileManager.atSentenceStart()) != std::string::npos)
+                << detail;
+        }
     }
 }
 
-TEST(SetupHealth, LoginItemsPageName) {
-    EXPECT_EQ(SetupHealthPolicy::loginItemsPageName(14), "Login Items");
-    EXPECT_EQ(SetupHealthPolicy::loginItemsPageName(15), "Login Items & Extensions");
-    EXPECT_EQ(SetupHealthPolicy::loginItemsPageName(16), "Login Items");
+TEST(SetupHealth, MenuRows) {
+    using enum FinderSyncExtensionStatus;
+    struct Case {
+        FinderSyncExtensionStatus status;
+        FileManagerName fileManager;
+        SetupHealthState state;
+        std::string word;
+        std::string detail;
+    };
+    const std::vector<Case> cases = {
+        {disabled, gnomeFiles, needsAction, "Disabled",
+         "A Veltrip menu entry is there but cannot be run, so GNOME Files leaves the Veltrip menu out. "
+         "Install "
+         "Menus writes the entries again for you."},
+        {unknown, unknownFileManager, review, "Check Required",
+         "Veltrip couldn't read one of its menu entries. Install Menus writes them again, so the file "
+         "manager "
+         "shows the Veltrip menu."},
+        {superseded, gnomeFiles, review, "Superseded",
+         "The menu entries run another copy of Veltrip. Install Menus points them at this copy."},
+        {notFound, unknownFileManager, unavailable, "Not Installed",
+         "The Veltrip menu isn\u2019t in the file manager yet. Install Menus adds it to the menus of every "
+         "file manager Veltrip knows, for you only."},
+        {presentWithoutElection, FileManagerName{"Thunar"}, review, "Installed",
+         "A Veltrip menu entry is there, but Veltrip can\u2019t tell which program it runs.  Install Menus "
+         "writes the entries again for this copy.  If Thunar already shows the Veltrip menu, you are all "
+         "set."},
+    };
+    for (const auto& c : cases) {
+        auto raw = allReady(c.fileManager);
+        raw.finderSync = c.status;
+        EXPECT_EQ(SetupHealthPolicy::snapshot(raw).items[0],
+                  (SetupHealthItem{SetupHealthRequirement::finderSyncExtension, c.state, c.word, c.detail,
+                                   "Install Menus", Pane::finderExtensions, false, false}))
+            << c.word;
+    }
 }
 
-// No-break spaces inside the names of a settings path, ordinary ones around the arrows.
-const std::string systemSettings = "System\u00a0Settings \u25b8 Privacy\u00a0&\u00a0Security \u25b8 ";
-
-TEST(SetupHealth, PrivacyRows) {
-    auto raw = allReady();
+TEST(SetupHealth, WindowAndFolderAccessRows) {
+    auto raw = allReady(unknownFileManager);
     raw.accessibilityTrusted = false;
     raw.fullDiskAccess = FullDiskAccessStatus::denied;
-    const auto grant = [](const std::string& pane, const std::string& folder) {
-        return "To turn it on, go to " + systemSettings + pane +
-               " and turn on the switch next to Veltrip.  If Veltrip is not in the list, click + below the "
-               "list and "
-               "choose Veltrip in your " +
-               folder + " folder.";
-    };
-    const auto on26 = SetupHealthPolicy::snapshot(raw, 26, "Applications");
+    const auto snapshot = SetupHealthPolicy::snapshot(raw);
     EXPECT_EQ(
-        on26.items[1],
+        snapshot.items[1],
         (SetupHealthItem{SetupHealthRequirement::accessibility, needsAction, "Missing",
-                         "Allow Veltrip to control your computer so the Shelf can follow Finder windows.\n" +
-                             grant("Accessibility", "Applications"),
-                         "Open Accessibility", Pane::accessibility, false, false}));
+                         "The window manager doesn\u2019t publish its list of windows, so the Shelf "
+                         "can\u2019t follow the windows of the file manager.\nA window manager that keeps "
+                         "the EWMH window list, such as your desktop\u2019s own, makes this work.  Check "
+                         "Window Manager says which one runs and what it lacks.",
+                         "Check Window Manager", Pane::accessibility, false, false}));
     EXPECT_EQ(
-        on26.items[2],
+        snapshot.items[2],
         (SetupHealthItem{SetupHealthRequirement::fullDiskAccess, needsAction, "Missing",
-                         "Allow Full Disk Access so Veltrip can move, copy, and trash files across protected "
-                         "locations.\n" +
-                             grant("Full\u00a0Disk\u00a0Access", "Applications"),
-                         "Open Full Disk Access", Pane::fullDiskAccess, false, true}));
-
-    const auto on27 = SetupHealthPolicy::snapshot(raw, 27, "Downloads");
-    EXPECT_EQ(on27.items[1].detail,
-              "Allow Veltrip to control your computer so the Shelf can follow Finder windows.\n" +
-                  grant("Device\u00a0Control\u00a0and\u00a0Data\u00a0Access", "Downloads"));
-    EXPECT_EQ(on27.items[2].detail,
-              "Allow Full Disk Access so Veltrip can move, copy, and trash files across "
-              "protected locations.\n" +
-                  grant("Full\u00a0Disk\u00a0Access", "Downloads"));
+                         "Veltrip may not list one of your Documents, Desktop and Downloads folders, so "
+                         "it can\u2019t move, copy or trash files there.\nShow Folder opens that folder "
+                         "in the file manager: give yourself read access to it, or let Veltrip out of "
+                         "the sandbox that confines it, then quit and reopen Veltrip.",
+                         "Show Folder", Pane::fullDiskAccess, false, true}));
 
     raw.fullDiskAccess = FullDiskAccessStatus::unknown;
-    EXPECT_EQ(
-        SetupHealthPolicy::snapshot(raw, 27, "Apps").items[2],
-        (SetupHealthItem{SetupHealthRequirement::fullDiskAccess, review, "Review",
-                         "Veltrip can\u2019t check Full Disk Access on this Mac.\nTo check it, go to " +
-                             systemSettings +
-                             "Full\u00a0Disk\u00a0Access and make sure the switch next to Veltrip is on.  If "
-                             "Veltrip is not in the list, click + below the list and choose Veltrip in your "
-                             "Apps folder.",
-                         "Open Full Disk Access", Pane::fullDiskAccess, false, false}));
+    EXPECT_EQ(SetupHealthPolicy::snapshot(raw).items[2],
+              (SetupHealthItem{SetupHealthRequirement::fullDiskAccess, review, "Review",
+                               "Veltrip can\u2019t check its access to your folders: none of your Documents, "
+                               "Desktop and Downloads folders is there to try.\nShow Folder opens the first "
+                               "folder that refuses Veltrip, once one does.",
+                               "Show Folder", Pane::fullDiskAccess, false, false}));
 }
 
 TEST(SetupHealth, AutomationRows) {
     using enum AutomationPermissionStatus;
-    const std::string path = systemSettings + "Automation";
     struct Case {
         AutomationPermissionStatus status;
+        FileManagerName fileManager;
         SetupHealthItem expected;
     };
     const std::vector<Case> cases = {
         {denied,
+         FileManagerName{"Nemo"},
          {SetupHealthRequirement::automation, review, "Not Allowed",
           "The Shelf's Move Here, Copy Here and New Folder, adding Destinations and the keyboard shuttle "
-          "need this.\n"
-          "To allow it, go to " +
-              path + ", click the arrow next to Veltrip and turn on Finder.",
-          "Open Automation", Pane::automation, true, false}},
+          "need this.\nNemo doesn\u2019t tell Veltrip which folder it shows.  Set Up Nemo turns on its "
+          "setting "
+          "that puts the full path in window titles, where it has one.",
+          "Set Up Nemo", Pane::automation, true, false}},
         {notDetermined,
+         gnomeFiles,
          {SetupHealthRequirement::automation, review, "Not Asked Yet",
-          "macOS asks once, the first time Veltrip needs the folder open in Finder.  Nothing to do here "
+          "Veltrip asks once, the first time it needs the folder open in GNOME Files.  Nothing to do here "
           "until then.",
-          "Open Automation", Pane::automation, true, false}},
+          "Set Up GNOME Files", Pane::automation, true, false}},
         {targetUnavailable,
+         unknownFileManager,
          {SetupHealthRequirement::automation, review, "Not Checked",
-          "Open Finder, then refresh this setup check.  Veltrip uses this to read the folder open in Finder.",
+          "Open the file manager, then refresh this setup check.  Veltrip uses this to read the folder open "
+          "in the file manager.",
           std::nullopt, std::nullopt, true, false}},
         {unknown,
+         unknownFileManager,
          {SetupHealthRequirement::automation, review, "Not Checked",
-          "Veltrip could not read this setting without asking.  It uses this to read the folder open in "
-          "Finder.\n"
-          "To check it, go to " +
-              path + ", click the arrow next to Veltrip and make sure Finder is turned on.",
-          "Open Automation", Pane::automation, true, false}},
+          "The file manager didn\u2019t answer when Veltrip asked which folder it shows.  Veltrip uses this "
+          "to "
+          "read the folder open in the file manager.\nSet Up File Manager starts it and turns on what it "
+          "needs; then refresh this setup check.",
+          "Set Up File Manager", Pane::automation, true, false}},
     };
     for (const auto& c : cases) {
-        auto raw = allReady();
+        auto raw = allReady(c.fileManager);
         raw.automation = c.status;
-        EXPECT_EQ(SetupHealthPolicy::snapshot(raw, 14, "Applications").items[3], c.expected)
-            << c.expected.status;
+        EXPECT_EQ(SetupHealthPolicy::snapshot(raw).items[3], c.expected) << c.expected.status;
     }
 }
 
 TEST(SetupHealth, LaunchAtLoginRows) {
     using enum LaunchAtLoginStatus;
-    const auto steps = [](int osMajor, const std::string& opening, const std::string& ending) {
-        const std::string page =
-            osMajor == 15 ? "Login\u00a0Items\u00a0&\u00a0Extensions" : "Login\u00a0Items";
-        const std::string path = "System\u00a0Settings \u25b8 General \u25b8 " + page;
-        if (osMajor <= 25)
-            return opening + ", go to " + path +
-                   " and find Veltrip in the list of apps that run in the background, then " + ending;
-        return opening + ", go to " + path + ", find Veltrip under " +
-               (osMajor == 26 ? "App\u00a0Background\u00a0Activity" : "Background\u00a0App\u00a0Activity") +
-               " and " + ending;
+    struct Case {
+        LaunchAtLoginStatus status;
+        SetupHealthItem expected;
     };
-    // The expected steps spelled out once, so the helper above cannot drift from the wording.
-    EXPECT_EQ(
-        steps(26, "To check it", "make sure its switch is on."),
-        "To check it, go to System\u00a0Settings \u25b8 General \u25b8 Login\u00a0Items, find Veltrip under "
-        "App\u00a0Background\u00a0Activity and make sure its switch is on.");
-    for (const int osMajor : {14, 15, 25, 26, 27}) {
+    const std::vector<Case> cases = {
+        {notRegistered,
+         {SetupHealthRequirement::launchAtLogin, needsAction, "Off",
+          "Enable launch at login so Veltrip is ready when GNOME Files is.  Enable writes Veltrip\u2019s "
+          "autostart entry.",
+          "Enable", std::nullopt, false, false}},
+        {requiresApproval,
+         {SetupHealthRequirement::launchAtLogin, needsAction, "Needs Approval",
+          "Veltrip\u2019s autostart entry is there, but the desktop keeps it switched off.\nSwitch Veltrip "
+          "on "
+          "in your desktop\u2019s startup applications; Show Autostart Folder opens the folder that holds "
+          "the "
+          "entry.",
+          "Show Autostart Folder", Pane::loginItems, false, false}},
+        {notFound,
+         {SetupHealthRequirement::launchAtLogin, needsAction, "Off",
+          "Veltrip\u2019s autostart entry starts a program that isn\u2019t there any more.  Enable writes it "
+          "again for this copy.",
+          "Enable", std::nullopt, false, false}},
+        {unknown,
+         {SetupHealthRequirement::launchAtLogin, review, "Review",
+          "Veltrip couldn\u2019t read its autostart entry.\nShow Autostart Folder opens the folder that "
+          "holds "
+          "it: remove com.olvane.veltrip.desktop there, and this row offers Enable.",
+          "Show Autostart Folder", Pane::loginItems, false, false}},
+    };
+    for (const auto& c : cases) {
         auto raw = allReady();
-        raw.launchAtLogin = requiresApproval;
-        EXPECT_EQ(SetupHealthPolicy::snapshot(raw, osMajor, "Applications").items[4],
-                  (SetupHealthItem{SetupHealthRequirement::launchAtLogin, needsAction, "Needs Approval",
-                                   "macOS requires approval before Veltrip can launch at login.\n" +
-                                       steps(osMajor, "To approve it", "turn on its switch."),
-                                   "Open Login Items", Pane::loginItems, false, false}))
-            << osMajor;
-        raw.launchAtLogin = unknown;
-        EXPECT_EQ(SetupHealthPolicy::snapshot(raw, osMajor, "Applications").items[4],
-                  (SetupHealthItem{SetupHealthRequirement::launchAtLogin, review, "Review",
-                                   "Veltrip could not determine launch-at-login status.\n" +
-                                       steps(osMajor, "To check it", "make sure its switch is on."),
-                                   "Open Login Items", Pane::loginItems, false, false}))
-            << osMajor;
+        raw.launchAtLogin = c.status;
+        EXPECT_EQ(SetupHealthPolicy::snapshot(raw).items[4], c.expected) << c.expected.status;
     }
-    auto raw = allReady();
-    raw.launchAtLogin = notRegistered;
-    EXPECT_EQ(SetupHealthPolicy::snapshot(raw, 15, "Applications").items[4],
-              (SetupHealthItem{SetupHealthRequirement::launchAtLogin, needsAction, "Off",
-                               "Enable launch at login so Veltrip is ready when Finder is ready.", "Enable",
-                               std::nullopt, false, false}));
-    raw.launchAtLogin = notFound;
-    EXPECT_EQ(
-        SetupHealthPolicy::snapshot(raw, 15, "Applications").items[4],
-        (SetupHealthItem{SetupHealthRequirement::launchAtLogin, needsAction, "Off",
-                         "Veltrip isn\u2019t set to launch at login yet. Enable it so it\u2019s ready when "
-                         "Finder is.",
-                         "Enable", std::nullopt, false, false}));
+}
+
+TEST(FileManagerName, FitsEachPlaceInAText) {
+    struct Case {
+        FileManagerName name;
+        std::vector<std::string> forms;
+    };
+    for (const auto& c : std::vector<Case>{
+             {gnomeFiles, {"GNOME Files", "GNOME Files", "GNOME Files", "GNOME Files", "GNOME Files"}},
+             {unknownFileManager,
+              {"the file manager", "The file manager", "the File Manager", "file manager",
+               "File Manager"}}}) {
+        EXPECT_EQ((std::vector<std::string>{c.name.inSentence(), c.name.atSentenceStart(), c.name.inTitle(),
+                                            c.name.beforeNoun(), c.name.beforeNounInTitle()}),
+                  c.forms);
+    }
 }
 
 } // namespace

@@ -13,19 +13,23 @@ TEST(ShuttleHotkeys, TheThreeShortcutsAndTheirTexts) {
     EXPECT_EQ(ShuttleHotkeys::shelf, (Hotkey{3, 0, 0x1800, "A"}));
     EXPECT_EQ(ShuttleHotkeys::all,
               (std::vector<Hotkey>{ShuttleHotkeys::stage, ShuttleHotkeys::drop, ShuttleHotkeys::shelf}));
-    EXPECT_EQ(ShuttleHotkeys::stage.displayString(), "⌃⌥S");
-    EXPECT_EQ(ShuttleHotkeys::drop.displayString(), "⌃⌥D");
-    EXPECT_EQ(ShuttleHotkeys::shelf.displayString(), "⌃⌥A");
+    EXPECT_EQ(ShuttleHotkeys::stage.displayString(), "Ctrl+Alt+S");
+    EXPECT_EQ(ShuttleHotkeys::drop.displayString(), "Ctrl+Alt+D");
+    EXPECT_EQ(ShuttleHotkeys::shelf.displayString(), "Ctrl+Alt+A");
 }
 
-TEST(ShuttleHotkeys, DisplayStringOrdersModifiersAndUpperCasesTheLetter) {
+TEST(ShuttleHotkeys, DisplayStringNamesModifiersAsAPcKeyboardDoesInOrderAndUpperCasesTheLetter) {
     const struct {
         std::uint32_t modifiers;
         const char* letter;
         const char* expected;
     } cases[] = {
-        {0x1A00, "x", "⌃⌥⇧X"}, {0x1B00, "x", "⌃⌥⇧⌘X"}, {0x0100, "k", "⌘K"},
-        {0x0A00, "ä", "⌥⇧Ä"},  {0, "q", "Q"},          {0x1000, "", "⌃"},
+        {0x1A00, "x", "Ctrl+Alt+Shift+X"},
+        {0x1B00, "x", "Ctrl+Alt+Shift+Super+X"},
+        {0x0100, "k", "Super+K"},
+        {0x0A00, "ä", "Alt+Shift+Ä"},
+        {0, "q", "Q"},
+        {0x1000, "", "Ctrl+"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ShuttleHotkeys::displayString(c.modifiers, c.letter), c.expected) << c.expected;
@@ -33,8 +37,9 @@ TEST(ShuttleHotkeys, DisplayStringOrdersModifiersAndUpperCasesTheLetter) {
 
 TEST(ShuttleHotkeys, ClashNoteNamesTheFirstKnownRunningApp) {
     const std::string rectangleNote =
-        "Rectangle is also running, and its recommended shortcuts use ⌃⌥D for First Third.  If one press of "
-        "⌃⌥D also moves your window, change First Third in Rectangle's settings.";
+        "Rectangle is also running, and its recommended shortcuts use Ctrl+Alt+D for First Third.  If one "
+        "press of "
+        "Ctrl+Alt+D also moves your window, change First Third in Rectangle's settings.";
     EXPECT_EQ(ShuttleHotkeys::clashNote(true, {"org.gnome.Nautilus", "com.knollsoft.Rectangle", "x"}),
               rectangleNote);
     EXPECT_EQ(ShuttleHotkeys::clashNote(true, {"com.knollsoft.Rectangle"}), rectangleNote);
@@ -53,15 +58,18 @@ TEST(ShuttleHotkeys, HeldKeysNoteNamesEveryKeyAnotherProgramHolds) {
     } cases[] = {
         {true,
          {drop},
-         "⌃⌥D is already taken by another program, so the shuttle can't use it.  Free it in that program or "
+         "Ctrl+Alt+D is already taken by another program, so the shuttle can't use it.  Free it in that "
+         "program or "
          "in your desktop's keyboard shortcuts, then switch the shuttle off and on again."},
         {true,
          {stage, drop},
-         "⌃⌥S and ⌃⌥D are already taken by another program, so the shuttle can't use them.  Free them in "
+         "Ctrl+Alt+S and Ctrl+Alt+D are already taken by another program, so the shuttle can't use them.  "
+         "Free them in "
          "that program or in your desktop's keyboard shortcuts, then switch the shuttle off and on again."},
         {true,
          {stage, drop, shelf},
-         "⌃⌥S, ⌃⌥D and ⌃⌥A are already taken by another program, so the shuttle can't use them.  Free them "
+         "Ctrl+Alt+S, Ctrl+Alt+D and Ctrl+Alt+A are already taken by another program, so the shuttle can't "
+         "use them.  Free them "
          "in that program or in your desktop's keyboard shortcuts, then switch the shuttle off and on "
          "again."},
         {false, {drop}, std::nullopt},

@@ -44,7 +44,8 @@ Diagnostics sampleDiagnostics() {
             "12",
             "x86_64",
             {FinderSyncExtensionStatus::enabled, true, FullDiskAccessStatus::denied,
-             AutomationPermissionStatus::notDetermined, LaunchAtLoginStatus::enabled}};
+             AutomationPermissionStatus::notDetermined, LaunchAtLoginStatus::enabled,
+             FileManagerName{"GNOME Files"}}};
 }
 
 TEST(SupportCopiedBox, SubjectsAndBodiesWithAndWithoutVersionInformation) {
@@ -74,27 +75,32 @@ TEST(SupportCopiedBox, DiagnosticsBlockNamesTheRunningSystem) {
     EXPECT_EQ(diagnosticsBlock(sampleDiagnostics()), "--- Diagnostics (please keep this) ---\n"
                                                      "Veltrip 1.4.2 (build 812, Direct)\n"
                                                      "Debian GNU/Linux 12 (x86_64)\n"
-                                                     "Finder extension: enabled\n"
+                                                     "File manager: GNOME Files\n"
+                                                     "File manager menus: enabled\n"
                                                      "Full Disk Access: not granted\n"
                                                      "Accessibility: granted\n"
-                                                     "Automation (Finder): not asked yet\n"
+                                                     "Automation (file manager): not asked yet\n"
                                                      "Launch at login: on");
     auto untrusted = sampleDiagnostics();
     untrusted.status.accessibilityTrusted = false;
     EXPECT_NE(diagnosticsBlock(untrusted).find("\nAccessibility: not granted\n"), std::string::npos);
+    auto noFileManager = sampleDiagnostics();
+    noFileManager.status.fileManager = {};
+    EXPECT_NE(diagnosticsBlock(noFileManager).find("\nFile manager: unknown\n"), std::string::npos);
 }
 
 TEST(SupportCopiedBox, DiagnosticsLabelEveryReading) {
     using F = FinderSyncExtensionStatus;
     const std::vector<std::pair<F, std::string>> finder = {
-        {F::enabled, "enabled"},    {F::disabled, "disabled"},
-        {F::unknown, "unknown"},    {F::superseded, "superseded by another copy"},
-        {F::notFound, "not found"}, {F::presentWithoutElection, "registered, state not reported"}};
+        {F::enabled, "enabled"},        {F::disabled, "disabled"},
+        {F::unknown, "unknown"},        {F::superseded, "superseded by another copy"},
+        {F::notFound, "not installed"}, {F::presentWithoutElection, "installed, program not readable"}};
     for (const auto& [status, word] : finder) {
         auto d = sampleDiagnostics();
         d.status.finderSync = status;
         EXPECT_EQ(label(status), word);
-        EXPECT_NE(diagnosticsBlock(d).find("\nFinder extension: " + word + "\n"), std::string::npos) << word;
+        EXPECT_NE(diagnosticsBlock(d).find("\nFile manager menus: " + word + "\n"), std::string::npos)
+            << word;
     }
     using D = FullDiskAccessStatus;
     for (const auto& [status, word] : std::vector<std::pair<D, std::string>>{
@@ -108,11 +114,11 @@ TEST(SupportCopiedBox, DiagnosticsLabelEveryReading) {
          std::vector<std::pair<A, std::string>>{{A::granted, "granted"},
                                                 {A::denied, "not granted"},
                                                 {A::notDetermined, "not asked yet"},
-                                                {A::targetUnavailable, "Finder not running"},
+                                                {A::targetUnavailable, "no file manager running"},
                                                 {A::unknown, "unknown"}}) {
         auto d = sampleDiagnostics();
         d.status.automation = status;
-        EXPECT_NE(diagnosticsBlock(d).find("\nAutomation (Finder): " + word + "\n"), std::string::npos)
+        EXPECT_NE(diagnosticsBlock(d).find("\nAutomation (file manager): " + word + "\n"), std::string::npos)
             << word;
     }
     using L = LaunchAtLoginStatus;

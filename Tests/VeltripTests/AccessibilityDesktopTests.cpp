@@ -160,7 +160,7 @@ TEST_F(AccessibilityDesktopTest, TogglingTheShuttleSwitchStoresItGrabsTheKeysAnd
     delegate_->process(command(VTCommand::Verb::showPreferences, {}));
     const auto settings = window("Settings");
     ASSERT_TRUE(settings) << "no Settings window on the accessibility bus";
-    const QString title = "Enable keyboard shuttle (⌃⌥A / ⌃⌥S / ⌃⌥D)";
+    const QString title = "Enable keyboard shuttle (Ctrl+Alt+A / S / D)";
     const auto box = client_->find(*settings, "check box", title);
     ASSERT_TRUE(box);
     EXPECT_FALSE(client_->has(*box, State::checked));
@@ -231,8 +231,8 @@ TEST_F(AccessibilityDesktopTest, TheShelfsButtonsAndEachRowsButtonsHaveNamesAndA
     Strings buttons;
     for (const Object& button : client_->children(*folderRow))
         buttons.push_back(client_->name(button).toStdString());
-    EXPECT_EQ(buttons, (Strings{"Show folder contents", "Open folder in Finder", "Reveal in enclosing folder",
-                                "Remove"}));
+    EXPECT_EQ(buttons, (Strings{"Show folder contents", "Open folder in the file manager",
+                                "Reveal in enclosing folder", "Remove"}));
 
     const auto fileRow = client_->find(*shelf, "list item", "a.txt");
     ASSERT_TRUE(fileRow);

@@ -43,6 +43,8 @@ protected:
         host_ = std::shared_ptr<X11FinderHost>(X11FinderHost::connect());
         ASSERT_NE(host_, nullptr);
         services.finderHost = host_;
+        // Named as the app names it: after whoever owns the file-manager service on this bus.
+        services.fileManagerOwner = FileManagerOwner::following();
         delegate_ = std::make_unique<AppDelegate>(QStringList{}, services);
         delegate_->shelf().installShelfCallbacks();
     }

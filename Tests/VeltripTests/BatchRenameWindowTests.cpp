@@ -109,7 +109,10 @@ TEST_F(BatchRenameWindowTest, AScreenReaderPicksTheModeAndFillsItsFields) {
 
 TEST_F(BatchRenameWindowTest, NoSelectionAndNumberErrorsKeepRenameDisabled) {
     window().show({}, std::nullopt);
-    EXPECT_EQ(window().statusText(), QString("No Finder selection was supplied."));
+    EXPECT_EQ(window().statusText(), QString("No selection came from the file manager."));
+    window().setFileManagerName({"Thunar"});
+    window().show({}, std::nullopt);
+    EXPECT_EQ(window().statusText(), QString("No selection came from Thunar."));
     EXPECT_FALSE(window().executeButton()->isEnabled());
     EXPECT_TRUE(window().window()->isVisible());
 

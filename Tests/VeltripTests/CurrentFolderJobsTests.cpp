@@ -17,10 +17,10 @@ TEST_F(CurrentFolderJobs, WithoutAUsableDestinationEverySourceFailsInTheNotice) 
     writeFile(path("a-file"), "not a folder");
     const Case cases[] = {
         {VTCommand::Verb::moveToCurrentFolder, std::nullopt,
-         "moveHere: no Finder destination supplied, ignored", "No Finder destination supplied"},
+         "moveHere: no Finder destination supplied, ignored", "No folder open in the file manager was given"},
         {VTCommand::Verb::copyToCurrentFolder, path("a-file"),
          "copyHere: Finder destination " + path("a-file") + " is not an existing directory",
-         "Finder destination is not an existing directory"},
+         "The destination from the file manager is not an existing folder"},
     };
     for (const auto& each : cases) {
         send(each.verb, {path("src/a.txt"), path("src/b.txt")}, each.target);

@@ -34,11 +34,12 @@ protected:
                 ++reads;
                 pending.push_back(std::move(completion));
             },
-            DestinationManagerWindowController::Prompts{[this](const Favorites::Destination& record) {
-                                                            renamePrompts.push_back(record);
-                                                            return renameAnswer;
-                                                        },
-                                                        [this] { ++automationOffers; }});
+            DestinationManagerWindowController::Prompts{
+                [this](const Favorites::Destination& record) {
+                    renamePrompts.push_back(record);
+                    return renameAnswer;
+                },
+                [this](const FileManagerName& fileManager) { automationOffers.push_back(fileManager); }});
     }
 
     std::string folder(const std::string& name) {
@@ -70,15 +71,18 @@ protected:
     int reads = 0;
     std::vector<Favorites::Destination> renamePrompts;
     std::optional<std::string> renameAnswer;
-    int automationOffers = 0;
+    std::vector<FileManagerName> automationOffers;
 };
 
 TEST_F(DestinationManagerWindowTest, HasTheWindowsButtonsInOrder) {
     std::vector<std::string> titles;
     for (QPushButton* each : controller->buttons())
         titles.push_back(each->text().toStdString());
-    EXPECT_EQ(titles, (std::vector<std::string>{"Add Current Finder Folder", "Rename…", "Move Up",
+    EXPECT_EQ(titles, (std::vector<std::string>{"Add File Manager Folder", "Rename…", "Move Up",
                                                 "Move Down", "Remove", "Validate", "Close"}));
+    controller->setFileManagerName({"GNOME Files"});
+    EXPECT_EQ(controller->buttons()[0]->text(), "Add GNOME Files Folder");
+    EXPECT_EQ(controller->buttons()[0]->toolTip(), "Add the folder open in GNOME Files to the destinations.");
     EXPECT_EQ(controller->window()->windowTitle(), "Destinations");
     EXPECT_EQ(controller->tableView()->horizontalHeaderItem(0)->text(), "Name");
     EXPECT_EQ(controller->tableView()->horizontalHeaderItem(1)->text(), "Path");
@@ -123,17 +127,20 @@ TEST_F(DestinationManagerWindowTest, ASecondClickWhileReadingDoesNothing) {
     EXPECT_EQ(reads, 2);
 }
 
-TEST_F(DestinationManagerWindowTest, TheReadersRefusalsBecomeStatusLines) {
+TEST_F(DestinationManagerWindowTest, TheReadersRefusalsBecomeStatusLinesNamingTheFileManager) {
     controller->addCurrentFinderFolder();
     answer(CurrentFinderFolder::noFolder());
     EXPECT_EQ(controller->statusText(),
-              "Finder's front window isn't showing a folder.  Open a folder in Finder, then try again.");
-    EXPECT_EQ(automationOffers, 0);
+              "The file manager isn\u2019t showing a folder in its front window.  Open "
+              "a folder in the file manager, then try again.");
+    EXPECT_TRUE(automationOffers.empty());
 
+    controller->setFileManagerName({"Nemo"});
     controller->addCurrentFinderFolder();
     answer(CurrentFinderFolder::accessRefused());
-    EXPECT_EQ(controller->statusText(), "Needs Finder access in Automation settings.");
-    EXPECT_EQ(automationOffers, 1);
+    EXPECT_EQ(controller->statusText(),
+              "Can\u2019t read the folder open in Nemo: Setup Health\u2019s Automation row sets it up.");
+    EXPECT_EQ(automationOffers, std::vector<FileManagerName>{{"Nemo"}});
     EXPECT_TRUE(Favorites::loadRecords().empty());
 }
 

@@ -90,8 +90,9 @@ TEST_P(FileManagerFolderDesktopTest, SetupHealthLetsTheShelfReadTheFolderThenMov
     EXPECT_EQ(raw.automation, AutomationPermissionStatus::denied);
 
     // Setup Health's Automation button turns the preference on.
-    const SetupHealthItem automation = SetupHealthPolicy::snapshot(raw, 27, "Applications").items[3];
-    ASSERT_EQ(automation.actionTitle, "Open Automation");
+    EXPECT_EQ(raw.fileManager, FileManagerOwner::nameOf(kind));
+    const SetupHealthItem automation = SetupHealthPolicy::snapshot(raw).items[3];
+    ASSERT_EQ(automation.actionTitle, "Set Up " + FileManagerOwner::nameOf(kind).name);
     delegate_->setupHealth().handleSetupHealthAction(automation);
     ASSERT_TRUE(testing::pumpUntil([&] { return FileManagerTitleSetting::isOn(kind) == true; }));
     EXPECT_EQ(DBusFinderAutomation().status(false), AutomationPermissionStatus::granted);

@@ -150,7 +150,7 @@ TEST_F(KeyboardShuttleDesktopTest, StagesTheSelectionThenDropsTheSelectedItemsIn
     model().clear();
     press('d');
     ASSERT_TRUE(pumpUntil([] { return logged("shuttle: drop but Shelf is empty"); }));
-    EXPECT_EQ(hud().detailText(), "Stage items with ⌃⌥S first.");
+    EXPECT_EQ(hud().detailText(), "Stage items with Ctrl+Alt+S first.");
     model().add({files[0]});
 
     testing::callFileManager("ShowItems", files[0]);

@@ -136,7 +136,7 @@ TEST_F(KeyboardShuttleTest, NothingSelectedOrTooSlowAFileManagerStagesNothing) {
         selection_.answer(result);
         mainQueue_.pump();
         EXPECT_EQ(shuttleMessages().back(), "shuttle: stage found no Finder selection");
-        EXPECT_EQ(notice(), (Strings{"Nothing to stage", "Select items in Finder first."}));
+        EXPECT_EQ(notice(), (Strings{"Nothing to stage", "Select items in the file manager first."}));
         EXPECT_EQ(hud().symbolName(), "tray.and.arrow.down");
         EXPECT_FALSE(hud().undoButtonVisible());
     }
@@ -150,12 +150,13 @@ TEST_F(KeyboardShuttleTest, ARefusedStatusNamesTheKeyToPressAgainAndOffersTheSet
     shuttle().stageFinderSelectionToShelf(false);
     EXPECT_TRUE(selection_.pending.empty());
     EXPECT_EQ(shuttleMessages().back(),
-              "shuttle: ⌃⌥S blocked by Apple Events (error -1743); pointing at Automation settings");
-    EXPECT_EQ(notice(), (Strings{"Veltrip can't read Finder",
-                                 "Turn on Automation access to Finder for Veltrip, then press ⌃⌥S again."}));
+              "shuttle: Ctrl+Alt+S blocked by Apple Events (error -1743); pointing at Automation settings");
+    EXPECT_EQ(notice(),
+              (Strings{"Veltrip can't read the file manager",
+                       "Set it up in Setup Health\u2019s Automation row, then press Ctrl+Alt+S again."}));
     EXPECT_EQ(hud().symbolName(), "exclamationmark.triangle.fill");
     EXPECT_EQ(hud().tint(), HUDTint::systemYellow);
-    EXPECT_EQ(hud().undoButtonTitle(), "Open Settings");
+    EXPECT_EQ(hud().undoButtonTitle(), "Setup Health");
     hud().performUndo();
     EXPECT_EQ(settingsOpened_, 1);
 
@@ -164,15 +165,18 @@ TEST_F(KeyboardShuttleTest, ARefusedStatusNamesTheKeyToPressAgainAndOffersTheSet
     shuttle().stageFinderSelectionToShelf(false);
     selection_.answer(FinderSelectionResult::error(-1743, "refused"));
     EXPECT_EQ(shuttleMessages().back(),
-              "shuttle: ⌃⌥S blocked by Apple Events (error -1743); pointing at Automation settings");
+              "shuttle: Ctrl+Alt+S blocked by Apple Events (error -1743); pointing at Automation settings");
 
     // A refused folder read names the drop key.
     writeFile(path("a"), "");
     model().add({path("a")});
+    delegate().services().fileManagerOwner->setKind(FileManagerKind::nemo);
     shuttle().dropShelfIntoFrontFinderFolder();
     folderReads_.front()(CurrentFinderFolder::accessRefused());
     mainQueue_.pump();
-    EXPECT_EQ(notice()[1], "Turn on Automation access to Finder for Veltrip, then press ⌃⌥D again.");
+    EXPECT_EQ(notice(),
+              (Strings{"Veltrip can't read Nemo",
+                       "Set it up in Setup Health\u2019s Automation row, then press Ctrl+Alt+D again."}));
 }
 
 TEST_F(KeyboardShuttleTest, TwoStagePressesWhileTheQuestionIsOpenAskOnce) {
@@ -200,7 +204,7 @@ TEST_F(KeyboardShuttleTest, ADeniedAnswerShowsTheRefusal) {
     EXPECT_EQ(shuttleMessages(),
               (Strings{"shuttle: asking for Finder automation (first use)",
                        "shuttle: Finder automation answer denied",
-                       "shuttle: ⌃⌥S blocked by Apple Events (error -1743); pointing at Automation "
+                       "shuttle: Ctrl+Alt+S blocked by Apple Events (error -1743); pointing at Automation "
                        "settings"}));
     EXPECT_TRUE(selection_.pending.empty());
 }
@@ -228,7 +232,7 @@ TEST_F(KeyboardShuttleTest, DropMovesTheSelectedItemsIntoTheFrontFolderAndIgnore
 TEST_F(KeyboardShuttleTest, DropWithoutItemsOrWithoutAFolderSaysWhy) {
     shuttle().dropShelfIntoFrontFinderFolder();
     EXPECT_EQ(shuttleMessages().back(), "shuttle: drop but Shelf is empty");
-    EXPECT_EQ(notice(), (Strings{"Shelf is empty", "Stage items with ⌃⌥S first."}));
+    EXPECT_EQ(notice(), (Strings{"Shelf is empty", "Stage items with Ctrl+Alt+S first."}));
     EXPECT_EQ(hud().symbolName(), "tray");
 
     writeFile(path("a"), "");
@@ -239,8 +243,13 @@ TEST_F(KeyboardShuttleTest, DropWithoutItemsOrWithoutAFolderSaysWhy) {
     mainQueue_.pump();
     EXPECT_TRUE(folderReads_.empty());
     EXPECT_EQ(shuttleMessages().back(), "shuttle: drop found no front Finder folder");
-    EXPECT_EQ(notice(),
-              (Strings{"No Finder folder", "Open the Finder window you want to drop the Shelf into."}));
+    EXPECT_EQ(notice(), (Strings{"No folder open in the file manager",
+                                 "Open the file manager window you want to drop the Shelf into."}));
+    delegate().services().fileManagerOwner->setKind(FileManagerKind::gnomeFiles);
+    shuttle().dropShelfIntoFrontFinderFolder();
+    mainQueue_.pump();
+    EXPECT_EQ(notice(), (Strings{"No folder open in GNOME Files",
+                                 "Open the GNOME Files window you want to drop the Shelf into."}));
     EXPECT_EQ(hud().symbolName(), "arrow.down.doc");
     EXPECT_EQ(staged(), Strings{path("a")});
     EXPECT_FALSE(shuttle().askingFinderAutomation());
@@ -260,8 +269,9 @@ TEST_F(KeyboardShuttleTest, TheShelfKeyShowsOrHidesTheShelf) {
 TEST_F(KeyboardShuttleTest, AShortcutThatFailsToRegisterIsShownOncePerEnable) {
     hotkeys_.refused = "D";
     shuttle().shuttleHotkeyManager().setEnabled(true);
-    EXPECT_EQ(notice(), (Strings{"Shortcut unavailable",
-                                 "Another app may be using ⌃⌥D. The shuttle's other shortcuts still work."}));
+    EXPECT_EQ(notice(),
+              (Strings{"Shortcut unavailable",
+                       "Another app may be using Ctrl+Alt+D. The shuttle's other shortcuts still work."}));
     EXPECT_EQ(hud().symbolName(), "exclamationmark.triangle");
     EXPECT_EQ(hud().tint(), HUDTint::systemYellow);
     hud().close();

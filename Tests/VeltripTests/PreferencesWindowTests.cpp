@@ -1,5 +1,6 @@
 #include "AccessibleControl.h"
 #include "GuiTest.h"
+#include "OtherDesktopWords.h"
 #include "ScriptedAlertPresenter.h"
 
 #include "Veltrip/PanelWindow.h"
@@ -57,7 +58,7 @@ protected:
             };
             handlers.openLoginItemsSettings = [this] { calls_.push_back("loginItemsPane"); };
             controller_ = std::make_unique<PreferencesWindowController>(std::move(handlers), alerts_,
-                                                                        osMajor_, "Debian GNU/Linux");
+                                                                        "Debian GNU/Linux");
         }
         return *controller_;
     }
@@ -77,7 +78,6 @@ protected:
         {OpenAppKind::terminal, true}, {OpenAppKind::iterm, false}, {OpenAppKind::editor, true}};
     std::vector<std::string> running_;
     std::vector<ShuttleHotkeys::Hotkey> heldElsewhere_;
-    int osMajor_ = 0;
     testing::ScriptedAlertPresenter alerts_;
     std::vector<std::string> calls_;
     std::unique_ptr<PreferencesWindowController> controller_;
@@ -88,12 +88,13 @@ TEST_F(PreferencesWindowTest, TheWindowAndItsControlsAsBuilt) {
     EXPECT_EQ(w.window()->windowTitle(), "Settings");
     EXPECT_EQ(w.window()->width(), 420);
     EXPECT_EQ(w.window()->minimumSize(), w.window()->maximumSize());
-    EXPECT_EQ(w.shuttleCheckbox()->text(), "Enable keyboard shuttle (⌃⌥A / ⌃⌥S / ⌃⌥D)");
+    EXPECT_EQ(w.shuttleCheckbox()->text(), "Enable keyboard shuttle (Ctrl+Alt+A / S / D)");
     EXPECT_EQ(
         w.shuttleCheckbox()->toolTip(),
-        "Global hotkeys for a keyboard cut-and-paste: ⌃⌥A shows or hides the Shelf; ⌃⌥S stages the Finder "
-        "selection, brings Finder forward, and shows the Shelf; then ⌃⌥D moves the Shelf into the front "
-        "Finder window. Staging asks once for Automation access to Finder.");
+        "Global hotkeys for a keyboard cut-and-paste: Ctrl+Alt+A shows or hides the Shelf; Ctrl+Alt+S "
+        "stages the selection in the file manager, brings the file manager forward, and shows the Shelf; "
+        "then Ctrl+Alt+D moves the Shelf into the front file manager window. Staging copies the selection "
+        "in the file manager, then gives the clipboard back what it held.");
     EXPECT_EQ(w.reportBugButton()->toolTip(),
               "Copy a ready bug report with your Veltrip version, Debian GNU/Linux "
               "version and setup status, then show where to send it.");
@@ -103,6 +104,7 @@ TEST_F(PreferencesWindowTest, TheWindowAndItsControlsAsBuilt) {
     // 220 wide, or as wide as its longest title needs in a larger font.
     EXPECT_EQ(w.shelfPositionPopup()->width(), std::max(220, w.shelfPositionPopup()->sizeHint().width()));
     ASSERT_EQ(w.shelfPositionPopup()->count(), 5);
+    EXPECT_EQ(w.shelfPositionPopup()->itemText(0), "Beside the File Manager (Right)");
     EXPECT_EQ(w.shelfPositionPopup()->itemText(4), "Separate Window (Drag Anywhere)");
 
     // Top to bottom, every control inside the window and below the one before it.
@@ -168,21 +170,21 @@ TEST_F(PreferencesWindowTest, LoadsInstalledAndMissingToolsLoginStatesAndNoUpdat
     EXPECT_TRUE(w.shuttleCheckbox()->isChecked());
 }
 
-TEST_F(PreferencesWindowTest, PositionTitlesMapBothWays) {
-    for (const auto& [title, position] : PreferencesWindowController::positionTitles()) {
-        EXPECT_EQ(PreferencesWindowController::position(title), position);
-        EXPECT_EQ(PreferencesWindowController::title(position), title);
-    }
-    EXPECT_EQ(PreferencesWindowController::position("Somewhere"), Position::right);
-
+TEST_F(PreferencesWindowTest, PositionsAreChosenByTheirPlaceInTheMenu) {
     // A stored value the app does not know reads as the right side.
     Preferences::defaults().set("shelfPosition", std::string("diagonal"));
     auto& w = window();
-    EXPECT_EQ(w.shelfPositionPopup()->currentText(), "Beside Finder (Right)");
+    EXPECT_EQ(w.shelfPositionPopup()->currentText(), "Beside the File Manager (Right)");
 
     Preferences::setShelfPosition(Position::top);
     w.showWindow();
-    EXPECT_EQ(w.shelfPositionPopup()->currentText(), "Above Finder (Top)");
+    EXPECT_EQ(w.shelfPositionPopup()->currentText(), "Above the File Manager (Top)");
+    // Titles that come to name the file manager keep the choice they stand for.
+    w.setFileManagerName({"GNOME Files"});
+    EXPECT_EQ(w.shelfPositionPopup()->currentText(), "Above GNOME Files (Top)");
+    w.showWindow();
+    EXPECT_EQ(w.shelfPositionPopup()->currentIndex(), 3);
+    EXPECT_EQ(Preferences::shelfPosition(), Position::top);
 
     // Choosing stores the position and tells the Shelf, also when it did not change.
     for (const auto& [index, expected] : std::vector<std::pair<int, Position>>{
@@ -262,7 +264,7 @@ TEST_F(PreferencesWindowTest, SwitchesActOnTheirNewStateWhoeverSetsIt) {
     Preferences::setShowInMenuBarEnabled(true);
     w.showWindow();
     EXPECT_TRUE(w.shuttleCheckbox()->isChecked());
-    EXPECT_EQ(w.shelfPositionPopup()->currentText(), "Beside Finder (Left)");
+    EXPECT_EQ(w.shelfPositionPopup()->currentText(), "Beside the File Manager (Left)");
     EXPECT_TRUE(takeCalls().empty());
 }
 
@@ -305,10 +307,9 @@ TEST_F(PreferencesWindowTest, LaunchAtLoginFailuresAndApprovalShowTheRealState) 
          LaunchAtLoginStatus::enabled, 0, "login off", "Couldn’t disable Launch at Login",
          "Read-only file system", true},
         {LaunchAtLoginStatus::notRegistered, LaunchAtLoginToggleOutcome::requiresApproval(),
-         LaunchAtLoginStatus::requiresApproval, 1, "login on", "Approve Veltrip in Login Items",
-         "macOS added Veltrip to your login items but needs you to switch it on in System Settings ▸ General "
-         "▸ "
-         "Login Items.",
+         LaunchAtLoginStatus::requiresApproval, 1, "login on", "Switch On Veltrip at Login",
+         "Veltrip\u2019s autostart entry is there, but the desktop keeps it switched off. Switch Veltrip on in "
+         "your desktop\u2019s startup applications.",
          false},
         {LaunchAtLoginStatus::notRegistered, LaunchAtLoginToggleOutcome::ok(), LaunchAtLoginStatus::enabled,
          std::nullopt, "login on", "", "", true},
@@ -339,23 +340,53 @@ TEST_F(PreferencesWindowTest, LaunchAtLoginFailuresAndApprovalShowTheRealState) 
     }
 }
 
-TEST_F(PreferencesWindowTest, TheApprovalAlertOpensLoginItemsAndNamesThePagePerSystem) {
-    for (const auto& [major, page] : std::vector<std::pair<int, std::string>>{
-             {14, "Login Items"}, {15, "Login Items & Extensions"}, {16, "Login Items"}}) {
+TEST_F(PreferencesWindowTest, TheApprovalAlertOffersTheAutostartFolder) {
+    loginOutcome_ = LaunchAtLoginToggleOutcome::requiresApproval();
+    for (const auto& [answer, calls] : std::vector<std::pair<unsigned, std::vector<std::string>>>{
+             {0u, {"login on", "loginItemsPane"}}, {1u, {"login on"}}}) {
         controller_.reset();
-        osMajor_ = major;
-        loginOutcome_ = LaunchAtLoginToggleOutcome::requiresApproval();
-        alerts_.willAnswer(0);
+        alerts_.willAnswer(answer);
         window().launchAtLoginCheckbox()->click();
         const Alert& alert = alerts_.shown().back();
-        EXPECT_EQ(alert.informativeText,
-                  "macOS added Veltrip to your login items but needs you to switch it on in "
-                  "System Settings ▸ General ▸ " +
-                      page + ".");
-        EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Open Login Items", "Later"}));
+        EXPECT_EQ(alert.messageText, "Switch On Veltrip at Login");
+        EXPECT_EQ(alert.informativeText, "Veltrip\u2019s autostart entry is there, but the desktop keeps it "
+                                         "switched off. Switch Veltrip on in your desktop\u2019s startup "
+                                         "applications.");
+        EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Show Autostart Folder", "Later"}));
         EXPECT_EQ(alert.style, Alert::Style::informational);
-        EXPECT_EQ(takeCalls(), (std::vector<std::string>{"login on", "loginItemsPane"}));
+        EXPECT_EQ(takeCalls(), calls);
     }
+}
+
+TEST_F(PreferencesWindowTest, TipsNameTheFileManagerAndFollowItsChanges) {
+    auto& w = window();
+    EXPECT_EQ(
+        w.shelfPositionPopup()->toolTip(),
+        "Which side of the front file manager window the Shelf docks on. The side you pick is the side "
+        "it stays on. Left and Right keep a fixed width; Top and Bottom cap their width so wide file "
+        "manager windows don't stretch the rows; Separate Window frees the Shelf from the file manager - "
+        "drag it anywhere and it stays put.");
+    w.setFileManagerName({"Nemo"});
+    EXPECT_EQ(w.launchAtLoginCheckbox()->toolTip(),
+              "Start Veltrip automatically when you log in, so its Nemo menu and Shelf are always ready.");
+    EXPECT_EQ(w.openTerminalCheckbox()->toolTip(), "Show “Open in Terminal” in the Nemo menu.");
+    EXPECT_TRUE(w.shuttleCheckbox()->toolTip().contains("stages the selection in Nemo, brings Nemo forward"));
+    EXPECT_EQ(w.menuBarCheckbox()->text(), "Show Veltrip in the system tray");
+    // Every text of the window, tips and menu titles too, speaks this desktop.
+    QStringList texts{w.window()->windowTitle()};
+    for (QWidget* view : w.window()->findChildren<QWidget*>()) {
+        texts << view->toolTip() << view->accessibleName();
+        if (auto* label = qobject_cast<QLabel*>(view))
+            texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(view))
+            texts << button->text();
+        if (auto* choice = qobject_cast<QComboBox*>(view))
+            for (int index = 0; index < choice->count(); ++index)
+                texts << choice->itemText(index);
+    }
+    for (const QString& text : texts)
+        EXPECT_EQ(testing::otherDesktopWord(text.toStdString()), std::nullopt) << text.toStdString();
+    EXPECT_GE(texts.filter("Nemo").size(), 8);
 }
 
 TEST_F(PreferencesWindowTest, TheClashNoteGrowsTheWindowDownwardsAndGoesAgain) {

@@ -151,10 +151,10 @@ TEST_F(ResultHUDWindow, ANoticeReplacesAResultAndItsUndo) {
     EXPECT_EQ(undone, 0);
 
     int opened = 0;
-    hud.showNotice("exclamationmark.triangle.fill", HUDTint::systemYellow, "Veltrip can't read Finder",
-                   "Allow it.", NoticeAction{"Open Settings", "gearshape", [&] { ++opened; }});
+    hud.showNotice("exclamationmark.triangle.fill", HUDTint::systemYellow, "Veltrip can't read GNOME Files",
+                   "Set it up.", NoticeAction{"Setup Health", "gearshape", [&] { ++opened; }});
     EXPECT_TRUE(hud.undoButtonVisible());
-    EXPECT_EQ(hud.undoButtonTitle(), "Open Settings");
+    EXPECT_EQ(hud.undoButtonTitle(), "Setup Health");
     EXPECT_DOUBLE_EQ(hud.dismissDelay(), 8); // an action button keeps the notice up longer
     hud.performUndo();
     EXPECT_EQ(opened, 1);

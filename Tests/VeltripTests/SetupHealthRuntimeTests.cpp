@@ -15,11 +15,13 @@
 #include "VeltripPlatform/FileWrite.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -98,6 +100,30 @@ TEST_F(SetupHealthRuntimeTest, ReadsAFreshHomeAndFollowsWhatTheActionsChange) {
 
     EXPECT_EQ(runtime().disableLaunchAtLogin(), std::nullopt);
     EXPECT_EQ(runtime().launchAtLoginStatus(), LaunchAtLoginStatus::notRegistered);
+}
+
+// The readings and the welcome card name the program that owns the file-manager service, and follow
+// it when another one takes over.
+TEST_F(SetupHealthRuntimeTest, ReadingsAndTheWindowNameTheFileManagerThatOwnsTheService) {
+    FileManagerOwner& owner = *delegate().services().fileManagerOwner;
+    EXPECT_EQ(runtime().rawStatus().fileManager, FileManagerName{});
+    owner.setKind(FileManagerKind::gnomeFiles);
+    EXPECT_EQ(runtime().rawStatus().fileManager, FileManagerName{"GNOME Files"});
+
+    Preferences::setDidDismissSetupTips(false);
+    auto& controller = delegate().setupHealth().setupHealthWindowController();
+    const auto shows = [&](const QString& text) {
+        const auto labels = controller.window()->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](const QLabel* label) { return label->text().contains(text); });
+    };
+    EXPECT_TRUE(shows("turn on the Veltrip menu in GNOME Files."));
+    owner.setKind(FileManagerKind::thunar);
+    EXPECT_TRUE(shows("turn on the Veltrip menu in Thunar."));
+    delegate().setupHealth().showSetupHealth();
+    ASSERT_TRUE(
+        mainQueue_.pumpUntil([&] { return controller.shownSnapshot().has_value(); }, testing::eventCeiling));
+    EXPECT_NE(controller.detailText(SetupHealthRequirement::automation).indexOf("Thunar"), -1);
 }
 
 TEST_F(SetupHealthRuntimeTest, AnUnreadableEntryReadsUnknownWithTheListingsLine) {
@@ -180,19 +206,15 @@ TEST_F(SetupHealthRuntimeTest, AccessibilityNamesTheWindowManagerAndWhatItLacks)
     EXPECT_EQ(alerts_.shown()[0].sheetWindow, static_cast<std::uintptr_t>(controller.window()->winId()));
 }
 
-// The guidance counts macOS versions: a Linux system's own version number says nothing about it.
-TEST_F(SetupHealthRuntimeTest, TheGuidanceIsTheNewestWordingWhateverTheSystemVersion) {
+// The window shows the rows the readings give, a missing window manager with its own button.
+TEST_F(SetupHealthRuntimeTest, TheWindowShowsTheRowsOfTheRuntimesReadings) {
     windowManager.missing = {"_NET_ACTIVE_WINDOW"};
     auto& controller = delegate().setupHealth().setupHealthWindowController();
     delegate().setupHealth().showSetupHealth();
     ASSERT_TRUE(mainQueue_.pumpUntil([&] { return controller.shownSnapshot().has_value(); },
                                      std::chrono::seconds(10)));
-    const auto& accessibility = controller.shownSnapshot()->items[1];
-    EXPECT_NE(accessibility.detail.find("Device\u00a0Control\u00a0and\u00a0Data\u00a0Access"),
-              std::string::npos)
-        << accessibility.detail;
-    EXPECT_EQ(controller.shownSnapshot()->items,
-              SetupHealthPolicy::snapshot(runtime().rawStatus(), 27, "Applications").items);
+    EXPECT_EQ(controller.actionButton(SetupHealthRequirement::accessibility)->text(), "Check Window Manager");
+    EXPECT_EQ(controller.shownSnapshot()->items, SetupHealthPolicy::snapshot(runtime().rawStatus()).items);
 }
 
 TEST_F(SetupHealthRuntimeTest, QuitAndReopenStartsTheHelperThenQuits) {
@@ -288,11 +310,11 @@ TEST_F(SetupHealthRuntimeTest, EnableWritesTheLoginItemOrShowsWhyNot) {
     EXPECT_EQ(alerts_.shown()[0].buttons, std::vector<std::string>{"OK"});
     EXPECT_TRUE(logged(std::string("setup health: launch at login enable failed: ") + std::strerror(EISDIR)));
 
-    // "Open Login Items" opens the pane and registers nothing.
+    // "Show Autostart Folder" shows the folder and registers nothing.
     ASSERT_EQ(::rmdir(AutostartEntry::path().c_str()), 0);
     delegate().setupHealth().handleSetupHealthAction(
-        {SetupHealthRequirement::launchAtLogin, SetupHealthState::review, "Review", "", "Open Login Items",
-         SetupHealthSettingsPane::loginItems, false, false});
+        {SetupHealthRequirement::launchAtLogin, SetupHealthState::review, "Review", "",
+         "Show Autostart Folder", SetupHealthSettingsPane::loginItems, false, false});
     EXPECT_FALSE(exists(AutostartEntry::path()));
     EXPECT_EQ(workspace_.reveals().size(), 1u);
 }
@@ -306,7 +328,7 @@ TEST_F(SetupHealthRuntimeTest, FirstRunShowsTheWindowOnceAndNeverASecondOne) {
     EXPECT_TRUE(Preferences::hasShownSetupHealth());
     ASSERT_TRUE(
         mainQueue_.pumpUntil([&] { return controller.shownSnapshot().has_value(); }, testing::eventCeiling));
-    EXPECT_EQ(controller.pillText(SetupHealthRequirement::finderSyncExtension), "NOT REGISTERED");
+    EXPECT_EQ(controller.pillText(SetupHealthRequirement::finderSyncExtension), "NOT INSTALLED");
 
     delegate().setupHealth().showSetupHealthOnFirstRunIfNeeded();
     EXPECT_EQ(mainQueue_.pump(), 0);
@@ -315,7 +337,7 @@ TEST_F(SetupHealthRuntimeTest, FirstRunShowsTheWindowOnceAndNeverASecondOne) {
     EXPECT_TRUE(controller.isSpinnerShowing());
     ASSERT_TRUE(mainQueue_.pumpUntil([&] { return !controller.isSpinnerShowing(); }, testing::eventCeiling));
 
-    // Open Extensions installs the entries; the window reads them afresh.
+    // Install Menus installs the entries; the window reads them afresh.
     controller.actionButton(SetupHealthRequirement::finderSyncExtension)->click();
     EXPECT_TRUE(controller.isSpinnerShowing());
     ASSERT_TRUE(mainQueue_.pumpUntil([&] { return !controller.isSpinnerShowing(); }, testing::eventCeiling));
@@ -358,7 +380,7 @@ TEST_F(SetupHealthRuntimeTest, TheShelfsHintsOpenTheirPanes) {
     shelf.model().setFinderFolderBlocked(true);
     settle();
     ASSERT_NE(visibleOpenSettings(), nullptr);
-    EXPECT_EQ(visibleOpenSettings()->toolTip().toStdString().rfind("Turn on Finder", 0), 0u);
+    EXPECT_EQ(visibleOpenSettings()->text().toStdString(), "Set Up");
     visibleOpenSettings()->click();
     ASSERT_TRUE(mainQueue_.pumpUntil([&] { return fileManagerSteps == 1; }, std::chrono::seconds(10)));
     EXPECT_TRUE(started.empty());

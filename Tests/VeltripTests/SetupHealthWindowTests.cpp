@@ -1,5 +1,6 @@
 #include "EventCeiling.h"
 #include "GuiTest.h"
+#include "OtherDesktopWords.h"
 
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/SetupHealth/SetupHealthWindowController.h"
@@ -11,6 +12,7 @@
 #include "VeltripPlatform/ManualScheduler.h"
 #include "VeltripPlatform/PumpedMainQueue.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -18,6 +20,7 @@
 
 #include <QScreen>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -39,7 +42,7 @@ protected:
             [this] {
                 ++reads;
                 std::lock_guard<std::mutex> lock(mutex);
-                return SetupHealthPolicy::snapshot(raw, 15, "Applications");
+                return SetupHealthPolicy::snapshot(raw);
             },
             [this](const SetupHealthItem& item) { actions.push_back(item); }, [this] { ++reopens; },
             mainQueue, scheduler, firstRun);
@@ -94,10 +97,12 @@ TEST_F(SetupHealthWindowTest, SpinnerAloneThenTheRowsWithTheReopenRowUnderDenied
                                         "fullDiskAccess", "reopen", "separator", "automation", "separator",
                                         "launchAtLogin"}));
     EXPECT_EQ(window.pillText(Requirement::automation), "NOT ASKED YET");
-    EXPECT_EQ(window.pillText(Requirement::finderSyncExtension), "NOT REGISTERED");
-    EXPECT_EQ(window.detailText(Requirement::launchAtLogin).toStdString(),
-              "Enable launch at login so Veltrip is ready when Finder is ready.");
-    EXPECT_EQ(window.actionButton(Requirement::fullDiskAccess)->text(), "Open Full Disk Access");
+    EXPECT_EQ(window.pillText(Requirement::finderSyncExtension), "NOT INSTALLED");
+    EXPECT_EQ(
+        window.detailText(Requirement::launchAtLogin).toStdString(),
+        "Enable launch at login so Veltrip is ready when the file manager is.  Enable writes Veltrip\u2019s "
+        "autostart entry.");
+    EXPECT_EQ(window.actionButton(Requirement::fullDiskAccess)->text(), "Show Folder");
     // Shown with its "&", not as a mnemonic.
     EXPECT_EQ(window.reopenButton()->text(), ControlTitle::literal("Quit & Reopen"));
     EXPECT_EQ(logCount("setup health: rendered attention=4"), 1);
@@ -189,6 +194,39 @@ TEST_F(SetupHealthWindowTest, WelcomeCardUntilGotIt) {
     controller.reset();
     EXPECT_FALSE(make(std::nullopt).isTipsCardShown());
     EXPECT_TRUE(make(true).isTipsCardShown());
+}
+
+TEST_F(SetupHealthWindowTest, TheWelcomeCardNamesTheFileManagerItIsTold) {
+    auto& window = make(true);
+    const auto cardTexts = [&] {
+        std::vector<std::string> texts;
+        for (const QLabel* label : window.window()->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                texts.push_back(label->text().toStdString());
+        return texts;
+    };
+    const auto holds = [&](const std::string& part) {
+        const auto texts = cardTexts();
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& text) { return text.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(holds("Review what Veltrip needs from this desktop and its file manager."));
+    EXPECT_TRUE(holds("A few everyday things you can do that the file manager can\u2019t:"));
+    EXPECT_TRUE(holds("Any side of a file manager window"));
+    EXPECT_TRUE(holds("Finish the quick setup below to turn on the Veltrip menu in the file manager."));
+    window.setFileManagerName({"GNOME Files"});
+    EXPECT_TRUE(holds("A few everyday things you can do that GNOME Files can\u2019t:"));
+    EXPECT_TRUE(holds("Any side of a GNOME Files window"));
+    EXPECT_TRUE(holds("Finish the quick setup below to turn on the Veltrip menu in GNOME Files."));
+    EXPECT_FALSE(holds("file manager can"));
+    for (const auto& text : cardTexts())
+        EXPECT_EQ(testing::otherDesktopWord(text), std::nullopt) << text;
+
+    // Once the card is gone, a new name changes nothing and touches nothing gone with it.
+    window.gotItButton()->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window.setFileManagerName({"Nemo"});
+    EXPECT_FALSE(holds("Nemo"));
 }
 
 } // namespace

@@ -82,6 +82,8 @@ TEST_F(ShelfOnDesktopTest, DocksBesideGnomeFilesFollowsHidesReturnsAndMovesIntoI
         const auto& destination = shelf().model().activeDestination();
         return destination && destination->path == path("A");
     })) << "the Shelf never learnt folder A";
+    // Its texts name the program that owns the file-manager service.
+    EXPECT_EQ(shelf().model().fileManager(), FileManagerName{"GNOME Files"});
 
     // An EWMH move through the window manager.
     const Rect before = *finderFrame();

@@ -89,25 +89,27 @@ TEST_F(ShelfRows, ContextMenuSpeaksOfTheSelectionImagesAndFolders) {
     model().add({images[0], images[1], images[2], text, gone, path("folder")});
     ASSERT_EQ(::unlink(gone.c_str()), 0);
     model().refreshMissingItems();
+    model().setFileManager({"GNOME Files"});
     view();
 
     model().select(ids(images));
     settle();
-    EXPECT_EQ(menuAt(1), (Strings{"Remove 3 Items", "Copy 3 Items to Desktop", "Reveal in Finder",
+    EXPECT_EQ(menuAt(1), (Strings{"Remove 3 Items", "Copy 3 Items to Desktop", "Show in GNOME Files",
                                   "Resize or Convert 3 Images…"}));
     // A row outside the selection is selected alone first.
     EXPECT_EQ(menuAt(0).front(), "Remove 3 Items");
-    EXPECT_EQ(menuAt(3), (Strings{"Remove", "Copy to Desktop", "Reveal in Finder"}));
+    EXPECT_EQ(menuAt(3), (Strings{"Remove", "Copy to Desktop", "Show in GNOME Files"}));
     EXPECT_EQ(selectedRows(), std::vector<int>{3});
     EXPECT_EQ(menuAt(0),
-              (Strings{"Remove", "Copy to Desktop", "Reveal in Finder", "Resize or Convert Images…"}));
+              (Strings{"Remove", "Copy to Desktop", "Show in GNOME Files", "Resize or Convert Images…"}));
     EXPECT_EQ(menuAt(4), Strings{"Remove"});
-    EXPECT_EQ(menuAt(5), (Strings{"Remove", "Copy to Desktop", "Reveal in Finder", "Open in Finder"}));
+    EXPECT_EQ(menuAt(5),
+              (Strings{"Remove", "Copy to Desktop", "Show in GNOME Files", "Open in GNOME Files"}));
 
     // An image and a text file together: no image entry.
     model().select(ids({images[0], text}));
     settle();
-    EXPECT_EQ(menuAt(3), (Strings{"Remove 2 Items", "Copy 2 Items to Desktop", "Reveal in Finder"}));
+    EXPECT_EQ(menuAt(3), (Strings{"Remove 2 Items", "Copy 2 Items to Desktop", "Show in GNOME Files"}));
 }
 
 TEST_F(ShelfRows, MenuCommandsActOnTheClickedRowOrTheSelection) {
@@ -125,8 +127,8 @@ TEST_F(ShelfRows, MenuCommandsActOnTheClickedRowOrTheSelection) {
         action->trigger();
         settle();
     };
-    run(2, "Open in Finder");
-    run(2, "Reveal in Finder");
+    run(2, "Open in the File Manager");
+    run(2, "Show in the File Manager");
     EXPECT_EQ(workspace_.opens(), Strings{path("folder")});
     EXPECT_EQ(workspace_.reveals(), std::vector<Strings>{{path("folder")}});
 
@@ -170,13 +172,17 @@ TEST_F(ShelfRows, RowButtonsActOnTheirRowAndShowOnlyWhereTheyApply) {
     EXPECT_EQ(partAt(0, Part::chevron), Part::none);
     EXPECT_EQ(partAt(2, Part::open), Part::open);
     EXPECT_EQ(partAt(2, Part::chevron), Part::chevron);
-    EXPECT_EQ(delegate.toolTip(0, Part::reveal).toStdString(), "Reveal in Finder");
+    EXPECT_EQ(delegate.toolTip(0, Part::reveal).toStdString(), "Show in the file manager");
     EXPECT_EQ(delegate.toolTip(1, Part::reveal).toStdString(), "Cannot reveal a missing item");
     EXPECT_EQ(delegate.toolTip(2, Part::reveal).toStdString(), "Reveal in enclosing folder");
     EXPECT_EQ(delegate.toolTip(2, Part::chevron).toStdString(), "Show folder contents");
     EXPECT_EQ(delegate.toolTip(0, Part::none).toStdString(),
-              "Drag a row out to copy it into a Finder window, or hold Ctrl and drag across rows to select "
-              "several.");
+              "Drag a row out to copy it into a file manager window, or hold Ctrl and drag across rows to "
+              "select several.");
+    model().setFileManager({"Thunar"});
+    EXPECT_EQ(delegate.toolTip(2, Part::open).toStdString(), "Open folder in Thunar");
+    EXPECT_EQ(delegate.toolTip(0, Part::reveal).toStdString(), "Show in Thunar");
+    model().setFileManager({});
 
     click(partPoint(0, Part::reveal));
     click(partPoint(2, Part::open));
@@ -191,7 +197,7 @@ TEST_F(ShelfRows, RowButtonsActOnTheirRowAndShowOnlyWhereTheyApply) {
     click(partPoint(1, Part::remove));
     EXPECT_EQ(paths(), Strings{doc});
     EXPECT_EQ(delegate.toolTip(0, Part::none).toStdString(),
-              "Drag a row out to copy it into a Finder window.");
+              "Drag a row out to copy it into a file manager window.");
 }
 
 // What a screen reader finds: an item per row, named and described, holding the row's buttons by
@@ -221,12 +227,12 @@ TEST_F(ShelfRows, RowsAreListItemsWithTheirButtonsForAssistiveTechnology) {
         std::string name, description;
         Strings buttons;
     } cases[] = {
-        {0, "doc.txt", doc, {"Reveal in Finder", "Remove"}},
+        {0, "doc.txt", doc, {"Show in the file manager", "Remove"}},
         {1, "gone.txt", "Missing, " + gone, {"Cannot reveal a missing item (disabled)", "Remove"}},
         {2,
          "folder",
          path("folder"),
-         {"Show folder contents", "Open folder in Finder", "Reveal in enclosing folder", "Remove"}},
+         {"Show folder contents", "Open folder in the file manager", "Reveal in enclosing folder", "Remove"}},
     };
     for (const auto& c : cases) {
         QAccessibleInterface* row = list->child(c.row);

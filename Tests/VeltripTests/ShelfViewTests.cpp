@@ -158,7 +158,7 @@ TEST_F(ShelfCard, DestinationLineWinsOverHintsAndAccessOverAutomation) {
     model().setFinderFolderBlocked(true);
     view();
     auto footer = [&] { return visibleLabels(*view().findChild<QWidget*>(QStringLiteral("shelfFooter"))); };
-    EXPECT_EQ(footer(), Strings{"Needs access in Privacy & Security settings."});
+    EXPECT_EQ(footer(), Strings{"The window manager doesn\u2019t list its windows."});
     auto* open = [&]() -> QToolButton* {
         for (auto* button : view().findChildren<QToolButton*>(QStringLiteral("shelfOpenSettings"))) {
             if (button->isVisible())
@@ -167,12 +167,26 @@ TEST_F(ShelfCard, DestinationLineWinsOverHintsAndAccessOverAutomation) {
         return nullptr;
     }();
     ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text().toStdString(), "Details");
     open->click();
     EXPECT_EQ(settingsOpened_, std::vector<SetupHealthSettingsPane>{SetupHealthSettingsPane::accessibility});
 
     model().setAccessibilityNeeded(false);
     settle();
-    EXPECT_EQ(footer(), Strings{"Needs Finder access in Automation settings."});
+    EXPECT_EQ(footer(), Strings{"Can\u2019t read the folder open in the file manager."});
+    model().setFileManager({"Nemo"});
+    settle();
+    EXPECT_EQ(footer(), Strings{"Can\u2019t read the folder open in Nemo."});
+    EXPECT_EQ(open->isVisible(), false);
+    for (auto* button : view().findChildren<QToolButton*>(QStringLiteral("shelfOpenSettings"))) {
+        if (button->isVisible()) {
+            EXPECT_EQ(button->text().toStdString(), "Set Up");
+            EXPECT_EQ(
+                button->toolTip().toStdString(),
+                "Starts Nemo and turns on its setting that puts the full path in window titles, so Move "
+                "Here, Copy Here and New Folder can see the folder open in it.");
+        }
+    }
 
     model().updateDestination(destination());
     settle();
@@ -180,7 +194,7 @@ TEST_F(ShelfCard, DestinationLineWinsOverHintsAndAccessOverAutomation) {
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "dest"), 1);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), path("dest")), 1);
     EXPECT_EQ(shown.size(), 2u);
-    EXPECT_EQ(toolButton("shelfDestinationOpen")->toolTip().toStdString(), "Open dest in Finder");
+    EXPECT_EQ(toolButton("shelfDestinationOpen")->toolTip().toStdString(), "Open dest in Nemo");
     toolButton("shelfDestinationOpen")->click();
     EXPECT_EQ(workspace_.opens(), Strings{path("dest")});
 }
@@ -231,8 +245,9 @@ TEST_F(ShelfCard, ActionsDropTheirIconsWhenTheFooterIsNarrow) {
 
 // No empty check boxes: only the chosen position shows a mark, as its image.
 TEST_F(ShelfCard, ThePositionMenuMarksTheChosenEntryWithACheckMarkImageAlone) {
-    const QString titles[] = {"Beside Finder (Right)", "Beside Finder (Left)", "Below Finder (Bottom)",
-                              "Above Finder (Top)", "Separate Window (Drag Anywhere)"};
+    const QString titles[] = {"Beside the File Manager (Right)", "Beside the File Manager (Left)",
+                              "Below the File Manager (Bottom)", "Above the File Manager (Top)",
+                              "Separate Window (Drag Anywhere)"};
     for (const Position chosen : {Position::right, Position::bottom, Position::floating}) {
         place(chosen);
         int marked = 0;
@@ -252,10 +267,11 @@ TEST_F(ShelfCard, ThePositionMenuMarksTheChosenEntryWithACheckMarkImageAlone) {
 }
 
 TEST_F(ShelfCard, OverflowMenuFollowsSetsPositionAndMissingItems) {
+    model().setFileManager({"GNOME Files"});
     view();
     EXPECT_EQ(lines(*view().overflowMenu()),
-              (Strings{"Save Shelf as Set… (off)", "---", "[Shelf Position]", "✓ Beside Finder (Right)",
-                       "Beside Finder (Left)", "Below Finder (Bottom)", "Above Finder (Top)",
+              (Strings{"Save Shelf as Set… (off)", "---", "[Shelf Position]", "✓ Beside GNOME Files (Right)",
+                       "Beside GNOME Files (Left)", "Below GNOME Files (Bottom)", "Above GNOME Files (Top)",
                        "Separate Window (Drag Anywhere)", "---", "Hold Ctrl and drag to select rows (off)",
                        "---", "Clear Shelf (off)", "---", "Hide Shelf"}));
 
@@ -270,7 +286,7 @@ TEST_F(ShelfCard, OverflowMenuFollowsSetsPositionAndMissingItems) {
               (Strings{"Save Shelf as Set…", "[Saved Sets]", "Work (3) >", "---"}));
     EXPECT_NE(std::find(menu.begin(), menu.end(), "Remove Missing Reference"), menu.end());
     QMenu* set = entry(*view().overflowMenu(), "Work (3)")->menu();
-    EXPECT_EQ(lines(*set), (Strings{"Reopen in Finder", "Add to Shelf", "Delete Set"}));
+    EXPECT_EQ(lines(*set), (Strings{"Reopen in GNOME Files", "Add to Shelf", "Delete Set"}));
 
     ASSERT_EQ(::unlink(b.c_str()), 0);
     model().refreshMissingItems();
@@ -281,11 +297,11 @@ TEST_F(ShelfCard, OverflowMenuFollowsSetsPositionAndMissingItems) {
 
     int hides = 0;
     model().onRequestHide = [&] { ++hides; };
-    entry(*view().overflowMenu(), "Below Finder (Bottom)")->trigger();
+    entry(*view().overflowMenu(), "Below GNOME Files (Bottom)")->trigger();
     EXPECT_EQ(model().shelfPosition(), Position::bottom);
     menu = lines(*view().overflowMenu());
-    EXPECT_NE(std::find(menu.begin(), menu.end(), "✓ Below Finder (Bottom)"), menu.end());
-    EXPECT_NE(std::find(menu.begin(), menu.end(), "Beside Finder (Right)"), menu.end());
+    EXPECT_NE(std::find(menu.begin(), menu.end(), "✓ Below GNOME Files (Bottom)"), menu.end());
+    EXPECT_NE(std::find(menu.begin(), menu.end(), "Beside GNOME Files (Right)"), menu.end());
     entry(*view().overflowMenu(), "Hide Shelf")->trigger();
     toolButton("shelfHide")->click();
     EXPECT_EQ(hides, 2);

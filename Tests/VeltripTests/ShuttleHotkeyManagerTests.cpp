@@ -160,7 +160,7 @@ TEST_F(ShuttleHotkeyManagerTest, AShortcutAnotherClientHoldsIsReportedAndTheOthe
     manager().enable();
     EXPECT_EQ(messages(), (Strings{"shuttle: RegisterEventHotKey failed id=2 status=10",
                                    "shuttle: enabled (2 hotkeys registered)"}));
-    EXPECT_EQ(failures_, Strings{"⌃⌥D"});
+    EXPECT_EQ(failures_, Strings{"Ctrl+Alt+D"});
     EXPECT_EQ(manager().heldElsewhere(), std::vector<ShuttleHotkeys::Hotkey>{ShuttleHotkeys::drop});
 
     other_->chord('a');

@@ -42,6 +42,7 @@ ActivityHistoryWindowController& ActivityFeature::activityHistoryWindowControlle
                     self->activity().undoActivity(entry);
             },
             app_.services().pasteboard, app_.services().fileOps.exists);
+        app_.services().fileManagerOwner->keepNaming(activityHistoryWindowController_.get());
     }
     return *activityHistoryWindowController_;
 }

@@ -1,5 +1,7 @@
 #include "Veltrip/Activity/ActivityHistoryWindowController.h"
 
+#include "Veltrip/QtText.h"
+
 #include "Veltrip/EmptyStateView.h"
 #include "Veltrip/MonospacedFont.h"
 #include "Veltrip/PanelWindow.h"
@@ -88,6 +90,7 @@ ActivityHistoryWindowController::ActivityHistoryWindowController(
     window_->setJoinsAllSpaces(true);
     window_->resize(760, 500);
     buildContent();
+    setFileManagerName({});
     useContentMinimumSize(window_, QSize(640, 380));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window_->frameGeometry();
@@ -153,13 +156,13 @@ void ActivityHistoryWindowController::buildContent() {
         QPushButton*& button;
         const char* title;
         void (ActivityHistoryWindowController::*action)();
+        // None for the reveals, whose tips name the file manager.
         const char* tooltip;
     };
     const Selection selectionButtons[] = {
-        {revealSourceButton_, "Reveal Source", &ActivityHistoryWindowController::revealSource,
-         "Show the selected transfer's items at their original locations in Finder."},
+        {revealSourceButton_, "Reveal Source", &ActivityHistoryWindowController::revealSource, nullptr},
         {revealDestinationButton_, "Reveal Destination", &ActivityHistoryWindowController::revealDestination,
-         "Show where the selected transfer's items landed, in Finder."},
+         nullptr},
         {retryButton_, "Retry Failed/Skipped", &ActivityHistoryWindowController::retryFailedSkipped,
          "Retry only the failed or skipped items in the selected transfer."},
         {copySummaryButton_, "Copy Summary", &ActivityHistoryWindowController::copySummary,
@@ -171,7 +174,8 @@ void ActivityHistoryWindowController::buildContent() {
     buttonRow->setSpacing(8);
     for (const auto& each : selectionButtons) {
         each.button = button(QString::fromUtf8(each.title), each.action);
-        each.button->setToolTip(QString::fromUtf8(each.tooltip));
+        if (each.tooltip != nullptr)
+            each.button->setToolTip(QString::fromUtf8(each.tooltip));
         buttonRow->addWidget(each.button, 0, Qt::AlignVCenter);
     }
     buttonRow->addStretch(1);
@@ -251,6 +255,14 @@ void ActivityHistoryWindowController::fillTable() {
     // The date's length depends on the locale: the column is at least wide enough for it.
     tableView_->resizeColumnToContents(0);
     tableView_->setColumnWidth(0, std::max(tableView_->columnWidth(0), columns[0].width));
+}
+
+void ActivityHistoryWindowController::setFileManagerName(const FileManagerName& fileManager) {
+    const std::string in = fileManager.inSentence();
+    revealSourceButton_->setToolTip(
+        qtText("Show the selected transfer's items at their original locations in " + in + "."));
+    revealDestinationButton_->setToolTip(
+        qtText("Show where the selected transfer's items landed, in " + in + "."));
 }
 
 void ActivityHistoryWindowController::showWindow() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VeltripCore/Foundation/FileManagerName.h"
 #include "VeltripCore/History/ActivityHistory.h"
 #include "VeltripCore/History/ActivityHistoryStore.h"
 
@@ -46,6 +47,8 @@ public:
     void reload(const std::optional<std::string>& message = std::nullopt);
     // Shows the history a job has just written, without reading the file again.
     void reload(ActivityHistoryStore::SharedEntries entries);
+    // What the reveal buttons' tips call the file manager.
+    void setFileManagerName(const FileManagerName& fileManager);
     // Reloads without a message, shows the window and brings it to the front.
     void showWindow();
 

@@ -53,15 +53,19 @@ void CurrentFolderFeature::moveOrCopyHere(FileOpKind kind, const std::vector<std
     // shuttle's drop have no other way to say why nothing happened.
     if (!target) {
         VTLog::write(kindWord + ": no Finder destination supplied, ignored");
-        steps.logReports(allFailed(sources, "No Finder destination supplied"), kindWord, nullptr,
-                         std::nullopt, false);
+        steps.logReports(allFailed(sources, "No folder open in " +
+                                                app_.services().fileManagerOwner->name().inSentence() +
+                                                " was given"),
+                         kindWord, nullptr, std::nullopt, false);
         return;
     }
     const std::string destination = *target;
     if (!FileSystem::isDirectory(destination)) {
         VTLog::write(kindWord + ": Finder destination " + destination + " is not an existing directory");
-        steps.logReports(allFailed(sources, "Finder destination is not an existing directory"), kindWord,
-                         nullptr, std::nullopt, false);
+        steps.logReports(allFailed(sources, "The destination from " +
+                                                app_.services().fileManagerOwner->name().inSentence() +
+                                                " is not an existing folder"),
+                         kindWord, nullptr, std::nullopt, false);
         return;
     }
     app_.scheduleFileJob([kind, kindWord, sources, destination](AppDelegate& self) {

@@ -2,7 +2,10 @@
 
 #include "Veltrip/EmptyStateView.h"
 #include "Veltrip/PanelWindow.h"
+#include "Veltrip/QtText.h"
 #include "Veltrip/WindowChrome.h"
+
+#include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,11 +35,12 @@ bool isExistingDirectory(const std::string& path) {
 
 // Reading the file manager's folder needs no permission on this desktop, so there are no settings
 // to open: the alert only explains.
-void explainRefusedAccess() {
+void explainRefusedAccess(const FileManagerName& fileManager) {
     QMessageBox alert;
-    alert.setText("Veltrip needs access to Finder");
-    alert.setInformativeText("To add the folder open in Finder, turn on Finder under Veltrip in Automation "
-                             "settings, then try again.");
+    alert.setText(qtText("Veltrip can\u2019t read the folder open in " + fileManager.inSentence()));
+    alert.setInformativeText(qtText("To add the folder open in " + fileManager.inSentence() + ", click " +
+                                    SetupHealthPolicy::setUpFileManagerAction(fileManager) +
+                                    " in Setup Health\u2019s Automation row, then try again."));
     alert.addButton("Cancel", QMessageBox::RejectRole);
     alert.exec();
 }
@@ -71,8 +75,16 @@ DestinationManagerWindowController::DestinationManagerWindowController(FolderRea
     window_->setJoinsAllSpaces(true);
     window_->resize(620, 360);
     buildContent();
+    setFileManagerName({});
     useContentMinimumSize(window_, QSize(520, 280));
     reload(std::nullopt);
+}
+
+void DestinationManagerWindowController::setFileManagerName(const FileManagerName& fileManager) {
+    fileManager_ = fileManager;
+    addCurrentFolderButton_->setText(qtText("Add " + fileManager.beforeNounInTitle() + " Folder"));
+    addCurrentFolderButton_->setToolTip(
+        qtText("Add the folder open in " + fileManager.inSentence() + " to the destinations."));
 }
 
 DestinationManagerWindowController::~DestinationManagerWindowController() {
@@ -111,8 +123,8 @@ void DestinationManagerWindowController::buildContent() {
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(
-        button("Add Current Finder Folder", &DestinationManagerWindowController::addCurrentFinderFolder));
+    addCurrentFolderButton_ = button(QString(), &DestinationManagerWindowController::addCurrentFinderFolder);
+    row->addWidget(addCurrentFolderButton_);
     row->addWidget(button("Rename…", &DestinationManagerWindowController::renameSelected));
     row->addWidget(button("Move Up", &DestinationManagerWindowController::moveSelectedUp));
     row->addWidget(button("Move Down", &DestinationManagerWindowController::moveSelectedDown));
@@ -193,31 +205,33 @@ void DestinationManagerWindowController::addCurrentFinderFolder() {
     if (readingFinderFolder_)
         return;
     readingFinderFolder_ = true;
-    readCurrentFinderFolder_([self = QPointer<DestinationManagerWindowController>(this)](
-                                 CurrentFinderFolder answer) {
-        if (self.isNull())
-            return;
-        self->readingFinderFolder_ = false;
-        switch (answer.kind) {
-        case CurrentFinderFolder::Kind::noFolder:
-            self->reload(
-                "Finder's front window isn't showing a folder.  Open a folder in Finder, then try again.");
-            return;
-        case CurrentFinderFolder::Kind::accessRefused:
-            self->reload("Needs Finder access in Automation settings.");
-            if (self->prompts_.offerAutomationSettings)
-                self->prompts_.offerAutomationSettings();
-            return;
-        case CurrentFinderFolder::Kind::folder: {
-            const auto updated = Favorites::addFavorite(answer.path, self->records_);
-            const std::string message = updated.size() == self->records_.size()
-                                            ? "Destination already exists."
-                                            : "Added " + Favorites::defaultLabel(answer.path) + ".";
-            self->save(updated, message);
-            return;
-        }
-        }
-    });
+    readCurrentFinderFolder_(
+        [self = QPointer<DestinationManagerWindowController>(this)](CurrentFinderFolder answer) {
+            if (self.isNull())
+                return;
+            self->readingFinderFolder_ = false;
+            switch (answer.kind) {
+            case CurrentFinderFolder::Kind::noFolder:
+                self->reload(self->fileManager_.atSentenceStart() +
+                             " isn\u2019t showing a folder in its front window.  Open a folder in " +
+                             self->fileManager_.inSentence() + ", then try again.");
+                return;
+            case CurrentFinderFolder::Kind::accessRefused:
+                self->reload("Can\u2019t read the folder open in " + self->fileManager_.inSentence() +
+                             ": Setup Health\u2019s Automation row sets it up.");
+                if (self->prompts_.offerAutomationSettings)
+                    self->prompts_.offerAutomationSettings(self->fileManager_);
+                return;
+            case CurrentFinderFolder::Kind::folder: {
+                const auto updated = Favorites::addFavorite(answer.path, self->records_);
+                const std::string message = updated.size() == self->records_.size()
+                                                ? "Destination already exists."
+                                                : "Added " + Favorites::defaultLabel(answer.path) + ".";
+                self->save(updated, message);
+                return;
+            }
+            }
+        });
 }
 
 std::optional<int> DestinationManagerWindowController::selectedRow() const {

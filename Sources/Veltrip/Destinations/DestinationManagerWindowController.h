@@ -4,6 +4,7 @@
 
 #include "VeltripCore/Destinations/CurrentFinderFolder.h"
 #include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/Foundation/FileManagerName.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,8 +33,8 @@ public:
 
     struct Prompts {
         RenamePrompt rename;
-        // Explains that reading the file manager's folder was refused and offers its settings.
-        std::function<void()> offerAutomationSettings;
+        // Explains that reading the file manager's folder was refused and what sets it up.
+        std::function<void(const FileManagerName& fileManager)> offerAutomationSettings;
     };
 
     // Real prompts as modal dialogs.
@@ -43,6 +44,8 @@ public:
     DestinationManagerWindowController(FolderReader readCurrentFinderFolder, Prompts prompts);
     ~DestinationManagerWindowController() override;
 
+    // What the window's button and messages call the file manager.
+    void setFileManagerName(const FileManagerName& fileManager);
     // Reloads with no message, shows the window and brings it to the front.
     void showWindow();
     PanelWindow* window() const { return window_; }
@@ -79,6 +82,8 @@ private:
     QLabel* statusField_ = nullptr;
     QWidget* emptyState_ = nullptr;
     std::vector<QPushButton*> buttons_;
+    QPushButton* addCurrentFolderButton_ = nullptr;
+    FileManagerName fileManager_;
     FolderReader readCurrentFinderFolder_;
     Prompts prompts_;
     bool readingFinderFolder_ = false;

@@ -42,6 +42,7 @@ DestinationManagerWindowController& DestinationsFeature::destinationManagerWindo
                 }
                 self->finderWindowLocator().readCurrentFolder(std::move(completion));
             });
+        app_.services().fileManagerOwner->keepNaming(destinationManagerWindowController_.get());
     }
     return *destinationManagerWindowController_;
 }

@@ -351,7 +351,7 @@ void BatchRenameWindowController::updateExecuteAndStatus(const std::optional<std
     else if (message)
         status = *message;
     else if (sources_.empty())
-        status = "No Finder selection was supplied.";
+        status = "No selection came from " + fileManager_.inSentence() + ".";
     else if (plan_.blockingCount() >= 1)
         status = fmt::format("{} row(s) need attention before renaming.", plan_.blockingCount());
     else if (plan_.operations.empty() && mode() == each)

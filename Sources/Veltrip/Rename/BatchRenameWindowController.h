@@ -5,6 +5,7 @@
 #include "Veltrip/ToolWindow/ToolTableModel.h"
 #include "Veltrip/ToolWindow/ToolWindow.h"
 
+#include "VeltripCore/Foundation/FileManagerName.h"
 #include "VeltripCore/Rename/BatchRenameExecutionReport.h"
 #include "VeltripCore/Rename/BatchRenameFields.h"
 #include "VeltripCore/Rename/BatchRenamePlan.h"
@@ -51,6 +52,8 @@ public:
                                 AlertPresenter& alerts);
     ~BatchRenameWindowController() override;
 
+    // What the status line calls the file manager.
+    void setFileManagerName(const FileManagerName& fileManager) { fileManager_ = fileManager; }
     // Opens the window for `paths`, applying the rename preset `presetID` when one is given.
     void show(const std::vector<std::string>& paths, const std::optional<std::string>& presetID);
 
@@ -150,6 +153,7 @@ private:
 
     std::vector<std::string> paths_;
     std::vector<BatchRename::Source> sources_;
+    FileManagerName fileManager_;
     // What stands beside the sources, read with them, so that typing never waits for the disk.
     FolderNamesSnapshot folderNames_;
     // Plans the sources into plan_ as the user types, reusing what it worked out for them.

@@ -88,6 +88,7 @@ BatchRenameWindowController& RenameFeature::batchRenameWindowController() {
         };
         batchRenameWindowController_ = std::make_unique<BatchRenameWindowController>(
             executeHandler(app_.lifetime()), std::move(reveal), app_.services().alerts);
+        app_.services().fileManagerOwner->keepNaming(batchRenameWindowController_.get());
     }
     return *batchRenameWindowController_;
 }

@@ -7,6 +7,7 @@
 
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
+#include "VeltripCore/Shelf/ShelfPositionTitles.h"
 #include "VeltripCore/Shuttle/ShuttleHotkeys.h"
 #include "VeltripCore/Support/SupportCopiedBox.h"
 #include "VeltripDesktop/ControlTitle.h"
@@ -61,8 +62,8 @@ QLabel* caption(const QString& text, QWidget* parent) {
 } // namespace
 
 PreferencesWindowController::PreferencesWindowController(Handlers handlers, AlertPresenter& alerts,
-                                                         int osMajor, std::string systemName)
-    : handlers_(std::move(handlers)), alerts_(alerts), osMajor_(osMajor), systemName_(std::move(systemName)) {
+                                                         std::string systemName)
+    : handlers_(std::move(handlers)), alerts_(alerts), systemName_(std::move(systemName)) {
     window_ = new PanelWindow;
     window_->setWindowTitle(QStringLiteral("Settings"));
     window_->setJoinsAllSpaces(true);
@@ -72,32 +73,6 @@ PreferencesWindowController::PreferencesWindowController(Handlers handlers, Aler
 
 PreferencesWindowController::~PreferencesWindowController() {
     delete window_.data();
-}
-
-std::vector<std::pair<std::string, ShelfDockGeometry::Position>>
-PreferencesWindowController::positionTitles() {
-    using enum ShelfDockGeometry::Position;
-    return {{"Beside Finder (Right)", right},
-            {"Beside Finder (Left)", left},
-            {"Below Finder (Bottom)", bottom},
-            {"Above Finder (Top)", top},
-            {"Separate Window (Drag Anywhere)", floating}};
-}
-
-ShelfDockGeometry::Position PreferencesWindowController::position(const std::string& title) {
-    for (const auto& [candidate, position] : positionTitles()) {
-        if (candidate == title)
-            return position;
-    }
-    return ShelfDockGeometry::Position::right;
-}
-
-std::string PreferencesWindowController::title(ShelfDockGeometry::Position position) {
-    for (const auto& [title, candidate] : positionTitles()) {
-        if (candidate == position)
-            return title;
-    }
-    return positionTitles().front().first;
 }
 
 QCheckBox* PreferencesWindowController::makeCheckbox(const std::string& title, const QString& toolTip,
@@ -120,46 +95,30 @@ QPushButton* PreferencesWindowController::makeButton(const QString& title, const
 }
 
 void PreferencesWindowController::buildContent() {
-    const QString stage = qtText(ShuttleHotkeys::stage.displayString());
-    const QString drop = qtText(ShuttleHotkeys::drop.displayString());
-    const QString shelf = qtText(ShuttleHotkeys::shelf.displayString());
-
     shelfPositionPopup_ = new QComboBox(window_);
-    for (const auto& [title, position] : positionTitles())
-        shelfPositionPopup_->addItem(qtText(title));
-    // Never narrower than its longest title.
-    shelfPositionPopup_->setFixedWidth(std::max(220, shelfPositionPopup_->sizeHint().width()));
-    shelfPositionPopup_->setToolTip(
-        "Which side of the front Finder window the Shelf docks on. The side you pick is the side it stays "
-        "on. Left and Right keep a fixed width; Top and Bottom cap their width so wide Finder windows don't "
-        "stretch the rows; Separate Window frees the Shelf from Finder - drag it anywhere and it stays put.");
+    // Titled with the other texts that name the file manager.
+    for (std::size_t index = 0; index < ShelfDockGeometry::allPositions.size(); ++index)
+        shelfPositionPopup_->addItem(QString());
     ControlChanges::onChoice(shelfPositionPopup_, this, [this] { shelfPositionChanged(); });
 
-    launchAtLoginCheckbox_ = makeCheckbox(
-        "Launch Veltrip at login",
-        "Start Veltrip automatically when you log in, so its Finder menu and Shelf are always ready.",
-        &PreferencesWindowController::launchAtLoginToggled);
+    launchAtLoginCheckbox_ = makeCheckbox("Launch Veltrip at login", QString(),
+                                          &PreferencesWindowController::launchAtLoginToggled);
     autoUpdateCheckbox_ =
         makeCheckbox("Automatically check for updates",
                      "Let Veltrip check for new versions in the background and offer to install them.",
                      &PreferencesWindowController::autoUpdateToggled);
-    menuBarCheckbox_ = makeCheckbox(
-        "Show Veltrip in the menu bar",
-        "Keep a Veltrip icon in the menu bar for quick access to the Shelf, Destinations, and this window.",
-        &PreferencesWindowController::menuBarToggled);
-    shuttleCheckbox_ = makeCheckbox(
-        "Enable keyboard shuttle (" + (shelf + " / " + stage + " / " + drop).toStdString() + ")",
-        "Global hotkeys for a keyboard cut-and-paste: " + shelf + " shows or hides the Shelf; " + stage +
-            " stages the Finder selection, brings Finder forward, and shows the Shelf; then " + drop +
-            " moves the Shelf into the front Finder window. Staging asks once for Automation access to "
-            "Finder.",
-        &PreferencesWindowController::shuttleToggled);
-    openTerminalCheckbox_ = makeCheckbox("Terminal", "Show “Open in Terminal” in the Finder menu.", nullptr);
-    openITermCheckbox_ = makeCheckbox("iTerm", "Show “Open in iTerm” in the Finder menu.", nullptr);
-    openEditorCheckbox_ = makeCheckbox("Editor (VS Code, Cursor, Sublime, Zed, BBEdit)",
-                                       "Show “Open in Editor” in the Finder menu (first installed of VS "
-                                       "Code, Cursor, Sublime Text, Zed, BBEdit).",
-                                       nullptr);
+    menuBarCheckbox_ = makeCheckbox("Show Veltrip in the system tray",
+                                    "Keep a Veltrip icon in the system tray for quick access to the Shelf, "
+                                    "Destinations, and this window.",
+                                    &PreferencesWindowController::menuBarToggled);
+    // The shortcuts share their modifiers: the title names them once, the tip each in full.
+    shuttleCheckbox_ =
+        makeCheckbox("Enable keyboard shuttle (" + ShuttleHotkeys::shelf.displayString() + " / " +
+                         ShuttleHotkeys::stage.letter + " / " + ShuttleHotkeys::drop.letter + ")",
+                     QString(), &PreferencesWindowController::shuttleToggled);
+    openTerminalCheckbox_ = makeCheckbox("Terminal", QString(), nullptr);
+    openITermCheckbox_ = makeCheckbox("iTerm", QString(), nullptr);
+    openEditorCheckbox_ = makeCheckbox("Editor (VS Code, Cursor, Sublime, Zed, BBEdit)", QString(), nullptr);
     for (QCheckBox* box : {openTerminalCheckbox_, openITermCheckbox_, openEditorCheckbox_})
         connect(box, &QCheckBox::toggled, this, [this, box] { openAppToggled(box); });
 
@@ -185,7 +144,8 @@ void PreferencesWindowController::buildContent() {
                                        &PreferencesWindowController::contactSupportClicked);
     setupHealthButton_ = makeButton(
         QStringLiteral("Setup Health…"),
-        QStringLiteral("Check the extension, permissions, and login-item status Veltrip needs to work."),
+        QStringLiteral("Check the file manager menus, window following, folder access and autostart entry "
+                       "Veltrip needs to work."),
         &PreferencesWindowController::setupHealthClicked);
     closeButton_ = makeButton(QStringLiteral("Close"), QStringLiteral("Close this window."),
                               &PreferencesWindowController::closePanel);
@@ -228,11 +188,8 @@ void PreferencesWindowController::buildContent() {
     add(shuttleClashNote_, 0);
     spaceAfterNote_ = addSpacer(0);
     add(sectionLabel(QStringLiteral("Open folders in"), content), 2);
-    add(caption(
-            QStringLiteral("Which apps appear under “Open in…” in the Finder menu. Greyed-out tools aren't "
-                           "installed."),
-            content),
-        6);
+    openInCaption_ = caption(QString(), content);
+    add(openInCaption_, 6);
     add(openTerminalCheckbox_, 8);
     add(openITermCheckbox_, 8);
     add(openEditorCheckbox_, 20);
@@ -246,9 +203,49 @@ void PreferencesWindowController::buildContent() {
                               verticalMargins - stackTop);
     outer->addWidget(content, 0, Qt::AlignLeft | Qt::AlignTop);
 
+    applyFileManagerTexts();
     window_->setFixedSize(windowWidth, stackHeight() + verticalMargins);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window_->move(screen->availableGeometry().center() - window_->rect().center());
+}
+
+void PreferencesWindowController::setFileManagerName(const FileManagerName& fileManager) {
+    if (fileManager == fileManager_)
+        return;
+    fileManager_ = fileManager;
+    applyFileManagerTexts();
+}
+
+void PreferencesWindowController::applyFileManagerTexts() {
+    const std::string in = fileManager_.inSentence();
+    const std::string before = fileManager_.beforeNoun();
+    for (std::size_t index = 0; index < ShelfDockGeometry::allPositions.size(); ++index)
+        shelfPositionPopup_->setItemText(
+            static_cast<int>(index),
+            qtText(ShelfPositionTitles::title(ShelfDockGeometry::allPositions[index], fileManager_)));
+    // Never narrower than its longest title.
+    shelfPositionPopup_->setFixedWidth(std::max(220, shelfPositionPopup_->sizeHint().width()));
+    shelfPositionPopup_->setToolTip(qtText(
+        "Which side of the front " + before +
+        " window the Shelf docks on. The side you pick is the side it stays on. Left and Right keep a fixed "
+        "width; Top and Bottom cap their width so wide " +
+        before + " windows don't stretch the rows; Separate Window frees the Shelf from " + in +
+        " - drag it anywhere and it stays put."));
+    launchAtLoginCheckbox_->setToolTip(qtText("Start Veltrip automatically when you log in, so its " +
+                                              before + " menu and Shelf are always ready."));
+    shuttleCheckbox_->setToolTip(qtText(
+        "Global hotkeys for a keyboard cut-and-paste: " + ShuttleHotkeys::shelf.displayString() +
+        " shows or hides the Shelf; " + ShuttleHotkeys::stage.displayString() + " stages the selection in " +
+        in + ", brings " + in + " forward, and shows the Shelf; then " +
+        ShuttleHotkeys::drop.displayString() + " moves the Shelf into the front " + before +
+        " window. Staging copies the selection in " + in + ", then gives the clipboard back what it held."));
+    openTerminalCheckbox_->setToolTip(qtText("Show “Open in Terminal” in the " + before + " menu."));
+    openITermCheckbox_->setToolTip(qtText("Show “Open in iTerm” in the " + before + " menu."));
+    openEditorCheckbox_->setToolTip(qtText("Show “Open in Editor” in the " + before +
+                                           " menu (first installed of VS Code, Cursor, Sublime Text, Zed, "
+                                           "BBEdit)."));
+    openInCaption_->setText(qtText("Which apps appear under “Open in…” in the " + before +
+                                   " menu. Greyed-out tools aren't installed."));
 }
 
 int PreferencesWindowController::stackHeight() const {
@@ -272,7 +269,9 @@ void PreferencesWindowController::loadPrefs() {
     const QSignalBlocker quietTerminal(openTerminalCheckbox_);
     const QSignalBlocker quietITerm(openITermCheckbox_);
     const QSignalBlocker quietEditor(openEditorCheckbox_);
-    shelfPositionPopup_->setCurrentText(qtText(title(Preferences::shelfPosition())));
+    const auto& positions = ShelfDockGeometry::allPositions;
+    shelfPositionPopup_->setCurrentIndex(static_cast<int>(
+        std::find(positions.begin(), positions.end(), Preferences::shelfPosition()) - positions.begin()));
 
     shuttleCheckbox_->setChecked(Preferences::keyboardShuttleEnabled());
     refreshShuttleClashNote();
@@ -297,7 +296,11 @@ void PreferencesWindowController::loadPrefs() {
 }
 
 void PreferencesWindowController::shelfPositionChanged() {
-    Preferences::setShelfPosition(position(shelfPositionPopup_->currentText().toStdString()));
+    const int index = shelfPositionPopup_->currentIndex();
+    Preferences::setShelfPosition(index >= 0 &&
+                                          index < static_cast<int>(ShelfDockGeometry::allPositions.size())
+                                      ? ShelfDockGeometry::allPositions[static_cast<std::size_t>(index)]
+                                      : ShelfDockGeometry::Position::right);
     handlers_.onShelfPositionChanged();
 }
 
@@ -383,11 +386,10 @@ void PreferencesWindowController::refreshShuttleClashNote() {
 void PreferencesWindowController::presentLoginItemsApprovalNeeded() {
     Alert alert;
     alert.style = Alert::Style::informational;
-    alert.messageText = "Approve Veltrip in Login Items";
-    alert.informativeText = "macOS added Veltrip to your login items but needs you to switch it on in System "
-                            "Settings \u25b8 General \u25b8 " +
-                            SetupHealthPolicy::loginItemsPageName(osMajor_) + ".";
-    alert.buttons = {"Open Login Items", "Later"};
+    alert.messageText = "Switch On Veltrip at Login";
+    alert.informativeText = "Veltrip\u2019s autostart entry is there, but the desktop keeps it switched off. "
+                            "Switch Veltrip on in your desktop\u2019s startup applications.";
+    alert.buttons = {SetupHealthPolicy::showAutostartFolderAction, "Later"};
     if (alerts_.runModal(alert) == 0u)
         handlers_.openLoginItemsSettings();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VeltripCore/Destinations/OpenAppKind.h"
+#include "VeltripCore/Foundation/FileManagerName.h"
 #include "VeltripCore/SetupHealth/LaunchAtLoginStatus.h"
 #include "VeltripCore/SetupHealth/LaunchAtLoginToggleOutcome.h"
 #include "VeltripCore/Shelf/ShelfDockGeometry.h"
@@ -66,16 +67,16 @@ public:
         // The support prompts, attached to the Settings window.
         std::function<void(QWidget* window)> onReportBug = [](QWidget*) {};
         std::function<void(QWidget* window)> onContactSupport = [](QWidget*) {};
-        // The settings page that lists login items.
+        // Shows the folder that holds the autostart entry.
         std::function<void()> openLoginItemsSettings = [] {};
     };
 
-    // `osMajor` words the approval alert for the system's settings layout; `systemName` is what the
-    // bug report calls the running system.
-    PreferencesWindowController(Handlers handlers, AlertPresenter& alerts, int osMajor,
-                                std::string systemName);
+    // `systemName` is what the bug report calls the running system.
+    PreferencesWindowController(Handlers handlers, AlertPresenter& alerts, std::string systemName);
     ~PreferencesWindowController() override;
 
+    // What the position menu and the tool tips call the file manager; "the file manager" until told.
+    void setFileManagerName(const FileManagerName& fileManager);
     // Reloads the controls, then shows the window in front.
     void showWindow();
     // Puts the stored settings and the providers' answers into the controls.
@@ -96,12 +97,6 @@ public:
     // downwards, keeping its top edge.
     void refreshShuttleClashNote();
 
-    // The five titles of the position menu, in menu order, and the position each stands for: any
-    // other title is the right side.
-    static std::vector<std::pair<std::string, ShelfDockGeometry::Position>> positionTitles();
-    static ShelfDockGeometry::Position position(const std::string& title);
-    static std::string title(ShelfDockGeometry::Position position);
-
     // What the window shows, for its owner and tests.
     PanelWindow* window() const { return window_; }
     QComboBox* shelfPositionPopup() const { return shelfPositionPopup_; }
@@ -120,6 +115,8 @@ public:
 
 private:
     void buildContent();
+    // The texts that name the file manager.
+    void applyFileManagerTexts();
     // The content's height at its fixed width.
     int stackHeight() const;
     QCheckBox* makeCheckbox(const std::string& title, const QString& toolTip,
@@ -131,8 +128,8 @@ private:
 
     Handlers handlers_;
     AlertPresenter& alerts_;
-    int osMajor_;
     std::string systemName_;
+    FileManagerName fileManager_;
 
     QPointer<PanelWindow> window_;
     QComboBox* shelfPositionPopup_ = nullptr;
@@ -143,6 +140,7 @@ private:
     QCheckBox* openTerminalCheckbox_ = nullptr;
     QCheckBox* openITermCheckbox_ = nullptr;
     QCheckBox* openEditorCheckbox_ = nullptr;
+    QLabel* openInCaption_ = nullptr;
     QLabel* shuttleClashNote_ = nullptr;
     QPushButton* reportBugButton_ = nullptr;
     QPushButton* contactSupportButton_ = nullptr;

@@ -96,8 +96,8 @@ PreferencesWindowController& SettingsFeature::prefsWindowController() {
             VTLog::write("settings: login items not shown: " + *error);
     };
     prefsWindowController_ = std::make_unique<PreferencesWindowController>(
-        std::move(handlers), app_.services().alerts, SetupHealthRuntime::osMajor(),
-        SupportReport::versionInfo().osName);
+        std::move(handlers), app_.services().alerts, SupportReport::versionInfo().osName);
+    app_.services().fileManagerOwner->keepNaming(prefsWindowController_.get());
     return *prefsWindowController_;
 }
 

@@ -15,9 +15,10 @@
 namespace veltrip {
 
 SetupHealthFeature::SetupHealthFeature(AppDelegate& app)
-    : app_(app), runtime_(std::make_unique<SetupHealthRuntime>(
-                     app.services().setupHealthSystem, app.services().mainQueue, app.services().workspace)),
-      osMajor_(SetupHealthRuntime::osMajor()) {}
+    : app_(app),
+      runtime_(std::make_unique<SetupHealthRuntime>(app.services().setupHealthSystem,
+                                                    app.services().mainQueue, app.services().workspace,
+                                                    *app.services().fileManagerOwner)) {}
 
 SetupHealthFeature::~SetupHealthFeature() = default;
 
@@ -25,10 +26,7 @@ SetupHealthWindowController& SetupHealthFeature::setupHealthWindowController() {
     if (windowController_)
         return *windowController_;
     // The provider runs off the main thread: it holds only the runtime, which outlives the window.
-    auto provider = [runtime = runtime_.get(), osMajor = osMajor_] {
-        return SetupHealthPolicy::snapshot(runtime->rawStatus(), osMajor,
-                                           SetupHealthRuntime::appFolderName());
-    };
+    auto provider = [runtime = runtime_.get()] { return SetupHealthPolicy::snapshot(runtime->rawStatus()); };
     auto action = [weak = app_.lifetime()](const SetupHealthItem& item) {
         if (auto self = weak.lock())
             self->setupHealth().handleSetupHealthAction(item);
@@ -40,6 +38,7 @@ SetupHealthWindowController& SetupHealthFeature::setupHealthWindowController() {
     windowController_ = std::make_unique<SetupHealthWindowController>(
         std::move(provider), std::move(action), std::move(reopen), app_.services().mainQueue,
         app_.services().scheduler);
+    app_.services().fileManagerOwner->keepNaming(windowController_.get());
     return *windowController_;
 }
 
@@ -59,7 +58,8 @@ void SetupHealthFeature::showSetupHealthOnFirstRunIfNeeded() {
 }
 
 void SetupHealthFeature::handleSetupHealthAction(const SetupHealthItem& item) {
-    if (item.requirement == SetupHealthRequirement::launchAtLogin && item.actionTitle == "Enable") {
+    if (item.requirement == SetupHealthRequirement::launchAtLogin &&
+        item.actionTitle == SetupHealthPolicy::enableAction) {
         if (const auto failure = runtime_->enableLaunchAtLogin()) {
             VTLog::write("setup health: launch at login enable failed: " + *failure);
             presentSetupHealthActionError("Couldn\u2019t enable Launch at Login", *failure);
@@ -78,7 +78,7 @@ void SetupHealthFeature::handleSetupHealthAction(const SetupHealthItem& item) {
     }
     // Here the extensions pane is a step that can fail: installing the file-manager entries.
     if (const auto failure = runtime_->openSettingsPane(*item.settingsPane))
-        presentSetupHealthActionError("Couldn\u2019t install the Finder Extension", *failure);
+        presentSetupHealthActionError("Couldn\u2019t install the file manager menus", *failure);
 }
 
 void SetupHealthFeature::openSettingsFromHint(SetupHealthSettingsPane pane) {

@@ -45,7 +45,6 @@ private:
     AppDelegate& app_;
     // Before the window, so the window's reads end while the runtime still exists.
     std::unique_ptr<SetupHealthRuntime> runtime_;
-    int osMajor_;
     std::unique_ptr<SetupHealthWindowController> windowController_;
 };
 

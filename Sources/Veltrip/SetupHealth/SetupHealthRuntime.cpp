@@ -17,15 +17,9 @@
 
 namespace veltrip {
 
-namespace {
-
-// The first system version that gets the newest wording of every guidance text.
-constexpr int newestGuidance = 27;
-
-} // namespace
-
-SetupHealthRuntime::SetupHealthRuntime(SetupHealthSystem system, MainQueue& mainQueue, Workspace& workspace)
-    : system_(std::move(system)), mainQueue_(mainQueue), workspace_(workspace),
+SetupHealthRuntime::SetupHealthRuntime(SetupHealthSystem system, MainQueue& mainQueue, Workspace& workspace,
+                                       const FileManagerOwner& fileManager)
+    : system_(std::move(system)), mainQueue_(mainQueue), workspace_(workspace), fileManager_(fileManager),
       fileManagerSteps_(std::make_unique<SerialQueue>("com.olvane.veltrip.setupHealth.fileManager")) {}
 
 SetupHealthRuntime::~SetupHealthRuntime() = default;
@@ -37,6 +31,7 @@ SetupHealthRawStatus SetupHealthRuntime::rawStatus() const {
     raw.fullDiskAccess = FullDiskAccessProbe::status(FullDiskAccessProbe::userFolders());
     raw.automation = finderAutomationStatus(false);
     raw.launchAtLogin = launchAtLoginStatus();
+    raw.fileManager = fileManager_.name();
     return raw;
 }
 
@@ -152,14 +147,6 @@ void SetupHealthRuntime::quitAndReopen(const std::function<void()>& terminate) c
     VTLog::write("setup health: Quit & Reopen: quitting; the helper opens " + system_.appProgram +
                  " once this copy is gone");
     terminate();
-}
-
-std::string SetupHealthRuntime::appFolderName() {
-    return "Applications";
-}
-
-int SetupHealthRuntime::osMajor() {
-    return newestGuidance;
 }
 
 std::string SetupHealthRuntime::reopenScript(pid_t pid) {

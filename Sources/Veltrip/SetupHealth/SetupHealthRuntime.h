@@ -4,6 +4,7 @@
 
 #include "VeltripCore/SetupHealth/SetupHealthRawStatus.h"
 #include "VeltripCore/SetupHealth/SetupHealthSettingsPane.h"
+#include "VeltripDesktop/FileManagerOwner.h"
 #include "VeltripPlatform/MainQueue.h"
 #include "VeltripPlatform/SerialQueue.h"
 #include "VeltripPlatform/Workspace.h"
@@ -31,7 +32,9 @@ public:
         bool operator==(const Message&) const = default;
     };
 
-    SetupHealthRuntime(SetupHealthSystem system, MainQueue& mainQueue, Workspace& workspace);
+    // `fileManager` names the file manager in the readings; it outlives the runtime.
+    SetupHealthRuntime(SetupHealthSystem system, MainQueue& mainQueue, Workspace& workspace,
+                       const FileManagerOwner& fileManager);
     ~SetupHealthRuntime();
 
     // All five readings. Asks the user nothing.
@@ -57,11 +60,6 @@ public:
     // calls `terminate`; when the helper cannot start, logs, beeps and keeps running.
     void quitAndReopen(const std::function<void()>& terminate) const;
 
-    // The folder the guidance tells the user to look in.
-    static std::string appFolderName();
-    // The system version the guidance is worded for: always the newest wording, since the
-    // thresholds count macOS versions, which a Linux system's version says nothing about.
-    static int osMajor();
     // The helper's script: wait up to about 20 seconds for `pid` to end, then exec "$0" "$1" only if
     // it did.
     static std::string reopenScript(pid_t pid);
@@ -74,6 +72,7 @@ private:
     SetupHealthSystem system_;
     MainQueue& mainQueue_;
     Workspace& workspace_;
+    const FileManagerOwner& fileManager_;
     // The Automation step waits for a file manager to start; it runs here, off the main thread.
     std::unique_ptr<SerialQueue> fileManagerSteps_;
 };

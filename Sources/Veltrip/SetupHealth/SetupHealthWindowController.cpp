@@ -1,6 +1,7 @@
 #include "Veltrip/SetupHealth/SetupHealthWindowController.h"
 
 #include "Veltrip/PanelWindow.h"
+#include "Veltrip/QtText.h"
 #include "Veltrip/StatusWordColor.h"
 
 #include "VeltripCore/Channel/Preferences.h"
@@ -167,24 +168,47 @@ QPushButton* pushButton(const QString& title) {
 struct Feature {
     const char* symbol;
     const char* name;
-    const char* detail;
+    // The detail, given the file manager's name.
+    std::string (*detail)(const FileManagerName& fileManager);
 };
 
 constexpr Feature features[] = {
     {"tray.full", "Shelf",
-     "Stage files from any window, then drop them wherever you need - no window juggling."},
+     [](const FileManagerName&) {
+         return std::string(
+             "Stage files from any window, then drop them wherever you need - no window juggling.");
+     }},
     {"macwindow.on.rectangle", "Put the Shelf where you want it",
-     "Any side of the Finder window - right, left, below or above - or a separate window you drag anywhere. "
-     "Change it any time from the Shelf's ... button or Settings."},
+     [](const FileManagerName& fileManager) {
+         return "Any side of a " + fileManager.beforeNoun() +
+                " window - right, left, below or above - or a separate window you drag anywhere. Change it "
+                "any time from the Shelf's ... button or Settings.";
+     }},
     {"folder", "Move to / Copy to",
-     "Send files to any folder straight from the right-click menu, without dragging."},
-    {"arrow.uturn.forward", "Repeat last transfer", "Send more files to the same place in one click."},
+     [](const FileManagerName&) {
+         return std::string("Send files to any folder straight from the right-click menu, without dragging.");
+     }},
+    {"arrow.uturn.forward", "Repeat last transfer",
+     [](const FileManagerName&) { return std::string("Send more files to the same place in one click."); }},
     {"arrow.left.arrow.right", "Compare folders",
-     "See what\u2019s new, changed, or missing before you copy or sync."},
-    {"square.and.pencil", "Batch rename", "Preview every new name, and undo the whole batch in one click."},
+     [](const FileManagerName&) {
+         return std::string("See what\u2019s new, changed, or missing before you copy or sync.");
+     }},
+    {"square.and.pencil", "Batch rename",
+     [](const FileManagerName&) {
+         return std::string("Preview every new name, and undo the whole batch in one click.");
+     }},
 };
 
-QWidget* featureLine(const Feature& feature, const QPalette& palette) {
+QString featureHtml(const Feature& feature, const FileManagerName& fileManager, const QPalette& palette) {
+    const QColor secondary = StatusWordColor::secondaryLabel(palette);
+    return QStringLiteral(
+               "<span style=\"font-weight:600\">%1</span>&nbsp;&nbsp;<span style=\"color:%2\">%3</span>")
+        .arg(QString::fromUtf8(feature.name).toHtmlEscaped(), secondary.name(QColor::HexArgb),
+             QString::fromStdString(feature.detail(fileManager)).toHtmlEscaped());
+}
+
+QWidget* featureLine(QLabel* label, const Feature& feature, const QPalette& palette) {
     auto* line = new QWidget;
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -194,13 +218,6 @@ QWidget* featureLine(const Feature& feature, const QPalette& palette) {
     image->setPixmap(SymbolImage::pixmap(feature.symbol, 14, palette.color(QPalette::Highlight)));
     image->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     layout->addWidget(image, 0, Qt::AlignTop);
-    const QColor secondary = StatusWordColor::secondaryLabel(palette);
-    const QString html =
-        QStringLiteral(
-            "<span style=\"font-weight:600\">%1</span>&nbsp;&nbsp;<span style=\"color:%2\">%3</span>")
-            .arg(QString::fromUtf8(feature.name).toHtmlEscaped(), secondary.name(QColor::HexArgb),
-                 QString::fromUtf8(feature.detail).toHtmlEscaped());
-    auto* label = new QLabel(html);
     label->setObjectName(QStringLiteral("feature"));
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
@@ -273,7 +290,8 @@ void SetupHealthWindowController::buildContent() {
     outer_->addWidget(header);
     outer_->addSpacing(4 - outer_->spacing());
 
-    auto* subtitle = new QLabel(QStringLiteral("Review Veltrip\u2019s required macOS integration points."));
+    auto* subtitle =
+        new QLabel(QStringLiteral("Review what Veltrip needs from this desktop and its file manager."));
     subtitle->setFont(onePointSmaller(subtitle->font()));
     StatusWordColor::useForeground(subtitle, StatusWordColor::secondaryLabel(subtitle->palette()));
     outer_->addWidget(subtitle);
@@ -326,18 +344,23 @@ QWidget* SetupHealthWindowController::makeWelcomeCard() {
     titleRow->addStretch(1);
     column->addLayout(titleRow);
 
-    auto* lead = new QLabel(QStringLiteral("A few everyday things you can do that Finder can\u2019t:"));
-    lead->setFont(onePointSmaller(lead->font()));
-    StatusWordColor::useForeground(lead, StatusWordColor::secondaryLabel(palette));
-    column->addWidget(lead);
+    welcomeLead_ = new QLabel;
+    welcomeLead_->setFont(onePointSmaller(welcomeLead_->font()));
+    StatusWordColor::useForeground(welcomeLead_, StatusWordColor::secondaryLabel(palette));
+    column->addWidget(welcomeLead_);
     column->addSpacing(9 - column->spacing());
 
-    for (const Feature& feature : features)
-        column->addWidget(featureLine(feature, palette));
+    welcomeFeatures_.clear();
+    for (const Feature& feature : features) {
+        auto* label = new QLabel;
+        welcomeFeatures_.push_back(label);
+        column->addWidget(featureLine(label, feature, palette));
+    }
     column->addSpacing(11 - column->spacing());
 
-    column->addWidget(wrappingLabel(
-        QStringLiteral("Finish the quick setup below to turn on the Veltrip menu in Finder."), 600));
+    welcomeFinish_ = wrappingLabel(QString(), 600);
+    column->addWidget(welcomeFinish_);
+    applyWelcomeTexts();
 
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
@@ -347,6 +370,26 @@ QWidget* SetupHealthWindowController::makeWelcomeCard() {
     footer->addWidget(gotIt);
     column->addLayout(footer);
     return card;
+}
+
+void SetupHealthWindowController::setFileManagerName(const FileManagerName& fileManager) {
+    if (fileManager == fileManager_)
+        return;
+    fileManager_ = fileManager;
+    if (!tipsCard_)
+        return;
+    applyWelcomeTexts();
+    sizeWindowToFit();
+}
+
+void SetupHealthWindowController::applyWelcomeTexts() {
+    welcomeLead_->setText(
+        qtText("A few everyday things you can do that " + fileManager_.inSentence() + " can\u2019t:"));
+    for (std::size_t index = 0; index < welcomeFeatures_.size(); ++index)
+        welcomeFeatures_[index]->setText(
+            featureHtml(features[index], fileManager_, welcomeFeatures_[index]->palette()));
+    welcomeFinish_->setText(qtText("Finish the quick setup below to turn on the Veltrip menu in " +
+                                   fileManager_.inSentence() + "."));
 }
 
 QWidget* SetupHealthWindowController::row(const SetupHealthItem& item) {
@@ -413,21 +456,21 @@ QWidget* SetupHealthWindowController::reopenRow() {
     auto* column = new QVBoxLayout(text);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto* title = new QLabel(QStringLiteral("Already turned it on?"));
+    auto* title = new QLabel(QStringLiteral("Already given access?"));
     QFont titleFont = onePointSmaller(title->font());
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     column->addWidget(title);
     column->addWidget(wrappingLabel(
-        QStringLiteral(
-            "Full Disk Access turned on while Veltrip is open takes effect once Veltrip opens again."),
+        QStringLiteral("Access to a folder given while Veltrip is open may only take effect once Veltrip "
+                       "opens again."),
         textColumnWidth));
     layout->addWidget(text, 0, Qt::AlignTop);
     auto* button = pushButton(QStringLiteral("Quit & Reopen"));
     button->setObjectName(QStringLiteral("reopenButton"));
     button->setFixedWidth(actionWidth);
     button->setToolTip(QStringLiteral(
-        "Quits Veltrip and opens it again, so Full Disk Access you just turned on takes effect."));
+        "Quits Veltrip and opens it again, so access to a folder you just gave takes effect."));
     connect(button, &QPushButton::clicked, this, [this] { reopenClicked(); });
     layout->addWidget(button, 0, Qt::AlignVCenter);
     layout->addStretch(1);
@@ -511,6 +554,9 @@ void SetupHealthWindowController::dismissTips() {
         outer_->removeWidget(tipsCard_);
         tipsCard_->deleteLater();
         tipsCard_ = nullptr;
+        welcomeLead_ = nullptr;
+        welcomeFeatures_.clear();
+        welcomeFinish_ = nullptr;
     }
     sizeWindowToFit();
     if (const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VeltripCore/Foundation/FileManagerName.h"
 #include "VeltripCore/SetupHealth/SetupHealthSnapshot.h"
 #include "VeltripPlatform/MainQueue.h"
 #include "VeltripPlatform/Scheduler.h"
@@ -44,6 +45,8 @@ public:
                                 std::optional<bool> firstRunOverride = std::nullopt);
     ~SetupHealthWindowController() override;
 
+    // What the welcome card calls the file manager; "the file manager" until told.
+    void setFileManagerName(const FileManagerName& fileManager);
     // Shows the window in front, reads a fresh snapshot and starts the live re-read.
     void showWindow();
     // The spinner alone, then a fresh snapshot.
@@ -83,6 +86,7 @@ private:
 
     void buildContent();
     QWidget* makeWelcomeCard();
+    void applyWelcomeTexts();
     QWidget* row(const SetupHealthItem& item);
     QWidget* reopenRow();
     void replaceRows(std::vector<Row> rows);
@@ -106,6 +110,11 @@ private:
     QVBoxLayout* outer_ = nullptr;
     QVBoxLayout* stack_ = nullptr;
     QPointer<QWidget> tipsCard_;
+    // The welcome card's texts that name the file manager, while the card exists.
+    QLabel* welcomeLead_ = nullptr;
+    std::vector<QLabel*> welcomeFeatures_;
+    QLabel* welcomeFinish_ = nullptr;
+    FileManagerName fileManager_;
     QPushButton* refreshButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     std::vector<Row> rows_;

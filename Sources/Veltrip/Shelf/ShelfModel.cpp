@@ -77,6 +77,10 @@ void ShelfModel::setAccessibilityNeeded(bool needed) {
     assignIfChanged(Property::accessibilityNeeded, accessibilityNeeded_, needed);
 }
 
+void ShelfModel::setFileManager(const FileManagerName& fileManager) {
+    assignIfChanged(Property::fileManager, fileManager_, fileManager);
+}
+
 void ShelfModel::setShelfPosition(ShelfDockGeometry::Position position) {
     assignIfChanged(Property::shelfPosition, shelfPosition_, position);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VeltripCore/Foundation/FileManagerName.h"
 #include "VeltripCore/Shelf/Shelf.h"
 #include "VeltripCore/Shelf/ShelfDockGeometry.h"
 #include "VeltripCore/Shelf/ShelfDragPolicy.h"
@@ -42,6 +43,7 @@ public:
         expandedContentHeight,
         finderFolderBlocked,
         accessibilityNeeded,
+        fileManager,
     };
     // Told just before a property is assigned: read the new value once the call that changes it has
     // returned (a later turn of the main queue). Operations that compare first stay silent when
@@ -81,6 +83,8 @@ public:
     double expandedContentHeight() const { return expandedContentHeight_; }
     bool finderFolderBlocked() const { return finderFolderBlocked_; }
     bool accessibilityNeeded() const { return accessibilityNeeded_; }
+    // What the Shelf's texts call the file manager it works with.
+    const FileManagerName& fileManager() const { return fileManager_; }
 
     // Set by the Shelf's views and its panel controller.
     void setCollapsed(bool collapsed);
@@ -88,6 +92,7 @@ public:
     void setExpandedContentHeight(double height);
     void setFinderFolderBlocked(bool blocked);
     void setAccessibilityNeeded(bool needed);
+    void setFileManager(const FileManagerName& fileManager);
     // The panel controller's copy of the position setting; the Shelf's own menu goes through
     // selectPosition.
     void setShelfPosition(ShelfDockGeometry::Position position);
@@ -173,6 +178,7 @@ private:
     double expandedContentHeight_ = 0;
     bool finderFolderBlocked_ = false;
     bool accessibilityNeeded_ = false;
+    FileManagerName fileManager_;
 
     std::string storeURL_;
     Services services_;

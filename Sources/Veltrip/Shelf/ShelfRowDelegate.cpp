@@ -1,6 +1,7 @@
 #include "Veltrip/Shelf/ShelfRowDelegate.h"
 
 #include "Veltrip/Fonts.h"
+#include "Veltrip/QtText.h"
 #include "Veltrip/Shelf/ShelfFileIcon.h"
 #include "Veltrip/Shelf/ShelfRowsTable.h"
 #include "Veltrip/Shelf/ShelfTableView.h"
@@ -91,12 +92,12 @@ QString ShelfRowDelegate::toolTip(int row, Part part) const {
                    ? QStringLiteral("Show folder contents")
                    : QStringLiteral("Hide folder contents");
     case Part::open:
-        return QStringLiteral("Open folder in Finder");
+        return qtText("Open folder in " + rows_.model().fileManager().inSentence());
     case Part::reveal:
         if (rows_.isMissing(row))
             return QStringLiteral("Cannot reveal a missing item");
         return rows_.isFolder(row) ? QStringLiteral("Reveal in enclosing folder")
-                                   : QStringLiteral("Reveal in Finder");
+                                   : qtText("Show in " + rows_.model().fileManager().inSentence());
     case Part::remove:
         return QStringLiteral("Remove");
     case Part::none:

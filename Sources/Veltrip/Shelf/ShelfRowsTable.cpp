@@ -1,5 +1,6 @@
 #include "Veltrip/Shelf/ShelfRowsTable.h"
 
+#include "Veltrip/QtText.h"
 #include "Veltrip/Shelf/ShelfFileIcon.h"
 #include "Veltrip/Shelf/ShelfRowsAccessible.h"
 #include "Veltrip/Shelf/ShelfTableView.h"
@@ -298,10 +299,11 @@ void ShelfRowsTable::publishExpandedExtraHeight() {
 }
 
 QString ShelfRowsTable::gestureTip() const {
+    const std::string into =
+        "Drag a row out to copy it into a " + model_.fileManager().beforeNoun() + " window";
     if (rowItems_.size() < 2)
-        return QStringLiteral("Drag a row out to copy it into a Finder window.");
-    return QStringLiteral("Drag a row out to copy it into a Finder window, or hold Ctrl and drag across rows "
-                          "to select several.");
+        return qtText(into + ".");
+    return qtText(into + ", or hold Ctrl and drag across rows to select several.");
 }
 
 int ShelfRowsTable::rowOf(const std::string& id) const {
@@ -399,9 +401,10 @@ QMenu* ShelfRowsTable::contextMenu(int row, QWidget* parent) {
         return menu;
     entry(several ? QStringLiteral("Copy %1 Items to Desktop").arg(count) : QStringLiteral("Copy to Desktop"),
           &ShelfRowsTable::copyToDesktopClicked);
-    entry(QStringLiteral("Reveal in Finder"), &ShelfRowsTable::revealClicked);
+    const std::string fileManager = model_.fileManager().inTitle();
+    entry(qtText("Show in " + fileManager), &ShelfRowsTable::revealClicked);
     if (isDirectoryOnDisk(item->path))
-        entry(QStringLiteral("Open in Finder"), &ShelfRowsTable::openClicked);
+        entry(qtText("Open in " + fileManager), &ShelfRowsTable::openClicked);
     const auto acted = actedOnIDs(row);
     std::size_t images = 0;
     bool allImages = true;

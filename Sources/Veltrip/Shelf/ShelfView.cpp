@@ -13,6 +13,7 @@
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Foundation/LogFormat.h"
 #include "VeltripCore/Shelf/ShelfHerePolicy.h"
+#include "VeltripCore/Shelf/ShelfPositionTitles.h"
 #include "VeltripDesktop/SymbolImage.h"
 
 #include <QBoxLayout>
@@ -89,22 +90,6 @@ QToolButton* borderlessButton(QWidget* parent, std::string_view symbol, int size
     setTip(button, tip);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
-}
-
-QString positionTitle(Position position) {
-    switch (position) {
-    case Position::right:
-        return QStringLiteral("Beside Finder (Right)");
-    case Position::left:
-        return QStringLiteral("Beside Finder (Left)");
-    case Position::bottom:
-        return QStringLiteral("Below Finder (Bottom)");
-    case Position::top:
-        return QStringLiteral("Above Finder (Top)");
-    case Position::floating:
-        return QStringLiteral("Separate Window (Drag Anywhere)");
-    }
-    return {};
 }
 
 } // namespace
@@ -349,44 +334,35 @@ QWidget* ShelfView::buildFooter() {
     line->addWidget(destinationOpen_);
     layout->addWidget(destinationLine_);
 
-    const auto hint = [&](const QString& text, const QString& tip, SetupHealthSettingsPane pane) {
-        auto* row = new QWidget(footer_);
-        auto* rowLayout = new QHBoxLayout(row);
+    // A row that says why the Shelf cannot see the folder, with the button that does this desktop's
+    // step; its texts name the file manager and are set with the footer.
+    const auto hint = [&](SetupHealthSettingsPane pane) {
+        Hint made;
+        made.row = new QWidget(footer_);
+        auto* rowLayout = new QHBoxLayout(made.row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(6);
         // Gives way before the button when the card is narrow.
-        auto* label = new ElidingLabel(row);
-        label->setFont(Fonts::pixelSized(label->font(), 11));
-        StatusWordColor::useForeground(label, secondary);
-        label->setFullText(text);
-        label->setToolTip(QString());
-        rowLayout->addWidget(label, 1);
+        made.label = new ElidingLabel(made.row);
+        made.label->setFont(Fonts::pixelSized(made.label->font(), 11));
+        StatusWordColor::useForeground(made.label, secondary);
+        rowLayout->addWidget(made.label, 1);
         rowLayout->addSpacing(4);
-        auto* open = new QToolButton(row);
-        open->setObjectName(QStringLiteral("shelfOpenSettings"));
-        open->setAutoRaise(true);
-        open->setText(QStringLiteral("Open Settings"));
-        open->setFont(Fonts::pixelSized(open->font(), 11));
-        StatusWordColor::useForeground(open, accent);
-        open->setToolTip(tip);
-        connect(open, &QToolButton::clicked, this, [this, pane] {
+        made.button = new QToolButton(made.row);
+        made.button->setObjectName(QStringLiteral("shelfOpenSettings"));
+        made.button->setAutoRaise(true);
+        made.button->setFont(Fonts::pixelSized(made.button->font(), 11));
+        StatusWordColor::useForeground(made.button, accent);
+        connect(made.button, &QToolButton::clicked, this, [this, pane] {
             if (services_.openSettings)
                 services_.openSettings(pane);
         });
-        rowLayout->addWidget(open);
-        layout->addWidget(row);
-        return row;
+        rowLayout->addWidget(made.button);
+        layout->addWidget(made.row);
+        return made;
     };
-    accessibilityHint_ =
-        hint(QStringLiteral("Needs access in Privacy & Security settings."),
-             QStringLiteral("Allow Veltrip in System Settings, so Move Here, Copy Here and New "
-                            "Folder can see the folder open in Finder"),
-             SetupHealthSettingsPane::accessibility);
-    folderHint_ =
-        hint(QStringLiteral("Needs Finder access in Automation settings."),
-             QStringLiteral("Turn on Finder under Veltrip in System Settings, so Move Here, Copy Here "
-                            "and New Folder can see the folder open in Finder."),
-             SetupHealthSettingsPane::automation);
+    accessibilityHint_ = hint(SetupHealthSettingsPane::accessibility);
+    folderHint_ = hint(SetupHealthSettingsPane::automation);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -460,7 +436,8 @@ void ShelfView::rebuildOverflowMenu() {
         for (const auto& set : model_.savedSets()) {
             QMenu* submenu =
                 menu->addMenu(QStringLiteral("%1 (%2)").arg(qtText(set.name)).arg(set.paths.size()));
-            connect(entry(submenu, QStringLiteral("Reopen in Finder"), "macwindow.on.rectangle"),
+            connect(entry(submenu, qtText("Reopen in " + model_.fileManager().inTitle()),
+                          "macwindow.on.rectangle"),
                     &QAction::triggered, this, [this, set] { model_.reopenWorkspace(set); });
             connect(entry(submenu, QStringLiteral("Add to Shelf"), "tray.and.arrow.up"), &QAction::triggered,
                     this, [this, set] { model_.restoreSet(set); });
@@ -475,8 +452,8 @@ void ShelfView::rebuildOverflowMenu() {
         // The chosen entry carries a check mark as its image; a checkable entry would draw an empty
         // box beside every other one.
         const bool chosen = position == model_.shelfPosition();
-        QAction* choice = chosen ? entry(menu, positionTitle(position), "checkmark")
-                                 : menu->addAction(positionTitle(position));
+        const QString title = qtText(ShelfPositionTitles::title(position, model_.fileManager()));
+        QAction* choice = chosen ? entry(menu, title, "checkmark") : menu->addAction(title);
         choice->setProperty("marked", chosen);
         connect(choice, &QAction::triggered, this, [this, position] { model_.selectPosition(position); });
     }
@@ -565,10 +542,25 @@ void ShelfView::refreshFooter() {
     if (destination) {
         destinationName_->setText(qtText(destination->displayName));
         destinationPath_->setFullText(qtText(destination->path));
-        setTip(destinationOpen_, QStringLiteral("Open %1 in Finder").arg(qtText(destination->displayName)));
+        setTip(destinationOpen_,
+               QStringLiteral("Open %1 in %2")
+                   .arg(qtText(destination->displayName), qtText(model_.fileManager().inSentence())));
     }
-    accessibilityHint_->setVisible(!destination && model_.accessibilityNeeded());
-    folderHint_->setVisible(!destination && !model_.accessibilityNeeded() && model_.finderFolderBlocked());
+    const FileManagerName& fileManager = model_.fileManager();
+    accessibilityHint_.show(
+        !destination && model_.accessibilityNeeded(),
+        QStringLiteral("The window manager doesn\u2019t list its windows."), QStringLiteral("Details"),
+        qtText("The Shelf finds the folder open in " + fileManager.inSentence() +
+               " for Move Here, Copy Here and New Folder by following its windows, which "
+               "this window manager doesn\u2019t list. Details says which one runs and what "
+               "it lacks."));
+    folderHint_.show(
+        !destination && !model_.accessibilityNeeded() && model_.finderFolderBlocked(),
+        qtText("Can\u2019t read the folder open in " + fileManager.inSentence() + "."),
+        QStringLiteral("Set Up"),
+        qtText("Starts " + fileManager.inSentence() +
+               " and turns on its setting that puts the full path in window titles, so Move Here, "
+               "Copy Here and New Folder can see the folder open in it."));
     footer_->setFixedHeight(footerHeight());
 
     const QString scope = qtText(model_.transferScopeText());
@@ -580,6 +572,16 @@ void ShelfView::refreshFooter() {
     for (QPushButton* button : {moveHere_, copyHere_, newFolder_})
         button->setEnabled(enabled);
     fitActions();
+}
+
+void ShelfView::Hint::show(bool shown, const QString& text, const QString& action, const QString& tip) {
+    row->setVisible(shown);
+    if (!shown)
+        return;
+    label->setFullText(text);
+    label->setToolTip(QString());
+    button->setText(action);
+    button->setToolTip(tip);
 }
 
 void ShelfView::fitActions() {

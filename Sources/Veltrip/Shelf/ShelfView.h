@@ -82,6 +82,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A footer row that says why the folder cannot be seen, with the button that helps.
+    struct Hint {
+        QWidget* row = nullptr;
+        ElidingLabel* label = nullptr;
+        QToolButton* button = nullptr;
+
+        void show(bool shown, const QString& text, const QString& action, const QString& tip);
+    };
+
     QWidget* buildEmptyTab(bool horizontal);
     QWidget* buildUntuckedCard();
     QWidget* buildRail();
@@ -133,8 +142,8 @@ private:
     QLabel* destinationName_ = nullptr;
     ElidingLabel* destinationPath_ = nullptr;
     QToolButton* destinationOpen_ = nullptr;
-    QWidget* accessibilityHint_ = nullptr;
-    QWidget* folderHint_ = nullptr;
+    Hint accessibilityHint_;
+    Hint folderHint_;
     QPushButton* moveHere_ = nullptr;
     QPushButton* copyHere_ = nullptr;
     QPushButton* newFolder_ = nullptr;

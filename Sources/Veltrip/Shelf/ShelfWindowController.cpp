@@ -43,6 +43,8 @@ ShelfWindowController::ShelfWindowController(AppServices& services, PanelFactory
       finderAXObserver_(*services.finderHost), finderTrackingFallbackTimer_(services.scheduler),
       comeBackTimer_(services.scheduler), finderFollowTimer_(services.scheduler),
       makePanel_(std::move(makePanel)), lifetime_(std::make_shared<ShelfWindowController*>(this)) {
+    services.fileManagerOwner->follow(&fileManagerFollower_,
+                                      [this](const FileManagerName& name) { model_.setFileManager(name); });
     finderWindowLocator_.finderFolderReader().onChange = [this] {
         const bool blocked =
             finderWindowLocator_.finderFolderReader().access() == FinderFrontFolderReader::Access::refused;

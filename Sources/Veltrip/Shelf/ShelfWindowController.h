@@ -12,6 +12,8 @@
 #include "VeltripPlatform/RepeatingTimer.h"
 #include "VeltripPlatform/SerialQueue.h"
 
+#include <QObject>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -158,6 +160,8 @@ private:
     int modelObserver_ = 0;
     // Delayed steps and posted work hold this weakly and do nothing once the controller is gone.
     std::shared_ptr<ShelfWindowController*> lifetime_;
+    // Keeps the model's file manager name current while the controller lives.
+    QObject fileManagerFollower_;
     // Last, so a question under way ends before the rest goes.
     SerialQueue automationQuestion_{"com.olvane.veltrip.shelf.automation"};
 };

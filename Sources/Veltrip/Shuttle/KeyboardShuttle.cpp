@@ -137,7 +137,8 @@ void KeyboardShuttle::stageSelection(const FinderSelectionResult& result) {
     }
     if (result.errorNumber || result.paths.empty()) {
         VTLog::write("shuttle: stage found no Finder selection");
-        showNotice("tray.and.arrow.down", false, "Nothing to stage", "Select items in Finder first.");
+        showNotice("tray.and.arrow.down", false, "Nothing to stage",
+                   "Select items in " + fileManager().inSentence() + " first.");
         return;
     }
     const auto paths = Shelf::normalize(result.paths);
@@ -184,8 +185,8 @@ void KeyboardShuttle::dropInto(const CurrentFinderFolder& folder) {
     switch (folder.kind) {
     case CurrentFinderFolder::Kind::noFolder:
         VTLog::write("shuttle: drop found no front Finder folder");
-        showNotice("arrow.down.doc", false, "No Finder folder",
-                   "Open the Finder window you want to drop the Shelf into.");
+        showNotice("arrow.down.doc", false, "No folder open in " + fileManager().inSentence(),
+                   "Open the " + fileManager().beforeNoun() + " window you want to drop the Shelf into.");
         return;
     case CurrentFinderFolder::Kind::accessRefused:
         showFinderAutomationBlocked(appleEventsRefused, ShuttleHotkeys::drop);
@@ -217,12 +218,17 @@ void KeyboardShuttle::showFinderAutomationBlocked(int code, const ShuttleHotkeys
         "shuttle: {} blocked by Apple Events (error {}); pointing at Automation settings", keys, code));
     const std::weak_ptr<KeyboardShuttle*> weak = lifetime_;
     app_.jobSteps().resultHUDWindowController().showNotice(
-        "exclamationmark.triangle.fill", HUDTint::systemYellow, "Veltrip can't read Finder",
-        "Turn on Automation access to Finder for Veltrip, then press " + keys + " again.",
-        NoticeAction{"Open Settings", "gearshape", [weak] {
+        "exclamationmark.triangle.fill", HUDTint::systemYellow,
+        "Veltrip can't read " + fileManager().inSentence(),
+        "Set it up in Setup Health\u2019s Automation row, then press " + keys + " again.",
+        NoticeAction{"Setup Health", "gearshape", [weak] {
                          if (auto self = weak.lock())
                              (*self)->services_.openAutomationSettings();
                      }});
+}
+
+FileManagerName KeyboardShuttle::fileManager() const {
+    return app_.services().fileManagerOwner->name();
 }
 
 void KeyboardShuttle::showNotice(const std::string& symbol, bool warning, const std::string& title,

@@ -3,6 +3,7 @@
 #include "Veltrip/Shuttle/ShuttleHotkeyManager.h"
 
 #include "VeltripCore/Destinations/CurrentFinderFolder.h"
+#include "VeltripCore/Foundation/FileManagerName.h"
 #include "VeltripCore/SetupHealth/AutomationPermissionStatus.h"
 #include "VeltripCore/Shuttle/ShuttleHotkeys.h"
 #include "VeltripDesktop/FinderSelectionReader.h"
@@ -66,6 +67,8 @@ private:
     void dropInto(const CurrentFinderFolder& folder);
     void showNotice(const std::string& symbol, bool warning, const std::string& title,
                     const std::string& detail);
+    // What the notices call the file manager.
+    FileManagerName fileManager() const;
 
     AppDelegate& app_;
     std::unique_ptr<Desktop> desktop_;

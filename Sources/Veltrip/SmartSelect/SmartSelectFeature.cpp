@@ -97,6 +97,7 @@ SmartSelectWindowController& SmartSelectFeature::smartSelectWindowController() {
         };
         smartSelectWindowController_ =
             std::make_unique<SmartSelectWindowController>(std::move(handlers), app_.services().pasteboard);
+        app_.services().fileManagerOwner->keepNaming(smartSelectWindowController_.get());
     }
     return *smartSelectWindowController_;
 }

@@ -199,9 +199,11 @@ void SmartSelectWindowController::buildContent() {
     tableView_ = frame_->addTable(model_);
 
     addToShelfButton_ = button(QStringLiteral("Add to Shelf"), &SmartSelectWindowController::addToShelf);
+    selectInFileManagerButton_ = button(QString(), &SmartSelectWindowController::selectInFinder);
+    setFileManagerName({});
     frame_->addButtonRow(
-        {button(QStringLiteral("Select in Finder"), &SmartSelectWindowController::selectInFinder),
-         addToShelfButton_, button(QStringLiteral("Copy Paths"), &SmartSelectWindowController::copyPaths),
+        {selectInFileManagerButton_, addToShelfButton_,
+         button(QStringLiteral("Copy Paths"), &SmartSelectWindowController::copyPaths),
          button(QStringLiteral("Rename Preview"), &SmartSelectWindowController::renamePreview),
          button(QStringLiteral("Move to…"), &SmartSelectWindowController::moveToDestination),
          button(QStringLiteral("Copy to…"), &SmartSelectWindowController::copyToDestination),
@@ -216,6 +218,10 @@ void SmartSelectWindowController::buildContent() {
     // The form, the list's minimum and two rows of buttons need more height than the design size
     // gives with this desktop's fonts; never let them overlap.
     useContentMinimumSize(window, QSize(760, 460));
+}
+
+void SmartSelectWindowController::setFileManagerName(const FileManagerName& fileManager) {
+    selectInFileManagerButton_->setText(qtText("Select in " + fileManager.inTitle()));
 }
 
 void SmartSelectWindowController::show(SmartSelect::Scope scope, const std::string& sourceDescription,

@@ -1,6 +1,7 @@
 #pragma once
 
 // The plan first: moc cannot read <compare> as the first standard header.
+#include "VeltripCore/Foundation/FileManagerName.h"
 #include "VeltripCore/SmartSelect/SmartSelectPlan.h"
 #include "VeltripCore/SmartSelect/SmartSelectScope.h"
 
@@ -56,6 +57,8 @@ public:
     SmartSelectWindowController(Handlers handlers, Pasteboard& pasteboard);
     ~SmartSelectWindowController() override;
 
+    // What the select button calls the file manager.
+    void setFileManagerName(const FileManagerName& fileManager);
     // Replaces the items and plans them with the criteria as they stand.
     void show(SmartSelect::Scope scope, const std::string& sourceDescription,
               const std::vector<SmartSelect::Source>& sources);
@@ -97,6 +100,7 @@ public:
     QCheckBox* missingOnlyButton() const { return missingOnlyButton_; }
     QLineEdit* addTagField() const { return addTagField_; }
     QPushButton* addToShelfButton() const { return addToShelfButton_; }
+    QPushButton* selectInFileManagerButton() const { return selectInFileManagerButton_; }
     const SmartSelect::Plan& plan() const { return plan_; }
     const std::vector<SmartSelect::Source>& sources() const { return sources_; }
 
@@ -129,6 +133,7 @@ private:
     QCheckBox* missingOnlyButton_ = nullptr;
     QLineEdit* addTagField_ = nullptr;
     QPushButton* addToShelfButton_ = nullptr;
+    QPushButton* selectInFileManagerButton_ = nullptr;
 
     SmartSelect::Scope scope_ = SmartSelect::Scope::selection;
     std::string sourceDescription_;

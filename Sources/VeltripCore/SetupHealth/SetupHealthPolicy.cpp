@@ -1,65 +1,8 @@
 #include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
 
-#include "VeltripCore/Foundation/Text.h"
-
-#include <initializer_list>
-
 namespace veltrip::SetupHealthPolicy {
 
 namespace {
-
-constexpr std::string_view noBreakSpace = "\u00a0";
-constexpr std::string_view step = " \u25b8 ";
-
-// A settings path whose names keep together when the guidance wraps.
-std::string settingsPath(std::initializer_list<std::string_view> names) {
-    std::string path;
-    for (const auto name : names) {
-        if (!path.empty())
-            path += step;
-        path += Text::replacingOccurrences(name, " ", noBreakSpace);
-    }
-    return path;
-}
-
-std::string extensionBreadcrumb(int osMajor) {
-    if (osMajor <= 14)
-        return "System Settings \u25b8 Privacy & Security \u25b8 Extensions \u25b8 Added extensions";
-    return "System Settings \u25b8 General \u25b8 " + loginItemsPageName(osMajor) +
-           ", scroll down to Extensions, open File Providers";
-}
-
-std::string privacyPath(SetupHealthRequirement requirement, int osMajor) {
-    const std::string_view pane = requirement == SetupHealthRequirement::accessibility && osMajor >= 27
-                                      ? "Device Control and Data Access"
-                                      : title(requirement);
-    return settingsPath({"System Settings", "Privacy & Security", pane});
-}
-
-std::string grantSteps(SetupHealthRequirement requirement, int osMajor, std::string_view appFolder) {
-    return "To turn it on, go to " + privacyPath(requirement, osMajor) + " and turn on the switch next to " +
-           "Veltrip.  If Veltrip is not in the list, click + below the list and choose Veltrip " +
-           "in your " + std::string(appFolder) + " folder.";
-}
-
-std::string automationSteps(bool checking) {
-    const auto path = settingsPath({"System Settings", "Privacy & Security", "Automation"});
-    if (checking)
-        return "To check it, go to " + path +
-               ", click the arrow next to Veltrip and make sure Finder is turned on.";
-    return "To allow it, go to " + path + ", click the arrow next to Veltrip and turn on Finder.";
-}
-
-std::string loginItemsSteps(int osMajor, bool checking) {
-    const auto path = settingsPath({"System Settings", "General", loginItemsPageName(osMajor)});
-    const std::string opening = checking ? "To check it" : "To approve it";
-    const std::string ending = checking ? "make sure its switch is on." : "turn on its switch.";
-    if (osMajor <= 25)
-        return opening + ", go to " + path +
-               " and find Veltrip in the list of apps that run in the background, then " + ending;
-    const auto list = settingsPath({osMajor == 26 ? "App Background Activity" : "Background App Activity"});
-    return opening + ", go to " + path + ", find Veltrip under " + list + " and " + ending;
-}
 
 SetupHealthItem item(SetupHealthRequirement requirement, SetupHealthState state, std::string status,
                      std::string detail, std::optional<std::string> actionTitle = std::nullopt,
@@ -68,76 +11,75 @@ SetupHealthItem item(SetupHealthRequirement requirement, SetupHealthState state,
             false,       false};
 }
 
-SetupHealthItem finderSyncItem(FinderSyncExtensionStatus status, int osMajor) {
+SetupHealthItem menusItem(FinderSyncExtensionStatus status, const FileManagerName& fileManager) {
     using enum FinderSyncExtensionStatus;
     constexpr auto requirement = SetupHealthRequirement::finderSyncExtension;
-    const bool ticks = osMajor < 15;
-    const auto breadcrumb = extensionBreadcrumb(osMajor);
-    const std::string turnOn = ticks ? "tick Finder extensions under Veltrip" : "switch Veltrip on";
-    const auto open = [&](SetupHealthState state, std::string word, std::string detail) {
-        return item(requirement, state, std::move(word), std::move(detail), "Open Extensions",
+    const std::string in = fileManager.inSentence();
+    const auto install = [&](SetupHealthState state, std::string word, std::string detail) {
+        return item(requirement, state, std::move(word), std::move(detail), installMenusAction,
                     SetupHealthSettingsPane::finderExtensions);
     };
     switch (status) {
     case enabled:
         return item(requirement, SetupHealthState::ready, "Enabled",
-                    "Veltrip menus are available in Finder.");
+                    "Veltrip menus are available in " + in + ".");
     case disabled:
-        return open(SetupHealthState::needsAction, "Disabled",
-                    "Turn on the Veltrip extension so Finder shows its toolbar button and menus. Open " +
-                        breadcrumb + ", then " + turnOn + ".");
+        return install(SetupHealthState::needsAction, "Disabled",
+                       "A Veltrip menu entry is there but cannot be run, so " + in +
+                           " leaves the Veltrip menu out. " + installMenusAction +
+                           " writes the entries again for you.");
     case unknown:
         break;
     case superseded:
-        return open(SetupHealthState::review, "Superseded",
-                    "macOS lists another registered copy ahead of this one. Open " + breadcrumb +
-                        ", turn off old copies, and " +
-                        (ticks ? "tick Finder extensions under this Veltrip" : "switch this Veltrip on") +
-                        ".");
+        return install(SetupHealthState::review, "Superseded",
+                       "The menu entries run another copy of Veltrip. " + installMenusAction +
+                           " points them at this copy.");
     case notFound:
-        return open(
-            SetupHealthState::unavailable, "Not Registered",
-            "macOS isn't listing the Veltrip extension yet. Launch Veltrip once to register it, then open " +
-                breadcrumb + " and " + (ticks ? "tick Finder extensions under Veltrip" : "switch it on") +
-                ".");
+        return install(SetupHealthState::unavailable, "Not Installed",
+                       "The Veltrip menu isn\u2019t in " + in + " yet. " + installMenusAction +
+                           " adds it to the menus of every file manager Veltrip knows, for you only.");
     case presentWithoutElection:
-        return open(SetupHealthState::review, "Registered",
-                    "Turn on the Veltrip extension so Finder shows its toolbar button and menus.  Open " +
-                        breadcrumb + ", then " + turnOn + ".  " +
-                        (ticks ? "If it is already ticked" : "If the switch is already on") +
-                        ", you are all set.");
+        return install(SetupHealthState::review, "Installed",
+                       "A Veltrip menu entry is there, but Veltrip can\u2019t tell which program it runs.  " +
+                           installMenusAction + " writes the entries again for this copy.  If " + in +
+                           " already shows the Veltrip menu, you are all set.");
     }
-    return open(SetupHealthState::review, "Check Required",
-                "Veltrip couldn't read the extension's state from macOS. Open " + breadcrumb +
-                    " and confirm " +
-                    (ticks ? "Finder extensions is ticked under Veltrip" : "Veltrip is switched on") + ".");
+    return install(SetupHealthState::review, "Check Required",
+                   "Veltrip couldn't read one of its menu entries. " + installMenusAction +
+                       " writes them again, so " + in + " shows the Veltrip menu.");
 }
 
-SetupHealthItem accessibilityItem(bool trusted, int osMajor, std::string_view appFolder) {
+SetupHealthItem accessibilityItem(bool trusted, const FileManagerName& fileManager) {
     constexpr auto requirement = SetupHealthRequirement::accessibility;
     if (trusted)
         return item(requirement, SetupHealthState::ready, "Allowed",
-                    "Veltrip can follow Finder windows for Shelf attachment.");
+                    "The window manager publishes its windows, so the Shelf can follow the windows of " +
+                        fileManager.inSentence() + ".");
     return item(requirement, SetupHealthState::needsAction, "Missing",
-                "Allow Veltrip to control your computer so the Shelf can follow Finder windows.\n" +
-                    grantSteps(requirement, osMajor, appFolder),
-                "Open Accessibility", SetupHealthSettingsPane::accessibility);
+                "The window manager doesn\u2019t publish its list of windows, so the Shelf can\u2019t follow "
+                "the windows of " +
+                    fileManager.inSentence() +
+                    ".\nA window manager that keeps the EWMH window list, such as your desktop\u2019s own, "
+                    "makes this work.  " +
+                    checkWindowManagerAction + " says which one runs and what it lacks.",
+                checkWindowManagerAction, SetupHealthSettingsPane::accessibility);
 }
 
-SetupHealthItem fullDiskAccessItem(FullDiskAccessStatus status, int osMajor, std::string_view appFolder) {
+SetupHealthItem fullDiskAccessItem(FullDiskAccessStatus status, const FileManagerName& fileManager) {
     constexpr auto requirement = SetupHealthRequirement::fullDiskAccess;
     switch (status) {
     case FullDiskAccessStatus::granted:
         return item(requirement, SetupHealthState::ready, "Allowed",
-                    "Veltrip can operate on protected user folders when requested.");
+                    "Veltrip can list your Documents, Desktop and Downloads folders.");
     case FullDiskAccessStatus::denied: {
-        auto denied =
-            item(requirement, SetupHealthState::needsAction, "Missing",
-                 "Allow Full Disk Access so Veltrip can move, copy, and trash files across protected "
-                 "locations.\n" +
-                     grantSteps(requirement, osMajor, appFolder),
-                 "Open Full Disk Access", SetupHealthSettingsPane::fullDiskAccess);
-        // A grant made while the app runs only takes effect once it starts again.
+        auto denied = item(requirement, SetupHealthState::needsAction, "Missing",
+                           "Veltrip may not list one of your Documents, Desktop and Downloads folders, so it "
+                           "can\u2019t move, copy or trash files there.\n" +
+                               showFolderAction + " opens that folder in " + fileManager.inSentence() +
+                               ": give yourself read access to it, or let Veltrip out of the sandbox that "
+                               "confines it, then quit and reopen Veltrip.",
+                           showFolderAction, SetupHealthSettingsPane::fullDiskAccess);
+        // Access granted to a running process that was refused may only reach a new one.
         denied.offersReopen = true;
         return denied;
     }
@@ -145,56 +87,61 @@ SetupHealthItem fullDiskAccessItem(FullDiskAccessStatus status, int osMajor, std
         break;
     }
     return item(requirement, SetupHealthState::review, "Review",
-                "Veltrip can\u2019t check Full Disk Access on this Mac.\nTo check it, go to " +
-                    privacyPath(requirement, osMajor) + " and make sure the " +
-                    "switch next to Veltrip is on.  If Veltrip is not in the list, click + below " +
-                    "the list and choose Veltrip in your " + std::string(appFolder) + " folder.",
-                "Open Full Disk Access", SetupHealthSettingsPane::fullDiskAccess);
+                "Veltrip can\u2019t check its access to your folders: none of your Documents, Desktop and "
+                "Downloads folders is there to try.\n" +
+                    showFolderAction + " opens the first folder that refuses Veltrip, once one does.",
+                showFolderAction, SetupHealthSettingsPane::fullDiskAccess);
 }
 
-SetupHealthItem automationItem(AutomationPermissionStatus status) {
+SetupHealthItem automationItem(AutomationPermissionStatus status, const FileManagerName& fileManager) {
     using enum AutomationPermissionStatus;
     constexpr auto requirement = SetupHealthRequirement::automation;
+    const std::string in = fileManager.inSentence();
+    const std::string setUp = setUpFileManagerAction(fileManager);
     const auto made = [&]() -> SetupHealthItem {
         switch (status) {
         case granted:
             return item(requirement, SetupHealthState::ready, "Allowed",
-                        "Veltrip can read the folder open in Finder for the Shelf and Destinations, and your "
-                        "selection for the keyboard shuttle.");
+                        "Veltrip can read the folder open in " + in +
+                            " for the Shelf and Destinations, and your selection for the keyboard shuttle.");
         case denied:
             return item(
                 requirement, SetupHealthState::review, "Not Allowed",
                 "The Shelf's Move Here, Copy Here and New Folder, adding Destinations and the keyboard "
                 "shuttle need this.\n" +
-                    automationSteps(false),
-                "Open Automation", SetupHealthSettingsPane::automation);
+                    fileManager.atSentenceStart() + " doesn\u2019t tell Veltrip which folder it shows.  " +
+                    setUp +
+                    " turns on its setting that puts the full path in window titles, where it has "
+                    "one.",
+                setUp, SetupHealthSettingsPane::automation);
         case notDetermined:
-            return item(
-                requirement, SetupHealthState::review, "Not Asked Yet",
-                "macOS asks once, the first time Veltrip needs the folder open in Finder.  Nothing to do "
-                "here until then.",
-                "Open Automation", SetupHealthSettingsPane::automation);
+            return item(requirement, SetupHealthState::review, "Not Asked Yet",
+                        "Veltrip asks once, the first time it needs the folder open in " + in +
+                            ".  Nothing to do here until then.",
+                        setUp, SetupHealthSettingsPane::automation);
         case targetUnavailable:
-            return item(
-                requirement, SetupHealthState::review, "Not Checked",
-                "Open Finder, then refresh this setup check.  Veltrip uses this to read the folder open in "
-                "Finder.");
+            return item(requirement, SetupHealthState::review, "Not Checked",
+                        "Open " + in +
+                            ", then refresh this setup check.  Veltrip uses this to read the folder "
+                            "open in " +
+                            in + ".");
         case unknown:
             break;
         }
-        return item(
-            requirement, SetupHealthState::review, "Not Checked",
-            "Veltrip could not read this setting without asking.  It uses this to read the folder open in "
-            "Finder.\n" +
-                automationSteps(true),
-            "Open Automation", SetupHealthSettingsPane::automation);
+        return item(requirement, SetupHealthState::review, "Not Checked",
+                    fileManager.atSentenceStart() +
+                        " didn\u2019t answer when Veltrip asked which folder it shows.  Veltrip uses this to "
+                        "read the folder open in " +
+                        in + ".\n" + setUp +
+                        " starts it and turns on what it needs; then refresh this setup check.",
+                    setUp, SetupHealthSettingsPane::automation);
     };
     auto automation = made();
     automation.isOptional = true;
     return automation;
 }
 
-SetupHealthItem launchAtLoginItem(LaunchAtLoginStatus status, int osMajor) {
+SetupHealthItem launchAtLoginItem(LaunchAtLoginStatus status, const FileManagerName& fileManager) {
     constexpr auto requirement = SetupHealthRequirement::launchAtLogin;
     switch (status) {
     case LaunchAtLoginStatus::enabled:
@@ -202,38 +149,43 @@ SetupHealthItem launchAtLoginItem(LaunchAtLoginStatus status, int osMajor) {
                     "Veltrip starts automatically when you sign in.");
     case LaunchAtLoginStatus::notRegistered:
         return item(requirement, SetupHealthState::needsAction, "Off",
-                    "Enable launch at login so Veltrip is ready when Finder is ready.", "Enable");
+                    "Enable launch at login so Veltrip is ready when " + fileManager.inSentence() +
+                        " is.  Enable writes Veltrip\u2019s autostart entry.",
+                    enableAction);
     case LaunchAtLoginStatus::requiresApproval:
         return item(requirement, SetupHealthState::needsAction, "Needs Approval",
-                    "macOS requires approval before Veltrip can launch at login.\n" +
-                        loginItemsSteps(osMajor, false),
-                    "Open Login Items", SetupHealthSettingsPane::loginItems);
+                    "Veltrip\u2019s autostart entry is there, but the desktop keeps it switched off.\nSwitch "
+                    "Veltrip on in your desktop\u2019s startup applications; " +
+                        showAutostartFolderAction + " opens the folder that holds the entry.",
+                    showAutostartFolderAction, SetupHealthSettingsPane::loginItems);
     case LaunchAtLoginStatus::notFound:
-        return item(
-            requirement, SetupHealthState::needsAction, "Off",
-            "Veltrip isn\u2019t set to launch at login yet. Enable it so it\u2019s ready when Finder is.",
-            "Enable");
+        return item(requirement, SetupHealthState::needsAction, "Off",
+                    "Veltrip\u2019s autostart entry starts a program that isn\u2019t there any more.  Enable "
+                    "writes it again for this copy.",
+                    enableAction);
     case LaunchAtLoginStatus::unknown:
         break;
     }
     return item(requirement, SetupHealthState::review, "Review",
-                "Veltrip could not determine launch-at-login status.\n" + loginItemsSteps(osMajor, true),
-                "Open Login Items", SetupHealthSettingsPane::loginItems);
+                "Veltrip couldn\u2019t read its autostart entry.\n" + showAutostartFolderAction +
+                    " opens the folder that holds it: remove com.olvane.veltrip.desktop there, and this row "
+                    "offers Enable.",
+                showAutostartFolderAction, SetupHealthSettingsPane::loginItems);
 }
 
 } // namespace
 
-std::string loginItemsPageName(int osMajor) {
-    return osMajor == 15 ? "Login Items & Extensions" : "Login Items";
+std::string setUpFileManagerAction(const FileManagerName& fileManager) {
+    return "Set Up " + fileManager.beforeNounInTitle();
 }
 
-SetupHealthSnapshot snapshot(const SetupHealthRawStatus& raw, int osMajor, std::string_view appFolder) {
+SetupHealthSnapshot snapshot(const SetupHealthRawStatus& raw) {
     return {{
-        finderSyncItem(raw.finderSync, osMajor),
-        accessibilityItem(raw.accessibilityTrusted, osMajor, appFolder),
-        fullDiskAccessItem(raw.fullDiskAccess, osMajor, appFolder),
-        automationItem(raw.automation),
-        launchAtLoginItem(raw.launchAtLogin, osMajor),
+        menusItem(raw.finderSync, raw.fileManager),
+        accessibilityItem(raw.accessibilityTrusted, raw.fileManager),
+        fullDiskAccessItem(raw.fullDiskAccess, raw.fileManager),
+        automationItem(raw.automation, raw.fileManager),
+        launchAtLoginItem(raw.launchAtLogin, raw.fileManager),
     }};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VeltripCore/Foundation/FileManagerName.h"
 #include "VeltripCore/SetupHealth/AutomationPermissionStatus.h"
 #include "VeltripCore/SetupHealth/FinderSyncExtensionStatus.h"
 #include "VeltripCore/SetupHealth/FullDiskAccessStatus.h"
@@ -7,13 +8,15 @@
 
 namespace veltrip {
 
-// The probes' readings of the five integration points.
+// The probes' readings of the five integration points, and the file manager they concern.
 struct SetupHealthRawStatus {
     FinderSyncExtensionStatus finderSync = FinderSyncExtensionStatus::unknown;
     bool accessibilityTrusted = false;
     FullDiskAccessStatus fullDiskAccess = FullDiskAccessStatus::unknown;
     AutomationPermissionStatus automation = AutomationPermissionStatus::unknown;
     LaunchAtLoginStatus launchAtLogin = LaunchAtLoginStatus::unknown;
+    // The owner of the desktop's file-manager service, as the guidance names it.
+    FileManagerName fileManager{};
 
     bool operator==(const SetupHealthRawStatus&) const = default;
 };

@@ -5,7 +5,7 @@ namespace veltrip {
 std::string_view title(SetupHealthRequirement requirement) {
     switch (requirement) {
     case SetupHealthRequirement::finderSyncExtension:
-        return "Finder Extension";
+        return "File Manager Menus";
     case SetupHealthRequirement::accessibility:
         return "Accessibility";
     case SetupHealthRequirement::fullDiskAccess:

@@ -7,13 +7,13 @@ namespace veltrip::ShuttleHotkeys {
 std::string displayString(std::uint32_t modifiers, std::string_view letter) {
     std::string text;
     if (modifiers & controlKey)
-        text += "⌃";
+        text += "Ctrl+";
     if (modifiers & optionKey)
-        text += "⌥";
+        text += "Alt+";
     if (modifiers & shiftKey)
-        text += "⇧";
+        text += "Shift+";
     if (modifiers & cmdKey)
-        text += "⌘";
+        text += "Super+";
     return text + Text::uppercased(letter);
 }
 

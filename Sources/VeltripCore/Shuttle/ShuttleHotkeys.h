@@ -12,8 +12,8 @@
 // manager grabs the keys.
 namespace veltrip::ShuttleHotkeys {
 
-// Modifier bits in the classic hot-key encoding; the display order is control, option, shift,
-// command whatever order the bits come in.
+// Modifier bits in the classic hot-key encoding. Displayed as a PC keyboard names them ("Ctrl+Alt+S"):
+// control, option as Alt, shift, command as Super, in that order whatever order the bits come in.
 inline constexpr std::uint32_t controlKey = 0x1000;
 inline constexpr std::uint32_t optionKey = 0x0800;
 inline constexpr std::uint32_t shiftKey = 0x0200;

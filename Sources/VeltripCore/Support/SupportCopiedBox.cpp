@@ -98,11 +98,12 @@ std::string diagnosticsBlock(const Diagnostics& d) {
     std::string block = "--- Diagnostics (please keep this) ---\n";
     block += "Veltrip " + d.appVersion + " (build " + d.build + ", " + d.variant + ")\n";
     block += d.osName + " " + d.osVersion + " (" + d.architecture + ")\n";
-    block += "Finder extension: " + std::string(label(status.finderSync)) + "\n";
+    block += "File manager: " + (status.fileManager.isKnown() ? status.fileManager.name : "unknown") + "\n";
+    block += "File manager menus: " + std::string(label(status.finderSync)) + "\n";
     block += "Full Disk Access: " + std::string(label(status.fullDiskAccess)) + "\n";
     block +=
         std::string("Accessibility: ") + (status.accessibilityTrusted ? "granted" : "not granted") + "\n";
-    block += "Automation (Finder): " + std::string(label(status.automation)) + "\n";
+    block += "Automation (file manager): " + std::string(label(status.automation)) + "\n";
     block += "Launch at login: " + std::string(label(status.launchAtLogin));
     return block;
 }
@@ -118,9 +119,9 @@ std::string_view label(FinderSyncExtensionStatus status) {
     case FinderSyncExtensionStatus::superseded:
         return "superseded by another copy";
     case FinderSyncExtensionStatus::notFound:
-        return "not found";
+        return "not installed";
     case FinderSyncExtensionStatus::presentWithoutElection:
-        return "registered, state not reported";
+        return "installed, program not readable";
     }
     return "unknown";
 }
@@ -146,7 +147,7 @@ std::string_view label(AutomationPermissionStatus status) {
     case AutomationPermissionStatus::notDetermined:
         return "not asked yet";
     case AutomationPermissionStatus::targetUnavailable:
-        return "Finder not running";
+        return "no file manager running";
     case AutomationPermissionStatus::unknown:
         return "unknown";
     }
