@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace veltrip {
@@ -99,12 +100,19 @@ TEST(ImageToolsPlan, NamesEachOutputBesideItsSource) {
          {"/p/photo.jpg"},
          {{"photo 2.jpg", RowState::ready}},
          true},
-        {"missing blocks the rest",
+        // What cannot be processed is left out; the rest still goes ahead.
+        {"missing is left out",
          {image("/p/a.png", "public.png"), Source("/p/folder/", false, false, std::nullopt, std::nullopt)},
          toJPEG,
          {},
          {{"a.jpg", RowState::ready}, {"folder", RowState::missing}},
-         false},
+         true},
+        {"a PNG and a JPEG to JPEG",
+         {image("/p/a.png", "public.png"), image("/p/b.jpg", "public.jpeg")},
+         toJPEG,
+         {},
+         {{"a.jpg", RowState::ready}, {"b.jpg", RowState::unchanged}},
+         true},
         {"not an image",
          {Source("/p/notes.txt", true, false, "text/plain", "txt")},
          resize1280,
@@ -129,7 +137,6 @@ TEST(ImageToolsPlan, NamesEachOutputBesideItsSource) {
         const auto plan = ImageTools::plan(c.sources, c.settings,
                                            [&](const std::string& path) { return c.taken.contains(path); });
         ASSERT_EQ(plan.rows.size(), c.rows.size()) << c.what;
-        std::size_t blocking = 0;
         for (std::size_t index = 0; index < c.rows.size(); ++index) {
             const auto& row = plan.rows[index];
             const auto& source = c.sources[index];
@@ -140,9 +147,12 @@ TEST(ImageToolsPlan, NamesEachOutputBesideItsSource) {
             EXPECT_EQ(row.destination,
                       row.state == RowState::ready ? folder + "/" + row.newName : source.path)
                 << c.what;
-            blocking += row.state == RowState::ready ? 0 : 1;
         }
-        EXPECT_EQ(plan.blockingCount(), blocking) << c.what;
+        EXPECT_EQ(plan.operations.size(), std::size_t(std::count_if(c.rows.begin(), c.rows.end(),
+                                                                    [](const Expected& row) {
+                                                                        return row.state == RowState::ready;
+                                                                    })))
+            << c.what;
         EXPECT_EQ(plan.canExecute(), c.canExecute) << c.what;
     }
 }

@@ -117,7 +117,7 @@ TEST_F(ImageToolsWindowTest, PreviewsEveryImageWithTheDefaults) {
     EXPECT_FALSE(controller_->executeButton()->isEnabled());
 }
 
-TEST_F(ImageToolsWindowTest, AFolderOrAMissingFileBlocksTheRunAndReturnDoesNothing) {
+TEST_F(ImageToolsWindowTest, WhatCannotBeProcessedIsLeftOutAndTheRestRuns) {
     ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
     writeFile(path("notes.txt"), "text");
     auto paths = photos({"a.jpg"});
@@ -131,16 +131,43 @@ TEST_F(ImageToolsWindowTest, AFolderOrAMissingFileBlocksTheRunAndReturnDoesNothi
     EXPECT_EQ(cell(1, "newName"), "");
     EXPECT_EQ(tone(1), ToolTone::red);
     EXPECT_EQ(tone(3), ToolTone::red);
-    EXPECT_FALSE(controller_->executeButton()->isEnabled());
-    // The count still shows the files that could be processed.
+    EXPECT_TRUE(controller_->executeButton()->isEnabled());
     EXPECT_EQ(status(),
               "1 image ready. Outputs are written next to the originals; the originals are left untouched.");
 
     QKeyEvent returnKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(controller_->window(), &returnKey);
+    ASSERT_EQ(executed_.size(), 1u);
+    ASSERT_EQ(executed_[0].size(), 1u);
+    EXPECT_EQ(executed_[0][0].source, path("a.jpg"));
+
+    // Nothing left that could be processed: the button stays off and Process only says so.
+    controller_->show({path("folder"), path("notes.txt")});
+    EXPECT_FALSE(controller_->executeButton()->isEnabled());
     controller_->process();
-    EXPECT_TRUE(executed_.empty());
+    EXPECT_EQ(executed_.size(), 1u);
     EXPECT_EQ(status(), "Resolve the preview before processing.");
+}
+
+TEST_F(ImageToolsWindowTest, ConvertingAPngAndAJpegToJpegConvertsThePng) {
+    QImage png(4, 3, QImage::Format_ARGB32);
+    png.fill(Qt::blue);
+    ASSERT_TRUE(png.save(QString::fromStdString(path("shot.png")), "PNG"));
+    auto paths = photos({"photo.jpg"});
+    paths.insert(paths.begin(), path("shot.png"));
+    controller_->show(paths);
+    selectMode(1);
+    EXPECT_EQ(cell(0, "newName"), "shot.jpg");
+    EXPECT_EQ(cell(1, "status"), "Already that format");
+    // Left out, not wrong.
+    EXPECT_EQ(tone(1), ToolTone::secondary);
+    EXPECT_EQ(status(),
+              "1 image ready. Outputs are written next to the originals; the originals are left untouched.");
+    ASSERT_TRUE(controller_->executeButton()->isEnabled());
+    controller_->executeButton()->click();
+    ASSERT_EQ(executed_.size(), 1u);
+    ASSERT_EQ(executed_[0].size(), 1u);
+    EXPECT_EQ(executed_[0][0].destination, path("shot.jpg"));
 }
 
 TEST_F(ImageToolsWindowTest, ModeAndFormatChooseTheRowsShownAndTheButtonTitle) {
@@ -157,7 +184,7 @@ TEST_F(ImageToolsWindowTest, ModeAndFormatChooseTheRowsShownAndTheButtonTitle) {
     // JPEG to JPEG changes nothing.
     EXPECT_EQ(cell(0, "status"), "Already that format");
     EXPECT_EQ(cell(0, "newName"), "");
-    EXPECT_EQ(tone(0), ToolTone::red);
+    EXPECT_EQ(tone(0), ToolTone::secondary);
     EXPECT_FALSE(controller_->executeButton()->isEnabled());
     EXPECT_EQ(status(), "Nothing to do for these images with the current options.");
 

@@ -128,8 +128,11 @@ void ImageToolsWindowController::buildContent() {
                  return {};
              const auto& planned = plan_.rows[std::size_t(row)];
              const bool ready = planned.state == ImageTools::RowState::ready;
-             // Every state but ready holds back the run, so every one of them is red.
-             const ToolTone tone = ready ? ToolTone::label : ToolTone::red;
+             // A file already in the target format is only left out; one that cannot be read is a
+             // problem the user may want to look at.
+             const ToolTone tone = ready                                              ? ToolTone::label
+                                   : planned.state == ImageTools::RowState::unchanged ? ToolTone::secondary
+                                                                                      : ToolTone::red;
              if (column == "oldName")
                  return {QString::fromStdString(planned.oldName), tone};
              if (column == "newName")

@@ -4,7 +4,6 @@
 #include "VeltripCore/Foundation/Text.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 
-#include <algorithm>
 #include <unordered_set>
 
 namespace veltrip::ImageTools {
@@ -34,12 +33,7 @@ Source::Source(std::string_view path, bool exists, bool isImage,
 }
 
 bool Plan::canExecute() const {
-    return !operations.empty() && blockingCount() == 0;
-}
-
-std::size_t Plan::blockingCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(rows.begin(), rows.end(), [](const Row& row) { return blocksExecution(row.state); }));
+    return !operations.empty();
 }
 
 Plan plan(const std::vector<Source>& sources, const Settings& settings,

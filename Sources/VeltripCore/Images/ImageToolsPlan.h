@@ -74,10 +74,9 @@ struct Plan {
     // One per ready row, in order.
     std::vector<PlannedOp> operations;
 
-    // Something to do, and no row in the way: one missing file, non-image or file already in the
-    // target format holds back the whole selection.
+    // Something to do: a missing file, a non-image or a file already in the target format is left
+    // out, never a reason to hold back the others.
     bool canExecute() const;
-    std::size_t blockingCount() const;
 
     bool operator==(const Plan&) const = default;
 };

@@ -16,8 +16,4 @@ std::string_view displayText(RowState state) {
     return "Ready";
 }
 
-bool blocksExecution(RowState state) {
-    return state != RowState::ready;
-}
-
 } // namespace veltrip::ImageTools

@@ -4,11 +4,10 @@
 
 namespace veltrip::ImageTools {
 
-// The preview state of one offered file; every state but `ready` holds back the whole selection.
+// The preview state of one offered file; only a `ready` one is processed.
 enum class RowState { ready, missing, unsupported, unchanged };
 
 // "Ready", "Missing", "Not an image", "Already that format"
 std::string_view displayText(RowState state);
-bool blocksExecution(RowState state);
 
 } // namespace veltrip::ImageTools
