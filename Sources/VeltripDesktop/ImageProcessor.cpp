@@ -33,6 +33,7 @@ constexpr const char* unsupportedOutput = "This output format isn't supported.";
 constexpr const char* cannotDecode = "Couldn't decode this image.";
 constexpr const char* cannotWrite = "Couldn't write the output image.";
 constexpr const char* tooLarge = "This image is too large to process.";
+constexpr const char* damaged = "The image file is damaged.";
 
 enum class Saver { jpeg, png, heic, avif, tiff, gif, webp };
 
@@ -201,12 +202,17 @@ ImageToolsExecutionReport process(const ImageTools::PlannedOp& operation) {
     if (!saver)
         return failed(unsupportedOutput);
 
+    // Pixels are decoded only as the output is written: whatever fails from here on was either the
+    // source's damage or a failure of our own.
+    auto notDecoded = [&](const char* otherwise) { return failed(file.isDamaged() ? damaged : otherwise); };
+
     // One call decodes, shrinks on load where the format can, scales and turns the image upright.
     VipsImage* scaled = nullptr;
     const auto pixels = file.source();
+    const std::string loadOptions = animated ? std::string("n=-1,") + failOnDamage : failOnDamage;
     if (!pixels || vips_thumbnail_source(pixels.get(), &scaled, size, "height", size, "size", VIPS_SIZE_DOWN,
-                                         "option_string", animated ? "n=-1" : "", nullptr) != 0)
-        return failed(cannotDecode);
+                                         "option_string", loadOptions.c_str(), nullptr) != 0)
+        return notDecoded(cannotDecode);
     VipsImagePtr thumbnail(scaled);
 
     VipsImage* copied = nullptr;
@@ -228,7 +234,7 @@ ImageToolsExecutionReport process(const ImageTools::PlannedOp& operation) {
             vips_flatten(output.get(), &flattened, "background", white, "max_alpha", opaque, nullptr);
         vips_area_unref(VIPS_AREA(white));
         if (result != 0)
-            return failed(cannotDecode);
+            return notDecoded(cannotDecode);
         output.reset(flattened);
     }
 
@@ -238,7 +244,9 @@ ImageToolsExecutionReport process(const ImageTools::PlannedOp& operation) {
     const int quality = static_cast<int>(std::lround(compressionQuality(operation.quality) * 100));
     const bool saved = save(*saver, output.get(), fd, quality);
     const bool closed = ::close(fd) == 0;
-    if (!saved || !closed)
+    if (!saved)
+        return notDecoded(cannotWrite);
+    if (!closed)
         return failed(cannotWrite);
 
     if (auto error = FileSystem::move(temporary.path(), operation.destination))

@@ -63,7 +63,7 @@ std::optional<Pasteboard::Image> decode(const std::string& path) {
     VipsImage* scaled = nullptr;
     const auto source = file.source();
     if (!source || vips_thumbnail_source(source.get(), &scaled, target.width, "height", target.height, "size",
-                                         VIPS_SIZE_DOWN, nullptr) != 0)
+                                         VIPS_SIZE_DOWN, "option_string", failOnDamage, nullptr) != 0)
         return std::nullopt;
     VipsImagePtr image(scaled);
     // An embedded profile says what the colours mean; without one they are taken as they come.
@@ -113,6 +113,10 @@ std::optional<PixelSize> size(const std::string& path) {
     if (!header)
         return std::nullopt;
     return uprightSize(header.get());
+}
+
+bool isDamaged(const std::string& path) {
+    return VipsRuntime::start() && VipsImageSource(path).isDamaged();
 }
 
 std::optional<Pasteboard::Image> read(const std::string& path) {

@@ -37,6 +37,20 @@ VipsImagePtr VipsImageSource::header(VipsAccess access) const {
     return VipsImagePtr(vips_image_new_from_source(from.get(), "", "access", access, nullptr));
 }
 
+bool VipsImageSource::isDamaged() const {
+    if (!header())
+        return false;
+    auto from = source();
+    if (!from)
+        return false;
+    const VipsImagePtr page(
+        vips_image_new_from_source(from.get(), failOnDamage, "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
+    double mean = 0;
+    const bool damaged = !page || vips_avg(page.get(), &mean, nullptr) != 0;
+    vips_error_clear();
+    return damaged;
+}
+
 VipsSourcePtr VipsImageSource::source() const {
     if (fd_ < 0)
         return nullptr;

@@ -14,6 +14,10 @@ template <class T> struct VipsUnref {
 using VipsImagePtr = std::unique_ptr<VipsImage, VipsUnref<VipsImage>>;
 using VipsSourcePtr = std::unique_ptr<VipsSource, VipsUnref<VipsSource>>;
 
+// What the decoders are asked to stop at: a file cut short or holding data they reject fails, where
+// libvips would otherwise fill in what is missing and report success.
+inline constexpr const char* failOnDamage = "fail_on=error";
+
 // One image file opened for libvips. The file is opened once, by its path as it is (libvips never
 // reads options out of the name), and only when it is a regular file: a pipe or a device would
 // block the reader or never end. Its loader is chosen by content, never by name.
@@ -32,6 +36,10 @@ public:
     VipsImagePtr header(VipsAccess access = VIPS_ACCESS_SEQUENTIAL) const;
     // A new source over the file, from its start, for one more load.
     VipsSourcePtr source() const;
+    // An image whose header reads but whose first page does not decode to its last pixel: cut short,
+    // or with data its decoder rejects. Decodes the whole page, so it is asked only once a load has
+    // failed, to tell a damaged file from a failure of our own.
+    bool isDamaged() const;
 
 private:
     int fd_ = -1;

@@ -339,6 +339,62 @@ TEST_F(ImageProcessorTest, AnImageOfTooManyPixelsIsRefusedBeforeDecoding) {
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
+// A picture of noise, so that half of its bytes is half of its rows.
+std::string noisePicture(const std::string& file, int width, int height) {
+    VipsImage* noise = nullptr;
+    EXPECT_EQ(vips_gaussnoise(&noise, width, height, nullptr), 0);
+    VipsImage* bytes = nullptr;
+    EXPECT_EQ(vips_cast_uchar(noise, &bytes, nullptr), 0);
+    g_object_unref(noise);
+    EXPECT_EQ(vips_image_write_to_file(bytes, file.c_str(), nullptr), 0) << vips_error_buffer();
+    g_object_unref(bytes);
+    return file;
+}
+
+TEST_F(ImageProcessorTest, ADamagedImageFailsAsDamagedWithoutFloodingTheErrorStream) {
+    const std::string png = noisePicture(path("whole.png"), 1200, 900);
+    const std::string jpeg = noisePicture(path("whole.jpg"), 1200, 900);
+    const std::string wholePng = readFile(png);
+    const std::string wholeJpeg = readFile(jpeg);
+    writeFile(path("cut.png"), wholePng.substr(0, wholePng.size() / 2));
+    writeFile(path("cut.jpg"), wholeJpeg.substr(0, wholeJpeg.size() / 2));
+    // Whole in length, but a stretch of the compressed rows overwritten.
+    std::string scrambled = wholePng;
+    for (std::size_t at = scrambled.size() / 3; at < scrambled.size() / 3 + 4096; ++at)
+        scrambled[at] = static_cast<char>(at * 7);
+    writeFile(path("scrambled.png"), scrambled);
+
+    struct Case {
+        std::string what;
+        PlannedOp operation;
+    };
+    const Case cases[] = {
+        {"a PNG cut in half, resized", {path("cut.png"), path("cut-640.png"), "public.png", 640, 85}},
+        {"a PNG cut in half, converted",
+         {path("cut.png"), path("cut.jpg.jpg"), "public.jpeg", std::nullopt, 85}},
+        {"a JPEG cut in half, resized", {path("cut.jpg"), path("cut-640.jpg"), "public.jpeg", 640, 85}},
+        {"a JPEG cut in half, converted",
+         {path("cut.jpg"), path("cut.png.png"), "public.png", std::nullopt, 85}},
+        {"a PNG with scrambled rows", {path("scrambled.png"), path("scrambled.jpg"), "public.jpeg", 640, 85}},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        const auto report = ImageProcessor::process(c.operation);
+        const std::string errorStream = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(report.completed) << c.what;
+        EXPECT_EQ(report.error, "The image file is damaged.") << c.what;
+        EXPECT_FALSE(exists(c.operation.destination)) << c.what;
+        EXPECT_EQ(leftovers(), std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(errorStream.find("VIPS-WARNING"), std::string::npos) << c.what << "\n" << errorStream;
+    }
+
+    // The same files whole go through.
+    for (const auto& source : {png, jpeg}) {
+        const auto report = ImageProcessor::process({source, source + "-640.png", "public.png", 640, 85});
+        EXPECT_TRUE(report.completed) << source << ": " << report.error.value_or("");
+    }
+}
+
 TEST(ImageProcessor, QualityIsClampedToWholePercent) {
     const std::pair<int, double> cases[] = {{0, 0.01},  {-5, 0.01}, {1, 0.01},
                                             {85, 0.85}, {100, 1.0}, {250, 1.0}};

@@ -72,6 +72,31 @@ TEST_F(UprightImageTest, AnImageOfTooManyPixelsIsNeverDecoded) {
     writeFile(path("notes.png"), "not an image");
     EXPECT_EQ(UprightImage::size(path("notes.png")), std::nullopt);
     EXPECT_FALSE(UprightImage::read(path("notes.png")).has_value());
+    EXPECT_FALSE(UprightImage::isDamaged(path("notes.png")));
+}
+
+TEST_F(UprightImageTest, AnImageCutShortIsDamagedNotMadeUp) {
+    for (const std::string name : {"photo.jpg", "scan.png"}) {
+        SCOPED_TRACE(name);
+        // Noise, so that half of the bytes is half of the rows.
+        VipsImage* noise = nullptr;
+        ASSERT_EQ(vips_gaussnoise(&noise, 1600, 1200, nullptr), 0);
+        VipsImage* bytes = nullptr;
+        ASSERT_EQ(vips_cast_uchar(noise, &bytes, nullptr), 0);
+        g_object_unref(noise);
+        const std::string file = path(name);
+        ASSERT_EQ(vips_image_write_to_file(bytes, file.c_str(), nullptr), 0) << vips_error_buffer();
+        g_object_unref(bytes);
+        const std::string whole = readFile(file);
+        const std::string cut = path("cut-" + name);
+        writeFile(cut, whole.substr(0, whole.size() / 2));
+
+        EXPECT_TRUE(UprightImage::read(file).has_value());
+        EXPECT_FALSE(UprightImage::isDamaged(file));
+        ASSERT_TRUE(UprightImage::size(cut).has_value());
+        EXPECT_FALSE(UprightImage::read(cut).has_value());
+        EXPECT_TRUE(UprightImage::isDamaged(cut));
+    }
 }
 
 } // namespace

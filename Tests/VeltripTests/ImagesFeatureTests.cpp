@@ -244,6 +244,30 @@ TEST_F(ImagesFeatureTest, CopyImageOfATextFileLeavesTheClipboardAsItWas) {
     EXPECT_EQ(pasteboard_.string(), "kept");
 }
 
+TEST_F(ImagesFeatureTest, CopyImageOfADamagedImageSaysSoAndLeavesTheClipboardAsItWas) {
+    for (const std::string name : {"cut.png", "cut.jpg"}) {
+        SCOPED_TRACE(name);
+        pasteboard_.setString("kept");
+        // Noise compresses badly, so half of the file is half of its rows.
+        QImage image(600, 400, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb((x * 37 + y * 91) % 256, (x * x + y) % 256, (x ^ y) % 256));
+        }
+        const std::string file = path("photos/" + name);
+        ASSERT_TRUE(image.save(QString::fromStdString(file)));
+        const std::string whole = readFile(file);
+        writeFile(file, whole.substr(0, whole.size() / 2));
+        send(VTCommand::Verb::copyImage, {file}, std::nullopt);
+        finishJobs();
+        EXPECT_TRUE(logged("copyImage: " + file + " is damaged; not copied"));
+        EXPECT_FALSE(logged("copyImage: copied " + file));
+        EXPECT_EQ(notice().titleText(), "Couldn't copy image");
+        EXPECT_EQ(notice().detailText(), "The image file is damaged.");
+        EXPECT_EQ(pasteboard_.string(), "kept");
+    }
+}
+
 TEST_F(ImagesFeatureTest, CopyImageOfTooManyPixelsIsRefusedAndSaysWhy) {
     pasteboard_.setString("kept");
     // A few dozen bytes that claim 600 million pixels.

@@ -165,20 +165,23 @@ void ImagesFeature::handleCopyImage(const VTCommand& command) {
     app_.scheduleFileJob([path](AppDelegate& self) {
         std::shared_ptr<const Pasteboard::Image> image;
         std::optional<PixelSize> refusedSize;
+        bool damaged = false;
         const auto size = UprightImage::size(path);
         if (size && !ImagePixelBound::allowsDecoding(*size))
             refusedSize = size;
         else if (auto decoded = UprightImage::read(path))
             image = std::make_shared<const Pasteboard::Image>(std::move(*decoded));
-        self.postToMain([path, image, refusedSize](AppDelegate& self) {
-            self.images().finishCopyImage(path, image, refusedSize);
+        else
+            damaged = size && UprightImage::isDamaged(path);
+        self.postToMain([path, image, refusedSize, damaged](AppDelegate& self) {
+            self.images().finishCopyImage(path, image, refusedSize, damaged);
         });
     });
 }
 
 void ImagesFeature::finishCopyImage(const std::string& path,
                                     const std::shared_ptr<const Pasteboard::Image>& image,
-                                    std::optional<PixelSize> refusedSize) {
+                                    std::optional<PixelSize> refusedSize, bool damaged) {
     auto& notice = app_.jobSteps().resultHUDWindowController();
     if (refusedSize) {
         VTLog::write(fmt::format("copyImage: {} has {} \u00d7 {} pixels, more than {}; not decoded", path,
@@ -186,6 +189,12 @@ void ImagesFeature::finishCopyImage(const std::string& path,
                                  ImagePixelBound::maximumSourcePixels));
         notice.showNotice("exclamationmark.triangle.fill", HUDTint::systemYellow, "Couldn't copy image",
                           "This image is too large to copy.", std::nullopt);
+        return;
+    }
+    if (!image && damaged) {
+        VTLog::write("copyImage: " + path + " is damaged; not copied");
+        notice.showNotice("exclamationmark.triangle.fill", HUDTint::systemYellow, "Couldn't copy image",
+                          "The image file is damaged.", std::nullopt);
         return;
     }
     if (!image) {

@@ -47,8 +47,9 @@ public:
 
 private:
     // `refusedSize`: the source's size when it has more pixels than may be decoded.
+    // No image: refused for its size, damaged, or not an image at all.
     void finishCopyImage(const std::string& path, const std::shared_ptr<const Pasteboard::Image>& image,
-                         std::optional<PixelSize> refusedSize);
+                         std::optional<PixelSize> refusedSize, bool damaged);
 
     AppDelegate& app_;
     std::unique_ptr<ImageToolsWindowController> imageToolsWindowController_;
