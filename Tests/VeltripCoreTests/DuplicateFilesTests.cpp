@@ -62,7 +62,10 @@ TEST_F(DuplicateFilesTest, ListsThePlainFilesOfOneFolderOnceInFileManagerOrder) 
     EXPECT_EQ(listed, (std::vector<std::string>{"big1.bin", "big2.bin", "empty1", "empty2", "empty10",
                                                 "last-a.txt", "last-b.txt", "photo.jpg", "photo 2.jpg",
                                                 "tail-a.bin", "tail-b.bin", "unique.txt"}));
-    EXPECT_EQ(DuplicateFiles::entries(folder).front(), DuplicateScan::Entry(folder + "/big1.bin", 200'000));
+    // big1.bin has a second name, zz-hardlink.bin, and so frees nothing when it goes.
+    EXPECT_EQ(DuplicateFiles::entries(folder).front(),
+              DuplicateScan::Entry(folder + "/big1.bin", 200'000, true));
+    EXPECT_FALSE(DuplicateFiles::entries(folder).back().hasOtherNames);
 
     EXPECT_TRUE(DuplicateFiles::entries(path("missing")).empty());
     EXPECT_TRUE(DuplicateFiles::entries(folder + "/unique.txt").empty());
@@ -100,6 +103,26 @@ TEST_F(DuplicateFilesTest, FindsExactlyTheDuplicateGroupsOfAFolder) {
                                         return it == one.end() ? std::nullopt : std::optional(it->second);
                                     }),
               groups);
+}
+
+TEST_F(DuplicateFilesTest, AFileWithOtherNamesIsTheCopyThatStays) {
+    const std::string folder = path("links");
+    const std::string content = pattern(600'000, 6);
+    writeFile(folder + "/orig.bin", content);
+    ASSERT_EQ(::link((folder + "/orig.bin").c_str(), (folder + "/hardlink.bin").c_str()), 0);
+    writeFile(folder + "/copy (1).bin", content);
+    const auto entries = DuplicateFiles::entries(folder);
+    const auto groups = DuplicateScan::groups(entries, DuplicateFiles::contentSignature);
+    ASSERT_EQ(groups.size(), 1u);
+    // One name for the linked file, listed first, kept all the same.
+    EXPECT_EQ(groups[0].paths,
+              (std::vector<std::string>{folder + "/copy (1).bin", folder + "/hardlink.bin"}));
+    EXPECT_EQ(groups[0].keptPaths(), std::vector<std::string>{folder + "/hardlink.bin"});
+    EXPECT_EQ(groups[0].trashPaths(), std::vector<std::string>{folder + "/copy (1).bin"});
+    EXPECT_EQ(groups[0].reclaimableBytes(), 600'000);
+    EXPECT_TRUE(DuplicateFiles::hasOtherNames(folder + "/orig.bin"));
+    EXPECT_FALSE(DuplicateFiles::hasOtherNames(folder + "/copy (1).bin"));
+    EXPECT_FALSE(DuplicateFiles::hasOtherNames(folder + "/gone.bin"));
 }
 
 TEST_F(DuplicateFilesTest, SignaturesReadOnlyRegularFilesWithoutFollowingLinks) {

@@ -42,6 +42,26 @@ TEST(DuplicateReview, SeveralGroupsInThePlural) {
     EXPECT_EQ(model.rows[6].disposition, Disposition::trash);
 }
 
+TEST(DuplicateReview, FilesWithOtherNamesAreKeptAndReclaimNothing) {
+    // orig.bin and its hard link are one file, listed once as hardlink.bin.
+    const auto model =
+        DuplicateReview::model({{600'000, "s", {"/d/hardlink.bin", "/d/copy (1).bin"}, {"/d/hardlink.bin"}},
+                                {1000, "t", {"/d/x", "/d/y"}, {"/d/x", "/d/y"}}});
+    EXPECT_EQ(model.rows,
+              (std::vector<Row>{
+                  {true, "2 copies \u00b7 585.9 KB each", "reclaim 585.9 KB", Disposition::none, ""},
+                  {false, "hardlink.bin", "/d", Disposition::keep, "/d/hardlink.bin"},
+                  {false, "copy (1).bin", "/d", Disposition::trash, "/d/copy (1).bin"},
+                  {true, "2 copies \u00b7 1000 bytes each", "nothing to reclaim: every copy has other names",
+                   Disposition::none, ""},
+                  {false, "x", "/d", Disposition::keep, "/d/x"},
+                  {false, "y", "/d", Disposition::keep, "/d/y"},
+              }));
+    EXPECT_EQ(model.duplicateCount, 1);
+    EXPECT_EQ(model.reclaimableBytes, 600'000);
+    EXPECT_EQ(model.summary, "2 groups \u00b7 1 duplicate file \u00b7 585.9 KB reclaimable");
+}
+
 TEST(DuplicateReview, CleanupKeptNote) {
     EXPECT_EQ(DuplicateReview::cleanupKeptNote(-1), std::nullopt);
     EXPECT_EQ(DuplicateReview::cleanupKeptNote(0), std::nullopt);

@@ -125,6 +125,76 @@ TEST(DuplicateScan, CleanupPlanKeepsTheFirstOfEachGroup) {
     EXPECT_TRUE(DuplicateScan::cleanupPlan({}, KeepRule::firstInGroup).isEmpty());
 }
 
+// A file that has other names (hard links) frees nothing when one name goes: it stays, and the
+// others of its group go.
+TEST(DuplicateScan, MembersWithOtherNamesStayAndFreeNothing) {
+    struct Case {
+        const char* name;
+        Group group;
+        std::vector<std::string> kept;
+        std::vector<std::string> trash;
+        std::int64_t reclaim;
+        bool everyMemberHasOtherNames;
+    };
+    const Case cases[] = {
+        {"no other names: the first stays", {5, "s", {"/p", "/q", "/r"}}, {"/p"}, {"/q", "/r"}, 10, false},
+        {"the linked file stays though listed first",
+         {5, "s", {"/hardlink.bin", "/copy (1).bin"}, {"/hardlink.bin"}},
+         {"/hardlink.bin"},
+         {"/copy (1).bin"},
+         5,
+         false},
+        {"the linked file stays though listed last",
+         {5, "s", {"/a", "/b", "/linked"}, {"/linked"}},
+         {"/linked"},
+         {"/a", "/b"},
+         10,
+         false},
+        {"every linked file stays",
+         {5, "s", {"/l1", "/a", "/l2"}, {"/l1", "/l2"}},
+         {"/l1", "/l2"},
+         {"/a"},
+         5,
+         false},
+        {"every member linked: nothing goes",
+         {5, "s", {"/l1", "/l2"}, {"/l1", "/l2"}},
+         {"/l1", "/l2"},
+         {},
+         0,
+         true},
+        {"no members", {5, "s", {}}, {}, {}, 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.group.keptPaths(), c.kept) << c.name;
+        EXPECT_EQ(c.group.trashPaths(), c.trash) << c.name;
+        EXPECT_EQ(c.group.reclaimableBytes(), c.reclaim) << c.name;
+        EXPECT_EQ(c.group.everyMemberHasOtherNames(), c.everyMemberHasOtherNames) << c.name;
+        const auto plan = DuplicateScan::cleanupPlan({c.group}, KeepRule::firstInGroup);
+        EXPECT_EQ(plan.keepPaths, c.kept) << c.name;
+        EXPECT_EQ(plan.trashPaths, c.trash) << c.name;
+    }
+
+    // The scan carries the facts into its groups, and orders them by what they really free: the
+    // larger group whose copies all have other names comes after the small one that frees bytes.
+    RecordingSignature signature{{{"/big1", "b"}, {"/big2", "b"}, {"/s1", "s"}, {"/s2", "s"}}, {}};
+    const std::vector<Entry> entries{
+        {"/big1", 100, true}, {"/big2", 100, true}, {"/s1", 3}, {"/s2", 3, true}};
+    EXPECT_EQ(DuplicateScan::groups(entries, signature.function()),
+              (std::vector<Group>{{3, "s", {"/s1", "/s2"}, {"/s2"}},
+                                  {100, "b", {"/big1", "/big2"}, {"/big1", "/big2"}}}));
+
+    // The clean-up compares every candidate with the first copy that stays.
+    std::vector<std::pair<std::string, std::string>> compared;
+    const auto result = DuplicateScan::verifiedCleanup(
+        {{5, "s", {"/a", "/l1", "/b", "/l2"}, {"/l1", "/l2"}}}, KeepRule::firstInGroup,
+        [&](const std::string& kept, const std::string& candidate) {
+            compared.emplace_back(kept, candidate);
+            return true;
+        });
+    EXPECT_EQ(result, (DuplicateScan::VerifiedCleanup{{"/l1", "/l2"}, {"/a", "/b"}, {}}));
+    EXPECT_EQ(compared, (std::vector<std::pair<std::string, std::string>>{{"/l1", "/a"}, {"/l1", "/b"}}));
+}
+
 TEST(DuplicateScan, VerifiedCleanupTrashesOnlyWhatStillMatches) {
     std::vector<std::pair<std::string, std::string>> compared;
     const auto stillSame = [&](const std::string& kept, const std::string& candidate) {

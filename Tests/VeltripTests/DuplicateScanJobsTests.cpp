@@ -123,6 +123,56 @@ TEST_F(DuplicateScanJobs, WhenEveryCandidateChangedNothingIsTrashedAndTheFolderI
                   QString::fromStdString(folder()) + ".");
 }
 
+TEST_F(DuplicateScanJobs, HardLinkedFilesStayAndTheCleanUpFreesWhatItClaims) {
+    const std::string content(600'000, 'h');
+    writeFile(at("orig.bin"), content);
+    ASSERT_EQ(::link(at("orig.bin").c_str(), at("hardlink.bin").c_str()), 0);
+    writeFile(at("copy (1).bin"), content);
+    // A pair whose every copy has another name elsewhere.
+    writeFile(path("elsewhere/x.dat"), "xx");
+    writeFile(path("elsewhere/y.dat"), "xx");
+    ASSERT_EQ(::link(path("elsewhere/x.dat").c_str(), at("x.dat").c_str()), 0);
+    ASSERT_EQ(::link(path("elsewhere/y.dat").c_str(), at("y.dat").c_str()), 0);
+    scan(folder());
+    waitForReview(1);
+    EXPECT_EQ(window().statusText(), QString("2 groups \u00b7 1 duplicate file \u00b7 585.9 KB reclaimable"));
+    const auto& rows = window().model().rows;
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[1].path, at("copy (1).bin"));
+    EXPECT_EQ(rows[1].disposition, DuplicateReview::Disposition::trash);
+    EXPECT_EQ(rows[2].path, at("hardlink.bin"));
+    EXPECT_EQ(rows[2].disposition, DuplicateReview::Disposition::keep);
+    EXPECT_EQ(rows[3].detail, "nothing to reclaim: every copy has other names");
+    EXPECT_EQ(rows[4].disposition, DuplicateReview::Disposition::keep);
+    EXPECT_EQ(rows[5].disposition, DuplicateReview::Disposition::keep);
+
+    alerts_.willAnswer(0);
+    window().cleanUp();
+    waitForReview(2);
+    EXPECT_TRUE(logged("duplicateCleanup: duplicate cleanup: keep=3 trash=1 skipped=0"));
+    EXPECT_FALSE(exists(at("copy (1).bin")));
+    for (const char* name : {"orig.bin", "hardlink.bin", "x.dat", "y.dat"})
+        EXPECT_TRUE(exists(at(name))) << name;
+    // What is left is one file under two names, and a pair that frees nothing.
+    EXPECT_EQ(window().model().groupCount, 1);
+    EXPECT_EQ(window().model().duplicateCount, 0);
+}
+
+TEST_F(DuplicateScanJobs, ACandidateThatGainedAnotherNameSinceTheScanStays) {
+    writeFile(at("a.txt"), "same");
+    writeFile(at("b.txt"), "same");
+    scan(folder());
+    waitForReview(1);
+    ASSERT_EQ(window().model().duplicateCount, 1);
+    ASSERT_EQ(::link(at("b.txt").c_str(), path("b-elsewhere.txt").c_str()), 0);
+    alerts_.willAnswer(0);
+    window().cleanUp();
+    waitForReview(2);
+    EXPECT_TRUE(logged("duplicateCleanup: duplicate cleanup: keep=1 trash=0 skipped=1"));
+    EXPECT_TRUE(exists(at("b.txt")));
+    EXPECT_FALSE(exists(trashFiles()));
+}
+
 TEST_F(DuplicateScanJobs, AKeptFileSwappedForALinkToItsCandidateLeavesTheCandidateInPlace) {
     writeFile(at("x.txt"), "same bytes");
     writeFile(at("x 2.txt"), "same bytes");

@@ -64,8 +64,13 @@ void DuplicatesFeature::handleDuplicateCleanup(const std::vector<DuplicateScan::
         return;
     }
     app_.scheduleFileJob([groups, folder](AppDelegate& self) {
-        const auto cleanup = DuplicateScan::verifiedCleanup(groups, DuplicateScan::KeepRule::firstInGroup,
-                                                            DuplicateFiles::sameContent);
+        // A candidate that gained another name since the scan would free nothing: it stays too.
+        const auto cleanup =
+            DuplicateScan::verifiedCleanup(groups, DuplicateScan::KeepRule::firstInGroup,
+                                           [](const std::string& kept, const std::string& candidate) {
+                                               return DuplicateFiles::sameContent(kept, candidate) &&
+                                                      !DuplicateFiles::hasOtherNames(candidate);
+                                           });
         VTLog::write("duplicateCleanup: " + cleanup.logLine());
         if (!cleanup.isEmpty()) {
             // Trashed duplicates stay recoverable from the Trash; nothing is recorded and there is no Undo.

@@ -91,6 +91,7 @@ std::vector<DuplicateScan::Entry> entries(const std::string& folder) {
         dev_t device;
         ino_t inode;
         std::int64_t byteSize;
+        bool hasOtherNames;
     };
     std::vector<Found> found;
     while (const dirent* child = ::readdir(directory.get())) {
@@ -100,7 +101,7 @@ std::vector<DuplicateScan::Entry> entries(const std::string& folder) {
         if (::fstatat(directoryFd, child->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
             continue;
         found.push_back({child->d_name, FileOp::splitName(child->d_name), info.st_dev, info.st_ino,
-                         std::int64_t(info.st_size)});
+                         std::int64_t(info.st_size), info.st_nlink > 1});
     }
 
     // The names before their extensions, as a file manager orders them: "photo.jpg" comes before its
@@ -123,7 +124,7 @@ std::vector<DuplicateScan::Entry> entries(const std::string& folder) {
     for (std::size_t index : order) {
         const Found& each = found[index];
         if (listedFiles.emplace(each.device, each.inode).second)
-            result.emplace_back(childPath(root, each.name), each.byteSize);
+            result.emplace_back(childPath(root, each.name), each.byteSize, each.hasOtherNames);
     }
     return result;
 }
@@ -197,6 +198,11 @@ bool sameContent(const std::string& kept, const std::string& candidate) {
         if (*countA < blockSize)
             return true;
     }
+}
+
+bool hasOtherNames(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && info.st_nlink > 1;
 }
 
 } // namespace veltrip::DuplicateFiles

@@ -19,7 +19,8 @@ inline constexpr std::size_t headSize = 65'536;
 
 // The regular files directly inside the folder, in the order a file manager shows their names.
 // Hidden names, links, folders and special files are left out, and so is a second name of a file
-// already listed (a hard link: trashing it would free nothing). Empty when the folder cannot be read.
+// already listed (a hard link: trashing it would free nothing); an entry says whether its file has
+// other names, here or elsewhere. Empty when the folder cannot be read.
 std::vector<DuplicateScan::Entry> entries(const std::string& folder);
 
 // SHA-256 of the whole file as 64 lower-case hexadecimal digits; none when it is not a regular
@@ -36,5 +37,8 @@ std::unordered_map<std::string, std::string> signatures(const std::vector<Duplic
 // the first difference. Never true for one file under two names (one path, or one device and
 // inode), nor when either is not a regular file or cannot be read.
 bool sameContent(const std::string& kept, const std::string& candidate);
+
+// Whether the file has names besides this one (hard links), so that trashing this one frees nothing.
+bool hasOtherNames(const std::string& path);
 
 } // namespace veltrip::DuplicateFiles

@@ -26,7 +26,9 @@ Model model(const std::vector<DuplicateScan::Group>& groups) {
         result.rows.push_back({true,
                                fmt::format("{} copies{}{} each", group.paths.size(), separator,
                                            ReferenceFormat::humanBytes(group.byteSize)),
-                               fmt::format("reclaim {}", ReferenceFormat::humanBytes(reclaim)),
+                               group.everyMemberHasOtherNames()
+                                   ? std::string("nothing to reclaim: every copy has other names")
+                                   : fmt::format("reclaim {}", ReferenceFormat::humanBytes(reclaim)),
                                Disposition::none, ""});
         for (const auto& path : group.paths)
             result.rows.push_back({false, ReferenceFormat::name(path), ReferenceFormat::parent(path),

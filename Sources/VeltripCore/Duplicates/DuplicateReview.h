@@ -16,8 +16,10 @@ enum class Disposition { none, keep, trash };
 
 struct Row {
     bool isHeader = false;
-    std::string title;  // "{n} copies · {size} each", or the file's name
-    std::string detail; // "reclaim {size}", or the folder holding the file
+    std::string title; // "{n} copies · {size} each", or the file's name
+    // "reclaim {size}" (or that nothing can be, every copy having other names), or the folder holding
+    // the file.
+    std::string detail;
     Disposition disposition = Disposition::none;
     std::string path; // empty for headers
 

@@ -10,13 +10,36 @@
 
 namespace veltrip::DuplicateScan {
 
-Entry::Entry(std::string_view path, std::int64_t byteSize)
-    : path(ReferenceFormat::stripTrailingSlashes(path)), byteSize(byteSize) {}
+Entry::Entry(std::string_view path, std::int64_t byteSize, bool hasOtherNames)
+    : path(ReferenceFormat::stripTrailingSlashes(path)), byteSize(byteSize), hasOtherNames(hasOtherNames) {}
+
+std::vector<std::string> Group::keptPaths() const {
+    if (!pathsWithOtherNames.empty())
+        return pathsWithOtherNames;
+    if (paths.empty())
+        return {};
+    return {paths.front()};
+}
+
+std::vector<std::string> Group::trashPaths() const {
+    const auto kept = keptPaths();
+    std::vector<std::string> trash;
+    for (const auto& path : paths) {
+        if (std::find(kept.begin(), kept.end(), path) == kept.end())
+            trash.push_back(path);
+    }
+    return trash;
+}
+
+bool Group::everyMemberHasOtherNames() const {
+    return !paths.empty() && pathsWithOtherNames.size() == paths.size();
+}
 
 std::int64_t Group::reclaimableBytes() const {
-    if (paths.empty())
-        return 0;
-    return byteSize * std::int64_t(paths.size() - 1);
+    // Counted, not listed: groups are sorted by this.
+    const std::size_t kept =
+        pathsWithOtherNames.empty() ? std::min<std::size_t>(paths.size(), 1) : pathsWithOtherNames.size();
+    return byteSize * std::int64_t(paths.size() - std::min(kept, paths.size()));
 }
 
 std::string CleanupPlan::logLine() const {
@@ -75,8 +98,11 @@ std::vector<Group> groups(const std::vector<Entry>& entries, const Signature& si
         if (bucket.positions.size() < 2)
             continue;
         Group group{bucket.byteSize, std::move(bucket.signature), {}};
-        for (std::size_t position : bucket.positions)
+        for (std::size_t position : bucket.positions) {
             group.paths.push_back(paths[position]);
+            if (listed[position]->hasOtherNames)
+                group.pathsWithOtherNames.push_back(paths[position]);
+        }
         found.push_back({std::move(group), bucket.positions.front()});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
@@ -98,10 +124,10 @@ std::vector<Group> groups(const std::vector<Entry>& entries, const Signature& si
 CleanupPlan cleanupPlan(const std::vector<Group>& groups, KeepRule) {
     CleanupPlan plan;
     for (const Group& group : groups) {
-        if (group.paths.empty())
-            continue;
-        plan.keepPaths.push_back(group.paths.front());
-        plan.trashPaths.insert(plan.trashPaths.end(), group.paths.begin() + 1, group.paths.end());
+        const auto kept = group.keptPaths();
+        const auto trash = group.trashPaths();
+        plan.keepPaths.insert(plan.keepPaths.end(), kept.begin(), kept.end());
+        plan.trashPaths.insert(plan.trashPaths.end(), trash.begin(), trash.end());
     }
     return plan;
 }
@@ -109,15 +135,15 @@ CleanupPlan cleanupPlan(const std::vector<Group>& groups, KeepRule) {
 VerifiedCleanup verifiedCleanup(const std::vector<Group>& groups, KeepRule, const SameContent& sameContent) {
     VerifiedCleanup result;
     for (const Group& group : groups) {
-        if (group.paths.empty())
+        const auto kept = group.keptPaths();
+        if (kept.empty())
             continue;
-        const std::string& kept = group.paths.front();
-        result.keepPaths.push_back(kept);
-        for (auto it = group.paths.begin() + 1; it != group.paths.end(); ++it) {
-            if (sameContent(kept, *it))
-                result.trashPaths.push_back(*it);
+        result.keepPaths.insert(result.keepPaths.end(), kept.begin(), kept.end());
+        for (const auto& candidate : group.trashPaths()) {
+            if (sameContent(kept.front(), candidate))
+                result.trashPaths.push_back(candidate);
             else
-                result.skippedPaths.push_back(*it);
+                result.skippedPaths.push_back(candidate);
         }
     }
     return result;

@@ -15,8 +15,10 @@ namespace veltrip::DuplicateScan {
 struct Entry {
     std::string path; // trailing "/" removed
     std::int64_t byteSize = 0;
+    // The file has names besides this one (hard links): trashing this name frees nothing.
+    bool hasOtherNames = false;
 
-    Entry(std::string_view path, std::int64_t byteSize);
+    Entry(std::string_view path, std::int64_t byteSize, bool hasOtherNames = false);
 
     bool operator==(const Entry&) const = default;
 };
@@ -24,14 +26,24 @@ struct Entry {
 struct Group {
     std::int64_t byteSize = 0;
     std::string signature;
-    std::vector<std::string> paths; // in the order the entries were given; the first one stays
+    std::vector<std::string> paths; // in the order the entries were given
+    // The members whose file has other names, in the same order: trashing one frees nothing.
+    std::vector<std::string> pathsWithOtherNames = {};
 
-    // What trashing every member but one frees.
+    // The members that stay: every one that has other names, or else the first.
+    std::vector<std::string> keptPaths() const;
+    // The members the clean-up trashes: all the others, in order.
+    std::vector<std::string> trashPaths() const;
+    // Nothing to trash, and so nothing to free: every member has other names.
+    bool everyMemberHasOtherNames() const;
+    // What trashing `trashPaths` frees.
     std::int64_t reclaimableBytes() const;
 
     bool operator==(const Group&) const = default;
 };
 
+// Which members stay: the first of the group, unless members have other names; those stay instead,
+// since removing one of their names frees nothing (`Group::keptPaths`).
 enum class KeepRule { firstInGroup };
 
 struct CleanupPlan {
@@ -71,7 +83,7 @@ std::vector<Group> groups(const std::vector<Entry>& entries, const Signature& si
 CleanupPlan cleanupPlan(const std::vector<Group>& groups, KeepRule keep);
 
 // Like `cleanupPlan`, but a candidate goes to the Trash only when `sameContent` says it still
-// matches the copy that stays; the others are skipped.
+// matches the first copy that stays; the others are skipped.
 VerifiedCleanup verifiedCleanup(const std::vector<Group>& groups, KeepRule keep,
                                 const SameContent& sameContent);
 
