@@ -110,19 +110,21 @@ int main(int argc, char** argv) {
             const std::string dest = root + "/ours";
             removeIfThere(dest);
             makeFolder(dest);
-            extract.ours =
-                std::min(extract.ours,
-                         seconds(
-                             [&] {
-                                 ZipExtraction::Hooks hooks;
-                                 hooks.log = quiet;
-                                 const auto reports = ZipExtraction::run(
-                                     {archive, dest, entries, Archives::ExtractPolicy::keepBoth, {}}, hooks);
-                                 if (reports.size() != 1 ||
-                                     reports[0].outcome != FileOpExecutor::FileOpReport::Outcome::completed)
-                                     fail("the extract job failed");
-                             },
-                             Sync::first));
+            extract.ours = std::min(
+                extract.ours,
+                seconds(
+                    [&] {
+                        ZipExtraction::Hooks hooks;
+                        hooks.log = quiet;
+                        const auto reports =
+                            ZipExtraction::run(
+                                {archive, dest, entries, Archives::ExtractPolicy::keepBoth, {}}, hooks)
+                                .reports;
+                        if (reports.size() != 1 ||
+                            reports[0].outcome != FileOpExecutor::FileOpReport::Outcome::completed)
+                            fail("the extract job failed");
+                    },
+                    Sync::first));
         };
         auto reference = [&] {
             const std::string dest = root + "/reference";

@@ -17,6 +17,13 @@ void put32(std::string& out, std::uint32_t value) {
     put16(out, value >> 16);
 }
 
+void put64(std::string& out, std::uint64_t value) {
+    put32(out, static_cast<std::uint32_t>(value & 0xffffffff));
+    put32(out, static_cast<std::uint32_t>(value >> 32));
+}
+
+constexpr std::uint32_t inZip64 = 0xffffffff;
+
 std::uint32_t unixMode(StoredZipWriter::Kind kind) {
     switch (kind) {
     case StoredZipWriter::Kind::file:
@@ -58,6 +65,11 @@ StoredZipWriter& StoredZipWriter::addUnderstated(const std::string& name, const 
     return *this;
 }
 
+StoredZipWriter& StoredZipWriter::asZip64() {
+    zip64_ = true;
+    return *this;
+}
+
 std::string StoredZipWriter::bytes() const {
     constexpr std::uint32_t versionNeeded = 20;
     constexpr std::uint32_t madeByUnix = (3u << 8) | 30u;
@@ -96,26 +108,50 @@ std::string StoredZipWriter::bytes() const {
         put16(directory, 0); // time
         put16(directory, dosDate);
         put32(directory, crc);
-        put32(directory, size);
-        put32(directory, entry.listedSize);
+        put32(directory, zip64_ ? inZip64 : size);
+        put32(directory, zip64_ ? inZip64 : entry.listedSize);
         put16(directory, nameLength);
-        put16(directory, 0); // extra
-        put16(directory, 0); // comment
-        put16(directory, 0); // disk
-        put16(directory, 0); // internal attributes
+        put16(directory, zip64_ ? 28 : 0); // extra
+        put16(directory, 0);               // comment
+        put16(directory, 0);               // disk
+        put16(directory, 0);               // internal attributes
         put32(directory, unixMode(entry.kind) << 16);
-        put32(directory, offset);
+        put32(directory, zip64_ ? inZip64 : offset);
         directory += entry.name;
+        if (zip64_) {
+            put16(directory, 0x0001);
+            put16(directory, 24);
+            put64(directory, entry.listedSize);
+            put64(directory, size);
+            put64(directory, offset);
+        }
     }
     const auto directoryOffset = static_cast<std::uint32_t>(out.size());
     out += directory;
+    if (zip64_) {
+        const auto endOffset = out.size();
+        put32(out, 0x06064b50);
+        put64(out, 44); // the rest of this record
+        put16(out, madeByUnix);
+        put16(out, 45);
+        put32(out, 0);
+        put32(out, 0);
+        put64(out, entries_.size());
+        put64(out, entries_.size());
+        put64(out, directory.size());
+        put64(out, directoryOffset);
+        put32(out, 0x07064b50);
+        put32(out, 0);
+        put64(out, endOffset);
+        put32(out, 1);
+    }
     put32(out, 0x06054b50);
     put16(out, 0);
     put16(out, 0);
-    put16(out, static_cast<std::uint32_t>(entries_.size()));
-    put16(out, static_cast<std::uint32_t>(entries_.size()));
-    put32(out, static_cast<std::uint32_t>(directory.size()));
-    put32(out, directoryOffset);
+    put16(out, zip64_ ? 0xffff : static_cast<std::uint32_t>(entries_.size()));
+    put16(out, zip64_ ? 0xffff : static_cast<std::uint32_t>(entries_.size()));
+    put32(out, zip64_ ? inZip64 : static_cast<std::uint32_t>(directory.size()));
+    put32(out, zip64_ ? inZip64 : directoryOffset);
     put16(out, 0);
     return out;
 }

@@ -20,6 +20,9 @@ public:
     // size is `listedSize` whatever the content holds.
     StoredZipWriter& addUnderstated(const std::string& name, const std::string& content,
                                     std::uint32_t listedSize);
+    // Written in the Zip64 form: every size and offset in the directory in its 64-bit field, and the
+    // directory found through the Zip64 end records, as archives over 4 GB are.
+    StoredZipWriter& asZip64();
     // The whole archive.
     std::string bytes() const;
     void write(const std::string& path) const;
@@ -33,6 +36,7 @@ private:
         std::uint32_t listedSize = 0;
     };
     std::vector<Entry> entries_;
+    bool zip64_ = false;
 };
 
 } // namespace veltrip::testing

@@ -16,6 +16,22 @@ Archives::PathExists existing(std::set<std::string> paths) {
     return [paths = std::move(paths)](const std::string& path) { return paths.contains(path); };
 }
 
+using Archives::Refusal;
+using Archives::ZipEntry;
+
+// Entries as a listing alone gives them.
+std::vector<ZipEntry> listed(const std::vector<std::string>& names) {
+    return Archives::zipEntries(names, std::nullopt);
+}
+
+ZipEntry link(const std::string& name, const std::string& target) {
+    return {name, Archives::placedPath(name), ZipEntry::Kind::link, false, target};
+}
+
+ZipEntry file(const std::string& name) {
+    return {name, Archives::placedPath(name)};
+}
+
 TEST(Archives, IsExtractableZip) {
     struct Case {
         std::vector<std::string> paths;
@@ -113,8 +129,8 @@ TEST(Archives, ParseZipEntryListKeepsNamesByteExact) {
 }
 
 TEST(Archives, ExtractPlanRowsUnderEachPolicy) {
-    const std::vector<std::string> entries{"dir/",       "dir/x.txt",    "dir/sub/y", "/abs/file",
-                                           "report.pdf", "report 2.pdf", "Dir/z"};
+    const auto entries =
+        listed({"dir/", "dir/x.txt", "dir/sub/y", "/abs/file", "report.pdf", "report 2.pdf", "Dir/z"});
     const auto taken = existing({"/d/report.pdf", "/d/dir"});
     struct Case {
         ExtractPolicy policy;
@@ -123,26 +139,26 @@ TEST(Archives, ExtractPlanRowsUnderEachPolicy) {
     };
     const Case cases[] = {
         {ExtractPolicy::keepBoth,
-         {{"dir", "/d/dir 2", EntryState::conflict, true},
-          {"abs", "/d/abs", EntryState::new_, true},
-          {"report.pdf", "/d/report 2.pdf", EntryState::conflict, true},
+         {{"dir", "dir", "/d/dir 2", EntryState::conflict, true},
+          {"abs", "abs", "/d/abs", EntryState::new_, true},
+          {"report.pdf", "report.pdf", "/d/report 2.pdf", EntryState::conflict, true},
           // Its plain path was claimed by the row above.
-          {"report 2.pdf", "/d/report 2 2.pdf", EntryState::new_, true},
-          {"Dir", "/d/Dir", EntryState::new_, true}},
+          {"report 2.pdf", "report 2.pdf", "/d/report 2 2.pdf", EntryState::new_, true},
+          {"Dir", "Dir", "/d/Dir", EntryState::new_, true}},
          5},
         {ExtractPolicy::skip,
-         {{"dir", "/d/dir", EntryState::conflict, false},
-          {"abs", "/d/abs", EntryState::new_, true},
-          {"report.pdf", "/d/report.pdf", EntryState::conflict, false},
-          {"report 2.pdf", "/d/report 2.pdf", EntryState::new_, true},
-          {"Dir", "/d/Dir", EntryState::new_, true}},
+         {{"dir", "dir", "/d/dir", EntryState::conflict, false},
+          {"abs", "abs", "/d/abs", EntryState::new_, true},
+          {"report.pdf", "report.pdf", "/d/report.pdf", EntryState::conflict, false},
+          {"report 2.pdf", "report 2.pdf", "/d/report 2.pdf", EntryState::new_, true},
+          {"Dir", "Dir", "/d/Dir", EntryState::new_, true}},
          3},
         {ExtractPolicy::overwrite,
-         {{"dir", "/d/dir", EntryState::conflict, true},
-          {"abs", "/d/abs", EntryState::new_, true},
-          {"report.pdf", "/d/report.pdf", EntryState::conflict, true},
-          {"report 2.pdf", "/d/report 2.pdf", EntryState::new_, true},
-          {"Dir", "/d/Dir", EntryState::new_, true}},
+         {{"dir", "dir", "/d/dir", EntryState::conflict, true},
+          {"abs", "abs", "/d/abs", EntryState::new_, true},
+          {"report.pdf", "report.pdf", "/d/report.pdf", EntryState::conflict, true},
+          {"report 2.pdf", "report 2.pdf", "/d/report 2.pdf", EntryState::new_, true},
+          {"Dir", "Dir", "/d/Dir", EntryState::new_, true}},
          5},
     };
     for (const auto& c : cases) {
@@ -155,15 +171,16 @@ TEST(Archives, ExtractPlanRowsUnderEachPolicy) {
     }
     EXPECT_EQ(Archives::extractPlan("/a/x.zip", "/d", entries, ExtractPolicy::skip, taken).logLine(),
               "archives: extract 5 entry(s) conflicts=2 policy=skip");
-    EXPECT_TRUE(Archives::extractPlan("/a/x.zip", "/d", {"/", ""}, ExtractPolicy::skip, taken).isEmpty());
+    EXPECT_TRUE(
+        Archives::extractPlan("/a/x.zip", "/d", listed({"/", "", "./", "."}), ExtractPolicy::skip, taken)
+            .isEmpty());
 }
 
-// The archives: "../x" and "./x" used to preview as conflicts with the parent folder and
-// the destination itself, and a name given twice as an ordinary row.
+// "./x" is "x", as unzip writes it; "../x" climbs out and is refused, and so is a name given twice.
 TEST(Archives, ExtractPlanRefusesUnsafeAndRepeatedNames) {
-    const std::vector<std::string> entries{"../up.txt", "./dot.txt", "ok.txt",    "same.txt", "same.txt",
-                                           "dir/a",     "dir/./a",   "kept.txt",  "bell\a",   "folder/",
-                                           "folder/",   "folder/x",  "/abs/file", "abs/file"};
+    const auto entries = listed({"../up.txt", "./dot.txt", "ok.txt", "same.txt", "same.txt", "dir/a",
+                                 "dir/./a", "kept.txt", "bell\a", "folder/", "folder/", "folder/x",
+                                 "/abs/file", "abs/file", "./sub/./y.txt", "a/../b"});
     // Everything "exists" the way the disk answers for "/d/..", "/d/." and an existing item.
     const auto taken = existing({"/d/..", "/d/.", "/d/kept.txt"});
     struct Case {
@@ -172,14 +189,18 @@ TEST(Archives, ExtractPlanRefusesUnsafeAndRepeatedNames) {
         int writes;
         int skips;
     };
-    const Archives::ExtractRow up{"..", "", EntryState::refused, false};
-    const Archives::ExtractRow dot{".", "", EntryState::refused, false};
-    const Archives::ExtractRow ok{"ok.txt", "/d/ok.txt", EntryState::new_, true};
-    const Archives::ExtractRow same{"same.txt", "", EntryState::refused, false};
-    const Archives::ExtractRow dir{"dir", "", EntryState::refused, false};
-    const Archives::ExtractRow control{"bell\a", "", EntryState::refused, false};
-    const Archives::ExtractRow folder{"folder", "/d/folder", EntryState::new_, true};
-    const Archives::ExtractRow abs{"abs", "", EntryState::refused, false};
+    const Archives::ExtractRow up{"up.txt", "up.txt", "", EntryState::refused, false, Refusal::leavesFolder};
+    const Archives::ExtractRow dot{"dot.txt", "dot.txt", "/d/dot.txt", EntryState::new_, true};
+    const Archives::ExtractRow ok{"ok.txt", "ok.txt", "/d/ok.txt", EntryState::new_, true};
+    const Archives::ExtractRow same{"same.txt",          "same.txt", "",
+                                    EntryState::refused, false,      Refusal::repeatedName};
+    const Archives::ExtractRow dir{"dir", "dir", "", EntryState::refused, false, Refusal::repeatedName};
+    const Archives::ExtractRow control{"bell\a", "bell", "/d/bell", EntryState::new_, true};
+    const Archives::ExtractRow folder{"folder", "folder", "/d/folder", EntryState::new_, true};
+    const Archives::ExtractRow abs{"abs", "abs", "", EntryState::refused, false, Refusal::repeatedName};
+    const Archives::ExtractRow sub{"sub", "sub", "/d/sub", EntryState::new_, true};
+    // unzip writes "a/../b" as "a/b": it never climbs, and neither does the name.
+    const Archives::ExtractRow a{"a", "a", "/d/a", EntryState::new_, true};
     const Case cases[] = {
         {ExtractPolicy::keepBoth,
          {up,
@@ -187,11 +208,13 @@ TEST(Archives, ExtractPlanRefusesUnsafeAndRepeatedNames) {
           ok,
           same,
           dir,
-          {"kept.txt", "/d/kept 2.txt", EntryState::conflict, true},
+          {"kept.txt", "kept.txt", "/d/kept 2.txt", EntryState::conflict, true},
           control,
           folder,
-          abs},
-         3,
+          abs,
+          sub,
+          a},
+         7,
          0},
         {ExtractPolicy::skip,
          {up,
@@ -199,11 +222,13 @@ TEST(Archives, ExtractPlanRefusesUnsafeAndRepeatedNames) {
           ok,
           same,
           dir,
-          {"kept.txt", "/d/kept.txt", EntryState::conflict, false},
+          {"kept.txt", "kept.txt", "/d/kept.txt", EntryState::conflict, false},
           control,
           folder,
-          abs},
-         2,
+          abs,
+          sub,
+          a},
+         6,
          1},
         {ExtractPolicy::overwrite,
          {up,
@@ -211,11 +236,13 @@ TEST(Archives, ExtractPlanRefusesUnsafeAndRepeatedNames) {
           ok,
           same,
           dir,
-          {"kept.txt", "/d/kept.txt", EntryState::conflict, true},
+          {"kept.txt", "kept.txt", "/d/kept.txt", EntryState::conflict, true},
           control,
           folder,
-          abs},
-         3,
+          abs,
+          sub,
+          a},
+         7,
          0},
     };
     for (const auto& c : cases) {
@@ -224,16 +251,150 @@ TEST(Archives, ExtractPlanRefusesUnsafeAndRepeatedNames) {
         EXPECT_EQ(plan.rows, c.rows);
         // Only the real conflict is offered for Replace.
         EXPECT_EQ(plan.conflictCount(), 1);
-        EXPECT_EQ(plan.refusedCount(), 6);
+        EXPECT_EQ(plan.refusedCount(), 4);
         EXPECT_EQ(plan.writeCount(), c.writes);
         EXPECT_EQ(plan.skipCount(), c.skips);
 
         const auto execution = Archives::extractExecution(plan, "/d/.kw-extract-1");
-        EXPECT_EQ(execution.rejectedEntries,
-                  (std::vector<std::string>{"..", ".", "same.txt", "dir", "bell\a", "abs"}));
+        EXPECT_EQ(execution.rejectedEntries, (std::vector<Archives::ExtractRow>{up, same, dir, abs}));
         EXPECT_EQ(execution.skippedConflicts, c.skips);
         EXPECT_EQ(execution.moveCount(), c.writes);
     }
+}
+
+// Links are judged by where they lead from where they stand, through the archive's other links.
+TEST(Archives, LinksThatLeadOutsideAreRefusedWithTheirReason) {
+    struct Case {
+        std::string what;
+        std::vector<ZipEntry> entries;
+        std::vector<Archives::ExtractRow> rows;
+    };
+    auto refused = [](const std::string& name, Refusal why) {
+        return Archives::ExtractRow{name, name, "", EntryState::refused, false, why};
+    };
+    auto fresh = [](const std::string& name) {
+        return Archives::ExtractRow{name, name, "/d/" + name, EntryState::new_, true};
+    };
+    const Case cases[] = {
+        {"up two", {link("up", "../..")}, {refused("up", Refusal::linkOutside)}},
+        {"a sibling outside",
+         {link("lnk", "../escape-link-target.txt")},
+         {refused("lnk", Refusal::linkOutside)}},
+        {"absolute", {link("abs", "/etc/passwd")}, {refused("abs", Refusal::linkOutside)}},
+        {"inside, next to it",
+         {link("ok", "inner.txt"), file("inner.txt")},
+         {fresh("ok"), fresh("inner.txt")}},
+        {"inside, up and down again", {link("sub/fine", "../inner.txt")}, {fresh("sub")}},
+        {"deep inside, climbing too far",
+         {link("sub/deep", "../../x")},
+         {refused("sub", Refusal::linkOutside)}},
+        {"a dot-dot that stays inside", {link("a/b/c", "../../a/./x")}, {fresh("a")}},
+        {"through a link of the archive that climbs",
+         {link("hop", "sub/.."), link("sub", ".."), link("far", "hop/x")},
+         {refused("hop", Refusal::linkOutside), refused("sub", Refusal::linkOutside),
+          refused("far", Refusal::linkOutside)}},
+        {"through a link of the archive that stays",
+         {link("top", "sub"), link("via", "top/x")},
+         {fresh("top"), fresh("via")}},
+        {"a loop",
+         {link("a", "b/x"), link("b", "a/y")},
+         {refused("a", Refusal::linkOutside), refused("b", Refusal::linkOutside)}},
+        {"written through a link",
+         {link("lnk", "sub"), file("lnk/evil.txt")},
+         {refused("lnk", Refusal::throughLink)}},
+        {"written through a link that leads out",
+         {link("out", "../x"), file("out/evil.txt")},
+         {refused("out", Refusal::linkOutside)}},
+        {"a link whose target is not known",
+         {ZipEntry{"maybe", "maybe", ZipEntry::Kind::link}},
+         {fresh("maybe")}},
+    };
+    for (const auto& c : cases) {
+        const auto plan =
+            Archives::extractPlan("/a/x.zip", "/d", c.entries, ExtractPolicy::keepBoth, existing({}));
+        EXPECT_EQ(plan.rows, c.rows) << c.what;
+    }
+    EXPECT_EQ(Archives::displayText(Refusal::linkOutside), "Link points outside the destination folder");
+}
+
+TEST(Archives, EncryptedAndControlCharacterNamesSayWhatHappensToThem) {
+    std::vector<ZipEntry> entries{file("secret/a.txt"),    file("plain.txt"), file("new\nline.txt"),
+                                  file("zero\u200bwidth"), file("ver.txt;1"), file("\x01")};
+    entries[0].encrypted = true;
+    entries[2].name = "new^Jline.txt";
+    entries[5].name = "^A";
+    const auto plan = Archives::extractPlan("/a/x.zip", "/d", entries, ExtractPolicy::keepBoth, existing({}));
+    EXPECT_EQ(plan.rows,
+              (std::vector<Archives::ExtractRow>{
+                  {"secret", "secret", "", EntryState::refused, false, Refusal::encrypted},
+                  {"plain.txt", "plain.txt", "/d/plain.txt", EntryState::new_, true},
+                  // unzip leaves the line feed out of the name it writes: it lands under that name.
+                  {"new^Jline.txt", "newline.txt", "/d/newline.txt", EntryState::new_, true},
+                  // A format character unzip keeps cannot be created safely.
+                  {"zero\u200bwidth", "zero\u200bwidth", "", EntryState::refused, false, Refusal::unsafeName},
+                  {"ver.txt;1", "ver.txt", "/d/ver.txt", EntryState::new_, true},
+                  // Nothing of the name is left.
+                  {"^A", "", "", EntryState::refused, false, Refusal::unsafeName},
+              }));
+    const auto execution = Archives::extractExecution(plan, "/d/.kw-extract-1");
+    EXPECT_EQ(execution.moves[1], (Archives::ExtractMove{"new^Jline.txt", "/d/.kw-extract-1/newline.txt",
+                                                         "/d/newline.txt", false}));
+}
+
+TEST(Archives, PlacedPathIsWhereUnzipWritesAnEntry) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"dir/sub/file.txt", "dir/sub/file.txt"},
+        {"./dot-x.txt", "dot-x.txt"},
+        {"./sub/./y.txt", "sub/y.txt"},
+        {"a/./b/../c.txt", "a/b/c.txt"},
+        {"../up.txt", "up.txt"},
+        {"//abs//file/", "abs/file"},
+        {"new\nline.txt", "newline.txt"},
+        {"tab\there", "tabhere"},
+        {"del\x7f\x1b[31m", "del[31m"},
+        {"ff\xff"
+         "end",
+         "ffend"},
+        {"caf\xe9", "caf\xe9"},
+        {"zero\u200bwidth", "zero\u200bwidth"},
+        {"ver.txt;1", "ver.txt"},
+        {"semi;", "semi"},
+        {"semi;x", "semi;x"},
+        {"v;1/inner;22", "v;1/inner"},
+        {"x;1;2", "x;1"},
+        {"folder;1/", "folder;1"},
+        {"\x01", ""},
+        {"./", ""},
+        {"", ""},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(Archives::placedPath(name), expected) << ::testing::PrintToString(name);
+}
+
+TEST(Archives, ZipEntriesTakeTheDirectorysFactsOnlyWhenItListsTheSameEntries) {
+    using Archives::ZipEntryDetail;
+    const std::vector<std::string> names{"new^Jline.txt", "lnk", "dir/", "secret"};
+    const std::vector<ZipEntryDetail> details{{"new\nline.txt", 2, 0},
+                                              {"lnk", 5, 0, true, false, "../.."},
+                                              {"dir/", 0, 0},
+                                              {"secret", 6, 0, false, true}};
+    EXPECT_EQ(Archives::zipEntries(names, details),
+              (std::vector<ZipEntry>{{"new^Jline.txt", "newline.txt"},
+                                     {"lnk", "lnk", ZipEntry::Kind::link, false, "../.."},
+                                     {"dir/", "dir", ZipEntry::Kind::folder},
+                                     {"secret", "secret", ZipEntry::Kind::file, true}}));
+    // A directory that disagrees with the listing says nothing: the names alone are taken.
+    auto other = details;
+    other[0].name = "other";
+    const std::vector<ZipEntry> namesOnly{{"new^Jline.txt", "new^Jline.txt"},
+                                          {"lnk", "lnk"},
+                                          {"dir/", "dir", ZipEntry::Kind::folder},
+                                          {"secret", "secret"}};
+    EXPECT_EQ(Archives::zipEntries(names, other), namesOnly);
+    EXPECT_EQ(Archives::zipEntries(names, std::vector<ZipEntryDetail>(details.begin(), details.end() - 1)),
+              namesOnly);
+    EXPECT_EQ(Archives::zipEntries(names, std::nullopt), namesOnly);
+    EXPECT_EQ(Archives::listedName("a\nb\x1b\x7f\xe9"), "a^Jb^[\x7f\xe9");
 }
 
 TEST(Archives, RepeatedEntriesAreThePathsUnzipWritesTwice) {
@@ -246,6 +407,8 @@ TEST(Archives, RepeatedEntriesAreThePathsUnzipWritesTwice) {
         {{"same.txt", "same.txt"}, {"same.txt"}},
         {{"d/", "d/", "d/x"}, {}},
         {{"d/a", "d/./a", "d//b", "d/b", "/d/c", "d/c"}, {"d/a", "d/b", "d/c"}},
+        // unzip writes both without their control characters: one name.
+        {{"a\nb", "ab"}, {"ab"}},
         // unzip drops ".." components, so both land on d/a.
         {{"d/../a", "d/a"}, {"d/a"}},
         {{"./x", "x"}, {"x"}},
@@ -256,7 +419,8 @@ TEST(Archives, RepeatedEntriesAreThePathsUnzipWritesTwice) {
         {{"z", "y", "z", "y", "z"}, {"z", "y"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Archives::repeatedEntries(c.entries), c.repeated) << ::testing::PrintToString(c.entries);
+        EXPECT_EQ(Archives::repeatedEntries(listed(c.entries)), c.repeated)
+            << ::testing::PrintToString(c.entries);
 }
 
 TEST(Archives, SpaceNeededRoundsEachEntryToWholeBlocks) {
@@ -290,19 +454,26 @@ TEST(Archives, EntryStateTexts) {
 }
 
 TEST(Archives, ExtractExecutionMovesOnlySafeNames) {
+    auto row = [](const std::string& name, const std::string& destination,
+                  EntryState state = EntryState::new_, bool willWrite = true) {
+        return Archives::ExtractRow{name, name, destination, state, willWrite};
+    };
     const std::vector<Archives::ExtractRow> rows{
-        {"ok", "/d/ok", EntryState::new_, true},
-        {"old", "/d/old", EntryState::conflict, true},
-        {"kept", "/d/kept", EntryState::conflict, false},
-        {"..", "/d/..", EntryState::new_, true},
-        {".", "/d/.", EntryState::new_, true},
-        {" ", "/d/ ", EntryState::new_, true},
-        {"a\nb", "/d/a\nb", EntryState::new_, true},
-        {"zero\u200bwidth", "/d/zero\u200bwidth", EntryState::new_, true},
-        {"escape\x1b", "/d/escape\x1b", EntryState::new_, true},
-        {"elsewhere", "/e/elsewhere", EntryState::new_, true},
-        {" spaced ", "/d/ spaced ", EntryState::new_, true},
-        {"caf\xe9", "/d/caf\xe9", EntryState::new_, true},
+        row("ok", "/d/ok"),
+        row("old", "/d/old", EntryState::conflict),
+        row("kept", "/d/kept", EntryState::conflict, false),
+        row("..", "/d/.."),
+        row(".", "/d/."),
+        row(" ", "/d/ "),
+        row("a\nb", "/d/a\nb"),
+        row("zero\u200bwidth", "/d/zero\u200bwidth"),
+        row("escape\x1b", "/d/escape\x1b"),
+        row("elsewhere", "/e/elsewhere"),
+        row(" spaced ", "/d/ spaced "),
+        row("caf\xe9", "/d/caf\xe9"),
+        // Listed with a control character, written without it: moved from where unzip wrote it.
+        {"new^Jline", "newline", "/d/newline", EntryState::new_, true},
+        {"refused", "refused", "", EntryState::refused, false, Refusal::linkOutside},
     };
     const Archives::ExtractPlan plan("/a/x.zip", "/d", ExtractPolicy::overwrite, rows);
     const auto execution = Archives::extractExecution(plan, "/d/.kw-extract-1/");
@@ -312,11 +483,17 @@ TEST(Archives, ExtractExecutionMovesOnlySafeNames) {
                                    {"old", "/d/.kw-extract-1/old", "/d/old", true},
                                    {" spaced ", "/d/.kw-extract-1/ spaced ", "/d/ spaced ", false},
                                    {"caf\xe9", "/d/.kw-extract-1/caf\xe9", "/d/caf\xe9", false},
+                                   {"new^Jline", "/d/.kw-extract-1/newline", "/d/newline", false},
                                }));
     EXPECT_EQ(execution.skippedConflicts, 1);
-    EXPECT_EQ(execution.rejectedEntries, (std::vector<std::string>{"..", ".", " ", "a\nb", "zero\u200bwidth",
-                                                                   "escape\x1b", "elsewhere"}));
-    EXPECT_EQ(execution.logLine(), "archives: extract-exec moves=4 replace=1 skip=1 rejected=7");
+    std::vector<std::string> rejected;
+    for (const auto& each : execution.rejectedEntries) {
+        rejected.push_back(each.entryName);
+        EXPECT_EQ(each.refusal, each.entryName == "refused" ? Refusal::linkOutside : Refusal::unsafeName);
+    }
+    EXPECT_EQ(rejected, (std::vector<std::string>{"..", ".", " ", "a\nb", "zero\u200bwidth", "escape\x1b",
+                                                  "elsewhere", "refused"}));
+    EXPECT_EQ(execution.logLine(), "archives: extract-exec moves=5 replace=1 skip=1 rejected=8");
 }
 
 TEST(Archives, DestinationIsDirectChild) {
@@ -381,23 +558,6 @@ TEST(ZipTool, ZipFailureSaysWhenTheDiskIsFull) {
     };
     for (const auto& [status, output, expected] : cases)
         EXPECT_EQ(ZipTool::zipFailure(status, output), expected) << output;
-}
-
-TEST(ZipTool, ParseVerboseListing) {
-    const std::string listing = "Archive:  x.zip\n"
-                                " Length   Method    Size  Cmpr    Date    Time   CRC-32   Name\n"
-                                "--------  ------  ------- ---- ---------- ----- --------  ----\n"
-                                "       2  Stored        2   0% 1980-01-01 00:00 15ce49f6   spaced \n"
-                                "       0  Stored        0   0% 1980-01-01 00:00 00000000  dir/\n"
-                                "12345678  Defl:N   123456  99% 2026-12-16 10:28 8cdc1683  dir/caf\xe9 x\n"
-                                "--------          -------  ---                            -------\n"
-                                "12345680           123458  99%                            3 files\n";
-    EXPECT_EQ(ZipTool::parseVerboseListing(listing),
-              (std::vector<Archives::ZipEntryDetail>{
-                  {" spaced ", 2, 0x15ce49f6}, {"dir/", 0, 0}, {"dir/caf\xe9 x", 12345678, 0x8cdc1683}}));
-    EXPECT_EQ(ZipTool::parseVerboseListing("Archive:  x.zip\nnot a listing\n"), std::nullopt);
-    EXPECT_EQ(ZipTool::parseVerboseListing("--------\n       2  Stored  2  0% d t 15ce49f6 x\n--------\n"),
-              std::nullopt);
 }
 
 } // namespace

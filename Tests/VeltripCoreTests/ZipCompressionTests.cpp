@@ -1,5 +1,6 @@
 #include "VeltripCore/Archives/Archives.h"
 #include "VeltripCore/Archives/ZipCompression.h"
+#include "VeltripCore/Archives/ZipExtraction.h"
 #include "VeltripCore/Archives/ZipTool.h"
 #include "VeltripPlatform/FileSystem.h"
 
@@ -67,7 +68,10 @@ protected:
     }
 
     std::vector<std::string> listing(const std::string& archive) {
-        return ZipTool::listEntries(archive, [](const std::string&) {}).entries;
+        std::vector<std::string> names;
+        for (const auto& entry : ZipTool::listEntries(archive, [](const std::string&) {}).entries)
+            names.push_back(entry.name);
+        return names;
     }
 
     std::vector<std::string> log;
@@ -94,6 +98,29 @@ TEST_F(ZipCompressionTest, DashedNamesAndLinksGoInAsThemselves) {
     EXPECT_TRUE(std::filesystem::is_symlink(unpacked + "/link"));
     EXPECT_EQ(readFile(unpacked + "/-n"), "dash");
     EXPECT_EQ(listFolder(dir()), (std::vector<std::string>{"-n", "Archive.zip", "folder", "link"}));
+}
+
+// A name with a line feed goes into our own archive as it is; extracting that archive gives the file
+// back under the name unzip writes, and says so.
+TEST_F(ZipCompressionTest, ANameWithALineFeedRoundTrips) {
+    writeFile(dir() + "/new\nline.txt", "two lines");
+    const auto compress = plan({dir() + "/new\nline.txt"});
+    ASSERT_EQ(run(compress).outcome, FileOpReport::Outcome::completed);
+    const auto listed = ZipTool::listEntries(compress.archivePath, [](const std::string&) {});
+    ASSERT_EQ(listed.entries.size(), 1u);
+    EXPECT_EQ(listed.entries[0].name, "new^Jline.txt");
+
+    const std::string back = path("back");
+    std::filesystem::create_directories(back);
+    ZipExtraction::Hooks hooks;
+    hooks.log = [&](const std::string& line) { log.push_back(line); };
+    const auto result = ZipExtraction::run(
+        {compress.archivePath, back, listed.entries, Archives::ExtractPolicy::keepBoth, {}}, hooks);
+    ASSERT_EQ(result.reports.size(), 1u);
+    EXPECT_EQ(result.reports[0].outcome, FileOpReport::Outcome::completed);
+    EXPECT_EQ(result.reports[0].destination, back + "/newline.txt");
+    EXPECT_EQ(readFile(back + "/newline.txt"), "two lines");
+    EXPECT_EQ(result.note, "\"new^Jline.txt\" was extracted as \"newline.txt\"");
 }
 
 TEST_F(ZipCompressionTest, AnArchiveThatAppearedMeanwhileStaysByteIdentical) {

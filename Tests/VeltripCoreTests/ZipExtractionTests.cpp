@@ -1,6 +1,8 @@
+#include "VeltripCore/Archives/Archives.h"
 #include "VeltripCore/Archives/ZipExtraction.h"
 #include "VeltripCore/Archives/ZipTool.h"
 #include "VeltripCore/References/ReferenceFormat.h"
+#include "VeltripPlatform/FileSystem.h"
 
 #include "SmallVolume.h"
 #include "StoredZipWriter.h"
@@ -22,7 +24,11 @@ using testing::StoredZipWriter;
 using Kind = StoredZipWriter::Kind;
 
 const std::string notExtracted = "Entry was not extracted (archive may be protected or damaged)";
-const std::string unsafe = "Unsafe archive entry skipped";
+const std::string unsafeName = "Its name can't be created safely";
+const std::string leavesFolder = "Its path leads outside the destination folder";
+const std::string linkOutside = "Link points outside the destination folder";
+const std::string throughLink = "An entry would be written through a link";
+const std::string encrypted = "Encrypted: it needs a password";
 const std::string holdsMore = "This archive holds more data than it lists; nothing was extracted";
 
 class ZipExtractionTest : public veltrip::testing::TempHome {
@@ -44,7 +50,7 @@ protected:
         std::error_code error;
         for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
              it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-            out.insert(std::filesystem::relative(it->path(), folder).string());
+            out.insert(it->path().lexically_relative(folder).string());
         return out;
     }
 
@@ -58,14 +64,30 @@ protected:
         return out;
     }
 
-    std::vector<FileOpReport> extract(const std::string& archive, ExtractPolicy policy,
-                                      std::set<std::string> confirmed = {}, ZipExtraction::Hooks hooks = {}) {
+    // Lists the archive as the window does, then extracts what it listed.
+    ZipExtraction::Result extractWithNote(const std::string& archive, ExtractPolicy policy,
+                                          std::set<std::string> confirmed = {},
+                                          ZipExtraction::Hooks hooks = {}) {
         const auto listing =
             ZipTool::listEntries(archive, [&](const std::string& line) { log.push_back(line); });
         EXPECT_EQ(listing.kind, ZipListResult::Kind::entries) << archive;
         if (!hooks.log)
             hooks.log = [&](const std::string& line) { log.push_back(line); };
         return ZipExtraction::run({archive, dest(), listing.entries, policy, std::move(confirmed)}, hooks);
+    }
+    std::vector<FileOpReport> extract(const std::string& archive, ExtractPolicy policy,
+                                      std::set<std::string> confirmed = {}, ZipExtraction::Hooks hooks = {}) {
+        return extractWithNote(archive, policy, std::move(confirmed), std::move(hooks)).reports;
+    }
+    // The names of the listing's entries.
+    static std::vector<std::string> names(const std::vector<Archives::ZipEntry>& entries) {
+        std::vector<std::string> out;
+        for (const auto& entry : entries)
+            out.push_back(entry.name);
+        return out;
+    }
+    bool logged(const std::string& line) const {
+        return std::find(log.begin(), log.end(), line) != log.end();
     }
 
     // "completed ok.txt": outcome and the name of the report's source, then the error if any.
@@ -110,7 +132,7 @@ TEST_F(ZipExtractionTest, HostileCorpusNeverWritesOutsideTheDestination) {
          [&] { StoredZipWriter().add("../up.txt", "up").add("ok.txt", "ok").write(in("up.zip")); },
          {"../up.txt", "ok.txt"},
          {"ok.txt"},
-         {"failed .. err=" + unsafe, "completed ok.txt"}},
+         {"failed up.txt err=" + leavesFolder, "completed ok.txt"}},
         {"abs.zip",
          [&] { StoredZipWriter().add("/abs/file", "abs").write(in("abs.zip")); },
          {"/abs/file"},
@@ -125,8 +147,8 @@ TEST_F(ZipExtractionTest, HostileCorpusNeverWritesOutsideTheDestination) {
          },
          {"link", "link/evil"},
          {},
-         {"failed link err=" + notExtracted}},
-        {"encrypted.zip", [] {}, {"secret.txt"}, {}, {"failed secret.txt err=" + notExtracted}},
+         {"failed link err=" + linkOutside}},
+        {"encrypted.zip", [] {}, {"secret.txt"}, {}, {"failed secret.txt err=" + encrypted}},
         {"damaged.zip",
          [] {},
          {"good.txt", "bad.txt"},
@@ -148,7 +170,8 @@ TEST_F(ZipExtractionTest, HostileCorpusNeverWritesOutsideTheDestination) {
          {"caf\xe9/x"},
          {"caf\xe9", "caf\xe9/x"},
          {"completed caf\xe9"}},
-        // unzip shows a line feed as "^J" and writes the name without it: reported, never guessed at.
+        // unzip shows a line feed as "^J" and writes the name without it: extracted under that name.
+        // A format character it keeps is refused.
         {"control.zip",
          [&] {
              StoredZipWriter()
@@ -158,8 +181,9 @@ TEST_F(ZipExtractionTest, HostileCorpusNeverWritesOutsideTheDestination) {
                  .write(in("control.zip"));
          },
          {"a^Jb", "zero\u200bwidth", "fine"},
-         {"fine"},
-         {"failed zero\u200bwidth err=" + unsafe, "failed a^Jb err=" + notExtracted, "completed fine"}},
+         {"ab", "fine"},
+         {"failed zero\u200bwidth err=" + unsafeName, "completed ab", "completed fine"},
+         {{"ab", "nl"}}},
         {"y?.zip",
          [&] {
              StoredZipWriter().add("q.txt", "q").write(in("y?.zip"));
@@ -182,7 +206,7 @@ TEST_F(ZipExtractionTest, HostileCorpusNeverWritesOutsideTheDestination) {
         c.make();
         const auto before = everythingElse();
         const auto listing = ZipTool::listEntries(in(c.archive), [](const std::string&) {});
-        EXPECT_EQ(listing.entries, c.listing);
+        EXPECT_EQ(names(listing.entries), c.listing);
         const auto reports = extract(in(c.archive), ExtractPolicy::overwrite);
         EXPECT_EQ(summary(reports), c.reports);
         EXPECT_EQ(tree(dest()), c.lands);
@@ -307,15 +331,14 @@ TEST_F(ZipExtractionPolicyTest, SpacedNameNeverTrashesTheUnspacedItem) {
     EXPECT_FALSE(exists(trash()));
 }
 
-TEST_F(ZipExtractionTest, NothingSafeToMoveIsAFailureAndTheListingFailuresAreLogged) {
-    StoredZipWriter().add("../escape", "x").add("./dot", "y").write(in("evil.zip"));
+TEST_F(ZipExtractionTest, NothingSafeToMoveFailsWithTheReasonAndTheListingFailuresAreLogged) {
+    StoredZipWriter().add("../escape", "x").add("/../../../up", "y").write(in("evil.zip"));
     const auto reports = extract(in("evil.zip"), ExtractPolicy::keepBoth);
-    EXPECT_EQ(summary(reports),
-              (std::vector<std::string>{"failed evil.zip err=Couldn't extract this archive safely."}));
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"failed escape err=" + leavesFolder,
+                                                          "failed up err=" + leavesFolder}));
     EXPECT_TRUE(tree(dest()).empty());
-    EXPECT_NE(
-        std::find(log.begin(), log.end(), "archiveExtract execute: REJECTED unsafe entries [\"..\", \".\"]"),
-        log.end());
+    EXPECT_TRUE(logged("archiveExtract execute: REJECTED unsafe entries [\"escape\", \"up\"] (" +
+                       leavesFolder + ")"));
 
     std::vector<std::string> listingLog;
     auto record = [&](const std::string& line) { listingLog.push_back(line); };
@@ -339,14 +362,142 @@ TEST_F(ZipExtractionTest, RefusedItemsAreFailuresBesideTheExtractedOnes) {
     const auto reports = extract(in("twice.zip"), ExtractPolicy::overwrite);
     EXPECT_EQ(summary(reports), (std::vector<std::string>{
                                     "failed same.txt err=A name in this item is given twice in the archive",
-                                    "failed . err=" + unsafe, "completed other.txt"}));
-    EXPECT_EQ(tree(dest()), (std::set<std::string>{"other.txt"}));
-    EXPECT_NE(std::find(log.begin(), log.end(), "archiveExtract execute: REJECTED unsafe entries [\".\"]"),
-              log.end());
-    EXPECT_NE(std::find(log.begin(), log.end(),
-                        "archiveExtract execute: names given more than once [\"same.txt\"]"),
-              log.end());
+                                    "completed dot.txt", "completed other.txt"}));
+    EXPECT_EQ(tree(dest()), (std::set<std::string>{"dot.txt", "other.txt"}));
+    EXPECT_TRUE(logged("archiveExtract execute: names given more than once [\"same.txt\"]"));
     EXPECT_FALSE(exists(trash()));
+}
+
+// Archivers and scripts that write "./" in front of every name: unzip drops it, and so do we.
+TEST_F(ZipExtractionTest, EntriesLedByADotComponentExtract) {
+    StoredZipWriter()
+        .add("./", "", Kind::folder)
+        .add("./dot-x.txt", "x")
+        .add("./sub/./y.txt", "y")
+        .add("./dir/", "", Kind::folder)
+        .add("./dir/deep/z.txt", "z")
+        .write(in("dots.zip"));
+    const auto reports = extract(in("dots.zip"), ExtractPolicy::keepBoth);
+    EXPECT_EQ(summary(reports),
+              (std::vector<std::string>{"completed dot-x.txt", "completed sub", "completed dir"}));
+    EXPECT_EQ(tree(dest()),
+              (std::set<std::string>{"dot-x.txt", "sub", "sub/y.txt", "dir", "dir/deep", "dir/deep/z.txt"}));
+    EXPECT_EQ(readFile(dest() + "/dir/deep/z.txt"), "z");
+}
+
+TEST_F(ZipExtractionTest, LinksThatLeadOutsideAreRefusedAndNothingIsCreatedForThem) {
+    StoredZipWriter()
+        .add("up", "../..", Kind::link)
+        .add("lnk", "../escape-link-target.txt", Kind::link)
+        .add("abs", "/etc/passwd", Kind::link)
+        .add("ok", "inner.txt", Kind::link)
+        .add("inner.txt", "in")
+        .add("sub/", "", Kind::folder)
+        .add("sub/fine", "../inner.txt", Kind::link)
+        .add("via", "sub", Kind::link)
+        .add("via/evil.txt", "evil")
+        .write(in("links.zip"));
+    const auto listing = ZipTool::listEntries(in("links.zip"), [](const std::string&) {});
+    // Known from the archive's directory before anything is unpacked.
+    ASSERT_EQ(listing.entries.size(), 9u);
+    EXPECT_EQ(listing.entries[0].kind, Archives::ZipEntry::Kind::link);
+    EXPECT_EQ(listing.entries[0].linkTarget, "../..");
+
+    const auto before = everythingElse();
+    const auto reports = extract(in("links.zip"), ExtractPolicy::keepBoth);
+    EXPECT_EQ(summary(reports),
+              (std::vector<std::string>{"failed up err=" + linkOutside, "failed lnk err=" + linkOutside,
+                                        "failed abs err=" + linkOutside, "failed via err=" + throughLink,
+                                        "completed ok", "completed inner.txt", "completed sub"}));
+    EXPECT_EQ(tree(dest()), (std::set<std::string>{"ok", "inner.txt", "sub", "sub/fine"}));
+    EXPECT_EQ(FileSystem::linkTarget(dest() + "/sub/fine"), "../inner.txt");
+    EXPECT_EQ(everythingElse(), before);
+    EXPECT_TRUE(logged("archiveExtract execute: REJECTED unsafe entries [\"up\", \"lnk\", \"abs\"] (" +
+                       linkOutside + ")"));
+}
+
+// Where the archive's directory could not be read, the links unzip made are judged all the same,
+// and an item unzip skipped for want of a password says so.
+TEST_F(ZipExtractionTest, WithoutTheDirectorysFactsWhatUnzipWroteIsJudged) {
+    StoredZipWriter()
+        .add("lnk", path("outside"), Kind::link)
+        .add("lnk/evil", "evil")
+        .add("up", "..", Kind::link)
+        .add("fine.txt", "f")
+        .write(in("links.zip"));
+    writeFile(path("src/secret.txt"), "secret");
+    writeFile(path("src/plain.txt"), "plain");
+    zipProgram({"-q", in("mixed.zip"), "plain.txt"}, path("src"));
+    zipProgram({"-q", "-P", "pw", in("mixed.zip"), "secret.txt"}, path("src"));
+
+    struct Case {
+        std::string archive;
+        std::vector<std::string> names;
+        std::vector<std::string> reports;
+        std::set<std::string> lands;
+    };
+    const Case cases[] = {
+        {"links.zip",
+         {"lnk", "lnk/evil", "up", "fine.txt"},
+         {"failed lnk err=" + linkOutside, "failed up err=" + linkOutside, "completed fine.txt"},
+         {"fine.txt"}},
+        {"mixed.zip",
+         {"plain.txt", "secret.txt"},
+         {"completed plain.txt", "failed secret.txt err=" + encrypted},
+         {"plain.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        std::filesystem::remove_all(dest());
+        std::filesystem::create_directories(dest());
+        ZipExtraction::Hooks hooks;
+        hooks.log = [&](const std::string& line) { log.push_back(line); };
+        const auto result = ZipExtraction::run(
+            {in(c.archive), dest(), Archives::zipEntries(c.names, std::nullopt), ExtractPolicy::keepBoth, {}},
+            hooks);
+        EXPECT_EQ(summary(result.reports), c.reports);
+        EXPECT_EQ(tree(dest()), c.lands);
+    }
+}
+
+TEST_F(ZipExtractionTest, AnEncryptedItemIsRefusedBeforeUnpacking) {
+    writeFile(path("src/secret.txt"), "secret");
+    writeFile(path("src/plain.txt"), "plain");
+    zipProgram({"-q", in("mixed.zip"), "plain.txt"}, path("src"));
+    zipProgram({"-q", "-P", "pw", in("mixed.zip"), "secret.txt"}, path("src"));
+    const auto listing = ZipTool::listEntries(in("mixed.zip"), [](const std::string&) {});
+    ASSERT_EQ(listing.entries.size(), 2u);
+    EXPECT_FALSE(listing.entries[0].encrypted);
+    EXPECT_TRUE(listing.entries[1].encrypted);
+    const auto reports = extract(in("mixed.zip"), ExtractPolicy::keepBoth);
+    EXPECT_EQ(summary(reports),
+              (std::vector<std::string>{"failed secret.txt err=" + encrypted, "completed plain.txt"}));
+    EXPECT_TRUE(logged("archiveExtract execute: encrypted, not extracted [\"secret.txt\"]"));
+}
+
+// Names unzip writes otherwise than it lists them: without their control characters, or without a
+// version number. They land under the written name, and the notice says so.
+TEST_F(ZipExtractionTest, ItemsUnzipRenamesLandUnderTheNameItWroteAndTheNoticeSaysSo) {
+    StoredZipWriter().add("new\nline.txt", "nl").write(in("one.zip"));
+    auto result = extractWithNote(in("one.zip"), ExtractPolicy::keepBoth);
+    EXPECT_EQ(summary(result.reports), (std::vector<std::string>{"completed newline.txt"}));
+    EXPECT_EQ(readFile(dest() + "/newline.txt"), "nl");
+    EXPECT_EQ(result.note, "\"new^Jline.txt\" was extracted as \"newline.txt\"");
+    EXPECT_TRUE(logged("archiveExtract execute: extracted under the names unzip gave them "
+                       "[\"new^Jline.txt \u2192 newline.txt\"]"));
+
+    std::filesystem::remove_all(dest());
+    std::filesystem::create_directories(dest());
+    StoredZipWriter().add("tab\tbed/x", "t").add("ver.txt;1", "v").add("plain", "p").write(in("two.zip"));
+    result = extractWithNote(in("two.zip"), ExtractPolicy::keepBoth);
+    EXPECT_EQ(summary(result.reports),
+              (std::vector<std::string>{"completed tabbed", "completed ver.txt", "completed plain"}));
+    EXPECT_EQ(result.note, "2 items were extracted under other names than the archive lists");
+
+    std::filesystem::remove_all(dest());
+    std::filesystem::create_directories(dest());
+    StoredZipWriter().add("plain", "p").write(in("plain.zip"));
+    EXPECT_EQ(extractWithNote(in("plain.zip"), ExtractPolicy::keepBoth).note, std::nullopt);
 }
 
 TEST_F(ZipExtractionTest, AnArchiveThatDoesNotFitIsRefusedBeforeAnythingIsWritten) {
@@ -416,8 +567,10 @@ TEST_F(ZipExtractionTest, AWriteThatFailsForSpaceSaysSo) {
     hooks.log = [&](const std::string& line) { log.push_back(line); };
     // A volume that claims room it does not have: the write itself has to fail.
     hooks.volumeSpace = [](const std::string&) { return std::optional<VolumeSpace>({1ull << 40, 4096}); };
-    const auto reports = ZipExtraction::run(
-        {in("two.zip"), volume.path(), listing.entries, ExtractPolicy::keepBoth, {}}, hooks);
+    const auto reports =
+        ZipExtraction::run({in("two.zip"), volume.path(), listing.entries, ExtractPolicy::keepBoth, {}},
+                           hooks)
+            .reports;
     EXPECT_EQ(summary(reports),
               (std::vector<std::string>{"completed first.bin",
                                         "failed second.bin err=Not enough disk space to extract this item"}));

@@ -7,6 +7,7 @@
 #include "Veltrip/Archives/ArchivesFeature.h"
 #include "Veltrip/Archives/ExtractWindowController.h"
 
+#include "VeltripCore/Archives/Archives.h"
 #include "VeltripCore/Archives/ZipTool.h"
 
 #include <QPushButton>
@@ -25,7 +26,10 @@ using testing::StoredZipWriter;
 class ArchivesJobs : public testing::AppJobsTest {
 protected:
     std::vector<std::string> listing(const std::string& archive) {
-        return ZipTool::listEntries(archive, [](const std::string&) {}).entries;
+        std::vector<std::string> names;
+        for (const auto& entry : ZipTool::listEntries(archive, [](const std::string&) {}).entries)
+            names.push_back(entry.name);
+        return names;
     }
 };
 
@@ -158,7 +162,8 @@ TEST_F(ArchivesExtractJobs, LateCollisionAsksWithTheExtractVerb) {
     // The late alert: Keep Both.
     alerts_.willAnswer(0);
     const bool started = delegate().archives().handleArchiveExtractExecute(
-        path("in/photos.zip"), path("dest"), {"Photos/", "Photos/new.jpg", "notes.txt"},
+        path("in/photos.zip"), path("dest"),
+        Archives::zipEntries({"Photos/", "Photos/new.jpg", "notes.txt"}, std::nullopt),
         Archives::ExtractPolicy::overwrite, {});
     ASSERT_TRUE(started);
     finishJobs();
@@ -169,6 +174,41 @@ TEST_F(ArchivesExtractJobs, LateCollisionAsksWithTheExtractVerb) {
         logged("archiveExtract execute: 1 replacement(s) appeared after the window's confirmation; asking"));
     EXPECT_EQ(readFile(path("dest/Photos 2/new.jpg")), "new");
     EXPECT_EQ(readFile(path("dest/Photos/old.jpg")), "old");
+}
+
+TEST_F(ArchivesExtractJobs, TheWindowAndTheNoticeSayWhatHappensToOddEntries) {
+    StoredZipWriter()
+        .add("./dir/", "", StoredZipWriter::Kind::folder)
+        .add("./dir/a.txt", "a")
+        .add("up", "../..", StoredZipWriter::Kind::link)
+        .add("new\nline.txt", "nl")
+        .write(path("in/odd.zip"));
+    open(path("in/odd.zip"), path("dest"));
+    const auto& plan = window().plan();
+    ASSERT_EQ(plan.rows.size(), 3u);
+    EXPECT_EQ(window().tableModel()->cellAt(0, "destination").text, QString("dir"));
+    EXPECT_EQ(window().tableModel()->cellAt(1, "state").text, QString("Refused"));
+    EXPECT_EQ(window().tableModel()->cellAt(1, "destination").text,
+              QString("Link points outside the destination folder"));
+    EXPECT_EQ(window().tableModel()->cellAt(2, "name").text, QString("new^Jline.txt"));
+    EXPECT_EQ(window().tableModel()->cellAt(2, "destination").text, QString("newline.txt"));
+    EXPECT_EQ(window().statusLine(), QString("3 items \u00b7 1 refused \u00b7 2 will extract"));
+
+    window().extract();
+    finishJobs();
+    EXPECT_EQ(readFile(path("dest/dir/a.txt")), "a");
+    EXPECT_EQ(readFile(path("dest/newline.txt")), "nl");
+    EXPECT_FALSE(exists(path("dest/up")));
+    const auto& hud = delegate().jobSteps().resultHUDWindowController();
+    EXPECT_EQ(hud.titleText(), "Extract completed with 1 failure");
+    EXPECT_EQ(hud.detailText(), "Link points outside the destination folder - 2 completed | 1 failed - "
+                                "\"new^Jline.txt\" was extracted as \"newline.txt\"");
+    const auto lines = messages();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.starts_with("KW_OP extract failed " + path("dest") + "/.kw-extract-") &&
+               line.ends_with("/up -> - err=Link points outside the destination folder");
+    }));
+    EXPECT_EQ(listFolder(path("dest")), (std::vector<std::string>{"Photos", "dir", "newline.txt"}));
 }
 
 TEST_F(ArchivesExtractJobs, RefusedInputsAndUnreadableArchives) {

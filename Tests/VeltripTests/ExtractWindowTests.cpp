@@ -5,6 +5,8 @@
 #include "Veltrip/Archives/ExtractWindowController.h"
 #include "Veltrip/WindowSpaceRepair.h"
 
+#include "VeltripCore/Archives/Archives.h"
+
 #include "VeltripPlatform/ManualScheduler.h"
 
 #include <QItemSelectionModel>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 namespace veltrip {
 namespace {
@@ -39,9 +42,12 @@ protected:
         controller_ = std::make_unique<ExtractWindowController>(
             [this](const std::vector<std::string>& paths) { revealed_.push_back(paths); },
             [this](const std::string& archive, const std::string& destination,
-                   const std::vector<std::string>& entries, ExtractPolicy policy,
+                   const std::vector<Archives::ZipEntry>& entries, ExtractPolicy policy,
                    const std::set<std::string>& confirmed) {
-                executions_.push_back({archive, destination, entries, policy, confirmed});
+                std::vector<std::string> names;
+                for (const auto& entry : entries)
+                    names.push_back(entry.name);
+                executions_.push_back({archive, destination, names, policy, confirmed});
                 return executeAnswer_;
             },
             alerts_);
@@ -52,7 +58,10 @@ protected:
     }
 
     // Lists an archive whose top-level items are `entries`, of which `existing` stand in /d.
-    void list(std::vector<std::string> entries, std::set<std::string> existing) {
+    void list(const std::vector<std::string>& entries, std::set<std::string> existing) {
+        listEntries(Archives::zipEntries(entries, std::nullopt), std::move(existing));
+    }
+    void listEntries(std::vector<Archives::ZipEntry> entries, std::set<std::string> existing) {
         controller_->showListing("/a/photos.zip", "/d");
         controller_->setEntries(std::move(entries),
                                 [existing](const std::string& path) { return existing.contains(path); });
@@ -211,23 +220,26 @@ TEST_F(ExtractWindowTest, RevealSelectedAndASecondArchiveKeepsThePolicy) {
     EXPECT_EQ(controller_->plan().policy, ExtractPolicy::skip);
 }
 
-TEST_F(ExtractWindowTest, UnsafeAndRepeatedEntriesShowAsRefusedAndAreNeverReplaced) {
+TEST_F(ExtractWindowTest, UnsafeAndRepeatedEntriesShowAsRefusedWithTheirReasonAndAreNeverReplaced) {
     controller_->selectPolicy(ExtractPolicy::overwrite);
     // The disk answers for "/d/.." and "/d/." as for any existing item.
     list({"../up.txt", "./dot.txt", "twice.txt", "twice.txt", "notes.txt"}, {"/d/..", "/d/."});
     ASSERT_EQ(controller_->tableModel()->rowCount(), 4);
-    const std::pair<QString, QString> rows[] = {
-        {"..", "Refused"}, {".", "Refused"}, {"twice.txt", "Refused"}, {"notes.txt", "New"}};
+    const std::tuple<QString, QString, QString> rows[] = {
+        {"up.txt", "Refused", "Its path leads outside the destination folder"},
+        {"dot.txt", "New", "dot.txt"},
+        {"twice.txt", "Refused", "A name in this item is given twice in the archive"},
+        {"notes.txt", "New", "notes.txt"}};
     for (int row = 0; row < 4; ++row) {
-        EXPECT_EQ(cellText(row, "name"), rows[row].first);
-        EXPECT_EQ(cellText(row, "state"), rows[row].second);
+        EXPECT_EQ(cellText(row, "name"), std::get<0>(rows[row]));
+        EXPECT_EQ(cellText(row, "state"), std::get<1>(rows[row]));
+        EXPECT_EQ(cellText(row, "destination"), std::get<2>(rows[row]));
     }
     EXPECT_EQ(cellTone(0, "state"), ToolTone::red);
     EXPECT_EQ(cellTone(0, "name"), ToolTone::secondary);
-    EXPECT_EQ(cellText(0, "destination"), QString());
-    EXPECT_EQ(cellText(3, "destination"), QString("notes.txt"));
+    EXPECT_EQ(cellTone(0, "destination"), ToolTone::secondary);
     EXPECT_EQ(controller_->statusLine(),
-              QString("4 items \u00b7 3 refused \u00b7 1 will extract (conflicts replaced)"));
+              QString("4 items \u00b7 2 refused \u00b7 2 will extract (conflicts replaced)"));
 
     // A refused row names no place to reveal.
     auto* selection = controller_->tableView()->selectionModel();
@@ -245,6 +257,26 @@ TEST_F(ExtractWindowTest, UnsafeAndRepeatedEntriesShowAsRefusedAndAreNeverReplac
     list({"../up.txt", "kept.txt"}, {"/d/..", "/d/kept.txt"});
     EXPECT_EQ(controller_->statusLine(),
               QString("2 items \u00b7 1 conflict \u00b7 1 refused \u00b7 0 will extract, 1 skipped"));
+    EXPECT_FALSE(controller_->extractButton()->isEnabled());
+}
+
+TEST_F(ExtractWindowTest, AnOutwardLinkIsRefusedAndAnUnzipRenamedItemShowsTheNameItGets) {
+    using Archives::ZipEntry;
+    listEntries(std::vector<ZipEntry>{{"up", "up", ZipEntry::Kind::link, false, "../.."},
+                               {"new^Jline.txt", "newline.txt"},
+                               {"locked.txt", "locked.txt", ZipEntry::Kind::file, true}},
+         {});
+    ASSERT_EQ(controller_->tableModel()->rowCount(), 3);
+    EXPECT_EQ(cellText(0, "state"), QString("Refused"));
+    EXPECT_EQ(cellText(0, "destination"), QString("Link points outside the destination folder"));
+    EXPECT_EQ(cellText(1, "name"), QString("new^Jline.txt"));
+    EXPECT_EQ(cellText(1, "state"), QString("New"));
+    EXPECT_EQ(cellText(1, "destination"), QString("newline.txt"));
+    EXPECT_EQ(cellText(2, "destination"), QString("Encrypted: it needs a password"));
+    EXPECT_TRUE(controller_->extractButton()->isEnabled());
+
+    listEntries(std::vector<ZipEntry>{{"up", "up", ZipEntry::Kind::link, false, "../.."}}, {});
+    EXPECT_EQ(controller_->statusLine(), QString("1 item \u00b7 1 refused \u00b7 0 will extract"));
     EXPECT_FALSE(controller_->extractButton()->isEnabled());
 }
 

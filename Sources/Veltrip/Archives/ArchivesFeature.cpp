@@ -158,7 +158,7 @@ ExtractWindowController& ArchivesFeature::extractWindowController() {
                     self->activity().revealPathsInFinder(paths, true);
             },
             [weak](const std::string& archive, const std::string& destination,
-                   const std::vector<std::string>& entries, Archives::ExtractPolicy policy,
+                   const std::vector<Archives::ZipEntry>& entries, Archives::ExtractPolicy policy,
                    const std::set<std::string>& confirmed) {
                 auto self = weak.lock();
                 return self && self->archives().handleArchiveExtractExecute(archive, destination, entries,
@@ -171,7 +171,7 @@ ExtractWindowController& ArchivesFeature::extractWindowController() {
 
 bool ArchivesFeature::handleArchiveExtractExecute(const std::string& archivePath,
                                                   const std::string& destinationDir,
-                                                  const std::vector<std::string>& entries,
+                                                  const std::vector<Archives::ZipEntry>& entries,
                                                   Archives::ExtractPolicy policy,
                                                   const std::set<std::string>& confirmedReplacements) {
     if (!Archives::isExtractableZip({archivePath}) || !isExistingNonFolder(archivePath) ||
@@ -184,13 +184,14 @@ bool ArchivesFeature::handleArchiveExtractExecute(const std::string& archivePath
     app_.scheduleFileJob([=](AppDelegate& self) {
         TransferJobSteps& steps = self.jobSteps();
         const auto token = steps.beginTransferProgress("extract");
-        const auto reports = self.archives().runExtract(
+        const auto result = self.archives().runExtract(
             archivePath, destinationDir, entries, policy, confirmedReplacements,
             [token] { return token->cancelled(); }, steps.progressHandler("extract"));
         steps.finishTransferProgress();
-        steps.logReports(reports, "extract", nullptr, std::nullopt, false);
+        // An item unzip named otherwise than the archive lists is said in the notice.
+        steps.logReports(result.reports, "extract", nullptr, result.note, false);
         std::vector<std::string> extracted;
-        for (const auto& report : reports) {
+        for (const auto& report : result.reports) {
             if (report.outcome == FileOpReport::Outcome::completed && report.destination)
                 extracted.push_back(*report.destination);
         }
@@ -202,9 +203,9 @@ bool ArchivesFeature::handleArchiveExtractExecute(const std::string& archivePath
     return true;
 }
 
-std::vector<FileOpReport>
+ZipExtraction::Result
 ArchivesFeature::runExtract(const std::string& archivePath, const std::string& destinationDir,
-                            const std::vector<std::string>& entries, Archives::ExtractPolicy policy,
+                            const std::vector<Archives::ZipEntry>& entries, Archives::ExtractPolicy policy,
                             const std::set<std::string>& confirmedReplacements,
                             const std::function<bool()>& shouldCancel,
                             const std::function<void(const FileOpExecutor::Progress&)>& progress) {

@@ -2,6 +2,7 @@
 
 #include "VeltripCore/Archives/CompressPlan.h"
 #include "VeltripCore/Archives/ExtractPolicy.h"
+#include "VeltripCore/Archives/ZipExtraction.h"
 #include "VeltripCore/Archives/ZipListResult.h"
 #include "VeltripCore/Channel/VTCommand.h"
 #include "VeltripCore/FileOps/FileOpProgress.h"
@@ -37,13 +38,15 @@ public:
     Archives::ZipListResult listZipEntries(const std::string& archivePath);
     // The window's Extract: true when the job was queued.
     bool handleArchiveExtractExecute(const std::string& archivePath, const std::string& destinationDir,
-                                     const std::vector<std::string>& entries, Archives::ExtractPolicy policy,
+                                     const std::vector<Archives::ZipEntry>& entries,
+                                     Archives::ExtractPolicy policy,
                                      const std::set<std::string>& confirmedReplacements);
-    std::vector<FileOpExecutor::FileOpReport>
-    runExtract(const std::string& archivePath, const std::string& destinationDir,
-               const std::vector<std::string>& entries, Archives::ExtractPolicy policy,
-               const std::set<std::string>& confirmedReplacements, const std::function<bool()>& shouldCancel,
-               const std::function<void(const FileOpExecutor::Progress&)>& progress);
+    ZipExtraction::Result runExtract(const std::string& archivePath, const std::string& destinationDir,
+                                     const std::vector<Archives::ZipEntry>& entries,
+                                     Archives::ExtractPolicy policy,
+                                     const std::set<std::string>& confirmedReplacements,
+                                     const std::function<bool()>& shouldCancel,
+                                     const std::function<void(const FileOpExecutor::Progress&)>& progress);
 
     // Made on first use and kept.
     ExtractWindowController& extractWindowController();

@@ -156,9 +156,12 @@ ToolTableModel::Cell ExtractWindowController::cell(int row, const std::string& c
             return {qtText(Archives::displayText(item.state)), ToolTone::red};
         return {item.willWrite ? qtText(Archives::displayText(item.state)) : QString("Skip"), tone};
     }
-    // A refused item lands nowhere.
-    if (column == "destination")
-        return {refused ? QString() : qtText(ReferenceFormat::name(item.destinationPath)), tone};
+    // A refused item lands nowhere: its place says why.
+    if (column == "destination") {
+        if (refused)
+            return {qtText(Archives::displayText(*item.refusal)), ToolTone::secondary};
+        return {qtText(ReferenceFormat::name(item.destinationPath)), tone};
+    }
     return {};
 }
 
@@ -221,7 +224,7 @@ void ExtractWindowController::presentFailure(const std::string& message) {
     endReading(message);
 }
 
-void ExtractWindowController::setEntries(std::vector<std::string> entries, Exists exists) {
+void ExtractWindowController::setEntries(std::vector<Archives::ZipEntry> entries, Exists exists) {
     entries_ = std::move(entries);
     exists_ = std::move(exists);
     setPolicyEnabled(true);

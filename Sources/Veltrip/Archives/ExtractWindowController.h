@@ -4,6 +4,7 @@
 #include "Veltrip/ToolWindow/ToolWindow.h"
 
 #include "VeltripCore/Archives/ExtractPlan.h"
+#include "VeltripCore/Archives/ZipEntry.h"
 
 #include <QObject>
 
@@ -35,7 +36,7 @@ public:
     // extraction was started.
     using ExecuteHandler =
         std::function<bool(const std::string& archivePath, const std::string& destinationDir,
-                           const std::vector<std::string>& entries, Archives::ExtractPolicy policy,
+                           const std::vector<Archives::ZipEntry>& entries, Archives::ExtractPolicy policy,
                            const std::set<std::string>& confirmedReplacements)>;
     using Exists = std::function<bool(const std::string& path)>;
 
@@ -49,7 +50,7 @@ public:
     void presentEmpty();
     void presentFailure(const std::string& message);
     // The listing's entries arrived: with the existence test the plan is made against.
-    void setEntries(std::vector<std::string> entries, Exists exists);
+    void setEntries(std::vector<Archives::ZipEntry> entries, Exists exists);
     void replan();
 
     void policyChanged();
@@ -105,7 +106,7 @@ private:
 
     std::string archivePath_;
     std::string destinationDir_;
-    std::vector<std::string> entries_;
+    std::vector<Archives::ZipEntry> entries_;
     Exists exists_ = [](const std::string&) { return false; };
     Archives::ExtractPlan plan_;
 };

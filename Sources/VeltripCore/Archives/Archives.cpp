@@ -16,18 +16,12 @@ std::string cleanedPath(std::string_view path) {
     return ReferenceFormat::stripTrailingSlashes(Text::trimmed(path));
 }
 
-// The path an entry unpacks to, as unzip places it: empty, "." and ".." components dropped.
-std::string placedPath(std::string_view entry) {
-    std::string out;
-    while (!entry.empty()) {
-        const auto slash = entry.find('/');
-        const std::string_view component = entry.substr(0, slash);
-        entry.remove_prefix(slash == std::string_view::npos ? entry.size() : slash + 1);
-        if (component.empty() || component == "." || component == "..")
-            continue;
-        if (!out.empty())
-            out += '/';
-        out += component;
+std::vector<std::string_view> components(std::string_view path) {
+    std::vector<std::string_view> out;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        out.push_back(path.substr(0, slash));
+        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
     }
     return out;
 }
@@ -35,6 +29,24 @@ std::string placedPath(std::string_view entry) {
 std::string firstComponent(std::string_view path) {
     return std::string(path.substr(0, path.find('/')));
 }
+
+// unzip keeps a byte of a name when it prints, or is one of 128…254.
+bool keptInNames(unsigned char byte) {
+    return (byte >= 0x20 && byte < 0x7f) || (byte >= 0x80 && byte < 0xff);
+}
+
+// The top-level name as the listing shows it: its first component that is not empty, "." or "..".
+std::string listedTopLevel(std::string_view name) {
+    for (const auto component : components(name)) {
+        if (!component.empty() && component != "." && component != "..")
+            return std::string(component);
+    }
+    return {};
+}
+
+// A link held in a folder of the archive that resolves to one of the archive's own folders is
+// followed; this many of them in a row are taken for a loop.
+constexpr int longestLinkChain = 40;
 
 } // namespace
 
@@ -83,21 +95,190 @@ std::string topLevelComponent(std::string_view entry) {
     return std::string(rest.substr(0, rest.find('/')));
 }
 
+std::string placedPath(std::string_view name) {
+    const bool folder = name.ends_with('/');
+    const auto parts = components(name);
+    std::string out;
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        std::string component;
+        for (const char c : parts[index]) {
+            if (keptInNames(static_cast<unsigned char>(c)))
+                component += c;
+        }
+        // A version number as some systems append it: "notes.txt;3" is written as "notes.txt".
+        if (!folder && index + 1 == parts.size()) {
+            const auto semicolon = component.rfind(';');
+            if (semicolon != std::string::npos &&
+                component.find_first_not_of("0123456789", semicolon + 1) == std::string::npos)
+                component.erase(semicolon);
+        }
+        if (component.empty() || component == "." || component == "..")
+            continue;
+        if (!out.empty())
+            out += '/';
+        out += component;
+    }
+    return out;
+}
+
+std::string listedName(std::string_view name) {
+    std::string out;
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            out += '^';
+            out += static_cast<char>(c + 0x40);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<ZipEntry> zipEntries(const std::vector<std::string>& listed,
+                                 const std::optional<std::vector<ZipEntryDetail>>& details) {
+    const bool known = details && details->size() == listed.size() &&
+                       std::equal(listed.begin(), listed.end(), details->begin(),
+                                  [](const std::string& name, const ZipEntryDetail& detail) {
+                                      return listedName(detail.name) == name;
+                                  });
+    std::vector<ZipEntry> entries;
+    entries.reserve(listed.size());
+    for (std::size_t index = 0; index < listed.size(); ++index) {
+        const std::string& stored = known ? (*details)[index].name : listed[index];
+        ZipEntry entry{listed[index], placedPath(stored)};
+        entry.kind = stored.ends_with('/') ? ZipEntry::Kind::folder : ZipEntry::Kind::file;
+        if (known) {
+            const auto& detail = (*details)[index];
+            entry.encrypted = detail.encrypted;
+            if (detail.isLink && entry.kind == ZipEntry::Kind::file) {
+                entry.kind = ZipEntry::Kind::link;
+                entry.linkTarget = detail.linkTarget;
+            }
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+bool climbsOut(std::string_view name) {
+    int depth = 0;
+    for (const auto component : components(name)) {
+        if (component.empty() || component == ".")
+            continue;
+        if (component != "..")
+            ++depth;
+        else if (depth-- == 0)
+            return true;
+    }
+    return false;
+}
+
+bool linkLeavesFolder(const std::string& path, std::string_view target,
+                      const std::map<std::string, std::optional<std::string>>& links) {
+    if (target.starts_with('/'))
+        return true;
+    // Where resolving stands, below the destination: the link's own folder to begin with.
+    std::vector<std::string> at;
+    for (const auto component : components(path))
+        at.emplace_back(component);
+    if (!at.empty())
+        at.pop_back();
+    std::vector<std::string> pending; // the components still to walk, the next one last
+    auto walkNext = [&](std::string_view text) {
+        const auto parts = components(text);
+        pending.insert(pending.end(), parts.rbegin(), parts.rend());
+    };
+    walkNext(target);
+    int followed = 0;
+    while (!pending.empty()) {
+        const std::string component = std::move(pending.back());
+        pending.pop_back();
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..") {
+            if (at.empty())
+                return true;
+            at.pop_back();
+            continue;
+        }
+        at.push_back(component);
+        std::string joined;
+        for (const auto& each : at)
+            joined += (joined.empty() ? "" : "/") + each;
+        const auto link = links.find(joined);
+        if (link == links.end() || !link->second)
+            continue;
+        if (++followed > longestLinkChain || link->second->starts_with('/'))
+            return true;
+        at.pop_back();
+        walkNext(*link->second);
+    }
+    return false;
+}
+
 ExtractPlan extractPlan(std::string_view archivePath, std::string_view destinationDir,
-                        const std::vector<std::string>& entries, ExtractPolicy policy,
+                        const std::vector<ZipEntry>& entries, ExtractPolicy policy,
                         const PathExists& exists) {
     const std::string folder = ReferenceFormat::stripTrailingSlashes(destinationDir);
-    std::vector<std::string> names;
-    std::set<std::string> seen;
-    for (const auto& entry : entries) {
-        std::string name = topLevelComponent(entry);
-        if (!name.empty() && seen.insert(name).second)
-            names.push_back(std::move(name));
+
+    // The top-level items, by the name unzip writes; an entry left without one (its name was all
+    // control characters) is an item of its own, by the name listed.
+    struct Item {
+        std::string listed;
+        std::string written;
+        std::optional<Refusal> refusal;
+    };
+    std::vector<Item> items;
+    std::map<std::string, std::size_t> byWritten, byListedOnly;
+    auto refuse = [&](std::size_t index, Refusal why) {
+        auto& refusal = items[index].refusal;
+        if (!refusal || why < *refusal)
+            refusal = why;
+    };
+    std::vector<std::optional<std::size_t>> itemOf(entries.size());
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const auto& entry = entries[index];
+        const std::string listed = listedTopLevel(entry.name);
+        if (listed.empty())
+            continue;
+        const std::string written = firstComponent(entry.placedPath);
+        auto& found = written.empty() ? byListedOnly : byWritten;
+        const auto [at, isNew] = found.try_emplace(written.empty() ? listed : written, items.size());
+        if (isNew)
+            items.push_back({listed, written, std::nullopt});
+        itemOf[index] = at->second;
     }
 
-    std::set<std::string> holdingRepeats;
-    for (const auto& path : repeatedEntries(entries))
-        holdingRepeats.insert(firstComponent(path));
+    std::map<std::string, std::optional<std::string>> links;
+    for (const auto& entry : entries) {
+        if (entry.kind == ZipEntry::Kind::link && !entry.placedPath.empty())
+            links[entry.placedPath] = entry.linkTarget;
+    }
+    std::set<std::string> repeated;
+    for (auto& path : repeatedEntries(entries))
+        repeated.insert(std::move(path));
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        if (!itemOf[index])
+            continue;
+        const auto& entry = entries[index];
+        const std::size_t item = *itemOf[index];
+        if (!isSafeEntryName(items[item].written))
+            refuse(item, Refusal::unsafeName);
+        if (climbsOut(entry.name))
+            refuse(item, Refusal::leavesFolder);
+        if (entry.kind == ZipEntry::Kind::link && entry.linkTarget &&
+            linkLeavesFolder(entry.placedPath, *entry.linkTarget, links))
+            refuse(item, Refusal::linkOutside);
+        for (auto slash = entry.placedPath.find('/'); slash != std::string::npos;
+             slash = entry.placedPath.find('/', slash + 1)) {
+            if (links.contains(entry.placedPath.substr(0, slash)))
+                refuse(item, Refusal::throughLink);
+        }
+        if (repeated.contains(entry.placedPath))
+            refuse(item, Refusal::repeatedName);
+        if (entry.encrypted)
+            refuse(item, Refusal::encrypted);
+    }
 
     std::set<std::string> claimed;
     auto numberedFreePath = [&](const std::string& name) {
@@ -109,31 +290,32 @@ ExtractPlan extractPlan(std::string_view archivePath, std::string_view destinati
     };
 
     std::vector<ExtractRow> rows;
-    for (const auto& name : names) {
-        if (!isSafeEntryName(name) || holdingRepeats.contains(name)) {
-            rows.push_back({name, {}, EntryState::refused, false});
+    for (const auto& item : items) {
+        if (item.refusal) {
+            rows.push_back({item.listed, item.written, {}, EntryState::refused, false, item.refusal});
             continue;
         }
+        const std::string& name = item.written;
         std::string path = FileOp::target(folder, name);
         if (!exists(path)) {
             if (claimed.contains(path))
                 path = numberedFreePath(name);
             claimed.insert(path);
-            rows.push_back({name, path, EntryState::new_, true});
+            rows.push_back({item.listed, name, path, EntryState::new_, true});
             continue;
         }
         switch (policy) {
         case ExtractPolicy::keepBoth:
             path = numberedFreePath(name);
             claimed.insert(path);
-            rows.push_back({name, path, EntryState::conflict, true});
+            rows.push_back({item.listed, name, path, EntryState::conflict, true});
             break;
         case ExtractPolicy::overwrite:
             claimed.insert(path);
-            rows.push_back({name, path, EntryState::conflict, true});
+            rows.push_back({item.listed, name, path, EntryState::conflict, true});
             break;
         case ExtractPolicy::skip:
-            rows.push_back({name, path, EntryState::conflict, false});
+            rows.push_back({item.listed, name, path, EntryState::conflict, false});
             break;
         }
     }
@@ -144,23 +326,27 @@ ExtractExecution extractExecution(const ExtractPlan& plan, std::string_view temp
     const std::string temp = ReferenceFormat::stripTrailingSlashes(tempDir);
     std::vector<ExtractMove> moves;
     int skipped = 0;
-    std::vector<std::string> rejected;
+    std::vector<ExtractRow> rejected;
     for (const auto& row : plan.rows) {
         if (row.state == EntryState::refused) {
-            rejected.push_back(row.entryName);
+            rejected.push_back(row);
             continue;
         }
         if (!row.willWrite) {
             ++skipped;
             continue;
         }
-        if (!isSafeEntryName(row.entryName) ||
+        if (!isSafeEntryName(row.writtenName) ||
             !destinationIsDirectChild(row.destinationPath, plan.destinationDir)) {
-            rejected.push_back(row.entryName);
+            auto refused = row;
+            refused.state = EntryState::refused;
+            refused.willWrite = false;
+            refused.refusal = Refusal::unsafeName;
+            rejected.push_back(std::move(refused));
             continue;
         }
         const bool replace = row.state == EntryState::conflict && plan.policy == ExtractPolicy::overwrite;
-        moves.push_back({row.entryName, FileOp::target(temp, row.entryName), row.destinationPath, replace});
+        moves.push_back({row.entryName, FileOp::target(temp, row.writtenName), row.destinationPath, replace});
     }
     return ExtractExecution(temp, plan.destinationDir, std::move(moves), skipped, std::move(rejected));
 }
@@ -178,7 +364,7 @@ bool isSafeEntryName(std::string_view name) {
            !Text::containsControlCharacter(trimmed);
 }
 
-std::vector<std::string> repeatedEntries(const std::vector<std::string>& entries) {
+std::vector<std::string> repeatedEntries(const std::vector<ZipEntry>& entries) {
     struct Seen {
         int count = 0;
         bool holdsFile = false;
@@ -186,13 +372,12 @@ std::vector<std::string> repeatedEntries(const std::vector<std::string>& entries
     std::map<std::string, Seen> seen;
     std::vector<std::string> order;
     for (const auto& entry : entries) {
-        std::string path = placedPath(entry);
-        if (path.empty())
+        if (entry.placedPath.empty())
             continue;
-        auto& facts = seen[path];
+        auto& facts = seen[entry.placedPath];
         if (facts.count++ == 0)
-            order.push_back(path);
-        facts.holdsFile = facts.holdsFile || !entry.ends_with('/');
+            order.push_back(entry.placedPath);
+        facts.holdsFile = facts.holdsFile || entry.kind != ZipEntry::Kind::folder;
     }
     std::vector<std::string> repeated;
     for (auto& path : order) {

@@ -3,9 +3,11 @@
 #include "VeltripCore/Archives/CompressPlan.h"
 #include "VeltripCore/Archives/ExtractExecution.h"
 #include "VeltripCore/Archives/ExtractPlan.h"
+#include "VeltripCore/Archives/ZipEntry.h"
 #include "VeltripCore/Archives/ZipEntryDetail.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,28 +29,47 @@ std::optional<std::string> relativeEntryName(std::string_view item, std::string_
 // "Photos.zip" for one item, "Archive.zip" for none or several.
 std::string suggestedArchiveBaseName(const std::vector<std::string>& items);
 
-// The top-level item an entry name belongs to: leading "/" removed, cut at the first "/". Nothing
-// else changes, so the name stays the exact bytes the unpacked item carries.
+// The first component of an entry name, after any leading "/"; nothing else changes.
 std::string topLevelComponent(std::string_view entry);
-// One row per distinct top-level name; conflicts resolved by the policy. A name that is unsafe to
-// create, or an item holding a file the archive names more than once, is refused: it writes
-// nothing, claims no destination and never counts as a conflict.
+// Where unzip writes an entry below the folder it unpacks into: empty, "." and ".." components
+// dropped (unzip never climbs), the bytes unzip leaves out of names dropped (control characters,
+// DEL and 0xFF), and a file name's trailing ";" version number dropped. No "/" at either end; empty
+// when nothing is left.
+std::string placedPath(std::string_view name);
+// How "unzip -Z1" shows a stored name: a control character as "^" and a letter ("\n" is "^J").
+std::string listedName(std::string_view name);
+// The entries to plan with: the listing's names, with the directory's facts when the directory
+// holds exactly the listed entries in their order; else what the names alone say (a folder's ends
+// in "/", nothing is known to be a link or encrypted).
+std::vector<ZipEntry> zipEntries(const std::vector<std::string>& listed,
+                                 const std::optional<std::vector<ZipEntryDetail>>& details);
+// Whether the entry name, read with its "..", leads above the folder it unpacks into.
+bool climbsOut(std::string_view name);
+// Whether a link written at `path` (placed, below the destination) holding `target` leads outside
+// the destination, following the archive's own links on the way (`links`: placed path → what it
+// holds, none when that is not known, and so not followed). An absolute target, and a chain of links
+// too long to follow, lead outside.
+bool linkLeavesFolder(const std::string& path, std::string_view target,
+                      const std::map<std::string, std::optional<std::string>>& links);
+// One row per distinct top-level item, in first-seen order; conflicts resolved by the policy. An
+// item is refused, with its reason, when its name cannot be created safely, an entry in it climbs
+// out with "..", a link in it leads outside the destination, an entry would be written through a
+// link, a file in it is given twice, or an entry is encrypted: it writes nothing, claims no
+// destination and never counts as a conflict. A leading "/" or "." component is harmless.
 ExtractPlan extractPlan(std::string_view archivePath, std::string_view destinationDir,
-                        const std::vector<std::string>& entries, ExtractPolicy policy,
-                        const PathExists& exists);
-// The moves out of the temporary folder; refused rows and every top-level name that could leave
-// the destination (empty, ".", "..", a "/", a control character, a destination that is not a direct
-// child) are listed in `rejectedEntries` instead.
+                        const std::vector<ZipEntry>& entries, ExtractPolicy policy, const PathExists& exists);
+// The moves out of the temporary folder; refused rows, and any row whose name or destination fails
+// the last check (`isSafeEntryName`, `destinationIsDirectChild`), are listed in `rejectedEntries`
+// instead.
 ExtractExecution extractExecution(const ExtractPlan& plan, std::string_view tempDir);
 // Whether the path names an item directly inside the folder, under a name that is safe to create.
 bool destinationIsDirectChild(std::string_view path, std::string_view folder);
 // Whether a top-level name can be created inside a folder without leaving it: not empty, ".", ".."
 // (blanks around it aside), no "/" and no control character.
 bool isSafeEntryName(std::string_view name);
-// The paths that more than one entry unpacks to, at least one of them a file: unzip writes the later
-// over the earlier without a word. Compared as unzip places them ("/", "." and ".." components
-// dropped), each named once, in listing order.
-std::vector<std::string> repeatedEntries(const std::vector<std::string>& entries);
+// The placed paths that more than one entry is written to, at least one of them a file: unzip
+// writes the later over the earlier without a word. Each named once, in listing order.
+std::vector<std::string> repeatedEntries(const std::vector<ZipEntry>& entries);
 
 // The disk space the listed entries take once unpacked: each entry's size rounded up to whole
 // blocks, a folder one block.

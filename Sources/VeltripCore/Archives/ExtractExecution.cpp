@@ -8,7 +8,7 @@ namespace veltrip::Archives {
 
 ExtractExecution::ExtractExecution(std::string_view tempDir, std::string_view destinationDir,
                                    std::vector<ExtractMove> moves, int skippedConflicts,
-                                   std::vector<std::string> rejectedEntries)
+                                   std::vector<ExtractRow> rejectedEntries)
     : tempDir(ReferenceFormat::stripTrailingSlashes(tempDir)),
       destinationDir(ReferenceFormat::stripTrailingSlashes(destinationDir)), moves(std::move(moves)),
       skippedConflicts(skippedConflicts), rejectedEntries(std::move(rejectedEntries)) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VeltripCore/Archives/ExtractMove.h"
+#include "VeltripCore/Archives/ExtractRow.h"
 
 #include <string>
 #include <string_view>
@@ -14,12 +15,14 @@ struct ExtractExecution {
     std::string destinationDir; // trailing "/" removed
     std::vector<ExtractMove> moves;
     int skippedConflicts = 0;
-    std::vector<std::string> rejectedEntries; // unsafe top-level names, exactly as listed
+    // The items not extracted, each with its reason: the plan's refused rows, and any row whose
+    // name or destination fails the last check before moving.
+    std::vector<ExtractRow> rejectedEntries;
 
     ExtractExecution() = default;
     ExtractExecution(std::string_view tempDir, std::string_view destinationDir,
                      std::vector<ExtractMove> moves, int skippedConflicts,
-                     std::vector<std::string> rejectedEntries);
+                     std::vector<ExtractRow> rejectedEntries);
 
     int moveCount() const { return static_cast<int>(moves.size()); }
     int replaceCount() const;

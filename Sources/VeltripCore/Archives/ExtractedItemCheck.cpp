@@ -57,21 +57,17 @@ std::optional<Content> linkContent(const std::string& path) {
     return Content{size, update(static_cast<std::uint32_t>(::crc32(0, nullptr, 0)), target.data(), size)};
 }
 
-// Walks the entry's components from the temporary folder: every folder on the way must be a real
+// Walks the entry's placed path from the temporary folder: every folder on the way must be a real
 // folder, never a link to one.
 bool entryStands(const std::string& tempDir, const Archives::ZipEntryDetail& detail) {
-    std::string_view rest = detail.name;
-    while (rest.starts_with('/'))
-        rest.remove_prefix(1);
-    const bool isFolder = rest.ends_with('/');
+    const std::string placed = Archives::placedPath(detail.name);
+    std::string_view rest = placed;
     std::string path = tempDir;
     struct stat info {};
     while (!rest.empty()) {
         const auto slash = rest.find('/');
         const std::string_view component = rest.substr(0, slash);
         rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
-        if (component.empty())
-            continue;
         path += '/';
         path += component;
         if (::lstat(path.c_str(), &info) != 0)
@@ -79,7 +75,7 @@ bool entryStands(const std::string& tempDir, const Archives::ZipEntryDetail& det
         if (!rest.empty() && !S_ISDIR(info.st_mode))
             return false;
     }
-    if (isFolder)
+    if (detail.name.ends_with('/'))
         return S_ISDIR(info.st_mode);
     std::optional<Content> content;
     if (S_ISREG(info.st_mode))
@@ -95,7 +91,7 @@ bool isComplete(const std::string& tempDir, const std::string& topLevelName,
                 const std::vector<Archives::ZipEntryDetail>& details) {
     bool listed = false;
     for (const auto& detail : details) {
-        if (Archives::topLevelComponent(detail.name) != topLevelName)
+        if (Archives::topLevelComponent(Archives::placedPath(detail.name)) != topLevelName)
             continue;
         listed = true;
         if (!entryStands(tempDir, detail))

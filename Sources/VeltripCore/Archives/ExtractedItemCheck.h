@@ -9,9 +9,10 @@
 // still says which items failed only in prose, so each item is judged against the listing.
 namespace veltrip::ExtractedItemCheck {
 
-// True when every listed entry under `topLevelName` stands in `tempDir` with the listed size and
-// CRC-32: folders as folders, links by the text they hold, files by their content. No link is
-// followed on the way down, so an entry behind a linked folder counts as missing.
+// True when every listed entry placed under `topLevelName` (the name unzip wrote) stands in
+// `tempDir` with the listed size and CRC-32: folders as folders, links by the text they hold, files
+// by their content. No link is followed on the way down, so an entry behind a linked folder counts as
+// missing.
 bool isComplete(const std::string& tempDir, const std::string& topLevelName,
                 const std::vector<Archives::ZipEntryDetail>& details);
 

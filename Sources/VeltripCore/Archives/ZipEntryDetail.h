@@ -1,15 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace veltrip::Archives {
 
-// One entry as the verbose listing gives it: the size and CRC-32 its unpacked content must have.
+// One entry as the archive's central directory records it.
 struct ZipEntryDetail {
-    std::string name; // the same bytes the one-name-per-line listing gives
-    std::uint64_t size = 0;
+    std::string name;       // exact bytes as stored; a folder's ends in "/"
+    std::uint64_t size = 0; // unpacked
     std::uint32_t crc32 = 0;
+    bool isLink = false;    // its attributes say symbolic link; its content is the link's text
+    bool encrypted = false; // unzip cannot unpack it without a password
+    // What a link holds, when its content can be read without unpacking the archive (not encrypted,
+    // stored or deflated, and no longer than a path can be).
+    std::optional<std::string> linkTarget = std::nullopt;
 
     bool operator==(const ZipEntryDetail&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "VeltripCore/Archives/Archives.h"
 #include "VeltripCore/Archives/ExtractedItemCheck.h"
+#include "VeltripCore/Archives/ZipDirectory.h"
 #include "VeltripCore/Archives/ZipTool.h"
 #include "VeltripCore/FileOps/FileOp.h"
 #include "VeltripCore/Foundation/LogFormat.h"
@@ -14,13 +15,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <iterator>
+#include <map>
+#include <set>
 
 namespace veltrip::ZipExtraction {
 
 namespace {
 
 using Archives::ExtractMove;
+using Archives::ZipEntry;
 using Archives::ZipEntryDetail;
 using FileOpExecutor::FileOpReport;
 using FileOpExecutor::Progress;
@@ -29,7 +32,6 @@ using Outcome = FileOpReport::Outcome;
 const char* const damaged = "Entry was not extracted (archive may be protected or damaged)";
 const char* const noRoomForItem = "Not enough disk space to extract this item";
 const char* const unsafeEntry = "Unsafe archive entry skipped";
-const char* const repeatedName = "A name in this item is given twice in the archive";
 const char* const holdsMoreThanListed = "This archive holds more data than it lists; nothing was extracted";
 const char* const noRoomForArchive = "Not enough disk space to extract this archive";
 
@@ -112,6 +114,55 @@ std::vector<ExtractMove> resolveLateCollisions(const std::vector<ExtractMove>& m
     return out;
 }
 
+// The entries as unzip actually wrote them: a link is what stands as a link in the temporary
+// folder, holding what it holds there, whatever the listing said.
+std::vector<ZipEntry> asUnpacked(std::vector<ZipEntry> entries, const std::string& tempDir) {
+    for (auto& entry : entries) {
+        if (entry.placedPath.empty())
+            continue;
+        const std::string path = FileOp::target(tempDir, entry.placedPath);
+        if (const auto target = FileSystem::linkTarget(path)) {
+            entry.kind = ZipEntry::Kind::link;
+            entry.linkTarget = target;
+        } else if (entry.kind == ZipEntry::Kind::link && FileSystem::exists(path)) {
+            entry.kind = ZipEntry::Kind::file;
+            entry.linkTarget.reset();
+        }
+    }
+    return entries;
+}
+
+// The entries unzip skipped for want of a password: it says so on its error stream, one
+// "skipping: {name}  unable to get password" line each, the name as its listing shows it.
+std::set<std::string> skippedForPassword(std::string_view standardError) {
+    static constexpr std::string_view lead = "skipping: ";
+    static constexpr std::string_view reason = "unable to get password";
+    std::set<std::string> names;
+    for (std::string_view rest = standardError; !rest.empty();) {
+        const auto end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        const auto start = line.find(lead);
+        const auto why = line.rfind(reason);
+        if (start == std::string_view::npos || why == std::string_view::npos || why < start + lead.size())
+            continue;
+        std::string_view name = line.substr(start + lead.size(), why - start - lead.size());
+        while (name.ends_with(' '))
+            name.remove_suffix(1);
+        names.emplace(name);
+    }
+    return names;
+}
+
+// What the notice adds when unzip wrote items under other names than the archive lists.
+std::optional<std::string> renamedNote(const std::vector<std::pair<std::string, std::string>>& renamed) {
+    if (renamed.empty())
+        return std::nullopt;
+    if (renamed.size() == 1)
+        return fmt::format("\"{}\" was extracted as \"{}\"", renamed.front().first, renamed.front().second);
+    return fmt::format("{} items were extracted under other names than the archive lists", renamed.size());
+}
+
 } // namespace
 
 FileOpReport performMove(const ExtractMove& move, const std::string& destStd, const std::string& tempStd,
@@ -136,7 +187,7 @@ FileOpReport performMove(const ExtractMove& move, const std::string& destStd, co
     return {move.tempSource, move.destinationPath, Outcome::completed, std::nullopt};
 }
 
-std::vector<FileOpReport> run(const Request& request, const Hooks& hooks) {
+Result run(const Request& request, const Hooks& hooks) {
     auto cancelled = [&] { return hooks.shouldCancel && hooks.shouldCancel(); };
     auto report = [&](const Progress& progress) {
         if (hooks.progress)
@@ -149,7 +200,7 @@ std::vector<FileOpReport> run(const Request& request, const Hooks& hooks) {
 
     // What the archive says it holds bounds the run; an archive whose listing cannot be read is
     // bounded by the room on the volume alone.
-    const auto details = ZipTool::listEntryDetails(request.archivePath);
+    const auto details = ZipDirectory::read(request.archivePath);
     const auto space =
         hooks.volumeSpace ? hooks.volumeSpace(destinationDir) : VolumeSpace::of(destinationDir);
     if (details && space) {
@@ -157,16 +208,18 @@ std::vector<FileOpReport> run(const Request& request, const Hooks& hooks) {
         if (needed > space->available) {
             hooks.log(fmt::format("archiveExtract execute: needs {} bytes, {} free in {}; refused", needed,
                                   space->available, destinationDir));
-            return {wholeRun(request, Outcome::failed, noRoomFor(needed, space->available))};
+            return {{wholeRun(request, Outcome::failed, noRoomFor(needed, space->available))}};
         }
     }
 
     if (const auto failure = FileSystem::createDirectory(tempDir))
-        return {wholeRun(request, Outcome::failed, "Couldn't create a temporary folder: " + *failure)};
+        return {{wholeRun(request, Outcome::failed, "Couldn't create a temporary folder: " + *failure)}};
     TemporaryFolder temporaryFolder(tempDir);
 
     ChildProcess::Options options;
     options.shouldCancel = hooks.shouldCancel;
+    // Its error stream names what it skipped and why; -q keeps the rest of what it says short.
+    options.captureOutput = true;
     if (details) {
         options.writeLimit =
             Archives::listedSize(*details) + messageAllowance + messageAllowancePerEntry * details->size();
@@ -177,14 +230,14 @@ std::vector<FileOpReport> run(const Request& request, const Hooks& hooks) {
         ZipTool::unzipProgram, {"-o", "-q", ZipTool::archiveArgument(request.archivePath), "-d", tempDir},
         options);
     if (!unzip.started())
-        return {wholeRun(request, Outcome::failed, unzip.startError)};
+        return {{wholeRun(request, Outcome::failed, unzip.startError)}};
     if (unzip.exceededWriteLimit) {
         hooks.log(fmt::format("archiveExtract execute: unzip wrote more than {} bytes; stopped",
                               *options.writeLimit));
-        return {wholeRun(request, Outcome::failed, details ? holdsMoreThanListed : noRoomForArchive)};
+        return {{wholeRun(request, Outcome::failed, details ? holdsMoreThanListed : noRoomForArchive)}};
     }
     if (unzip.terminated || cancelled())
-        return {wholeRun(request, Outcome::cancelled)};
+        return {{wholeRun(request, Outcome::cancelled)}};
     // A fast writer can finish between two looks at what it wrote: what it left is weighed too.
     if (details) {
         const auto listed = Archives::listedSize(*details);
@@ -192,34 +245,41 @@ std::vector<FileOpReport> run(const Request& request, const Hooks& hooks) {
         if (unpacked > 0 && static_cast<std::uint64_t>(unpacked) > listed) {
             hooks.log(fmt::format("archiveExtract execute: unpacked {} bytes, the archive lists {}; refused",
                                   unpacked, listed));
-            return {wholeRun(request, Outcome::failed, holdsMoreThanListed)};
+            return {{wholeRun(request, Outcome::failed, holdsMoreThanListed)}};
         }
     }
 
-    const auto plan = Archives::extractPlan(request.archivePath, destinationDir, request.entries,
-                                            request.policy, FileSystem::exists);
+    // What unzip made of the entries is what is judged: a link it wrote is checked for where it
+    // leads, whatever the listing said.
+    const auto entries = asUnpacked(request.entries, tempDir);
+    const auto plan = Archives::extractPlan(request.archivePath, destinationDir, entries, request.policy,
+                                            FileSystem::exists);
     const auto execution = Archives::extractExecution(plan, tempDir);
-    std::vector<std::string> unsafe;
-    std::copy_if(execution.rejectedEntries.begin(), execution.rejectedEntries.end(),
-                 std::back_inserter(unsafe),
-                 [](const std::string& name) { return !Archives::isSafeEntryName(name); });
-    if (!unsafe.empty())
-        hooks.log("archiveExtract execute: REJECTED unsafe entries " + LogFormat::list(unsafe));
-    if (const auto repeated = Archives::repeatedEntries(request.entries); !repeated.empty())
-        hooks.log("archiveExtract execute: names given more than once " + LogFormat::list(repeated));
+    std::map<Archives::Refusal, std::vector<std::string>> refusedBy;
+    for (const auto& row : execution.rejectedEntries)
+        refusedBy[*row.refusal].push_back(row.entryName);
+    for (const auto& [refusal, names] : refusedBy) {
+        if (refusal == Archives::Refusal::repeatedName)
+            hooks.log("archiveExtract execute: names given more than once " +
+                      LogFormat::list(Archives::repeatedEntries(entries)));
+        else if (refusal == Archives::Refusal::encrypted)
+            hooks.log("archiveExtract execute: encrypted, not extracted " + LogFormat::list(names));
+        else
+            hooks.log("archiveExtract execute: REJECTED unsafe entries " + LogFormat::list(names) + " (" +
+                      std::string(Archives::displayText(refusal)) + ")");
+    }
     hooks.log("archiveExtract execute: " + execution.logLine() +
               " unzipStatus=" + std::to_string(unzip.exitStatus));
-    if (execution.moves.empty()) {
-        if (plan.writeCount() < 1 && execution.rejectedEntries.empty())
-            return {wholeRun(request, Outcome::skippedByUser)};
-        return {wholeRun(request, Outcome::failed, "Couldn't extract this archive safely.")};
-    }
-    // Each refused item is a failure of its own, never silently left out.
+    if (execution.moves.empty() && execution.rejectedEntries.empty())
+        return {{wholeRun(request, Outcome::skippedByUser)}};
+    // Each refused item is a failure of its own, with its reason, never silently left out.
     std::vector<FileOpReport> reports;
-    for (const auto& name : execution.rejectedEntries) {
-        reports.push_back({FileOp::target(tempDir, name), std::nullopt, Outcome::failed,
-                           Archives::isSafeEntryName(name) ? repeatedName : unsafeEntry});
+    for (const auto& row : execution.rejectedEntries) {
+        reports.push_back({FileOp::target(tempDir, row.writtenName.empty() ? row.entryName : row.writtenName),
+                           std::nullopt, Outcome::failed, std::string(Archives::displayText(*row.refusal))});
     }
+    if (execution.moves.empty())
+        return {reports};
 
     std::vector<std::string> late;
     for (const auto& move : execution.moves) {
@@ -233,12 +293,12 @@ std::vector<FileOpReport> run(const Request& request, const Hooks& hooks) {
         const auto answer = hooks.askLateCollisions ? hooks.askLateCollisions(late) : std::nullopt;
         if (!answer) {
             hooks.log("archiveExtract execute: cancelled at the late-collision alert; nothing was written");
-            return {wholeRun(request, Outcome::cancelled)};
+            return {{wholeRun(request, Outcome::cancelled)}};
         }
         moves = resolveLateCollisions(moves, late, *answer);
         if (moves.empty()) {
             reports.push_back(wholeRun(request, Outcome::skippedByUser));
-            return reports;
+            return {reports};
         }
     }
 
@@ -248,6 +308,10 @@ std::vector<FileOpReport> run(const Request& request, const Hooks& hooks) {
     const std::vector<ZipEntryDetail>* wholeness =
         unzip.exitStatus == 0 ? nullptr : (details ? &*details : &noDetails);
     const std::string notExtracted = unzip.exitStatus == unzipDiskFull ? noRoomForItem : damaged;
+    // An item unzip skipped for want of a password says so, where the listing could not tell.
+    std::set<std::string> needPassword;
+    for (const auto& name : skippedForPassword(unzip.standardError))
+        needPassword.insert(Archives::topLevelComponent(Archives::placedPath(name)));
 
     const std::string destStd = FileSystem::standardizedPath(destinationDir);
     const std::string tempStd = FileSystem::standardizedPath(tempDir);
@@ -265,13 +329,35 @@ std::vector<FileOpReport> run(const Request& request, const Hooks& hooks) {
             }
             break;
         }
-        reports.push_back(performMove(move, destStd, tempStd, wholeness, notExtracted, hooks.log));
+        const bool locked = needPassword.contains(ReferenceFormat::name(move.tempSource));
+        reports.push_back(performMove(
+            move, destStd, tempStd, wholeness,
+            locked ? std::string(Archives::displayText(Archives::Refusal::encrypted)) : notExtracted,
+            hooks.log));
         ++processed;
         const ExtractMove* next = index + 1 < total ? &moves[static_cast<std::size_t>(index + 1)] : nullptr;
         report(progressOf(Progress::Phase::running, index + 1, total, next));
     }
     report(progressOf(Progress::Phase::finished, processed, total, nullptr));
-    return reports;
+
+    std::map<std::string, std::string> listedNames; // by the temporary path unzip wrote
+    for (const auto& move : moves)
+        listedNames.emplace(move.tempSource, move.entryName);
+    std::vector<std::pair<std::string, std::string>> renamed;
+    for (const auto& done : reports) {
+        const auto listed = listedNames.find(done.source);
+        const std::string written = ReferenceFormat::name(done.source);
+        if (done.outcome == Outcome::completed && listed != listedNames.end() && listed->second != written)
+            renamed.emplace_back(listed->second, written);
+    }
+    if (!renamed.empty()) {
+        std::vector<std::string> pairs;
+        for (const auto& [listed, written] : renamed)
+            pairs.push_back(listed + " \u2192 " + written);
+        hooks.log("archiveExtract execute: extracted under the names unzip gave them " +
+                  LogFormat::list(pairs));
+    }
+    return {reports, renamedNote(renamed)};
 }
 
 } // namespace veltrip::ZipExtraction

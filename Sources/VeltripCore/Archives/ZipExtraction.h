@@ -2,6 +2,7 @@
 
 #include "VeltripCore/Archives/ExtractMove.h"
 #include "VeltripCore/Archives/ExtractPolicy.h"
+#include "VeltripCore/Archives/ZipEntry.h"
 #include "VeltripCore/Archives/ZipEntryDetail.h"
 #include "VeltripCore/FileOps/ConflictResolution.h"
 #include "VeltripCore/FileOps/FileOpProgress.h"
@@ -16,15 +17,15 @@
 
 // The extract job's work. unzip never writes into the destination: it unpacks the whole archive
 // into a fresh hidden ".kw-extract-<UUID>" folder inside it; the plan is made again against the
-// disk, unsafe names are refused, and each safe top-level item is renamed into place without ever
-// replacing (an agreed replacement goes to the Trash first). The temporary folder is removed on
-// every way out.
+// disk and against what unzip wrote (a link is judged by where the one it made leads), refused items
+// fail with their reason, and each safe top-level item is renamed into place without ever replacing
+// (an agreed replacement goes to the Trash first). The temporary folder is removed on every way out.
 namespace veltrip::ZipExtraction {
 
 struct Request {
     std::string archivePath;
     std::string destinationDir;
-    std::vector<std::string> entries; // as the listing gave them
+    std::vector<Archives::ZipEntry> entries; // as the listing gave them
     Archives::ExtractPolicy policy = Archives::ExtractPolicy::keepBoth;
     std::set<std::string> confirmedReplacements; // destinations the user agreed to replace
 };
@@ -41,11 +42,18 @@ struct Hooks {
     std::function<std::optional<VolumeSpace>(const std::string& folder)> volumeSpace;
 };
 
-// The failures of refused items first, then the moves' reports in move order; a report about the
-// whole run has the archive as source and no destination. An archive whose listed content does not
-// fit on the destination's volume is refused before anything is written, and unzip is stopped
-// once it writes more than the archive lists.
-std::vector<FileOpExecutor::FileOpReport> run(const Request& request, const Hooks& hooks);
+struct Result {
+    // The failures of refused items first, then the moves' reports in move order; a report about the
+    // whole run has the archive as source and no destination.
+    std::vector<FileOpExecutor::FileOpReport> reports;
+    // For the notice: items unzip wrote under another name than the archive lists, when there were
+    // any ("\"new^Jline.txt\" was extracted as \"newline.txt\"").
+    std::optional<std::string> note = std::nullopt;
+};
+
+// An archive whose listed content does not fit on the destination's volume is refused before
+// anything is written, and unzip is stopped once it writes more than the archive lists.
+Result run(const Request& request, const Hooks& hooks);
 
 // One move: both paths must lie directly in their folders (`destStd`, `tempStd`: standardised).
 // With `details` (unzip did not finish cleanly) the item must also be whole; one that is not fails

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VeltripCore/Archives/ZipEntry.h"
+
 #include <string>
 #include <vector>
 
@@ -10,8 +12,8 @@ struct ZipListResult {
     enum class Kind { entries, failed, empty };
 
     Kind kind = Kind::empty;
-    std::vector<std::string> entries; // never empty for `entries`
-    std::string message;              // the status-line text for `failed`
+    std::vector<ZipEntry> entries; // never empty for `entries`
+    std::string message;           // the status-line text for `failed`
 
     bool operator==(const ZipListResult&) const = default;
 };

@@ -1,12 +1,11 @@
 #include "VeltripCore/Archives/ZipTool.h"
 
 #include "VeltripCore/Archives/Archives.h"
+#include "VeltripCore/Archives/ZipDirectory.h"
 #include "VeltripCore/Foundation/Text.h"
 #include "VeltripPlatform/ChildProcess.h"
 
-#include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 namespace veltrip::ZipTool {
@@ -27,46 +26,6 @@ std::vector<std::string_view> lines(std::string_view text) {
         start = end + 1;
     }
     return out;
-}
-
-// Reads one run of non-blank characters, after any blanks.
-std::string_view field(std::string_view& rest) {
-    const auto start = rest.find_first_not_of(' ');
-    if (start == std::string_view::npos) {
-        rest = {};
-        return {};
-    }
-    rest.remove_prefix(start);
-    const auto end = rest.find(' ');
-    const std::string_view out = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
-    return out;
-}
-
-template <class Number> bool parseNumber(std::string_view text, Number& value, int base = 10) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-// " 5  Stored  5  0% 1980-01-01 00:00 8cdc1683  name": length, method, size, ratio, date, time,
-// CRC-32, then exactly two blanks and the name to the end of the line.
-std::optional<Archives::ZipEntryDetail> parseEntryLine(std::string_view line) {
-    Archives::ZipEntryDetail detail;
-    std::string_view rest = line;
-    if (!parseNumber(field(rest), detail.size))
-        return std::nullopt;
-    for (int skipped = 0; skipped < 5; ++skipped) {
-        if (field(rest).empty())
-            return std::nullopt;
-    }
-    const std::string_view crc = field(rest);
-    if (crc.size() != 8 || !parseNumber(crc, detail.crc32, 16) || !rest.starts_with("  "))
-        return std::nullopt;
-    rest.remove_prefix(2);
-    if (rest.ends_with('\r'))
-        rest.remove_suffix(1);
-    detail.name = std::string(rest);
-    return detail;
 }
 
 } // namespace
@@ -116,10 +75,12 @@ Archives::ZipListResult listEntries(const std::string& archivePath, const LogLin
         return {Archives::ZipListResult::Kind::failed, {}, unreadableArchive};
     }
     if (run.exitStatus == 0) {
-        auto entries = Archives::parseZipEntryList(run.standardOutput);
-        if (entries.empty())
+        const auto names = Archives::parseZipEntryList(run.standardOutput);
+        if (names.empty())
             return {Archives::ZipListResult::Kind::empty, {}, {}};
-        return {Archives::ZipListResult::Kind::entries, std::move(entries), {}};
+        return {Archives::ZipListResult::Kind::entries,
+                Archives::zipEntries(names, ZipDirectory::read(archivePath)),
+                {}};
     }
     if (run.exitStatus == 1 && Text::trimmed(run.standardOutput) == "Empty zipfile.")
         return {Archives::ZipListResult::Kind::empty, {}, {}};
@@ -159,35 +120,6 @@ std::string zipFailure(int exitStatus, std::string_view output) {
             return "Not enough disk space to write the archive";
     }
     return "zip exited " + std::to_string(exitStatus);
-}
-
-std::optional<std::vector<Archives::ZipEntryDetail>> listEntryDetails(const std::string& archivePath) {
-    ChildProcess::Options options;
-    options.captureOutput = true;
-    const auto run = ChildProcess::run(unzipProgram, {"-v", archiveArgument(archivePath)}, options);
-    if (!run.started() || run.exitStatus != 0)
-        return std::nullopt;
-    return parseVerboseListing(run.standardOutput);
-}
-
-std::optional<std::vector<Archives::ZipEntryDetail>> parseVerboseListing(std::string_view listing) {
-    std::vector<Archives::ZipEntryDetail> details;
-    bool inTable = false;
-    for (const auto line : lines(listing)) {
-        if (line.starts_with("--------")) {
-            if (inTable)
-                return details;
-            inTable = true;
-            continue;
-        }
-        if (!inTable)
-            continue;
-        auto detail = parseEntryLine(line);
-        if (!detail)
-            return std::nullopt;
-        details.push_back(std::move(*detail));
-    }
-    return std::nullopt;
 }
 
 } // namespace veltrip::ZipTool

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "VeltripCore/Archives/ZipEntryDetail.h"
 #include "VeltripCore/Archives/ZipListResult.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +23,9 @@ std::string archiveArgument(std::string_view path);
 // A relative name zip cannot take for an option: "-n" → "./-n"; any other name unchanged.
 std::string pathArgument(std::string_view name);
 
-// "unzip -Z1": the entry names, exact bytes. Failures are logged with unzip's own message and
-// answered with the window's.
+// "unzip -Z1": the entries as it lists them, with what the archive's directory says of each
+// (`Archives::zipEntries`). Failures are logged with unzip's own message and answered with the
+// window's.
 Archives::ZipListResult listEntries(const std::string& archivePath, const LogLine& log);
 // What an Info-ZIP tool said on its error stream, on one line: the "[archive]" line it starts with
 // left out, the rest joined by single blanks.
@@ -34,10 +33,5 @@ std::string toolMessage(std::string_view standardError);
 // Why zip failed, in words: a full disk or quota says so; anything else is "zip exited {status}".
 // `output`: what zip printed, on either stream (it reports errors on its standard output).
 std::string zipFailure(int exitStatus, std::string_view output);
-// "unzip -v": every entry with its size and CRC-32; none when the tool fails or its listing cannot
-// be read.
-std::optional<std::vector<Archives::ZipEntryDetail>> listEntryDetails(const std::string& archivePath);
-// The table of a verbose listing; none when it is not one.
-std::optional<std::vector<Archives::ZipEntryDetail>> parseVerboseListing(std::string_view listing);
 
 } // namespace veltrip::ZipTool
