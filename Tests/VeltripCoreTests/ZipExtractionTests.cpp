@@ -498,6 +498,19 @@ TEST_F(ZipExtractionTest, ItemsUnzipRenamesLandUnderTheNameItWroteAndTheNoticeSa
     std::filesystem::create_directories(dest());
     StoredZipWriter().add("plain", "p").write(in("plain.zip"));
     EXPECT_EQ(extractWithNote(in("plain.zip"), ExtractPolicy::keepBoth).note, std::nullopt);
+
+    // unzip fails on a damaged neighbour: the renamed item is still judged whole by its written name.
+    std::filesystem::remove_all(dest());
+    std::filesystem::create_directories(dest());
+    const std::string good(1000, 'g');
+    std::string damaged =
+        StoredZipWriter().add("new\nline.txt", good).add("bad.txt", std::string(1000, 'b')).bytes();
+    damaged[30 + 13 + good.size() + 30 + 7 + 100] ^= 0x55; // inside bad.txt's stored data
+    writeFile(in("damaged.zip"), damaged);
+    result = extractWithNote(in("damaged.zip"), ExtractPolicy::keepBoth);
+    EXPECT_EQ(summary(result.reports),
+              (std::vector<std::string>{"completed newline.txt", "failed bad.txt err=" + notExtracted}));
+    EXPECT_EQ(readFile(dest() + "/newline.txt"), good);
 }
 
 TEST_F(ZipExtractionTest, AnArchiveThatDoesNotFitIsRefusedBeforeAnythingIsWritten) {

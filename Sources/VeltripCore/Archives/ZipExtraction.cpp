@@ -174,7 +174,8 @@ FileOpReport performMove(const ExtractMove& move, const std::string& destStd, co
         log("archiveExtract execute: containment assertion FAILED for " + move.entryName + "; skipped");
         return {move.tempSource, move.destinationPath, Outcome::failed, unsafeEntry};
     }
-    const bool whole = !details || ExtractedItemCheck::isComplete(tempStd, move.entryName, *details);
+    const bool whole =
+        !details || ExtractedItemCheck::isComplete(tempStd, ReferenceFormat::name(move.tempSource), *details);
     if (!FileSystem::exists(move.tempSource) || !whole)
         return {move.tempSource, move.destinationPath, Outcome::failed, notExtracted};
     if (move.trashExistingFirst && FileSystem::exists(move.destinationPath)) {
