@@ -52,7 +52,7 @@ TEST(DuplicateReview, FilesWithOtherNamesAreKeptAndReclaimNothing) {
                   {true, "2 copies \u00b7 585.9 KB each", "reclaim 585.9 KB", Disposition::none, ""},
                   {false, "hardlink.bin", "/d", Disposition::keep, "/d/hardlink.bin"},
                   {false, "copy (1).bin", "/d", Disposition::trash, "/d/copy (1).bin"},
-                  {true, "2 copies \u00b7 1000 bytes each", "nothing to reclaim: every copy has other names",
+                  {true, "2 copies \u00b7 1000 bytes each", "nothing to reclaim: hard links",
                    Disposition::none, ""},
                   {false, "x", "/d", Disposition::keep, "/d/x"},
                   {false, "y", "/d", Disposition::keep, "/d/y"},

@@ -142,7 +142,7 @@ TEST_F(DuplicateScanJobs, HardLinkedFilesStayAndTheCleanUpFreesWhatItClaims) {
     EXPECT_EQ(rows[1].disposition, DuplicateReview::Disposition::trash);
     EXPECT_EQ(rows[2].path, at("hardlink.bin"));
     EXPECT_EQ(rows[2].disposition, DuplicateReview::Disposition::keep);
-    EXPECT_EQ(rows[3].detail, "nothing to reclaim: every copy has other names");
+    EXPECT_EQ(rows[3].detail, "nothing to reclaim: hard links");
     EXPECT_EQ(rows[4].disposition, DuplicateReview::Disposition::keep);
     EXPECT_EQ(rows[5].disposition, DuplicateReview::Disposition::keep);
 

@@ -27,7 +27,7 @@ Model model(const std::vector<DuplicateScan::Group>& groups) {
                                fmt::format("{} copies{}{} each", group.paths.size(), separator,
                                            ReferenceFormat::humanBytes(group.byteSize)),
                                group.everyMemberHasOtherNames()
-                                   ? std::string("nothing to reclaim: every copy has other names")
+                                   ? std::string("nothing to reclaim: hard links")
                                    : fmt::format("reclaim {}", ReferenceFormat::humanBytes(reclaim)),
                                Disposition::none, ""});
         for (const auto& path : group.paths)
