@@ -4,6 +4,7 @@
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
 
+#include "VeltripDesktop/DesktopSession.h"
 #include "VeltripDesktop/QtMainQueue.h"
 #include "VeltripPlatform/AppInstance.h"
 #include "VeltripPlatform/XdgPaths.h"
@@ -18,6 +19,8 @@
 
 int main(int argc, char** argv) {
     using namespace veltrip;
+    // Chosen before Qt starts: a Wayland session's default would leave the X11 features unseen.
+    const std::string platform = DesktopSession::chooseQtPlatform();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veltrip"));
     QApplication::setDesktopFileName(QString::fromLatin1(SharedPaths::appBundleID));
@@ -43,6 +46,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (!platform.empty() && DesktopSession::isWayland())
+        VTLog::write("agent runs on " + platform +
+                     " in a Wayland session: the X11 display is where windows can be "
+                     "placed and seen");
     // Lives as long as the event loop runs: every window and job hangs off the delegate.
     auto delegate = std::make_unique<AppDelegate>(QApplication::arguments());
     instance->observeReopen([&mainQueue, owner = delegate.get()] {

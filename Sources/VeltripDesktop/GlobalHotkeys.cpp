@@ -1,5 +1,7 @@
 #include "VeltripDesktop/GlobalHotkeys.h"
 
+#include "VeltripDesktop/DesktopSession.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -48,6 +50,7 @@ public:
     int installHandler(Handler) override { return 0; }
     void removeHandler(int) override {}
     void afterHotkeysReleased(std::function<void()> then) override { then(); }
+    bool takesShortcuts() const override { return false; }
 };
 
 // Passive key grabs on the root window through the application's own connection: a press of a
@@ -301,7 +304,7 @@ private:
 
 std::unique_ptr<GlobalHotkeys> GlobalHotkeys::forApplication() {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 == nullptr || x11->connection() == nullptr)
+    if (x11 == nullptr || x11->connection() == nullptr || DesktopSession::isWayland())
         return std::make_unique<UnavailableGlobalHotkeys>();
     xcb_connection_t* connection = x11->connection();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;

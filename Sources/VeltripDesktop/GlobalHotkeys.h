@@ -51,8 +51,14 @@ public:
     // held, at once when none is.
     virtual void afterHotkeysReleased(std::function<void()> then) = 0;
 
+    // Whether this session delivers global shortcuts at all; without them every registration
+    // answers `unavailable`.
+    virtual bool takesShortcuts() const { return true; }
+
     // The X11 implementation on the application's own display connection when the app runs on
-    // X11; elsewhere one whose every registration answers `unavailable`.
+    // X11 outside a Wayland session; elsewhere one whose every registration answers `unavailable`:
+    // in a Wayland session keys grabbed on X11 would only ever fire while an X11 window has the
+    // focus.
     static std::unique_ptr<GlobalHotkeys> forApplication();
 };
 

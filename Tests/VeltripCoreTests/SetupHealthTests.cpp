@@ -341,6 +341,37 @@ TEST(SetupHealth, LaunchAtLoginRows) {
     }
 }
 
+// In a Wayland session the window and folder rows say what cannot work there and the step that
+// makes it work, whatever the readings, and count for nothing the user could fix.
+TEST(SetupHealth, AWaylandSessionSaysWhatIsOutOfReachAndNeedsNoAttention) {
+    for (const bool trusted : {true, false})
+        for (const auto automation : {AutomationPermissionStatus::granted, AutomationPermissionStatus::denied,
+                                      AutomationPermissionStatus::unknown}) {
+            auto raw = allReady();
+            raw.waylandSession = true;
+            raw.accessibilityTrusted = trusted;
+            raw.automation = automation;
+            const auto snapshot = SetupHealthPolicy::snapshot(raw);
+            EXPECT_EQ(
+                snapshot.items[1],
+                (SetupHealthItem{SetupHealthRequirement::accessibility, unavailable, "Not Available",
+                                 "In a Wayland session the Shelf can\u2019t follow the windows of GNOME "
+                                 "Files, so it floats on its own, and the keyboard shuttle\u2019s shortcuts "
+                                 "are not available.\nSign in to an X11 session for this to work.",
+                                 std::nullopt, std::nullopt, true, false}));
+            EXPECT_EQ(
+                snapshot.items[3],
+                (SetupHealthItem{SetupHealthRequirement::automation, unavailable, "Not Available",
+                                 "In a Wayland session Veltrip can\u2019t tell which folder is open in GNOME "
+                                 "Files, so the Shelf\u2019s Move Here, Copy Here and New Folder, adding "
+                                 "Destinations and the keyboard shuttle can\u2019t use it.  Move Shelf Here "
+                                 "and Copy Shelf Here in the Veltrip menu still work.\nSign in to an X11 "
+                                 "session for this to work.",
+                                 std::nullopt, std::nullopt, true, false}));
+            EXPECT_EQ(snapshot.attentionCount(), 0);
+        }
+}
+
 TEST(FileManagerName, FitsEachPlaceInAText) {
     struct Case {
         FileManagerName name;

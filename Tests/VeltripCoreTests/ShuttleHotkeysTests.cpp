@@ -81,3 +81,16 @@ TEST(ShuttleHotkeys, HeldKeysNoteNamesEveryKeyAnotherProgramHolds) {
 
 } // namespace
 } // namespace veltrip
+
+namespace veltrip {
+namespace {
+
+TEST(ShuttleHotkeys, TheUnavailableNoteSaysWhereTheShortcutsWork) {
+    EXPECT_EQ(ShuttleHotkeys::unavailableNote(true), std::nullopt);
+    EXPECT_EQ(ShuttleHotkeys::unavailableNote(false),
+              "The shortcuts are not available in a Wayland session: keys reach a program there only through "
+              "the desktop's own shortcuts. Sign in to an X11 session to use them.");
+}
+
+} // namespace
+} // namespace veltrip

@@ -78,8 +78,8 @@ TEST_F(DestinationManagerWindowTest, HasTheWindowsButtonsInOrder) {
     std::vector<std::string> titles;
     for (QPushButton* each : controller->buttons())
         titles.push_back(each->text().toStdString());
-    EXPECT_EQ(titles, (std::vector<std::string>{"Add File Manager Folder", "Rename…", "Move Up",
-                                                "Move Down", "Remove", "Validate", "Close"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Add File Manager Folder", "Rename…", "Move Up", "Move Down",
+                                                "Remove", "Validate", "Close"}));
     controller->setFileManagerName({"GNOME Files"});
     EXPECT_EQ(controller->buttons()[0]->text(), "Add GNOME Files Folder");
     EXPECT_EQ(controller->buttons()[0]->toolTip(), "Add the folder open in GNOME Files to the destinations.");

@@ -50,6 +50,7 @@ protected:
             };
             handlers.runningApplications = [this] { return running_; };
             handlers.shuttleKeysHeldElsewhere = [this] { return heldElsewhere_; };
+            handlers.shuttleShortcutsAvailable = [this] { return shortcutsAvailable_; };
             handlers.onReportBug = [this](QWidget* window) {
                 calls_.push_back(window == controller_->window() ? "reportBug in window" : "reportBug");
             };
@@ -78,6 +79,7 @@ protected:
         {OpenAppKind::terminal, true}, {OpenAppKind::iterm, false}, {OpenAppKind::editor, true}};
     std::vector<std::string> running_;
     std::vector<ShuttleHotkeys::Hotkey> heldElsewhere_;
+    bool shortcutsAvailable_ = true;
     testing::ScriptedAlertPresenter alerts_;
     std::vector<std::string> calls_;
     std::unique_ptr<PreferencesWindowController> controller_;
@@ -308,7 +310,8 @@ TEST_F(PreferencesWindowTest, LaunchAtLoginFailuresAndApprovalShowTheRealState) 
          "Read-only file system", true},
         {LaunchAtLoginStatus::notRegistered, LaunchAtLoginToggleOutcome::requiresApproval(),
          LaunchAtLoginStatus::requiresApproval, 1, "login on", "Switch On Veltrip at Login",
-         "Veltrip\u2019s autostart entry is there, but the desktop keeps it switched off. Switch Veltrip on in "
+         "Veltrip\u2019s autostart entry is there, but the desktop keeps it switched off. Switch Veltrip on "
+         "in "
          "your desktop\u2019s startup applications.",
          false},
         {LaunchAtLoginStatus::notRegistered, LaunchAtLoginToggleOutcome::ok(), LaunchAtLoginStatus::enabled,
@@ -387,6 +390,24 @@ TEST_F(PreferencesWindowTest, TipsNameTheFileManagerAndFollowItsChanges) {
     for (const QString& text : texts)
         EXPECT_EQ(testing::otherDesktopWord(text.toStdString()), std::nullopt) << text.toStdString();
     EXPECT_GE(texts.filter("Nemo").size(), 8);
+}
+
+// A session that delivers no global shortcuts (Wayland) is said under the switch, on or off, and
+// ahead of any clash.
+TEST_F(PreferencesWindowTest, TheSwitchSaysWhenTheSessionTakesNoShortcuts) {
+    shortcutsAvailable_ = false;
+    running_ = {rectangle};
+    auto& w = window();
+    w.showWindow();
+    for (const bool on : {false, true}) {
+        EXPECT_EQ(w.shuttleCheckbox()->isChecked(), on);
+        ASSERT_FALSE(w.shuttleClashNote()->isHidden());
+        EXPECT_EQ(w.shuttleClashNote()->text().toStdString(), *ShuttleHotkeys::unavailableNote(false));
+        w.shuttleCheckbox()->click();
+    }
+    shortcutsAvailable_ = true;
+    w.showWindow();
+    EXPECT_TRUE(w.shuttleClashNote()->isHidden());
 }
 
 TEST_F(PreferencesWindowTest, TheClashNoteGrowsTheWindowDownwardsAndGoesAgain) {

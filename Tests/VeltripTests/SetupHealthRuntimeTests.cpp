@@ -58,6 +58,7 @@ protected:
                     ++fileManagerSteps;
                     return fileManagerStep;
                 },
+            .waylandSession = [this] { return wayland; },
             .start =
                 [this](const std::string& program, const std::vector<std::string>& arguments) {
                     started.push_back({program, arguments});
@@ -76,6 +77,7 @@ protected:
     std::atomic<int> fileManagerSteps = 0;
     SetupHealthSystem::FileManagerStep fileManagerStep;
     bool startFails = false;
+    bool wayland = false;
     std::vector<std::pair<std::string, std::vector<std::string>>> started;
 };
 
@@ -100,6 +102,21 @@ TEST_F(SetupHealthRuntimeTest, ReadsAFreshHomeAndFollowsWhatTheActionsChange) {
 
     EXPECT_EQ(runtime().disableLaunchAtLogin(), std::nullopt);
     EXPECT_EQ(runtime().launchAtLoginStatus(), LaunchAtLoginStatus::notRegistered);
+}
+
+// In a Wayland session the rows the session keeps out of reach say so and ask for nothing.
+TEST_F(SetupHealthRuntimeTest, AWaylandSessionIsReadAndItsRowsNeedNoAttention) {
+    windowManager.missing = {"_NET_ACTIVE_WINDOW"};
+    automation = AutomationPermissionStatus::denied;
+    EXPECT_FALSE(runtime().rawStatus().waylandSession);
+    wayland = true;
+    const SetupHealthRawStatus raw = runtime().rawStatus();
+    EXPECT_TRUE(raw.waylandSession);
+    const auto snapshot = SetupHealthPolicy::snapshot(raw);
+    EXPECT_EQ(snapshot.items[1].state, SetupHealthState::unavailable);
+    EXPECT_EQ(snapshot.items[3].state, SetupHealthState::unavailable);
+    EXPECT_TRUE(snapshot.items[1].isOptional);
+    EXPECT_FALSE(snapshot.items[1].actionTitle);
 }
 
 // The readings and the welcome card name the program that owns the file-manager service, and follow

@@ -199,6 +199,28 @@ TEST_F(ShelfCard, DestinationLineWinsOverHintsAndAccessOverAutomation) {
     EXPECT_EQ(workspace_.opens(), Strings{path("dest")});
 }
 
+TEST_F(ShelfCard, WhereNoWindowCanBeSeenTheFooterSaysWhyAndWhatStillWorks) {
+    model().add({file("src/a.txt")});
+    model().setFileManager({"GNOME Files"});
+    model().setWindowsUnseen(true);
+    model().setFinderFolderBlocked(true);
+    view();
+    auto* footer = view().findChild<QWidget*>(QStringLiteral("shelfFooter"));
+    EXPECT_EQ(visibleLabels(*footer), Strings{"Can\u2019t see the folder open in GNOME Files here."});
+    for (auto* button : view().findChildren<QToolButton*>(QStringLiteral("shelfOpenSettings")))
+        EXPECT_FALSE(button->isVisible()) << button->text().toStdString();
+    std::string tip;
+    for (const auto* label : footer->findChildren<ElidingLabel*>())
+        if (label->isVisible())
+            tip = label->toolTip().toStdString();
+    EXPECT_EQ(tip,
+              "In a Wayland session Veltrip can\u2019t see the windows of GNOME Files, so it can\u2019t tell "
+              "which folder is open there. Use Move Shelf Here or Copy Shelf Here in the Veltrip menu of "
+              "that folder, or sign in to an X11 session for the Shelf to follow GNOME Files.");
+    EXPECT_EQ(view().footerHeight(), 48);
+    EXPECT_FALSE(button("shelfMoveHere")->isEnabled());
+}
+
 TEST_F(ShelfCard, ActionsFollowTheTransferTestAndTheScope) {
     const std::string a = file("src/a.txt");
     model().add({a, file("src/b.txt")});

@@ -66,7 +66,7 @@ protected:
 
     ShelfWindowController& controller() {
         if (!controller_) {
-            services_.finderHost = host_;
+            services_.finderHost = sessionHost_ ? sessionHost_ : host_;
             services_.finderAutomation = automation_;
             controller_ = std::make_unique<ShelfWindowController>(services_, [this](ShelfModel&) {
                 auto panel = std::make_unique<testing::FakeShelfPanel>();
@@ -134,6 +134,8 @@ protected:
     }
 
     std::shared_ptr<testing::FakeFinderHost> host_ = std::make_shared<testing::FakeFinderHost>();
+    // A session's own host in place of the fake one, when set before the controller is made.
+    std::shared_ptr<FinderHost> sessionHost_;
     std::shared_ptr<testing::FakeFinderAutomation> automation_ =
         std::make_shared<testing::FakeFinderAutomation>();
     PumpedMainQueue mainQueue_;
@@ -533,6 +535,39 @@ TEST_F(ShelfWindowControllerTest, PositionAndSavedSets) {
     EXPECT_EQ(panel().frame().maxX(), 600 - 8);
     controller().reopenSavedSet("NOPE");
     EXPECT_TRUE(saw("shelf set: reopen id=NOPE not found"));
+}
+
+// A session that hides every window (Wayland): the Shelf floats, says why once, keeps no folder it
+// could not keep current (the footer says why instead), and polls nothing.
+TEST_F(ShelfWindowControllerTest, WhereNoWindowCanBeSeenTheShelfFloatsSaysWhyOnceAndPollsNothing) {
+    sessionHost_ = std::make_shared<AbsentFinderHost>(
+        "the file manager draws its windows through Wayland, where X11 cannot see them");
+    stage("a.txt");
+    controller().showShelf(path("A"), true);
+    settle();
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_TRUE(controller().model().windowsUnseen());
+    EXPECT_TRUE(controller().model().showsDestinationLine());
+    EXPECT_EQ(controller().model().activeDestination(), std::nullopt);
+    EXPECT_FALSE(controller().isTracking());
+    EXPECT_EQ(
+        testing::countInLog("shelf: the file manager draws its windows through Wayland, where X11 cannot "
+                            "see them; the Shelf floats on its own"),
+        1);
+
+    // A minute shown: not one line. An item added and a second show: nothing about following.
+    mark();
+    for (int tick = 0; tick < 40; ++tick)
+        advance(1500ms);
+    EXPECT_EQ(linesSinceMark(), Lines{});
+    stage("b.txt");
+    controller().showShelf(std::nullopt, false);
+    settle();
+    advance(1500ms);
+    EXPECT_EQ(countStartingWith("shelf attach: Finder"), 0);
+    EXPECT_EQ(countStartingWith("shelf attach: transient"), 0);
+    EXPECT_EQ(countStartingWith("shelf here: destination /"), 0);
+    EXPECT_FALSE(controller().isTracking());
 }
 
 } // namespace

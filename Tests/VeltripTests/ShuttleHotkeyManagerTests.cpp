@@ -176,6 +176,21 @@ TEST_F(ShuttleHotkeyManagerTest, AShortcutAnotherClientHoldsIsReportedAndTheOthe
     EXPECT_EQ(manager().heldElsewhere(), std::vector<ShuttleHotkeys::Hotkey>{ShuttleHotkeys::drop});
 }
 
+// In a Wayland session keys grabbed on X11 would fire only while an X11 window has the focus: the
+// shuttle takes none, says so once, and blames no other program.
+TEST_F(ShuttleHotkeyManagerTest, AWaylandSessionTakesNoShortcutsAndBlamesNoOtherProgram) {
+    ::setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    hotkeys_ = GlobalHotkeys::forApplication();
+    ::unsetenv("WAYLAND_DISPLAY");
+    EXPECT_FALSE(manager().shortcutsAvailable());
+    manager().enable();
+    EXPECT_EQ(messages(), Strings{"shuttle: enabled, but this session takes no global shortcuts"});
+    EXPECT_TRUE(failures_.empty());
+    EXPECT_TRUE(manager().heldElsewhere().empty());
+    // The keys stay free for the desktop and every other program.
+    EXPECT_EQ(other_->grab('s'), 0);
+}
+
 TEST_F(ShuttleHotkeyManagerTest, PressesOfAnotherSignatureAreLeftToOtherHandlers) {
     EXPECT_EQ(manager().handlePress({"XXks", 1}), GlobalHotkeys::eventNotHandled);
     EXPECT_EQ(manager().handlePress({"VTks", 9}), GlobalHotkeys::noErr);

@@ -366,7 +366,9 @@ void PreferencesWindowController::closePanel() {
 
 void PreferencesWindowController::refreshShuttleClashNote() {
     const bool on = shuttleCheckbox_->isChecked();
-    std::optional<std::string> note = ShuttleHotkeys::clashNote(on, handlers_.runningApplications());
+    std::optional<std::string> note = ShuttleHotkeys::unavailableNote(handlers_.shuttleShortcutsAvailable());
+    if (!note)
+        note = ShuttleHotkeys::clashNote(on, handlers_.runningApplications());
     if (!note)
         note = ShuttleHotkeys::heldKeysNote(on, handlers_.shuttleKeysHeldElsewhere());
     if (shuttleClashNote_->isHidden() && !note)

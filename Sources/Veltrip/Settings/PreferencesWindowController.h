@@ -64,6 +64,8 @@ public:
         std::function<std::vector<ShuttleHotkeys::Hotkey>()> shuttleKeysHeldElsewhere = [] {
             return std::vector<ShuttleHotkeys::Hotkey>();
         };
+        // Whether the session delivers the shuttle's shortcuts at all; the switch says so when not.
+        std::function<bool()> shuttleShortcutsAvailable = [] { return true; };
         // The support prompts, attached to the Settings window.
         std::function<void(QWidget* window)> onReportBug = [](QWidget*) {};
         std::function<void(QWidget* window)> onContactSupport = [](QWidget*) {};
@@ -93,8 +95,9 @@ public:
     void contactSupportClicked();
     void setupHealthClicked();
     void closePanel();
-    // Shows, changes or hides the clash note under the shuttle switch; the window grows or shrinks
-    // downwards, keeping its top edge.
+    // Shows, changes or hides the note under the shuttle switch (shortcuts this session does not
+    // deliver, whether the switch is on or not; else a clash while it is on); the window grows or
+    // shrinks downwards, keeping its top edge.
     void refreshShuttleClashNote();
 
     // What the window shows, for its owner and tests.

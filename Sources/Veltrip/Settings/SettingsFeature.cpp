@@ -80,6 +80,10 @@ PreferencesWindowController& SettingsFeature::prefsWindowController() {
         auto self = weak.lock();
         return self ? self->shelf().shuttleKeysHeldElsewhere() : std::vector<ShuttleHotkeys::Hotkey>();
     };
+    handlers.shuttleShortcutsAvailable = [weak] {
+        auto self = weak.lock();
+        return !self || self->shelf().shuttleShortcutsAvailable();
+    };
     handlers.onReportBug = [weak](QWidget* window) {
         if (auto self = weak.lock())
             SupportReport::reportBug(self->services(), self->setupHealth().runtime().rawStatus(), window);

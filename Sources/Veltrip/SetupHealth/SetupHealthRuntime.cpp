@@ -32,6 +32,7 @@ SetupHealthRawStatus SetupHealthRuntime::rawStatus() const {
     raw.automation = finderAutomationStatus(false);
     raw.launchAtLogin = launchAtLoginStatus();
     raw.fileManager = fileManager_.name();
+    raw.waylandSession = system_.waylandSession();
     return raw;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VeltripCore/SetupHealth/AutomationPermissionStatus.h"
+#include "VeltripDesktop/DesktopSession.h"
 #include "VeltripDesktop/WindowManagerCheck.h"
 #include "VeltripPlatform/ProcessStarter.h"
 
@@ -35,6 +36,8 @@ struct SetupHealthSystem {
     // its preference that lets the app read its folders, where it has one. Blocks for as long as the
     // file manager takes to start: any thread but the main one.
     std::function<FileManagerStep()> prepareFileManager;
+    // Whether the session is a Wayland one.
+    std::function<bool()> waylandSession = DesktopSession::isWayland;
     // Starts a program detached from the app, as ProcessStarter does.
     std::function<ProcessStarter::Result(const std::string& program,
                                          const std::vector<std::string>& arguments)>

@@ -85,6 +85,9 @@ bool FinderWindowLocator::isFinderContextActive(bool allowVeltrip) {
 }
 
 std::optional<FinderWindowLocator::WindowID> FinderWindowLocator::focusedFinderAXWindow() {
+    // A session that hides every window is said once, where the Shelf chooses to float.
+    if (host_.whyFinderWindowsAreUnseen())
+        return std::nullopt;
     if (!host_.finderProcessIdentifier()) {
         VTLog::write("shelf attach: Finder is not running");
         return std::nullopt;

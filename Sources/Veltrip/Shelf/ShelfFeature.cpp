@@ -74,6 +74,10 @@ std::vector<ShuttleHotkeys::Hotkey> ShelfFeature::shuttleKeysHeldElsewhere() con
     return keyboardShuttle_->shuttleHotkeyManager().heldElsewhere();
 }
 
+bool ShelfFeature::shuttleShortcutsAvailable() {
+    return keyboardShuttle().shuttleHotkeyManager().shortcutsAvailable();
+}
+
 KeyboardShuttle& ShelfFeature::keyboardShuttle() {
     if (!keyboardShuttle_)
         keyboardShuttle_ = std::make_unique<KeyboardShuttle>(app_);

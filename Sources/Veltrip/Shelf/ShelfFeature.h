@@ -32,6 +32,8 @@ public:
     void setKeyboardShuttleEnabled(bool enabled);
     // The shuttle's shortcuts another program holds; none before the shuttle was first enabled.
     std::vector<ShuttleHotkeys::Hotkey> shuttleKeysHeldElsewhere() const;
+    // Whether this session delivers the shuttle's shortcuts at all.
+    bool shuttleShortcutsAvailable();
     // Settings stored a new Shelf position: the Shelf moves there.
     void applyPositionPreference();
     // Made on first use.

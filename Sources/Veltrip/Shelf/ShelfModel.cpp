@@ -81,6 +81,10 @@ void ShelfModel::setFileManager(const FileManagerName& fileManager) {
     assignIfChanged(Property::fileManager, fileManager_, fileManager);
 }
 
+void ShelfModel::setWindowsUnseen(bool unseen) {
+    assignIfChanged(Property::windowsUnseen, windowsUnseen_, unseen);
+}
+
 void ShelfModel::setShelfPosition(ShelfDockGeometry::Position position) {
     assignIfChanged(Property::shelfPosition, shelfPosition_, position);
 }
@@ -267,7 +271,7 @@ bool ShelfModel::collapsesToRail() const {
 }
 
 bool ShelfModel::showsDestinationLine() const {
-    return activeDestination_.has_value() || finderFolderBlocked_ || accessibilityNeeded_;
+    return activeDestination_.has_value() || finderFolderBlocked_ || accessibilityNeeded_ || windowsUnseen_;
 }
 
 std::set<std::string> ShelfModel::itemIDs() const {

@@ -44,6 +44,7 @@ public:
         finderFolderBlocked,
         accessibilityNeeded,
         fileManager,
+        windowsUnseen,
     };
     // Told just before a property is assigned: read the new value once the call that changes it has
     // returned (a later turn of the main queue). Operations that compare first stay silent when
@@ -85,6 +86,8 @@ public:
     bool accessibilityNeeded() const { return accessibilityNeeded_; }
     // What the Shelf's texts call the file manager it works with.
     const FileManagerName& fileManager() const { return fileManager_; }
+    // The session hides the file manager's windows, so no front folder can be known.
+    bool windowsUnseen() const { return windowsUnseen_; }
 
     // Set by the Shelf's views and its panel controller.
     void setCollapsed(bool collapsed);
@@ -93,6 +96,7 @@ public:
     void setFinderFolderBlocked(bool blocked);
     void setAccessibilityNeeded(bool needed);
     void setFileManager(const FileManagerName& fileManager);
+    void setWindowsUnseen(bool unseen);
     // The panel controller's copy of the position setting; the Shelf's own menu goes through
     // selectPosition.
     void setShelfPosition(ShelfDockGeometry::Position position);
@@ -179,6 +183,7 @@ private:
     bool finderFolderBlocked_ = false;
     bool accessibilityNeeded_ = false;
     FileManagerName fileManager_;
+    bool windowsUnseen_ = false;
 
     std::string storeURL_;
     Services services_;

@@ -361,6 +361,7 @@ QWidget* ShelfView::buildFooter() {
         layout->addWidget(made.row);
         return made;
     };
+    unseenHint_ = hint(SetupHealthSettingsPane::accessibility);
     accessibilityHint_ = hint(SetupHealthSettingsPane::accessibility);
     folderHint_ = hint(SetupHealthSettingsPane::automation);
 
@@ -547,15 +548,25 @@ void ShelfView::refreshFooter() {
                    .arg(qtText(destination->displayName), qtText(model_.fileManager().inSentence())));
     }
     const FileManagerName& fileManager = model_.fileManager();
+    const bool unseen = model_.windowsUnseen();
+    // No button: nothing in this session can show the windows; the tip says what still works.
+    unseenHint_.show(
+        !destination && unseen,
+        qtText("Can\u2019t see the folder open in " + fileManager.inSentence() + " here."), QString(),
+        qtText("In a Wayland session Veltrip can\u2019t see the windows of " + fileManager.inSentence() +
+               ", so it can\u2019t tell which folder is open there. Use Move Shelf Here or Copy "
+               "Shelf Here in the Veltrip menu of that folder, or sign in to an X11 session for "
+               "the Shelf to follow " +
+               fileManager.inSentence() + "."));
     accessibilityHint_.show(
-        !destination && model_.accessibilityNeeded(),
+        !destination && !unseen && model_.accessibilityNeeded(),
         QStringLiteral("The window manager doesn\u2019t list its windows."), QStringLiteral("Details"),
         qtText("The Shelf finds the folder open in " + fileManager.inSentence() +
                " for Move Here, Copy Here and New Folder by following its windows, which "
                "this window manager doesn\u2019t list. Details says which one runs and what "
                "it lacks."));
     folderHint_.show(
-        !destination && !model_.accessibilityNeeded() && model_.finderFolderBlocked(),
+        !destination && !unseen && !model_.accessibilityNeeded() && model_.finderFolderBlocked(),
         qtText("Can\u2019t read the folder open in " + fileManager.inSentence() + "."),
         QStringLiteral("Set Up"),
         qtText("Starts " + fileManager.inSentence() +
@@ -579,7 +590,9 @@ void ShelfView::Hint::show(bool shown, const QString& text, const QString& actio
     if (!shown)
         return;
     label->setFullText(text);
-    label->setToolTip(QString());
+    // Without a button the row's tip goes on its text.
+    label->setToolTip(action.isEmpty() ? tip : QString());
+    button->setVisible(!action.isEmpty());
     button->setText(action);
     button->setToolTip(tip);
 }

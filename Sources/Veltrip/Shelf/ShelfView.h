@@ -82,7 +82,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // A footer row that says why the folder cannot be seen, with the button that helps.
+    // A footer row that says why the folder cannot be seen, with the button that helps where one can.
     struct Hint {
         QWidget* row = nullptr;
         ElidingLabel* label = nullptr;
@@ -142,6 +142,7 @@ private:
     QLabel* destinationName_ = nullptr;
     ElidingLabel* destinationPath_ = nullptr;
     QToolButton* destinationOpen_ = nullptr;
+    Hint unseenHint_;
     Hint accessibilityHint_;
     Hint folderHint_;
     QPushButton* moveHere_ = nullptr;

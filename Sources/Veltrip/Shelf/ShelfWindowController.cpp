@@ -94,6 +94,7 @@ ShelfWindowController::ShelfWindowController(AppServices& services, PanelFactory
         case P::activeDestination:
         case P::finderFolderBlocked:
         case P::accessibilityNeeded:
+        case P::windowsUnseen:
             services_.mainQueue.async([weak = std::weak_ptr(lifetime_)] {
                 auto self = weak.lock();
                 if (!self)
@@ -166,8 +167,13 @@ ShelfDockGeometry::Position ShelfWindowController::positionPreference() {
     if (!loggedUnseenFinder_) {
         loggedUnseenFinder_ = true;
         VTLog::write("shelf: " + *unseen + "; the Shelf floats on its own");
+        model_.setWindowsUnseen(true);
     }
     return Position::floating;
+}
+
+bool ShelfWindowController::windowsUnseen() const {
+    return services_.finderHost->whyFinderWindowsAreUnseen().has_value();
 }
 
 bool ShelfWindowController::isDocked() const {
@@ -308,7 +314,9 @@ ShelfWindowController::attachToFinder(const std::optional<std::string>& preferre
     }
 
     if (shelfPosition_ == Position::floating) {
-        model_.updateDestination(currentDestination(contextActive, preferredDestinationPath));
+        // Where no window can be seen, no folder can be kept current either: the footer says why.
+        model_.updateDestination(
+            windowsUnseen() ? std::nullopt : currentDestination(contextActive, preferredDestinationPath));
         Rect reference;
         if (finderFrame) {
             lastAttachedFinderFrame_ = finderFrame;
@@ -408,13 +416,17 @@ void ShelfWindowController::showShelf(const std::optional<std::string>& preferre
     model_.refreshMissingItems();
     model_.refreshSavedSets();
     if (ShelfAttachmentPolicy::canAttach(panel().isVisible(), shelfCloseInProgress_, true)) {
-        if (attachToFinder(preferredDestinationPath, true, true) == FinderAttachResult::attached)
+        if (attachToFinder(preferredDestinationPath, true, true) == FinderAttachResult::attached &&
+            !windowsUnseen())
             ensureFinderTrackingRunning();
     }
     panel().orderFrontRegardless();
     panel().checkSpaceLater();
     if (announce)
         flashShelfAttention();
+    // Nothing to follow where the windows cannot be seen: the Shelf stays where it was put.
+    if (windowsUnseen())
+        return;
     services_.mainQueue.async([weak = std::weak_ptr(lifetime_)] {
         if (auto self = weak.lock(); self && (*self)->shownAndOpen())
             (*self)->trackFinderWindow(false);

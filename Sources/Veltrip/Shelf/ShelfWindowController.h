@@ -109,6 +109,8 @@ private:
     // The position setting, or floating where the file manager's windows cannot be seen.
     ShelfDockGeometry::Position positionPreference();
     bool isDocked() const;
+    // The session hides the file manager's windows: the Shelf floats and follows nothing.
+    bool windowsUnseen() const;
     bool shownAndOpen() const;
 
     // Following the file manager.

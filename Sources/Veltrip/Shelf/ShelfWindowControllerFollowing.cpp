@@ -28,6 +28,9 @@ std::chrono::milliseconds inMilliseconds(std::chrono::microseconds interval) {
 } // namespace
 
 void ShelfWindowController::trackFinderWindow(bool hideImmediatelyOnNoWindow) {
+    // Polling a host that can never see a window would only repeat that it sees none.
+    if (windowsUnseen())
+        return;
     const bool accessibilityNeeded =
         !services_.finderHost->isAccessibilityTrusted() && !model_.items().empty();
     if (model_.accessibilityNeeded() != accessibilityNeeded)

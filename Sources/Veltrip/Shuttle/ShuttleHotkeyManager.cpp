@@ -31,6 +31,12 @@ void ShuttleHotkeyManager::enable() {
     if (enabled_)
         return;
     installHandlerIfNeeded();
+    if (!hotkeys_.takesShortcuts()) {
+        // Nothing another program holds, and nothing to try key by key: Settings says why.
+        enabled_ = true;
+        VTLog::write("shuttle: enabled, but this session takes no global shortcuts");
+        return;
+    }
     std::vector<std::string> failed;
     for (const auto& hotkey : ShuttleHotkeys::all) {
         GlobalHotkeys::Ref ref = 0;

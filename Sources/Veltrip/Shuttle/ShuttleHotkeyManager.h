@@ -28,6 +28,8 @@ public:
     void enable();
     void disable();
     bool enabled() const { return enabled_; }
+    // Whether the session delivers the shortcuts at all (a Wayland session does not).
+    bool shortcutsAvailable() const { return hotkeys_.takesShortcuts(); }
     // The shortcuts this enable could not take because another program holds their keys, in
     // registration order; empty while disabled.
     const std::vector<ShuttleHotkeys::Hotkey>& heldElsewhere() const { return heldElsewhere_; }

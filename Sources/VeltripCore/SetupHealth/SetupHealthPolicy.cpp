@@ -49,8 +49,22 @@ SetupHealthItem menusItem(FinderSyncExtensionStatus status, const FileManagerNam
                        " writes them again, so " + in + " shows the Veltrip menu.");
 }
 
-SetupHealthItem accessibilityItem(bool trusted, const FileManagerName& fileManager) {
+// What a Wayland session keeps out of reach, whatever the readings: nothing here could change it.
+SetupHealthItem outOfReachInWayland(SetupHealthRequirement requirement, std::string detail) {
+    auto unavailable = item(requirement, SetupHealthState::unavailable, "Not Available",
+                            std::move(detail) + "\nSign in to an X11 session for this to work.");
+    unavailable.isOptional = true;
+    return unavailable;
+}
+
+SetupHealthItem accessibilityItem(bool trusted, const FileManagerName& fileManager, bool wayland) {
     constexpr auto requirement = SetupHealthRequirement::accessibility;
+    if (wayland)
+        return outOfReachInWayland(requirement,
+                                   "In a Wayland session the Shelf can\u2019t follow the windows of " +
+                                       fileManager.inSentence() +
+                                       ", so it floats on its own, and the keyboard shuttle\u2019s shortcuts "
+                                       "are not available.");
     if (trusted)
         return item(requirement, SetupHealthState::ready, "Allowed",
                     "The window manager publishes its windows, so the Shelf can follow the windows of " +
@@ -93,9 +107,18 @@ SetupHealthItem fullDiskAccessItem(FullDiskAccessStatus status, const FileManage
                 showFolderAction, SetupHealthSettingsPane::fullDiskAccess);
 }
 
-SetupHealthItem automationItem(AutomationPermissionStatus status, const FileManagerName& fileManager) {
+SetupHealthItem automationItem(AutomationPermissionStatus status, const FileManagerName& fileManager,
+                               bool wayland) {
     using enum AutomationPermissionStatus;
     constexpr auto requirement = SetupHealthRequirement::automation;
+    if (wayland)
+        return outOfReachInWayland(
+            requirement,
+            "In a Wayland session Veltrip can\u2019t tell which folder is open in " +
+                fileManager.inSentence() +
+                ", so the Shelf\u2019s Move Here, Copy Here and New Folder, adding Destinations and "
+                "the keyboard shuttle can\u2019t use it.  Move Shelf Here and Copy Shelf Here in "
+                "the Veltrip menu still work.");
     const std::string in = fileManager.inSentence();
     const std::string setUp = setUpFileManagerAction(fileManager);
     const auto made = [&]() -> SetupHealthItem {
@@ -182,9 +205,9 @@ std::string setUpFileManagerAction(const FileManagerName& fileManager) {
 SetupHealthSnapshot snapshot(const SetupHealthRawStatus& raw) {
     return {{
         menusItem(raw.finderSync, raw.fileManager),
-        accessibilityItem(raw.accessibilityTrusted, raw.fileManager),
+        accessibilityItem(raw.accessibilityTrusted, raw.fileManager, raw.waylandSession),
         fullDiskAccessItem(raw.fullDiskAccess, raw.fileManager),
-        automationItem(raw.automation, raw.fileManager),
+        automationItem(raw.automation, raw.fileManager, raw.waylandSession),
         launchAtLoginItem(raw.launchAtLogin, raw.fileManager),
     }};
 }

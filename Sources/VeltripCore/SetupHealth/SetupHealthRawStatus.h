@@ -17,6 +17,8 @@ struct SetupHealthRawStatus {
     LaunchAtLoginStatus launchAtLogin = LaunchAtLoginStatus::unknown;
     // The owner of the desktop's file-manager service, as the guidance names it.
     FileManagerName fileManager{};
+    // A Wayland session: the file manager's windows, its folder and global shortcuts are out of reach.
+    bool waylandSession = false;
 
     bool operator==(const SetupHealthRawStatus&) const = default;
 };

@@ -33,6 +33,13 @@ std::optional<std::string> clashNote(bool shuttleOn, const std::vector<std::stri
     return std::nullopt;
 }
 
+std::optional<std::string> unavailableNote(bool shortcutsAvailable) {
+    if (shortcutsAvailable)
+        return std::nullopt;
+    return "The shortcuts are not available in a Wayland session: keys reach a program there only "
+           "through the desktop's own shortcuts. Sign in to an X11 session to use them.";
+}
+
 std::optional<std::string> heldKeysNote(bool shuttleOn, const std::vector<Hotkey>& heldElsewhere) {
     if (!shuttleOn || heldElsewhere.empty())
         return std::nullopt;

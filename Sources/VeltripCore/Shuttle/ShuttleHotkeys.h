@@ -49,6 +49,9 @@ inline const std::map<std::string, std::string> clashingApps{{"com.knollsoft.Rec
 // The note for the first running app, in the order given, known to use the drop shortcut itself.
 std::optional<std::string> clashNote(bool shuttleOn, const std::vector<std::string>& running);
 
+// The note for a session that delivers no global shortcuts (a Wayland session); none where it does.
+std::optional<std::string> unavailableNote(bool shortcutsAvailable);
+
 // The note for shortcuts the shuttle could not take because another program holds the same keys
 // (the window system names no holder, so neither does the note); none when the shuttle is off or
 // holds all of its keys.

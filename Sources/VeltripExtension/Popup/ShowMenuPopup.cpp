@@ -3,18 +3,17 @@
 #include "VeltripExtension/Popup/MenuPopup.h"
 #include "VeltripExtension/VTFinderSync.h"
 
+#include "VeltripDesktop/DesktopSession.h"
+
 #include <QApplication>
 #include <QCursor>
-
-#include <cstdlib>
 
 namespace veltrip {
 
 int showMenuPopup(VTFinderSync& finderSync, FinderSyncHost::MenuKind kind, char* programName) {
     // A popup at the pointer needs X11: Wayland neither tells a client where the pointer is nor lets
     // it open a menu without a window of its own.
-    if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY"))
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    DesktopSession::chooseQtPlatform();
     // Only the program's name: a selected file named like one of Qt's own options must stay a file.
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
