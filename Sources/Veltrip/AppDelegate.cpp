@@ -87,6 +87,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     smallHandlers().refreshOpenAppAvailability();
     // Updates come from the system's package manager; the app carries no updater of its own.
     VTLog::write("updater: none, updates come from the package manager");
+    setupHealth().runtime().refreshFileManagerEntries();
 
     QPointer<AppDelegate> weakSelf(this);
     CommandIO::observeDoorbell(mainQueue(), [weakSelf] {

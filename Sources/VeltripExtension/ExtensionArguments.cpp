@@ -4,10 +4,14 @@
 #include "VeltripCore/References/ReferenceFormat.h"
 
 #include <sstream>
+#include <string_view>
 
 namespace veltrip {
 
 namespace {
+
+// "auto" is read once the paths are known.
+constexpr std::string_view automaticKind = "auto";
 
 std::optional<FinderSyncHost::MenuKind> menuKind(const std::string& text) {
     if (text == "items")
@@ -22,13 +26,28 @@ std::optional<FinderSyncHost::MenuKind> menuKind(const std::string& text) {
 }
 
 // Paths travel without a trailing slash, as the app compares folders that way; "/" stays "/".
-std::string absolute(const std::string& path, const std::string& workingDirectory) {
-    if (path.empty())
-        return path;
-    if (path.front() == '/')
-        return ReferenceFormat::stripTrailingSlashes(path);
-    return ReferenceFormat::stripTrailingSlashes(workingDirectory +
-                                                 (workingDirectory.ends_with('/') ? "" : "/") + path);
+std::optional<std::string> absolute(const std::string& path) {
+    if (path.empty() || path.front() != '/')
+        return std::nullopt;
+    return ReferenceFormat::stripTrailingSlashes(path);
+}
+
+std::string notAbsolute(const std::string& path) {
+    return "\"" + path + "\" is not an absolute path";
+}
+
+// The folder holding every one of the paths, when they share one.
+std::optional<std::string> commonParent(const std::vector<std::string>& paths) {
+    std::optional<std::string> folder;
+    for (const auto& path : paths) {
+        if (path == "/")
+            return std::nullopt;
+        const std::string parent = ReferenceFormat::parent(path);
+        if (folder && *folder != parent)
+            return std::nullopt;
+        folder = parent;
+    }
+    return folder;
 }
 
 // GNOME Files names the selection as URIs, one per line, and its folder as a URI. Its list of plain
@@ -53,9 +72,10 @@ void readNautilusScriptEnvironment(const ExtensionArguments::Environment& enviro
 
 ExtensionArguments::Parsed ExtensionArguments::parse(const std::vector<std::string>& arguments,
                                                      const Environment& environment,
-                                                     const std::string& workingDirectory) {
+                                                     const IsWorkingFolder& isWorkingFolder) {
     ExtensionArguments result;
     std::optional<FinderSyncHost::MenuKind> kind;
+    bool automatic = false;
     bool onlyPaths = false;
     bool printing = false;
     std::optional<std::string> choosing;
@@ -75,10 +95,15 @@ ExtensionArguments::Parsed ExtensionArguments::parse(const std::vector<std::stri
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (onlyPaths || argument.empty() || argument.front() != '-' || argument == "-") {
-            result.host.selectedItemPaths.push_back(absolute(argument, workingDirectory));
+        if (onlyPaths) {
+            auto path = absolute(argument);
+            if (!path)
+                return {std::nullopt, notAbsolute(argument)};
+            result.host.selectedItemPaths.push_back(std::move(*path));
             continue;
         }
+        if (argument.empty() || argument.front() != '-' || argument == "-")
+            return {std::nullopt, "\"" + argument + "\" stands before --: paths go after --"};
         const auto equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
         const std::optional<std::string> attached =
@@ -102,15 +127,18 @@ ExtensionArguments::Parsed ExtensionArguments::parse(const std::vector<std::stri
             return {result, {}};
         } else if (name == "--kind") {
             if (!valueOf(i, attached, value))
-                return {std::nullopt, "--kind needs one of items, container, sidebar, toolbar"};
-            kind = menuKind(value);
-            if (!kind)
-                return {std::nullopt,
-                        "unknown menu kind \"" + value + "\": use items, container, sidebar or toolbar"};
+                return {std::nullopt, "--kind needs one of items, container, sidebar, toolbar, auto"};
+            automatic = value == automaticKind;
+            kind = automatic ? std::nullopt : menuKind(value);
+            if (!kind && !automatic)
+                return {std::nullopt, "unknown menu kind \"" + value +
+                                          "\": use items, container, sidebar, toolbar or auto"};
         } else if (name == "--target") {
             if (!valueOf(i, attached, value) || value.empty())
                 return {std::nullopt, "--target needs a folder"};
-            result.host.targetedPath = absolute(value, workingDirectory);
+            result.host.targetedPath = absolute(value);
+            if (!result.host.targetedPath)
+                return {std::nullopt, notAbsolute(value)};
         } else if (name == "--choose") {
             if (!valueOf(i, attached, value) || value.empty())
                 return {std::nullopt, "--choose needs a menu path such as \"Veltrip/Copy to/Desktop\""};
@@ -125,9 +153,17 @@ ExtensionArguments::Parsed ExtensionArguments::parse(const std::vector<std::stri
     if (result.host.selectedItemPaths.empty() && !result.host.targetedPath)
         readNautilusScriptEnvironment(environment, result.host);
 
-    result.host.menuKind = kind.value_or(result.host.selectedItemPaths.empty()
-                                             ? FinderSyncHost::MenuKind::contextualMenuForContainer
-                                             : FinderSyncHost::MenuKind::contextualMenuForItems);
+    auto& selected = result.host.selectedItemPaths;
+    if (automatic && !result.host.targetedPath && selected.size() == 1 && isWorkingFolder(selected.front())) {
+        result.host.targetedPath = std::move(selected.front());
+        selected.clear();
+        kind = FinderSyncHost::MenuKind::contextualMenuForContainer;
+    }
+    result.host.menuKind =
+        kind.value_or(selected.empty() ? FinderSyncHost::MenuKind::contextualMenuForContainer
+                                       : FinderSyncHost::MenuKind::contextualMenuForItems);
+    if (result.host.menuKind == FinderSyncHost::MenuKind::contextualMenuForItems && !result.host.targetedPath)
+        result.host.targetedPath = commonParent(selected);
     if (printing)
         result.mode = Mode::print;
     if (choosing) {
@@ -137,15 +173,23 @@ ExtensionArguments::Parsed ExtensionArguments::parse(const std::vector<std::stri
     return {result, {}};
 }
 
+std::string_view ExtensionArguments::usageLine() {
+    return "usage: veltrip-extension [--kind items|container|sidebar|toolbar|auto] [--target FOLDER] "
+           "[--print | --choose \"Veltrip/Copy to/Desktop\"] [--verbose] [-- PATH…]";
+}
+
 std::string ExtensionArguments::usage() {
-    return "usage: veltrip-extension [--kind items|container|sidebar|toolbar] [--target FOLDER]\n"
-           "                         [--print | --choose \"Veltrip/Copy to/Desktop\"] [--verbose] [--] "
-           "[PATH…]\n"
-           "Shows the Veltrip menu for the selected PATHs (or the folder) at the pointer.\n"
+    return std::string(usageLine()) +
+           "\n"
+           "Shows the Veltrip menu for the selected PATHs (or the folder) at the pointer. PATHs and FOLDER\n"
+           "are absolute.\n"
+           "  --kind     the menu of selected items, of a folder's background, of the sidebar or of the\n"
+           "             toolbar; auto: the background's when the one PATH is the working folder\n"
            "  --print    print the menu as an indented outline instead of showing it\n"
            "  --choose   run the item at that path of titles without showing the menu (\\/ is a slash)\n"
            "  --verbose  copy every log line to standard error\n"
            "Without PATHs and --target, the selection GNOME Files hands its scripts is used.\n"
+           "Without --target, the folder holding every PATH is the one the menu works in.\n"
            "  --install-integration    put Veltrip into the file managers' menus for this user, running\n"
            "                           this program\n"
            "  --uninstall-integration  take those menu entries out again\n";

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace veltrip::ExtensionMain {
@@ -32,6 +32,14 @@ std::string ownExecutablePath() {
 std::optional<std::string> environmentValue(const std::string& name) {
     const char* value = std::getenv(name.c_str());
     return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// The working folder itself, not a link to it: a selected link to the folder shown is still an item.
+bool isWorkingFolder(const std::string& path) {
+    struct stat item {};
+    struct stat here {};
+    return ::lstat(path.c_str(), &item) == 0 && S_ISDIR(item.st_mode) && ::stat(".", &here) == 0 &&
+           item.st_dev == here.st_dev && item.st_ino == here.st_ino;
 }
 
 // Replaces this process with the popup program beside it, with the same arguments and environment
@@ -68,12 +76,13 @@ int changeIntegration(bool install) {
 } // namespace
 
 int run(int argc, char** argv, const Popup& popup) {
-    std::error_code ignored;
     auto parsed = ExtensionArguments::parse(std::vector<std::string>(argv + 1, argv + argc), environmentValue,
-                                            std::filesystem::current_path(ignored).string());
+                                            isWorkingFolder);
     if (!parsed.arguments) {
-        std::fprintf(stderr, "veltrip-extension: %s\n%s", parsed.error.c_str(),
-                     ExtensionArguments::usage().c_str());
+        // A file manager shows no terminal: an entry gone wrong is found in the system log.
+        SystemLog log(SharedPaths::extensionBundleID, SystemLog::standardErrorEcho());
+        log.error(fmt::format("arguments refused, nothing sent: {}; {}", parsed.error,
+                              ExtensionArguments::usageLine()));
         return 2;
     }
     ExtensionArguments& arguments = *parsed.arguments;

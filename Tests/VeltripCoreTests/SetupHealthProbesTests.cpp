@@ -1,4 +1,5 @@
 #include "VeltripCore/Foundation/OsRelease.h"
+#include "VeltripCore/Foundation/Text.h"
 #include "VeltripCore/SetupHealth/AutostartEntry.h"
 #include "VeltripCore/SetupHealth/DesktopEntryExec.h"
 #include "VeltripCore/SetupHealth/FileManagerEntries.h"
@@ -246,8 +247,7 @@ TEST_F(FileManagerEntriesTest, InstallKeepsTheUsersThunarActionsAndRefusesUnsafe
     EXPECT_NE(installed.find(mine), std::string::npos);
     EXPECT_EQ(installed.find("com.olvane.veltrip.Extension"), installed.rfind("com.olvane.veltrip.Extension"))
         << "installed twice: " << installed;
-    EXPECT_NE(installed.find("<command>" + extension + " --kind items --target %d -- %F</command>"),
-              std::string::npos);
+    EXPECT_NE(installed.find("<command>" + extension + " --kind auto -- %F</command>"), std::string::npos);
     EXPECT_EQ(FileManagerEntries::programOf("thunar/veltrip-action.xml", installed), extension);
     EXPECT_EQ(readFile(path(nautilus)).find("@EXTENSION@"), std::string::npos);
     EXPECT_TRUE(exists(path("home/.local/share/icons/hicolor/scalable/apps/veltrip-shelf.svg")));
@@ -275,6 +275,57 @@ TEST_F(FileManagerEntriesTest, InstallKeepsTheUsersThunarActionsAndRefusesUnsafe
     EXPECT_FALSE(exists(path(nautilus)));
     EXPECT_FALSE(FileManagerEntries::install(path("missing/veltrip-extension")).ok());
     EXPECT_FALSE(FileManagerEntries::install("relative/veltrip-extension").ok());
+}
+
+// An entry from an older version runs the same menu program with an older command line (Thunar's
+// once handed the folder through "%d", which Thunar expands inside the shell command a second
+// time): starting the app rewrites it; what runs another copy, or what the user switched off, stays.
+TEST_F(FileManagerEntriesTest, RefreshRewritesOlderEntriesOfThisProgramOnly) {
+    const std::string mine =
+        "<action>\n\t<name>Mine</name>\n\t<unique-id>1-2</unique-id>\n\t<command>x %f</command>\n</action>\n";
+    const std::string older =
+        "<action>\n\t<name>Veltrip</name>\n\t<unique-id>com.olvane.veltrip.Extension</unique-id>\n"
+        "\t<command>" +
+        extension + " --kind items --target %d -- %F</command>\n</action>\n";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n";
+    writeFile(path(thunar), head + older + mine + "</actions>\n");
+    const std::string nemo = "home/.local/share/nemo/actions/veltrip.nemo_action";
+    writeFile(path(nemo), "[Nemo Action]\n# com.olvane.veltrip.Extension\nExec=" + extension + " --old\n");
+
+    const auto refreshed = FileManagerEntries::refresh(extension);
+    ASSERT_TRUE(refreshed.ok()) << *refreshed.error;
+    EXPECT_EQ(refreshed.notes, (std::vector<std::string>{path(nemo), path(thunar)}));
+    const std::string actions = readFile(path(thunar));
+    EXPECT_EQ(actions.find("%d"), std::string::npos) << actions;
+    EXPECT_NE(actions.find("<command>" + extension + " --kind auto -- %F</command>"), std::string::npos);
+    EXPECT_NE(actions.find(mine), std::string::npos) << actions;
+    EXPECT_TRUE(actions.starts_with(head) && actions.ends_with("</actions>\n")) << actions;
+    EXPECT_EQ(readFile(path(nemo)).find("--old"), std::string::npos);
+    EXPECT_FALSE(exists(path(nautilus))) << "refreshing installs nothing new";
+    // Up to date now: nothing more to write.
+    EXPECT_EQ(FileManagerEntries::refresh(extension).notes, std::vector<std::string>{});
+    EXPECT_EQ(readFile(path(thunar)), actions);
+
+    // Entries of another copy of the menu program, and a script the user made not executable.
+    const std::string other = path("old/veltrip-extension");
+    writeFile(other, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(other.c_str(), 0755), 0);
+    const std::string otherThunar =
+        head + Text::replacingOccurrences(older, extension, other) + "</actions>\n";
+    writeFile(path(thunar), otherThunar);
+    const std::string oldScript =
+        "#!/bin/sh\n# com.olvane.veltrip.Extension\nexec \"" + extension + "\" --old\n";
+    writeFile(path(nautilus), oldScript);
+    ASSERT_EQ(::chmod(path(nautilus).c_str(), 0644), 0);
+    EXPECT_EQ(FileManagerEntries::refresh(extension).notes, std::vector<std::string>{});
+    EXPECT_EQ(readFile(path(thunar)), otherThunar);
+    EXPECT_EQ(readFile(path(nautilus)), oldScript);
+
+    // Installing replaces the other copy's older action with this one's current one.
+    ASSERT_TRUE(FileManagerEntries::install(extension).ok());
+    const std::string installed = readFile(path(thunar));
+    EXPECT_EQ(installed.find("%d"), std::string::npos) << installed;
+    EXPECT_EQ(FileManagerEntries::programOf("thunar/veltrip-action.xml", installed), extension);
 }
 
 } // namespace

@@ -9,6 +9,7 @@ namespace {
 
 using Kind = FinderSyncHost::MenuKind;
 
+// The program runs in /home/u/work.
 ExtensionArguments::Parsed parse(std::vector<std::string> arguments,
                                  std::map<std::string, std::string> environment = {}) {
     return ExtensionArguments::parse(
@@ -17,7 +18,7 @@ ExtensionArguments::Parsed parse(std::vector<std::string> arguments,
             auto found = environment.find(name);
             return found == environment.end() ? std::nullopt : std::optional<std::string>(found->second);
         },
-        "/home/u/work");
+        [](const std::string& path) { return path == "/home/u/work"; });
 }
 
 TEST(ExtensionArguments, ReadsTheFileManagersFacts) {
@@ -28,25 +29,54 @@ TEST(ExtensionArguments, ReadsTheFileManagersFacts) {
         std::string choosePath;
     };
     const std::vector<Case> cases = {
-        {{"--kind", "items", "--target", "/d", "--", "/d/a", "--print"},
+        // After "--" every word is a path, even one that reads like an option.
+        {{"--kind", "items", "--target", "/d", "--", "/d/a", "/d/--print"},
          ExtensionArguments::Mode::popup,
-         {Kind::contextualMenuForItems, {"/d/a", "/home/u/work/--print"}, "/d"},
+         {Kind::contextualMenuForItems, {"/d/a", "/d/--print"}, "/d"},
          ""},
         {{"--kind=sidebar", "--target=/d", "--print"},
          ExtensionArguments::Mode::print,
          {Kind::contextualMenuForSidebar, {}, "/d"},
          ""},
-        {{"--kind", "toolbar", "--choose", "Veltrip/Copy to/Desktop", "/d/a"},
+        {{"--kind", "toolbar", "--choose", "Veltrip/Copy to/Desktop", "--", "/d/a"},
          ExtensionArguments::Mode::choose,
          {Kind::toolbarItemMenu, {"/d/a"}, std::nullopt},
          "Veltrip/Copy to/Desktop"},
-        {{"--target", "sub", "a.txt", "../b"},
-         ExtensionArguments::Mode::popup,
-         {Kind::contextualMenuForItems, {"/home/u/work/a.txt", "/home/u/work/../b"}, "/home/u/work/sub"},
-         ""},
         {{"--target", "/d"},
          ExtensionArguments::Mode::popup,
          {Kind::contextualMenuForContainer, {}, "/d"},
+         ""},
+        // Without a target, the folder of the selected items is the one they share.
+        {{"--kind", "items", "--", "/d/a", "/d/b/"},
+         ExtensionArguments::Mode::popup,
+         {Kind::contextualMenuForItems, {"/d/a", "/d/b"}, "/d"},
+         ""},
+        {{"--", "/d/a", "/e/b"},
+         ExtensionArguments::Mode::popup,
+         {Kind::contextualMenuForItems, {"/d/a", "/e/b"}, std::nullopt},
+         ""},
+        {{"--", "/a"}, ExtensionArguments::Mode::popup, {Kind::contextualMenuForItems, {"/a"}, "/"}, ""},
+        {{"--", "/"},
+         ExtensionArguments::Mode::popup,
+         {Kind::contextualMenuForItems, {"/"}, std::nullopt},
+         ""},
+        // Thunar's click on a folder's background: the folder shown, which is the working folder.
+        {{"--kind", "auto", "--", "/home/u/work/"},
+         ExtensionArguments::Mode::popup,
+         {Kind::contextualMenuForContainer, {}, "/home/u/work"},
+         ""},
+        // The same folder selected in its parent, and a file in it, are items.
+        {{"--kind=auto", "--", "/home/u/work/sub"},
+         ExtensionArguments::Mode::popup,
+         {Kind::contextualMenuForItems, {"/home/u/work/sub"}, "/home/u/work"},
+         ""},
+        {{"--kind", "auto", "--", "/home/u/work", "/home/u/other"},
+         ExtensionArguments::Mode::popup,
+         {Kind::contextualMenuForItems, {"/home/u/work", "/home/u/other"}, "/home/u"},
+         ""},
+        {{"--kind", "auto", "--target", "/t", "--", "/home/u/work"},
+         ExtensionArguments::Mode::popup,
+         {Kind::contextualMenuForItems, {"/home/u/work"}, "/t"},
          ""},
     };
     for (const auto& c : cases) {
@@ -85,22 +115,37 @@ TEST(ExtensionArguments, FallsBackToWhatGnomeFilesHandsItsScripts) {
     EXPECT_EQ(parsed.arguments->host.targetedPath, std::nullopt);
 
     // Facts on the command line win over the environment; trailing slashes are dropped, but not "/".
-    parsed = parse({"/x/", "--target", "/d//"}, environment);
+    parsed = parse({"--target", "/d//", "--", "/x/"}, environment);
     ASSERT_TRUE(parsed.arguments);
     EXPECT_EQ(parsed.arguments->host, (FinderSyncHost{Kind::contextualMenuForItems, {"/x"}, "/d"}));
-    parsed = parse({"--target=/", "/"}, environment);
+    parsed = parse({"--target=/", "--", "/"}, environment);
     ASSERT_TRUE(parsed.arguments);
     EXPECT_EQ(parsed.arguments->host, (FinderSyncHost{Kind::contextualMenuForItems, {"/"}, "/"}));
 }
 
+// A word the file manager split off a name, or a path to be read against whatever folder the program
+// runs in, could name files nobody selected: the whole command is refused.
 TEST(ExtensionArguments, RejectsWhatItCannotRead) {
     struct Case {
         std::vector<std::string> arguments;
         std::string error;
     };
     const std::vector<Case> cases = {
-        {{"--kind", "desktop"}, "unknown menu kind \"desktop\": use items, container, sidebar or toolbar"},
-        {{"--kind"}, "--kind needs one of items, container, sidebar, toolbar"},
+        {{"--kind", "items", "--", "relative.txt"}, "\"relative.txt\" is not an absolute path"},
+        {{"--", "/d/a", "../b"}, "\"../b\" is not an absolute path"},
+        {{"--", "/d/a", "--print"}, "\"--print\" is not an absolute path"},
+        {{"--", ""}, "\"\" is not an absolute path"},
+        {{"--", "-"}, "\"-\" is not an absolute path"},
+        {{"--kind", "items", "/d/a", "--", "/d/b"}, "\"/d/a\" stands before --: paths go after --"},
+        {{"--kind", "items", "--target", "/d", "%f", "--", "/d/b"},
+         "\"%f\" stands before --: paths go after --"},
+        {{"-", "--", "/d/b"}, "\"-\" stands before --: paths go after --"},
+        {{""}, "\"\" stands before --: paths go after --"},
+        {{"--target", "sub"}, "\"sub\" is not an absolute path"},
+        {{"--target=./d", "--", "/d/a"}, "\"./d\" is not an absolute path"},
+        {{"--kind", "desktop"},
+         "unknown menu kind \"desktop\": use items, container, sidebar, toolbar or auto"},
+        {{"--kind"}, "--kind needs one of items, container, sidebar, toolbar, auto"},
         {{"--target"}, "--target needs a folder"},
         {{"--choose="}, "--choose needs a menu path such as \"Veltrip/Copy to/Desktop\""},
         {{"--print", "--choose", "Veltrip/Settings…"}, "--print and --choose cannot be used together"},

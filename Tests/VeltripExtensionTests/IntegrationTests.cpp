@@ -76,7 +76,7 @@ TEST_F(IntegrationTest, InstallsEveryFileManagersEntryForTheUserAndRemovesThemAg
     const std::string thunar = readFile(config("Thunar/uca.xml"));
     EXPECT_EQ(count(thunar, "<unique-id>com.olvane.veltrip.Extension</unique-id>"), 1u) << thunar;
     EXPECT_NE(thunar.find("<unique-id>1234-1</unique-id>"), std::string::npos);
-    EXPECT_NE(thunar.find("<command>" + extension + " --kind items --target %d -- %F</command>"),
+    EXPECT_NE(thunar.find("<command>" + extension + " --kind auto -- %F</command>"),
               std::string::npos);
     EXPECT_NE(thunar.find("<description>" + VTFinderSync::toolbarItemToolTip() + "</description>"),
               std::string::npos);

@@ -150,6 +150,59 @@ TEST_F(MenuProgramLaunchTest, APathThatIsNotUtf8IsLoggedAndNothingIsSent) {
     EXPECT_TRUE(exists(odd));
 }
 
+// Each refused command line says why, with the usage, on standard error (and in the system log), and
+// neither queues a command nor starts the app; the file it names stays where it is.
+TEST_F(MenuProgramLaunchTest, ARelativePathOrAStrayWordIsRefusedAndNothingIsSent) {
+    installApp();
+    writeFile(path("Docs/relative.txt"), "r");
+    const std::string usage = "; usage: veltrip-extension [--kind items|container|sidebar|toolbar|auto]";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--kind", "items", "--choose", "Veltrip/Move to Trash", "--", "relative.txt"},
+         "\"relative.txt\" is not an absolute path"},
+        {{"--kind", "items", "--choose", "Veltrip/Move to Trash", "stray", "--", folder + "/relative.txt"},
+         "\"stray\" stands before --: paths go after --"},
+        {{"--kind", "container", "--target", "Docs", "--choose", "Veltrip/Find Duplicates…"},
+         "\"Docs\" is not an absolute path"},
+    };
+    for (const auto& [arguments, reason] : refused) {
+        std::vector<std::string> command = {"/bin/sh", "-c",   "cd \"$1\" && shift && exec \"$@\"",
+                                            "sh",      folder, path("bin/veltrip-extension")};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const auto result = runProcess(command);
+        EXPECT_EQ(result.exitCode, 2) << result.output;
+        EXPECT_NE(result.output.find("arguments refused, nothing sent: " + reason + usage), std::string::npos)
+            << result.output;
+    }
+    EXPECT_TRUE(CommandIO::drainForApp().empty());
+    EXPECT_EQ(startCount(), 0u);
+    EXPECT_TRUE(exists(path("Docs/relative.txt")));
+}
+
+// Thunar runs its action in the folder it shows and hands a click on that folder's background the
+// folder itself: the folder's own menu, with no Move to Trash for the folder being viewed.
+TEST_F(MenuProgramLaunchTest, AutoGivesTheFoldersMenuForTheWorkingFolderAndTheItemsMenuOtherwise) {
+    std::filesystem::create_directories(folder + "/sub");
+    auto print = [&](const std::string& workingFolder, const std::string& selected) {
+        return runProcess({"/bin/sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh", workingFolder,
+                           path("bin/veltrip-extension"), "--print", "--kind", "auto", "--", selected});
+    };
+    const auto background = print(folder, folder);
+    ASSERT_EQ(background.exitCode, 0) << background.output;
+    const auto asContainer =
+        runProcess({path("bin/veltrip-extension"), "--print", "--kind", "container", "--target", folder});
+    EXPECT_EQ(background.output, asContainer.output);
+    EXPECT_EQ(background.output.find("Move to Trash"), std::string::npos) << background.output;
+
+    const auto selectedInParent = print(path(""), folder);
+    ASSERT_EQ(selectedInParent.exitCode, 0) << selectedInParent.output;
+    EXPECT_NE(selectedInParent.output.find("Move to Trash"), std::string::npos) << selectedInParent.output;
+    // A link to the folder shown, selected in it, is an item too.
+    ASSERT_EQ(::symlink(folder.c_str(), (folder + "/here").c_str()), 0);
+    const auto link = print(folder, folder + "/here");
+    EXPECT_NE(link.output.find("Move to Trash"), std::string::npos) << link.output;
+    EXPECT_TRUE(CommandIO::drainForApp().empty());
+}
+
 TEST_F(MenuProgramLaunchTest, AMenuPathThatNamesNoItemIsAnErrorAndSendsNothing) {
     const auto result = choose("Veltrip/Copy to/Nowhere");
     EXPECT_EQ(result.exitCode, 1);

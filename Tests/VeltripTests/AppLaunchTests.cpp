@@ -173,6 +173,26 @@ TEST_F(AppLaunch, SecondStartHandsTheReopenToTheRunningAgentAndLeaves) {
     EXPECT_FALSE(AppInstance::isRunning(SharedPaths::appBundleID));
 }
 
+// A user who installed the Thunar action with an older version, whose command let a folder's name
+// reach the shell, gets the current one by starting the app; nothing to reinstall.
+TEST_F(AppLaunch, RewritesAnOlderThunarActionOfItsMenuProgramOnStart) {
+    Preferences::setHasShownSetupHealth(true);
+    const std::string app = VELTRIP_APP_BINARY;
+    const std::string extension = app.substr(0, app.rfind('/') + 1) + "veltrip-extension";
+    const std::string actions = path("home/.config/Thunar/uca.xml");
+    writeFile(actions,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n\t<name>Veltrip</name>\n"
+              "\t<unique-id>com.olvane.veltrip.Extension</unique-id>\n\t<command>" +
+                  extension + " --kind items --target %d -- %F</command>\n</action>\n</actions>\n");
+
+    AppProcess agent;
+    ASSERT_TRUE(waitForLog("setup health: file-manager entry updated to this version: " + actions));
+    const std::string rewritten = readFile(actions);
+    EXPECT_EQ(rewritten.find("%d"), std::string::npos) << rewritten;
+    EXPECT_NE(rewritten.find("<command>" + extension + " --kind auto -- %F</command>"), std::string::npos)
+        << rewritten;
+}
+
 TEST_F(AppLaunch, ShowsSetupHealthForTheReopenArgumentEvenWhenShownBefore) {
     Preferences::setHasShownSetupHealth(true);
     AppProcess app({"--reopen-setup-health"});

@@ -49,6 +49,14 @@ AutomationPermissionStatus SetupHealthRuntime::finderAutomationStatus(bool askUs
     return system_.finderAutomation(askUserIfNeeded);
 }
 
+void SetupHealthRuntime::refreshFileManagerEntries() const {
+    const auto outcome = FileManagerEntries::refresh(system_.extensionProgram);
+    for (const auto& path : outcome.notes)
+        VTLog::write("setup health: file-manager entry updated to this version: " + path);
+    if (outcome.error)
+        VTLog::write("setup health: updating the file-manager entries failed: " + *outcome.error);
+}
+
 LaunchAtLoginStatus SetupHealthRuntime::launchAtLoginStatus() const {
     return AutostartEntry::status();
 }

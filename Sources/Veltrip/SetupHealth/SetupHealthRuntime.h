@@ -42,6 +42,11 @@ public:
     AutomationPermissionStatus finderAutomationStatus(bool askUserIfNeeded) const;
     LaunchAtLoginStatus launchAtLoginStatus() const;
 
+    // Brings the file-manager entries that run this app's menu program up to date with it, so that a
+    // user who installed them with an older version gets the current ones without a new install;
+    // each file rewritten, or the failure, goes to the log.
+    void refreshFileManagerEntries() const;
+
     // The autostart entry written for this app, or removed; the reason when that failed.
     std::optional<std::string> enableLaunchAtLogin() const;
     std::optional<std::string> disableLaunchAtLogin() const;

@@ -75,35 +75,63 @@ std::string xmlUnescaped(std::string_view text) {
     return out;
 }
 
-// Our <action> block of Thunar's actions file: the lines from "<action>" to "</action>" around the
-// one naming our identifier.
-std::optional<std::string> thunarCommand(std::string_view text) {
+// Our <action> block of Thunar's actions file, line for line; empty when there is none.
+std::string thunarOurAction(std::string_view actions) {
+    std::string block;
     bool inside = false;
     bool ours = false;
-    std::optional<std::string> command;
-    for (const auto line : lines(text)) {
-        const auto trimmed = blanksTrimmed(line);
-        if (trimmed == "<action>") {
+    for (const auto line : lines(actions)) {
+        if (!inside && blanksTrimmed(line) == "<action>") {
             inside = true;
             ours = false;
-            command.reset();
-            continue;
+            block.clear();
         }
         if (!inside)
             continue;
-        if (trimmed.find("<unique-id>" + std::string(marker) + "</unique-id>") != std::string_view::npos)
+        block += line;
+        block += '\n';
+        if (line.find("<unique-id>" + std::string(marker) + "</unique-id>") != std::string_view::npos)
             ours = true;
-        if (trimmed.starts_with("<command>") && trimmed.ends_with("</command>"))
-            command = xmlUnescaped(trimmed.substr(9, trimmed.size() - 9 - 10));
-        if (trimmed.find("</action>") != std::string_view::npos) {
-            if (ours && command) {
-                const auto words = Text::whiteSpaceSeparated(*command);
-                return words.empty() ? std::nullopt : std::optional<std::string>(words.front());
-            }
+        if (line.find("</action>") != std::string_view::npos) {
+            if (ours)
+                return block;
             inside = false;
         }
     }
+    return {};
+}
+
+// The command of our action in Thunar's actions file.
+std::optional<std::string> thunarCommand(std::string_view text) {
+    const std::string action = thunarOurAction(text);
+    for (const auto line : lines(action)) {
+        const auto trimmed = blanksTrimmed(line);
+        if (trimmed.starts_with("<command>") && trimmed.ends_with("</command>")) {
+            const auto words =
+                Text::whiteSpaceSeparated(xmlUnescaped(trimmed.substr(9, trimmed.size() - 9 - 10)));
+            return words.empty() ? std::nullopt : std::optional<std::string>(words.front());
+        }
+    }
     return std::nullopt;
+}
+
+bool isRegistered(const Place& place, std::string_view text) {
+    return place.templateName == thunarTemplate
+               ? text.find("<unique-id>" + std::string(marker) + "</unique-id>") != std::string_view::npos
+               : text.find(marker) != std::string_view::npos;
+}
+
+// How the listing marks an installed entry: "+" runs `ourExtension`, "=" another copy, "-" is
+// ignored by its file manager, "" runs what cannot be read.
+std::string_view entryMark(const Place& place, std::string_view text, const std::string& ourExtension) {
+    const auto program = programOf(place.templateName, text);
+    if (!program)
+        return "";
+    if (place.mustBeExecutable && ::access(place.path.c_str(), X_OK) != 0)
+        return "-";
+    if (*program == ourExtension || FileSystem::isSameFile(*program, ourExtension))
+        return "+";
+    return "=";
 }
 
 std::string registration(std::string_view mark) {
@@ -232,23 +260,8 @@ RegistryListing listing(const std::string& ourExtension) {
         if (!read.ok()) {
             return {1, {}, place.path + ": " + std::strerror(read.errorNumber)};
         }
-        const bool registered =
-            place.templateName == thunarTemplate
-                ? read.bytes.find("<unique-id>" + std::string(marker) + "</unique-id>") != std::string::npos
-                : read.bytes.find(marker) != std::string::npos;
-        if (!registered)
-            continue;
-        const auto program = programOf(place.templateName, read.bytes);
-        std::string_view mark;
-        if (!program)
-            mark = "";
-        else if (place.mustBeExecutable && ::access(place.path.c_str(), X_OK) != 0)
-            mark = "-";
-        else if (*program == ourExtension || FileSystem::isSameFile(*program, ourExtension))
-            mark = "+";
-        else
-            mark = "=";
-        result.output += registration(mark) + "\n";
+        if (isRegistered(place, read.bytes))
+            result.output += registration(entryMark(place, read.bytes, ourExtension)) + "\n";
     }
     return result;
 }
@@ -287,6 +300,27 @@ Outcome install(const std::string& extension) {
     }
     if (auto error = writeFile(iconPath(), FileManagerEntryTemplates::shelfIcon(), 0644))
         return {std::move(error), outcome.notes};
+    return outcome;
+}
+
+Outcome refresh(const std::string& ourExtension) {
+    Outcome outcome;
+    if (!isPlainPath(ourExtension))
+        return outcome;
+    for (const auto& place : places()) {
+        const auto read = FileRead::whole(place.path);
+        if (!read.ok() || !isRegistered(place, read.bytes) ||
+            entryMark(place, read.bytes, ourExtension) != "+")
+            continue;
+        const std::string current = rendered(place.templateName, ourExtension);
+        const bool thunar = place.templateName == thunarTemplate;
+        if ((thunar ? thunarOurAction(read.bytes) : read.bytes) == current)
+            continue;
+        if (auto error =
+                writeFile(place.path, thunar ? thunarWithOurs(read.bytes, current) : current, place.mode))
+            return {std::move(error), outcome.notes};
+        outcome.notes.push_back(place.path);
+    }
     return outcome;
 }
 

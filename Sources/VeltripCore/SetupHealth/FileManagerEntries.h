@@ -31,6 +31,11 @@ RegistryListing listing(const std::string& ourExtension);
 // characters, the only ones all four Exec syntaxes carry), each file written atomically; the user's
 // own Thunar actions are kept.
 Outcome install(const std::string& extension);
+// Rewrites each installed entry that runs `ourExtension` but differs from what install() writes now
+// (one an older version installed), so that an upgrade reaches the file managers without a new
+// install; entries of another copy, or ones their file manager ignores, are left alone. The notes
+// name the files rewritten.
+Outcome refresh(const std::string& ourExtension);
 // Removes the entries that are ours, and the icon; other Thunar actions are kept.
 Outcome uninstall();
 
