@@ -184,14 +184,16 @@ XDesktop::~XDesktop() {
     stop(server_);
 }
 
-bool XDesktop::startSessionBus(FileManager fileManager) {
+bool XDesktop::startSessionBus(FileManager fileManager, Accessibility accessibility) {
     // What the bus starts (GNOME Files) keeps its settings in memory, talks to no accessibility
     // bus, draws without OpenGL and skips its first-run media plugin scan: shader compiles and the
     // scan each take half a minute on a busy machine. Nemo's settings live in a file of the home
     // instead, so that another program's change reaches it, as the app's does on a user's desktop.
     ::setenv("GSETTINGS_BACKEND", fileManager == FileManager::nemo ? "keyfile" : "memory", 1);
-    ::setenv("NO_AT_BRIDGE", "1", 1);
-    ::setenv("GTK_A11Y", "none", 1);
+    if (accessibility == Accessibility::off) {
+        ::setenv("NO_AT_BRIDGE", "1", 1);
+        ::setenv("GTK_A11Y", "none", 1);
+    }
     ::setenv("GSK_RENDERER", "cairo", 1);
     ::setenv("GST_REGISTRY_UPDATE", "no", 1);
     const char* home = std::getenv("HOME");
@@ -268,6 +270,17 @@ void XDesktop::typeChord(const std::vector<std::uint32_t>& keysyms) {
         xcb_test_fake_input(connection, XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_key_symbols_free(symbols);
+    xcb_disconnect(connection);
+}
+
+void XDesktop::click(int x, int y, std::uint8_t button) {
+    xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root,
+                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    xcb_test_fake_input(connection, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, root, 0, 0, 0);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
 }
 

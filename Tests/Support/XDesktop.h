@@ -41,10 +41,15 @@ public:
     // The program the bus starts for org.freedesktop.FileManager1.
     enum class FileManager { gnomeFiles, nemo, thunar };
 
+    // Whether the programs the bus starts talk to the accessibility bus. Off, GTK's file managers
+    // start sooner; on, a test can find their menu items as a screen reader does.
+    enum class Accessibility { off, on };
+
     // A dbus-daemon of its own over the system's service folder, which starts services (the file
     // manager) on demand; DBUS_SESSION_BUS_ADDRESS points at it. Call it once the temporary home is
     // in place: the bus keeps its socket there.
-    bool startSessionBus(FileManager fileManager = FileManager::gnomeFiles);
+    bool startSessionBus(FileManager fileManager = FileManager::gnomeFiles,
+                         Accessibility accessibility = Accessibility::off);
     // A program on this display and bus in a process group of its own, ended with the desktop.
     pid_t run(const std::vector<std::string>& arguments);
     // Ends a program started by run() before the desktop ends, and waits for it.
@@ -53,6 +58,10 @@ public:
     // Presses the keys (keysyms) in order through XTest and lets go of them in reverse, as a person
     // types a shortcut; the X server has handled them when it returns.
     void typeChord(const std::vector<std::uint32_t>& keysyms);
+
+    // Presses and lets go of a mouse button (1 left, 3 right) at a point of the screen, with the
+    // pointer staying there; the X server has handled it when it returns.
+    void click(int x, int y, std::uint8_t button = 1);
 
     // Drags with the left button as a hand does: presses at `from`, moves to `to` a little at a time
     // at a hand's pace, and keeps the pointer there, trembling by a point, until `letGo` holds (as a

@@ -152,6 +152,20 @@ QString AtSpiClient::text(const Object& object) {
     return reply.arguments().isEmpty() ? QString() : reply.arguments().at(0).toString();
 }
 
+QRect AtSpiClient::extents(const Object& object) {
+    constexpr unsigned screenCoordinates = 0;
+    const QDBusMessage reply = call(object, QStringLiteral("org.a11y.atspi.Component"),
+                                    QStringLiteral("GetExtents"), {screenCoordinates});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    int x = 0, y = 0, width = 0, height = 0;
+    const QDBusArgument box = reply.arguments().at(0).value<QDBusArgument>();
+    box.beginStructure();
+    box >> x >> y >> width >> height;
+    box.endStructure();
+    return QRect(x, y, width, height);
+}
+
 bool AtSpiClient::setText(const Object& object, const QString& text) {
     const QDBusMessage reply = call(object, QStringLiteral("org.a11y.atspi.EditableText"),
                                     QStringLiteral("SetTextContents"), {text});
@@ -160,12 +174,13 @@ bool AtSpiClient::setText(const Object& object, const QString& text) {
 }
 
 std::optional<AtSpiClient::Object> AtSpiClient::find(const Object& root, const QString& roleName,
-                                                     const QString& name) {
+                                                     const QString& name, std::optional<State> having) {
     std::deque<Object> queue{root};
     while (!queue.empty()) {
         const Object object = queue.front();
         queue.pop_front();
-        if (this->roleName(object) == roleName && (name.isEmpty() || this->name(object) == name))
+        if (this->roleName(object) == roleName && (name.isEmpty() || this->name(object) == name) &&
+            (!having || has(object, *having)))
             return object;
         for (const Object& child : children(object))
             queue.push_back(child);

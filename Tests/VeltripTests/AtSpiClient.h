@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -61,11 +62,14 @@ public:
     // Runs the action of that name; false when the object has none of that name or it failed.
     bool act(const Object& object, const QString& action);
     QString text(const Object& object);
+    // Where the object is on the screen; empty when it tells no place.
+    QRect extents(const Object& object);
     bool setText(const Object& object, const QString& text);
 
-    // The first object at or under `root`, breadth first, with that role and name; an empty name
-    // matches any.
-    std::optional<Object> find(const Object& root, const QString& roleName, const QString& name);
+    // The first object at or under `root`, breadth first, with that role and name (and that state,
+    // when one is given); an empty name matches any.
+    std::optional<Object> find(const Object& root, const QString& roleName, const QString& name,
+                               std::optional<State> having = std::nullopt);
     // Looks again until one shows up or `milliseconds` have passed.
     std::optional<Object> waitFor(const Object& root, const QString& roleName, const QString& name,
                                   int milliseconds);
