@@ -14,7 +14,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace veltrip {
@@ -137,15 +141,53 @@ TEST_F(FullDiskAccessProbeTest, FirstListableFolderDecides) {
               (std::vector<std::string>{path("home/Docs"), path("home/Desk"), path("home/Down")}));
 }
 
+// Runs `probe` in a child process that has given up the capabilities to read and search past a
+// folder's permissions, which a root test run holds, and answers what it printed. Without them root
+// is refused a folder of its own whose mode says so, as any user is.
+std::string withoutPermissionOverride(const std::function<std::string()>& probe) {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        std::string said = "capabilities kept";
+        if (::syscall(SYS_capget, &header, data) == 0) {
+            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+                data[0].effective &= ~(1u << capability);
+                data[0].permitted &= ~(1u << capability);
+                data[0].inheritable &= ~(1u << capability);
+            }
+            if (::syscall(SYS_capset, &header, data) == 0)
+                said = probe();
+        }
+        const auto written = ::write(pipe[1], said.data(), said.size());
+        ::_exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return said;
+}
+
 TEST_F(FullDiskAccessProbeTest, UnlistableFolderIsDenied) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root lists every folder";
     ASSERT_EQ(::mkdir(path("Documents").c_str(), 0000), 0);
     ASSERT_EQ(::mkdir(path("Desktop").c_str(), 0700), 0);
-    EXPECT_EQ(FullDiskAccessProbe::status({path("Documents"), path("Desktop")}),
-              FullDiskAccessStatus::denied);
-    EXPECT_EQ(FullDiskAccessProbe::firstRefused({path("none"), path("Documents"), path("Desktop")}),
-              path("Documents"));
+    const std::string seen = withoutPermissionOverride([&] {
+        const bool denied =
+            FullDiskAccessProbe::status({path("Documents"), path("Desktop")}) == FullDiskAccessStatus::denied;
+        return std::string(denied ? "denied " : "not denied ") +
+               FullDiskAccessProbe::firstRefused({path("none"), path("Documents"), path("Desktop")})
+                   .value_or("(none)");
+    });
+    EXPECT_EQ(seen, "denied " + path("Documents"));
     ::chmod(path("Documents").c_str(), 0700);
 }
 
