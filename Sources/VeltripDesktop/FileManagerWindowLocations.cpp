@@ -1,4 +1,5 @@
 #include "VeltripDesktop/FileManagerWindowLocations.h"
+#include "VeltripDesktop/XAtom.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -8,7 +9,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace veltrip::FileManagerWindowLocations {
@@ -61,14 +61,6 @@ std::optional<std::string> textProperty(xcb_connection_t* connection, xcb_window
     return text;
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return value;
-}
-
 } // namespace
 
 std::optional<OpenWindows> read(QDBusConnection bus, std::chrono::milliseconds timeout) {
@@ -97,8 +89,8 @@ std::optional<std::vector<std::string>> readWindowStack(const std::string& displ
     if (xcb_connection_has_error(connection.get()))
         return std::nullopt;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data;
-    const xcb_atom_t stacking = atom(connection.get(), "_NET_CLIENT_LIST_STACKING");
-    const xcb_atom_t objectPath = atom(connection.get(), "_GTK_WINDOW_OBJECT_PATH");
+    const xcb_atom_t stacking = XAtom::existing(connection.get(), "_NET_CLIENT_LIST_STACKING");
+    const xcb_atom_t objectPath = XAtom::existing(connection.get(), "_GTK_WINDOW_OBJECT_PATH");
     if (screen == nullptr || stacking == XCB_ATOM_NONE)
         return std::nullopt;
     auto* reply = xcb_get_property_reply(

@@ -1,4 +1,5 @@
 #include "VeltripDesktop/X11FileDragSource.h"
+#include "VeltripDesktop/XAtom.h"
 
 #include <QBitmap>
 #include <QCoreApplication>
@@ -37,26 +38,19 @@ constexpr std::uint32_t keyEvents = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS | XCB_INPU
 // The icon sits a little below and right of the pointer, like a file carried by its corner.
 constexpr int iconOffset = 8;
 
-xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
-    auto* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
 } // namespace
 
 struct X11FileDragSource::Session {
     struct Atoms {
         explicit Atoms(xcb_connection_t* c)
-            : aware(intern(c, "XdndAware")), proxy(intern(c, "XdndProxy")), enter(intern(c, "XdndEnter")),
-              position(intern(c, "XdndPosition")), status(intern(c, "XdndStatus")),
-              leave(intern(c, "XdndLeave")), drop(intern(c, "XdndDrop")), finished(intern(c, "XdndFinished")),
-              selection(intern(c, "XdndSelection")), actionList(intern(c, "XdndActionList")),
-              copy(intern(c, "XdndActionCopy")), move(intern(c, "XdndActionMove")),
-              link(intern(c, "XdndActionLink")), uriList(intern(c, "text/uri-list")),
-              targets(intern(c, "TARGETS")) {}
+            : aware(XAtom::intern(c, "XdndAware")), proxy(XAtom::intern(c, "XdndProxy")),
+              enter(XAtom::intern(c, "XdndEnter")), position(XAtom::intern(c, "XdndPosition")),
+              status(XAtom::intern(c, "XdndStatus")), leave(XAtom::intern(c, "XdndLeave")),
+              drop(XAtom::intern(c, "XdndDrop")), finished(XAtom::intern(c, "XdndFinished")),
+              selection(XAtom::intern(c, "XdndSelection")), actionList(XAtom::intern(c, "XdndActionList")),
+              copy(XAtom::intern(c, "XdndActionCopy")), move(XAtom::intern(c, "XdndActionMove")),
+              link(XAtom::intern(c, "XdndActionLink")), uriList(XAtom::intern(c, "text/uri-list")),
+              targets(XAtom::intern(c, "TARGETS")) {}
 
         xcb_atom_t aware, proxy, enter, position, status, leave, drop, finished, selection, actionList, copy,
             move, link, uriList, targets;

@@ -1,4 +1,5 @@
 #include "VeltripDesktop/X11FinderHost.h"
+#include "VeltripDesktop/XAtom.h"
 
 #include "VeltripDesktop/DesktopScreens.h"
 #include "VeltripDesktop/FileManagerBus.h"
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <libintl.h>
 #include <unistd.h>
 
@@ -80,12 +80,7 @@ std::optional<std::string> topWindowTitle(const std::string& displayName, int pr
         xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), nullptr), &xcb_disconnect);
     if (xcb_connection_has_error(xcb.get()))
         return std::nullopt;
-    const auto atom = [&](const char* name) {
-        auto reply = wrap(xcb_intern_atom_reply(
-            xcb.get(), xcb_intern_atom(xcb.get(), 0, static_cast<uint16_t>(std::strlen(name)), name),
-            nullptr));
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    };
+    const auto atom = [&](const char* name) { return XAtom::intern(xcb.get(), name); };
     const auto property = [&](xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
         return wrap(xcb_get_property_reply(
             xcb.get(), xcb_get_property(xcb.get(), 0, window, name, type, 0, 4096), nullptr));
@@ -138,9 +133,7 @@ struct X11FinderHost::Connection {
         const auto found = atoms.find(name);
         if (found != atoms.end())
             return found->second;
-        auto reply = wrap(xcb_intern_atom_reply(
-            xcb, xcb_intern_atom(xcb, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        const xcb_atom_t value = XAtom::intern(xcb, name);
         atoms[name] = value;
         return value;
     }

@@ -1,4 +1,5 @@
 #include "VeltripDesktop/X11FinderSelectionReader.h"
+#include "VeltripDesktop/XAtom.h"
 
 #include "VeltripDesktop/FileManagerBus.h"
 
@@ -23,7 +24,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -46,15 +46,6 @@ constexpr int pollMilliseconds = 10;
 // as it reads it, before it has handled the keystroke read with it. On a busy machine both trail by
 // about as long as the pong took, so the wait grows with that.
 constexpr qint64 pongGraceMilliseconds = 150;
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return value;
-}
 
 std::vector<std::uint32_t> cardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                      xcb_atom_t type) {
@@ -83,7 +74,7 @@ std::optional<Display> applicationDisplay() {
 
 std::optional<xcb_window_t> activeWindow(const Display& display) {
     const auto values = cardinals(display.connection, display.root,
-                                  atom(display.connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+                                  XAtom::intern(display.connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     if (values.empty() || values.front() == XCB_NONE)
         return std::nullopt;
     return values.front();
@@ -119,7 +110,7 @@ void requestActivation(const Display& display, xcb_window_t window) {
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = atom(display.connection, "_NET_ACTIVE_WINDOW");
+    message.type = XAtom::intern(display.connection, "_NET_ACTIVE_WINDOW");
     message.data.data32[0] = 2;
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(display.connection, 0, display.root,
@@ -211,8 +202,8 @@ public:
 
 private:
     void ping(const Display& display, xcb_window_t window) {
-        const xcb_atom_t protocols = atom(display.connection, "WM_PROTOCOLS");
-        const xcb_atom_t pingAtom = atom(display.connection, "_NET_WM_PING");
+        const xcb_atom_t protocols = XAtom::intern(display.connection, "WM_PROTOCOLS");
+        const xcb_atom_t pingAtom = XAtom::intern(display.connection, "_NET_WM_PING");
         const auto supported = cardinals(display.connection, window, protocols, XCB_ATOM_ATOM);
         if (std::find(supported.begin(), supported.end(), pingAtom) == supported.end())
             return;
@@ -447,11 +438,11 @@ std::optional<std::uint32_t> fileManagerFrontWindow() {
     if (!pid.isValid())
         return std::nullopt;
     xcb_connection_t* connection = display->connection;
-    const xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
-    const xcb_atom_t stateAtom = atom(connection, "_NET_WM_STATE");
-    const xcb_atom_t hiddenAtom = atom(connection, "_NET_WM_STATE_HIDDEN");
-    const auto stack =
-        cardinals(connection, display->root, atom(connection, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    const xcb_atom_t pidAtom = XAtom::intern(connection, "_NET_WM_PID");
+    const xcb_atom_t stateAtom = XAtom::intern(connection, "_NET_WM_STATE");
+    const xcb_atom_t hiddenAtom = XAtom::intern(connection, "_NET_WM_STATE_HIDDEN");
+    const auto stack = cardinals(connection, display->root,
+                                 XAtom::intern(connection, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
     // The list runs bottom to top.
     for (auto window = stack.rbegin(); window != stack.rend(); ++window) {
         const auto owner = cardinals(connection, *window, pidAtom, XCB_ATOM_CARDINAL);
