@@ -1,6 +1,8 @@
 #include "StoredZipWriter.h"
 
+#include <algorithm>
 #include <fstream>
+#include <string_view>
 #include <zlib.h>
 
 namespace veltrip::testing {
@@ -36,18 +38,32 @@ std::uint32_t unixMode(StoredZipWriter::Kind kind) {
     return 0100644;
 }
 
-// Raw deflate, as zip stores it: no zlib header or trailer.
-std::string deflated(const std::string& content) {
+std::uint32_t crcOf(const std::string& content) {
+    return static_cast<std::uint32_t>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+}
+
+// Raw deflate, as zip stores it (no zlib header or trailer), of the pieces `next` hands out until it
+// hands out an empty one.
+template <typename Next> std::string deflated(Next next) {
     z_stream stream{};
     if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
-    std::string out(deflateBound(&stream, static_cast<uLong>(content.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
-    stream.avail_in = static_cast<uInt>(content.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
+    std::string out;
+    std::string buffer(1 << 16, '\0');
+    for (std::string_view piece = next();; piece = next()) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+        stream.avail_in = static_cast<uInt>(piece.size());
+        const int flush = piece.empty() ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&stream, flush);
+            out.append(buffer.data(), buffer.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+        if (piece.empty())
+            break;
+    }
     deflateEnd(&stream);
     return out;
 }
@@ -55,13 +71,35 @@ std::string deflated(const std::string& content) {
 } // namespace
 
 StoredZipWriter& StoredZipWriter::add(const std::string& name, const std::string& content, Kind kind) {
-    entries_.push_back({name, content, kind, false, static_cast<std::uint32_t>(content.size())});
+    entries_.push_back(
+        {name, content, crcOf(content), kind, false, static_cast<std::uint32_t>(content.size())});
     return *this;
 }
 
 StoredZipWriter& StoredZipWriter::addUnderstated(const std::string& name, const std::string& content,
                                                  std::uint32_t listedSize) {
-    entries_.push_back({name, content, Kind::file, true, listedSize});
+    bool given = false;
+    const std::string data = deflated([&] {
+        const bool first = !given;
+        given = true;
+        return first ? std::string_view(content) : std::string_view();
+    });
+    entries_.push_back({name, data, crcOf(content), Kind::file, true, listedSize});
+    return *this;
+}
+
+StoredZipWriter& StoredZipWriter::addUnderstatedZeros(const std::string& name, std::uint64_t size,
+                                                      std::uint32_t listedSize) {
+    const std::string zeros(1 << 20, '\0');
+    std::uint64_t left = size;
+    uLong crc = ::crc32(0, nullptr, 0);
+    const std::string data = deflated([&] {
+        const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+        left -= piece;
+        crc = ::crc32(crc, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(piece));
+        return std::string_view(zeros.data(), piece);
+    });
+    entries_.push_back({name, data, static_cast<std::uint32_t>(crc), Kind::file, true, listedSize});
     return *this;
 }
 
@@ -77,10 +115,8 @@ std::string StoredZipWriter::bytes() const {
     std::string out;
     std::string directory;
     for (const auto& entry : entries_) {
-        const auto crc =
-            static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(entry.content.data()),
-                                               static_cast<uInt>(entry.content.size())));
-        const std::string data = entry.deflated ? deflated(entry.content) : entry.content;
+        const auto crc = entry.crc;
+        const std::string& data = entry.data;
         const auto method = static_cast<std::uint32_t>(entry.deflated ? 8 : 0);
         const auto size = static_cast<std::uint32_t>(data.size());
         const auto nameLength = static_cast<std::uint32_t>(entry.name.size());

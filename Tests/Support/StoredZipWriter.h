@@ -20,6 +20,9 @@ public:
     // size is `listedSize` whatever the content holds.
     StoredZipWriter& addUnderstated(const std::string& name, const std::string& content,
                                     std::uint32_t listedSize);
+    // The same for `size` zero bytes, deflated a piece at a time, so that the test never holds them.
+    StoredZipWriter& addUnderstatedZeros(const std::string& name, std::uint64_t size,
+                                         std::uint32_t listedSize);
     // Written in the Zip64 form: every size and offset in the directory in its 64-bit field, and the
     // directory found through the Zip64 end records, as archives over 4 GB are.
     StoredZipWriter& asZip64();
@@ -30,7 +33,9 @@ public:
 private:
     struct Entry {
         std::string name;
-        std::string content;
+        // As the archive stores it: the content itself, or deflated.
+        std::string data;
+        std::uint32_t crc = 0;
         Kind kind;
         bool deflated = false;
         std::uint32_t listedSize = 0;

@@ -551,20 +551,22 @@ TEST_F(ZipExtractionTest, AnArchiveThatDoesNotFitIsRefusedBeforeAnythingIsWritte
               log.end());
 }
 
+// With room to spare on the volume, what the archive lists bounds unzip, not the room: it is stopped
+// while writing. A gibibyte of zeros (a mebibyte deflated, listed as 100 bytes) takes unzip far longer
+// than the look at what it wrote that stops it.
 TEST_F(ZipExtractionTest, AnArchiveThatUnpacksToMoreThanItListsIsStopped) {
-    // 16 MiB of zeros deflate to some 16 KiB, listed as 100 bytes.
     StoredZipWriter()
         .add("honest.txt", "h")
-        .addUnderstated("zeros.bin", std::string(16 << 20, '\0'), 100)
+        .addUnderstatedZeros("zeros.bin", 1ull << 30, 100)
         .write(in("liar.zip"));
-    const auto reports = extract(in("liar.zip"), ExtractPolicy::keepBoth);
+    ZipExtraction::Hooks hooks;
+    hooks.volumeSpace = [](const std::string&) { return std::optional<VolumeSpace>({1ull << 40, 4096}); };
+    const auto reports = extract(in("liar.zip"), ExtractPolicy::keepBoth, {}, hooks);
     EXPECT_EQ(summary(reports), (std::vector<std::string>{"failed liar.zip err=" + holdsMore}));
     EXPECT_TRUE(tree(dest()).empty());
-    // Stopped while writing, or weighed once unzip had finished.
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
-        return line.starts_with("archiveExtract execute: unzip wrote more than ") ||
-               line.starts_with("archiveExtract execute: unpacked ");
-    }));
+    const std::string limit = std::to_string(101 + (1 << 20) + 2 * 256);
+    EXPECT_TRUE(logged("archiveExtract execute: unzip wrote more than " + limit + " bytes; stopped"))
+        << ::testing::PrintToString(log);
 }
 
 TEST_F(ZipExtractionTest, AWriteThatFailsForSpaceSaysSo) {
