@@ -3,7 +3,6 @@
 #include "VeltripCore/Channel/CommandIO.h"
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Destinations/OpenTarget.h"
-#include "VeltripCore/Foundation/Text.h"
 
 #include "VeltripPlatform/ProcessStarter.h"
 #include "VeltripPlatform/SharedMimeDatabase.h"
@@ -18,12 +17,6 @@
 namespace veltrip {
 
 namespace {
-
-// The tools that open a window on the selected items: each item is looked at on its own there.
-bool opensAToolOnTheSelection(VTCommand::Verb verb) {
-    return verb == VTCommand::Verb::batchRename || verb == VTCommand::Verb::singleFileRename ||
-           verb == VTCommand::Verb::editTags;
-}
 
 std::string lastComponent(const std::string& path) {
     auto end = path.find_last_not_of('/');
@@ -140,23 +133,7 @@ std::optional<std::vector<std::string>> VTFinderSync::allImageSelection() const 
     return explicitlySelectedPaths();
 }
 
-void VTFinderSync::sendCommand(VTCommand command) {
-    // The queue file is JSON, which holds only UTF-8; a path altered to fit would name another file.
-    // A tool opened on the selection leaves such a path out and works on the rest; a job on the
-    // selection never runs on part of what the user chose.
-    if (opensAToolOnTheSelection(command.verb)) {
-        std::erase_if(command.paths, [&](const std::string& path) {
-            if (Text::isValidUTF8(path))
-                return false;
-            log_.write(fmt::format("{}: path is not valid UTF-8, ignored", toString(command.verb)));
-            ++command.leftOutPathCount;
-            return true;
-        });
-    }
-    if (!command.jsonData()) {
-        log_.write(fmt::format("{}: path is not valid UTF-8, ignored", toString(command.verb)));
-        return;
-    }
+void VTFinderSync::sendCommand(const VTCommand& command) {
     // The menu has closed by now and has no way to show a failure; the app is started regardless.
     std::ignore = CommandIO::enqueueFromExtension(command);
     // Without a runtime folder of its own the app cannot run; the command waits in the queue.

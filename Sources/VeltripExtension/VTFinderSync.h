@@ -55,7 +55,7 @@ public:
     std::optional<std::string> singleSelectedImagePath() const;
     std::optional<std::vector<std::string>> allImageSelection() const;
 
-    void sendCommand(VTCommand command);
+    void sendCommand(const VTCommand& command);
     void launchContainerApp(bool activate);
 
 private:

@@ -57,15 +57,15 @@ TEST_F(CommandIOTest, EnqueueWritesAPrivateFolderAndTheDrainTakesCommandsByCreat
 }
 
 TEST_F(CommandIOTest, OrderComesFromCreatedAtNotFromTheFileName) {
-    put("a.json", command(VTCommand::Verb::ping, 30, "third").jsonData().value());
-    put("b.json", command(VTCommand::Verb::ping, 10, "first").jsonData().value());
-    put("c.json", command(VTCommand::Verb::ping, 20, "second").jsonData().value());
+    put("a.json", command(VTCommand::Verb::ping, 30, "third").jsonData());
+    put("b.json", command(VTCommand::Verb::ping, 10, "first").jsonData());
+    put("c.json", command(VTCommand::Verb::ping, 20, "second").jsonData());
     EXPECT_EQ(ids(CommandIO::drainForApp()), (std::vector<std::string>{"first", "second", "third"}));
 }
 
 TEST_F(CommandIOTest, EqualTimesKeepListingOrder) {
     for (const char* name : {"m.json", "a.json", "z.json", "q.json"})
-        put(name, command(VTCommand::Verb::ping, 5, name).jsonData().value());
+        put(name, command(VTCommand::Verb::ping, 5, name).jsonData());
     std::vector<std::string> listing;
     DIR* dir = ::opendir(queue().c_str());
     while (dirent* entry = ::readdir(dir)) {
@@ -79,8 +79,8 @@ TEST_F(CommandIOTest, EqualTimesKeepListingOrder) {
 
 TEST_F(CommandIOTest, OnlyLowerCaseJsonFilesAreTakenAndOthersSurvive) {
     put("note.txt", "keep me");
-    put("SHOUT.JSON", command(VTCommand::Verb::ping, 1, "upper").jsonData().value());
-    put("ok.json", command(VTCommand::Verb::ping, 1, "ok").jsonData().value());
+    put("SHOUT.JSON", command(VTCommand::Verb::ping, 1, "upper").jsonData());
+    put("ok.json", command(VTCommand::Verb::ping, 1, "ok").jsonData());
     EXPECT_EQ(ids(CommandIO::drainForApp()), (std::vector<std::string>{"ok"}));
     EXPECT_EQ(listFolder(queue()), (std::vector<std::string>{"SHOUT.JSON", "note.txt"}));
 }
@@ -88,7 +88,7 @@ TEST_F(CommandIOTest, OnlyLowerCaseJsonFilesAreTakenAndOthersSurvive) {
 TEST_F(CommandIOTest, UndecodableFilesAreDeletedWithALogLineAndDoNotBlockOthers) {
     // A readable command padded past the size bound: its size alone decides.
     const std::string oversized =
-        command(VTCommand::Verb::moveToTrash, 1, "big").jsonData().value() + std::string((1 << 20) + 1, ' ');
+        command(VTCommand::Verb::moveToTrash, 1, "big").jsonData() + std::string((1 << 20) + 1, ' ');
     const std::pair<std::string, std::string> bad[] = {
         {"oversized.json", oversized},
         {"empty-object.json", "{}"},
@@ -99,7 +99,7 @@ TEST_F(CommandIOTest, UndecodableFilesAreDeletedWithALogLineAndDoNotBlockOthers)
     };
     for (const auto& [name, contents] : bad)
         put(name, contents);
-    put("good.json", command(VTCommand::Verb::ping, 1, "good").jsonData().value());
+    put("good.json", command(VTCommand::Verb::ping, 1, "good").jsonData());
 
     EXPECT_EQ(ids(CommandIO::drainForApp()), (std::vector<std::string>{"good"}));
     EXPECT_TRUE(listFolder(queue()).empty());
@@ -112,15 +112,15 @@ TEST_F(CommandIOTest, UndecodableFilesAreDeletedWithALogLineAndDoNotBlockOthers)
 
 TEST_F(CommandIOTest, FilesThatAreNotTheUsersOwnPlainFilesStayInPlace) {
     const std::string target = path("elsewhere.json");
-    writeFile(target, command(VTCommand::Verb::moveToTrash, 1, "linked").jsonData().value());
+    writeFile(target, command(VTCommand::Verb::moveToTrash, 1, "linked").jsonData());
     EXPECT_TRUE(FileWrite::makeFolders(queue(), 0700).ok);
     ASSERT_EQ(::symlink(target.c_str(), (queue() + "/link.json").c_str()), 0);
-    put("open.json", command(VTCommand::Verb::moveToTrash, 1, "open").jsonData().value());
+    put("open.json", command(VTCommand::Verb::moveToTrash, 1, "open").jsonData());
     ASSERT_EQ(::chmod((queue() + "/open.json").c_str(), 0666), 0);
     ASSERT_EQ(::mkdir((queue() + "/folder.json").c_str(), 0700), 0);
     bool canChown = ::geteuid() == 0;
     if (canChown) {
-        put("foreign.json", command(VTCommand::Verb::moveToTrash, 1, "foreign").jsonData().value());
+        put("foreign.json", command(VTCommand::Verb::moveToTrash, 1, "foreign").jsonData());
         ASSERT_EQ(::chown((queue() + "/foreign.json").c_str(), 65534, 65534), 0);
     }
 

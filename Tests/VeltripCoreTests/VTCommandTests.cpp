@@ -23,30 +23,46 @@ TEST(VTCommand, EveryVerbTextRoundTripsAndUnknownTextsAreRejected) {
 TEST(VTCommand, JsonLeavesOutUnsetOptionalsAndWritesAppKindAsNumber) {
     VTCommand command = makeCommand(VTCommand::Verb::openHere, Date::fromUnix(1735689600));
     EXPECT_EQ(command.jsonData(),
-              R"({"id":"ID-1","verb":"openHere","paths":["/a","/b"],"createdAt":757382400.0})");
-    command.paths = {"/Odd/\xff.txt"};
-    EXPECT_EQ(command.jsonData(), std::nullopt);
-    command.paths = {"/a", "/b"};
+              R"({"createdAt":757382400.0,"id":"ID-1","paths":["/a","/b"],"verb":"openHere"})");
 
     command.targetPath = "/dest";
     command.appKind = OpenAppKind::editor;
     command.renamePresetID = "R";
     command.syncPresetID = "S";
     command.referenceKind = ReferenceCopyKind::markdown;
-    auto decoded = VTCommand::fromJSONData(command.jsonData().value());
+    auto decoded = VTCommand::fromJSONData(command.jsonData());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, command);
-    EXPECT_NE(command.jsonData()->find(R"("appKind":2)"), std::string::npos);
-    command.targetPath = "/dest\xc3";
-    EXPECT_EQ(command.jsonData(), std::nullopt);
+    EXPECT_NE(command.jsonData().find(R"("appKind":2)"), std::string::npos);
+}
 
-    // Paths left out on the way travel as a count, written only when there are any.
-    VTCommand tool = makeCommand(VTCommand::Verb::batchRename, Date::fromUnix(1735689600));
-    tool.leftOutPathCount = 3;
-    EXPECT_EQ(tool.jsonData(),
-              R"({"id":"ID-1","verb":"batchRename","paths":["/a","/b"],"createdAt":757382400.0,)"
-              R"("leftOutPathCount":3})");
-    EXPECT_EQ(VTCommand::fromJSONData(*tool.jsonData()), tool);
+// A file name is bytes: the queue carries one that is not UTF-8 exactly, beside the form a reader
+// that knows no better would show, and a record written before the bytes keys existed reads as ever.
+TEST(VTCommand, PathsThatAreNotUtf8TravelByTheirBytes) {
+    VTCommand command = makeCommand(VTCommand::Verb::moveToFavorite, Date::fromUnix(1735689600));
+    command.paths = {"/Docs/bad\xff.txt", "/Docs/good1.txt", "/Docs/%41 \xc3", "/Docs/caf\xc3\xa9"};
+    command.targetPath = "/Odd\xfe";
+    const std::string json = command.jsonData();
+    const std::string shown = "\"paths\":[\"/Docs/bad\xef\xbf\xbd.txt\",\"/Docs/good1.txt\",\"/Docs/%41 "
+                              "\xef\xbf\xbd\",\"/Docs/caf\xc3\xa9\"]";
+    EXPECT_NE(json.find(shown), std::string::npos) << json;
+    EXPECT_NE(json.find(R"("pathsBytes":["/Docs/bad%FF.txt","/Docs/good1.txt","/Docs/%2541 %C3",)"
+                        R"("/Docs/caf%C3%A9"])"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find(R"("targetPathBytes":"/Odd%FE")"), std::string::npos) << json;
+    EXPECT_EQ(VTCommand::fromJSONData(json), command);
+
+    // UTF-8 paths are written once, as before.
+    command.paths = {"/Docs/café"};
+    command.targetPath = "/Docs";
+    EXPECT_EQ(command.jsonData().find("Bytes"), std::string::npos);
+    EXPECT_EQ(VTCommand::fromJSONData(command.jsonData()), command);
+
+    const auto older = VTCommand::fromJSONData(
+        R"({"id":"x","verb":"editTags","paths":["/a"],"createdAt":1,"leftOutPathCount":2})");
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->paths, std::vector<std::string>{"/a"});
 }
 
 TEST(VTCommand, RelativePathsAreTheOnesWithoutALeadingSlash) {
@@ -84,11 +100,11 @@ TEST(VTCommand, DecodingRules) {
         {R"({"id":"x","verb":"ping","paths":[1],"createdAt":1})", false},
         {R"([1,2])", false},
         {"", false},
-        {R"({"id":"x","verb":"editTags","paths":[],"createdAt":1,"leftOutPathCount":2})", true},
-        {R"({"id":"x","verb":"editTags","paths":[],"createdAt":1,"leftOutPathCount":-1})", false},
-        {R"({"id":"x","verb":"editTags","paths":[],"createdAt":1,"leftOutPathCount":1.5})", false},
-        {R"({"id":"x","verb":"editTags","paths":[],"createdAt":1,"leftOutPathCount":"2"})", false},
-        {R"({"id":"x","verb":"editTags","paths":[],"createdAt":1,"leftOutPathCount":4294967296})", false},
+        {R"({"id":"x","verb":"ping","paths":[],"pathsBytes":["%FF"],"createdAt":1})", true},
+        {R"({"id":"x","verb":"ping","pathsBytes":["%FF"],"createdAt":1})", false},
+        {R"({"id":"x","verb":"ping","paths":[],"pathsBytes":["%F"],"createdAt":1})", false},
+        {R"({"id":"x","verb":"ping","paths":[],"pathsBytes":"%FF","createdAt":1})", false},
+        {R"({"id":"x","verb":"ping","paths":[],"targetPathBytes":7,"createdAt":1})", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VTCommand::fromJSONData(c.json).has_value(), c.readable) << c.json;

@@ -482,71 +482,46 @@ TEST_F(FinderSyncActionTest, MissingInputLogsItsLineAndSendsNothing) {
     }
 }
 
-// A queue file is JSON, which carries only UTF-8: a tool opened on the selection leaves out just the
-// names it cannot carry and opens on the rest, or tells the app that nothing was left; a job on the
-// selection never runs on part of it.
-TEST_F(FinderSyncActionTest, ANameThatIsNotUTF8IsLeftOutOfAToolAndStopsAJob) {
+// A file name is bytes: every choice sends exactly the selected paths, also those that are not UTF-8;
+// what the app cannot hold as text it leaves out itself.
+TEST_F(FinderSyncActionTest, ANameThatIsNotUTF8IsSentByItsBytes) {
     const std::string odd = make("Docs/odd\xff.txt");
-    const std::string odder = make("Docs/\xfe\xfe");
+    const std::string odder = make("Docs/\xfe\xfe/");
     struct Case {
         std::vector<std::string> selection;
         std::string choice;
-        std::optional<Verb> verb; // none: nothing is sent
+        Verb verb;
         std::vector<std::string> paths;
-        int leftOut;
-        std::vector<std::string> lines;
+        std::optional<std::string> target;
     };
     const std::vector<Case> cases = {
-        {{a, odd, b, odder},
-         "Veltrip/Batch Rename…",
-         Verb::batchRename,
-         {a, b},
-         2,
-         {"batchRename count=4", "batchRename: path is not valid UTF-8, ignored",
-          "batchRename: path is not valid UTF-8, ignored"}},
-        {{odd},
-         "Veltrip/Rename…",
-         Verb::singleFileRename,
-         {},
-         1,
-         // The log writes the name's odd byte as an escape it can be read back from.
-         {"renameFile " + LogLine::escapingControlCharacters(odd),
-          "singleFileRename: path is not valid UTF-8, ignored"}},
-        {{odd, b},
-         "Veltrip/Edit Tags…",
-         Verb::editTags,
-         {b},
-         1,
-         {"editTags count=2", "editTags: path is not valid UTF-8, ignored"}},
-        {{odd, odder},
-         "Veltrip/Edit Tags…",
-         Verb::editTags,
-         {},
-         2,
-         {"editTags count=2", "editTags: path is not valid UTF-8, ignored",
-          "editTags: path is not valid UTF-8, ignored"}},
-        {{a, odd},
-         "Veltrip/Move to Trash",
-         std::nullopt,
-         {},
-         0,
-         {"moveToTrash count=2", "moveToTrash: path is not valid UTF-8, ignored"}},
+        {{a, odd, b}, "Veltrip/Batch Rename…", Verb::batchRename, {a, odd, b}, std::nullopt},
+        {{odd}, "Veltrip/Rename…", Verb::singleFileRename, {odd}, std::nullopt},
+        {{odd, b}, "Veltrip/Edit Tags…", Verb::editTags, {odd, b}, std::nullopt},
+        {{a, odd}, "Veltrip/Move to Trash", Verb::moveToTrash, {a, odd}, std::nullopt},
+        {{odd, a}, "Veltrip/Move to/Projects", Verb::moveToFavorite, {odd, a}, projects},
+        {{odd, a}, "Veltrip/Copy Path & Details/Copy Path", Verb::copyReference, {odd, a}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice);
         lines.clear();
         choose(Kind::contextualMenuForItems, c.selection, docs, c.choice);
-        EXPECT_EQ(lines, c.lines);
         const auto commands = drained();
-        if (!c.verb) {
-            EXPECT_TRUE(commands.empty());
-            continue;
-        }
         ASSERT_EQ(commands.size(), 1u);
-        EXPECT_EQ(commands[0].verb, *c.verb);
+        EXPECT_EQ(commands[0].verb, c.verb);
         EXPECT_EQ(commands[0].paths, c.paths);
-        EXPECT_EQ(commands[0].leftOutPathCount, c.leftOut);
+        EXPECT_EQ(commands[0].targetPath, c.target);
+        for (const auto& line : lines)
+            EXPECT_EQ(line.find("not valid UTF-8"), std::string::npos) << line;
     }
+
+    // A target folder with such a name travels the same way.
+    lines.clear();
+    choose(Kind::contextualMenuForContainer, {}, odder, "Veltrip/Tidy This Folder…");
+    const auto commands = drained();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].verb, Verb::tidyFolder);
+    EXPECT_EQ(commands[0].targetPath, odder);
 }
 
 TEST_F(FinderSyncActionTest, RepeatWithoutAStoredTransferIsIgnored) {

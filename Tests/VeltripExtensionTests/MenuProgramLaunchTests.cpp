@@ -126,27 +126,29 @@ TEST_F(MenuProgramLaunchTest, WithoutTheAppBesideItTheCommandWaitsInTheQueue) {
     EXPECT_EQ(startCount(), 0u);
 }
 
-TEST_F(MenuProgramLaunchTest, APathThatIsNotUtf8IsLoggedAndNothingIsSent) {
-    installApp();
-    const std::string odd = path("Odd/\xff.txt");
+// The selection as the file manager hands it over, bytes and all, reaches the queue exactly.
+TEST_F(MenuProgramLaunchTest, APathThatIsNotUtf8IsSentByItsBytes) {
+    const std::string odd = path("Docs/bad\xff.txt");
+    const std::string plain = path("Docs/good1.txt");
     writeFile(odd, "odd");
+    writeFile(plain, "plain");
     const auto selected = runProcess(
-        {path("bin/veltrip-extension"), "--verbose", "--choose", "Veltrip/Move to Trash", "--", odd});
+        {path("bin/veltrip-extension"), "--verbose", "--choose", "Veltrip/Move to Trash", "--", odd, plain});
     EXPECT_EQ(selected.exitCode, 0) << selected.output;
-    EXPECT_NE(selected.output.find("moveToTrash: path is not valid UTF-8, ignored\n"), std::string::npos)
-        << selected.output;
+    EXPECT_NE(selected.output.find("moveToTrash count=2\n"), std::string::npos) << selected.output;
 
-    // A target folder with such a name is the same case.
     const std::string oddFolder = path("Odd/\xfe");
     std::filesystem::create_directories(oddFolder);
     const auto targeted = runProcess({path("bin/veltrip-extension"), "--verbose", "--kind", "container",
                                       "--target", oddFolder, "--choose", "Veltrip/Find Duplicates…"});
     EXPECT_EQ(targeted.exitCode, 0) << targeted.output;
-    EXPECT_NE(targeted.output.find("duplicateScan: path is not valid UTF-8, ignored\n"), std::string::npos)
-        << targeted.output;
 
-    EXPECT_TRUE(CommandIO::drainForApp().empty());
-    EXPECT_EQ(startCount(), 0u);
+    const auto commands = CommandIO::drainForApp();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].verb, VTCommand::Verb::moveToTrash);
+    EXPECT_EQ(commands[0].paths, (std::vector<std::string>{odd, plain}));
+    EXPECT_EQ(commands[1].verb, VTCommand::Verb::duplicateScan);
+    EXPECT_EQ(commands[1].targetPath, oddFolder);
     EXPECT_TRUE(exists(odd));
 }
 

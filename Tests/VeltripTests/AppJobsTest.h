@@ -14,6 +14,7 @@
 #include "Veltrip/FileJobs/TransferJobSteps.h"
 #include "Veltrip/Shelf/ShelfFeature.h"
 
+#include "VeltripCore/Channel/CommandIO.h"
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/FileOps/CopyVerification.h"
 #include "VeltripCore/FileOps/FileOpExecutor.h"
@@ -60,6 +61,14 @@ protected:
     void send(VTCommand::Verb verb, std::vector<std::string> paths, std::optional<std::string> target) {
         delegate().process(VTCommand(verb, std::move(paths), std::move(target), std::nullopt, std::nullopt,
                                      std::nullopt, std::nullopt, "CMD", Date::now()));
+        finishJobs();
+    }
+
+    // As `send`, but the command goes the whole way a menu choice takes: written to the queue folder
+    // as the menu program writes it, then drained and dispatched.
+    void sendThroughQueue(VTCommand command) {
+        ASSERT_TRUE(CommandIO::enqueueFromExtension(command).ok);
+        delegate().drain();
         finishJobs();
     }
 

@@ -96,20 +96,6 @@ TEST_F(EditTagsTest, BlankSelectionsAreIgnoredAndRepeatsListedOnce) {
     EXPECT_EQ(window().selectedSegment(), 0);
 }
 
-TEST_F(EditTagsTest, ASelectionLeftOutWholeOnTheWayShowsANoticeOfWhy) {
-    VTCommand command(VTCommand::Verb::editTags, {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                      std::nullopt, "CMD", Date::now());
-    command.leftOutPathCount = 1;
-    delegate().process(command);
-    EXPECT_TRUE(logged("editTags: every selected path was left out (1 not valid UTF-8)"));
-    EXPECT_FALSE(logged("editTags: no selected paths, ignored"));
-    EXPECT_FALSE(editTagsWindowVisible());
-    auto& hud = delegate().jobSteps().resultHUDWindowController();
-    EXPECT_TRUE(hud.isVisible());
-    EXPECT_EQ(hud.titleText(), "Nothing to tag");
-    EXPECT_EQ(hud.detailText(), "The selected item's name isn't valid UTF-8, so it can't be passed on.");
-}
-
 TEST_F(EditTagsTest, ApplyLogsEachFileAndTheSummary) {
     auto a = tagged("a", {});
     auto b = tagged("b", {"Old"});

@@ -45,39 +45,6 @@ TEST_F(RenameFeatureTest, CommandsWithoutPathsAreIgnoredAndTheOthersOpenTheirWin
     EXPECT_EQ(delegate().rename().singleFileRenameWindowController().path(), path("b.txt"));
 }
 
-// The menu program left out every selected name, none being UTF-8: a notice says so, and no window
-// opens on nothing.
-TEST_F(RenameFeatureTest, ASelectionLeftOutWholeOnTheWayShowsANoticeOfWhy) {
-    struct Case {
-        VTCommand::Verb verb;
-        int leftOut;
-        std::string line;
-        std::string detail;
-    };
-    const std::vector<Case> cases = {
-        {VTCommand::Verb::batchRename, 2, "batchRename: every selected path was left out (2 not valid UTF-8)",
-         "The names of the 2 selected items aren't valid UTF-8, so they can't be passed on."},
-        {VTCommand::Verb::singleFileRename, 1,
-         "singleFileRename: the selected path was left out (not valid UTF-8)",
-         "The selected item's name isn't valid UTF-8, so it can't be passed on."},
-    };
-    auto& hud = delegate().jobSteps().resultHUDWindowController();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        hud.close();
-        VTCommand command(c.verb, {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                          "CMD", Date::now());
-        command.leftOutPathCount = c.leftOut;
-        delegate().process(command);
-        EXPECT_TRUE(logged(c.line));
-        EXPECT_TRUE(hud.isVisible());
-        EXPECT_EQ(hud.titleText(), "Nothing to rename");
-        EXPECT_EQ(hud.detailText(), c.detail);
-    }
-    EXPECT_FALSE(delegate().rename().batchRenameWindowController().window()->isVisible());
-    EXPECT_FALSE(delegate().rename().singleFileRenameWindowController().window()->isVisible());
-}
-
 TEST_F(RenameFeatureTest, ABatchRunsThroughTheExecutorAndClosingRevealsTheItemsUnderTheirNewNames) {
     writeFile(path("a.txt"), "a");
     sendRename(VTCommand::Verb::batchRename, {path("a.txt")}, std::nullopt);

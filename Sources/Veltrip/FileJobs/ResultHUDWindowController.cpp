@@ -17,8 +17,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <fmt/format.h>
-
 #include <chrono>
 #include <cmath>
 
@@ -175,12 +173,7 @@ void ResultHUDWindowController::showNotice(const std::string& symbolName, HUDTin
     scheduleDismiss();
 }
 
-void ResultHUDWindowController::showNothingLeftNotice(const std::string& title, int leftOut) {
-    const std::string detail =
-        leftOut == 1 ? std::string("The selected item's name isn't valid UTF-8, so it can't be passed on.")
-                     : fmt::format("The names of the {} selected items aren't valid UTF-8, so they can't "
-                                   "be passed on.",
-                                   leftOut);
+void ResultHUDWindowController::showLeftOutNotice(const std::string& title, const std::string& detail) {
     showNotice("exclamationmark.triangle", HUDTint::systemYellow, title, detail, std::nullopt);
 }
 

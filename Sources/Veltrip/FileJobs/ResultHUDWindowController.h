@@ -45,9 +45,8 @@ public:
     // button's place.
     void showNotice(const std::string& symbolName, HUDTint tint, const std::string& title,
                     const std::string& detail, std::optional<NoticeAction> action);
-    // A tool opened on the selection got no item at all: every one of the `leftOut` selected paths
-    // was left out on the way, as a name that is not UTF-8 cannot be passed on.
-    void showNothingLeftNotice(const std::string& title, int leftOut);
+    // Some of the selected paths were left out (`detail` says which and why), as a warning.
+    void showLeftOutNotice(const std::string& title, const std::string& detail);
     // The close button.
     void close();
     // The Undo (or action) button: hides the notice, then runs the action once.

@@ -5,6 +5,7 @@
 
 #include "VeltripCore/Foundation/Date.h"
 #include "VeltripCore/Foundation/Text.h"
+#include "VeltripCore/References/PathText.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripCore/StoredLists/RenamePresets.h"
 
@@ -363,6 +364,8 @@ void BatchRenameWindowController::updateExecuteAndStatus(const std::optional<std
         status =
             fmt::format("{} item(s) ready. Undo will rename them back while those paths remain available.",
                         plan_.operations.size());
+    if (leftOut_ > 0)
+        status += " " + PathText::renameNote(leftOut_);
     frame_.setStatus(qtText(status));
 }
 
@@ -423,8 +426,9 @@ void BatchRenameWindowController::refresh() {
 }
 
 void BatchRenameWindowController::show(const std::vector<std::string>& paths,
-                                       const std::optional<std::string>& presetID) {
+                                       const std::optional<std::string>& presetID, std::size_t leftOut) {
     paths_ = paths;
+    leftOut_ = leftOut;
     finderSelectionNeedsSync_ = false;
     filling_ = true;
     dateSourcePopup_->setCurrentIndex(0);

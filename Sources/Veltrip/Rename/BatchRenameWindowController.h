@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,8 +55,10 @@ public:
 
     // What the status line calls the file manager.
     void setFileManagerName(const FileManagerName& fileManager) { fileManager_ = fileManager; }
-    // Opens the window for `paths`, applying the rename preset `presetID` when one is given.
-    void show(const std::vector<std::string>& paths, const std::optional<std::string>& presetID);
+    // Opens the window for `paths`, applying the rename preset `presetID` when one is given;
+    // `leftOut` selected items that are not among them are named in the status line.
+    void show(const std::vector<std::string>& paths, const std::optional<std::string>& presetID,
+              std::size_t leftOut = 0);
 
     // Control actions.
     void setMode(Mode mode);
@@ -152,6 +155,7 @@ private:
     std::array<std::vector<QWidget*>, 8> gridRows_;
 
     std::vector<std::string> paths_;
+    std::size_t leftOut_ = 0;
     std::vector<BatchRename::Source> sources_;
     FileManagerName fileManager_;
     // What stands beside the sources, read with them, so that typing never waits for the disk.

@@ -7,6 +7,7 @@
 #include "Veltrip/Rename/SingleFileRenameWindowController.h"
 
 #include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/References/PathText.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripCore/Rename/BatchRenameExecutor.h"
 
@@ -41,38 +42,47 @@ RenameFeature::~RenameFeature() = default;
 void RenameFeature::handleBatchRename(const VTCommand& command) {
     const auto paths = normalizedPaths(command);
     if (paths.empty()) {
-        if (command.leftOutPathCount > 0) {
-            VTLog::write(fmt::format("batchRename: every selected path was left out ({} not valid UTF-8)",
-                                     command.leftOutPathCount));
-            app_.jobSteps().resultHUDWindowController().showNothingLeftNotice("Nothing to rename",
-                                                                              command.leftOutPathCount);
-            return;
-        }
         VTLog::write("batchRename: no selected paths, ignored");
         return;
     }
-    VTLog::write(fmt::format("batchRename: preview {} selected item(s) preset={}", paths.size(),
-                             command.renamePresetID.value_or("-")));
-    batchRenameWindowController().show(paths, command.renamePresetID);
+    showBatchRename(paths, command.renamePresetID);
+}
+
+void RenameFeature::showBatchRename(const std::vector<std::string>& paths,
+                                    const std::optional<std::string>& presetID) {
+    const auto renamable = PathText::split(paths);
+    if (!renamable.text.empty())
+        VTLog::write(fmt::format("batchRename: preview {} selected item(s) preset={}", renamable.text.size(),
+                                 presetID.value_or("-")));
+    if (!leaveOutOfRename(renamable, "batchRename"))
+        return;
+    batchRenameWindowController().show(renamable.text, presetID, renamable.leftOut);
 }
 
 void RenameFeature::handleSingleFileRename(const VTCommand& command) {
     const auto paths = normalizedPaths(command);
     if (paths.empty()) {
-        if (command.leftOutPathCount > 0) {
-            VTLog::write("singleFileRename: the selected path was left out (not valid UTF-8)");
-            app_.jobSteps().resultHUDWindowController().showNothingLeftNotice("Nothing to rename",
-                                                                              command.leftOutPathCount);
-            return;
-        }
         VTLog::write("singleFileRename: no path, ignored");
         return;
     }
     if (paths.size() > 1)
         VTLog::write(
             fmt::format("singleFileRename: {} paths supplied, renaming the first only", paths.size()));
+    if (!leaveOutOfRename(PathText::split({paths.front()}), "singleFileRename"))
+        return;
     VTLog::write("singleFileRename: " + paths.front());
     singleFileRenameWindowController().show(paths.front());
+}
+
+bool RenameFeature::leaveOutOfRename(const PathText::Split& renamable, std::string_view verb) {
+    if (renamable.leftOut > 0)
+        VTLog::write(
+            fmt::format("{}: left out {} path(s) that are not valid UTF-8", verb, renamable.leftOut));
+    if (!renamable.text.empty())
+        return true;
+    app_.jobSteps().resultHUDWindowController().showLeftOutNotice("Nothing to rename",
+                                                                  PathText::renameNote(renamable.leftOut));
+    return false;
 }
 
 std::vector<BatchRenameExecutionReport>

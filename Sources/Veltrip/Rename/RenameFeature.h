@@ -1,10 +1,14 @@
 #pragma once
 
 #include "VeltripCore/Channel/VTCommand.h"
+#include "VeltripCore/References/PathText.h"
 #include "VeltripCore/Rename/BatchRenameExecutionReport.h"
 #include "VeltripCore/Rename/BatchRenamePlan.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace veltrip {
@@ -22,6 +26,9 @@ public:
 
     void handleBatchRename(const VTCommand& command);
     void handleSingleFileRename(const VTCommand& command);
+    // Opens Batch Rename on `paths`; a name that is not UTF-8 cannot be renamed as text, so such
+    // items are left out and the window's status says so (a notice when nothing is left).
+    void showBatchRename(const std::vector<std::string>& paths, const std::optional<std::string>& presetID);
 
     // One report per operation, in order; nothing is replaced and a failed item stops no other.
     std::vector<BatchRenameExecutionReport>
@@ -32,6 +39,9 @@ public:
     SingleFileRenameWindowController& singleFileRenameWindowController();
 
 private:
+    // Logs the left-out paths; with nothing left, shows the "Nothing to rename" notice (false).
+    bool leaveOutOfRename(const PathText::Split& renamable, std::string_view verb);
+
     AppDelegate& app_;
     std::unique_ptr<BatchRenameWindowController> batchRenameWindowController_;
     std::unique_ptr<SingleFileRenameWindowController> singleFileRenameWindowController_;

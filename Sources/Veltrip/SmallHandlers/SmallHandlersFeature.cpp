@@ -9,6 +9,7 @@
 #include "VeltripCore/Destinations/Favorites.h"
 #include "VeltripCore/Destinations/OpenAppLauncher.h"
 #include "VeltripCore/Destinations/OpenTarget.h"
+#include "VeltripCore/References/PathText.h"
 #include "VeltripCore/References/ReferenceCopyKind.h"
 #include "VeltripCore/References/ReferenceDateFormatter.h"
 #include "VeltripCore/References/ReferenceFormat.h"
@@ -63,8 +64,11 @@ void SmallHandlersFeature::handleCopyReference(const VTCommand& command) {
         VTLog::write("copyReference: no kind or no paths, ignored");
         return;
     }
+    const auto copyable = PathText::split(command.paths);
+    if (!leaveOutForClipboard(copyable, "copyReference"))
+        return;
     const std::string copied =
-        text(*command.referenceKind, command.paths, [](const std::vector<std::string>& paths) {
+        text(*command.referenceKind, copyable.text, [](const std::vector<std::string>& paths) {
             std::vector<FileInfo> infos;
             infos.reserve(paths.size());
             for (const auto& path : paths)
@@ -73,7 +77,21 @@ void SmallHandlersFeature::handleCopyReference(const VTCommand& command) {
         });
     app_.services().pasteboard.setString(copied);
     VTLog::write(
-        fmt::format("copyReference {} count={}", toString(*command.referenceKind), command.paths.size()));
+        fmt::format("copyReference {} count={}", toString(*command.referenceKind), copyable.text.size()));
+    if (copyable.leftOut > 0)
+        app_.jobSteps().resultHUDWindowController().showLeftOutNotice(
+            fmt::format("Copied {} of {} item(s)", copyable.text.size(), command.paths.size()),
+            PathText::clipboardNote(copyable.leftOut));
+}
+
+bool SmallHandlersFeature::leaveOutForClipboard(const PathText::Split& copyable, std::string_view verb) {
+    if (copyable.leftOut > 0)
+        VTLog::write(fmt::format("{}: left out {} path(s) that are not valid UTF-8", verb, copyable.leftOut));
+    if (!copyable.text.empty())
+        return true;
+    app_.jobSteps().resultHUDWindowController().showLeftOutNotice("Nothing copied",
+                                                                  PathText::clipboardNote(copyable.leftOut));
+    return false;
 }
 
 FileInfo SmallHandlersFeature::referenceFileInfo(const std::string& path) {
@@ -134,6 +152,8 @@ void SmallHandlersFeature::handleCopyCdCommand(const VTCommand& command) {
         return;
     }
     const std::string& folder = command.paths.front();
+    if (!leaveOutForClipboard(PathText::split({folder}), "copyCdCommand"))
+        return;
     app_.services().pasteboard.setString(OpenTarget::cdCommand(folder));
     VTLog::write("copyCdCommand folder=" + folder);
 }

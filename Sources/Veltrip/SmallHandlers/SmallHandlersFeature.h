@@ -3,8 +3,10 @@
 #include "VeltripCore/Channel/VTCommand.h"
 #include "VeltripCore/Destinations/OpenAppKind.h"
 #include "VeltripCore/FileOps/FileInfo.h"
+#include "VeltripCore/References/PathText.h"
 
 #include <string>
+#include <string_view>
 
 namespace veltrip {
 
@@ -28,6 +30,10 @@ public:
     static FileInfo referenceFileInfo(const std::string& path);
 
 private:
+    // The clipboard holds text, so paths that are not UTF-8 are left out with a log line; with
+    // nothing left a notice says why and the caller copies nothing (false).
+    bool leaveOutForClipboard(const PathText::Split& copyable, std::string_view verb);
+
     AppDelegate& app_;
 };
 

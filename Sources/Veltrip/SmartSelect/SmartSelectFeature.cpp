@@ -71,7 +71,7 @@ SmartSelectWindowController& SmartSelectFeature::smartSelectWindowController() {
         };
         handlers.rename = [weak](const std::vector<std::string>& paths) {
             if (auto self = weak.lock())
-                self->rename().batchRenameWindowController().show(paths, std::nullopt);
+                self->rename().showBatchRename(paths, std::nullopt);
         };
         handlers.move = [weak](const std::vector<std::string>& paths) {
             if (auto self = weak.lock())

@@ -6,6 +6,7 @@
 #include "Veltrip/WindowChrome.h"
 
 #include "VeltripCore/Foundation/Text.h"
+#include "VeltripCore/References/PathText.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripCore/SmartSelect/SmartSelect.h"
 #include "VeltripCore/SmartSelect/SmartSelectCriteria.h"
@@ -327,17 +328,12 @@ void SmartSelectWindowController::copyPaths() {
         refreshPlan("No matched rows to copy.");
         return;
     }
-    // The clipboard holds text: a name that is not UTF-8 would arrive with U+FFFD in place of its
-    // bytes and name a file that does not exist.
-    std::vector<std::string> copyable;
-    std::copy_if(paths.begin(), paths.end(), std::back_inserter(copyable),
-                 [](const std::string& path) { return Text::isValidUTF8(path); });
-    if (!copyable.empty())
-        pasteboard_.setString(ReferenceFormat::paths(copyable));
-    std::string message = "Copied " + std::to_string(copyable.size()) + " matched path(s).";
-    if (const auto leftOut = paths.size() - copyable.size(); leftOut > 0)
-        message += " Left out " + std::to_string(leftOut) +
-                   " path(s) whose names aren't valid UTF-8, which the clipboard can't hold.";
+    const auto copyable = PathText::split(paths);
+    if (!copyable.text.empty())
+        pasteboard_.setString(ReferenceFormat::paths(copyable.text));
+    std::string message = "Copied " + std::to_string(copyable.text.size()) + " matched path(s).";
+    if (copyable.leftOut > 0)
+        message += " " + PathText::clipboardNote(copyable.leftOut);
     refreshPlan(message);
 }
 

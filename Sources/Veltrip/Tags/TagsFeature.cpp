@@ -1,7 +1,6 @@
 #include "Veltrip/Tags/TagsFeature.h"
 
 #include "Veltrip/AppDelegate.h"
-#include "Veltrip/FileJobs/TransferJobSteps.h"
 #include "Veltrip/Tags/TagEditorWindowController.h"
 
 #include "VeltripCore/Channel/VTLog.h"
@@ -24,13 +23,6 @@ void TagsFeature::handleEditTags(const VTCommand& command) {
         paths.push_back(ReferenceFormat::stripTrailingSlashes(Text::trimmed(path)));
     paths = Shelf::normalize(paths);
     if (paths.empty()) {
-        if (command.leftOutPathCount > 0) {
-            VTLog::write(fmt::format("editTags: every selected path was left out ({} not valid UTF-8)",
-                                     command.leftOutPathCount));
-            app_.jobSteps().resultHUDWindowController().showNothingLeftNotice("Nothing to tag",
-                                                                              command.leftOutPathCount);
-            return;
-        }
         VTLog::write("editTags: no selected paths, ignored");
         return;
     }

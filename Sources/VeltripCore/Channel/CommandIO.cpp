@@ -96,9 +96,7 @@ FileWrite::Result enqueueFromExtension(const VTCommand& command) {
     const std::string folder = SharedPaths::extensionWriteQueueDir();
     // A folder that cannot be made fails the write just after, which is what is reported.
     std::ignore = FileWrite::makeFolders(folder, 0700);
-    const auto bytes = command.jsonData();
-    auto written = bytes ? FileWrite::atomically(folder + "/" + queueFileName(command), *bytes, 0600)
-                         : FileWrite::Result{false, "path is not valid UTF-8"};
+    auto written = FileWrite::atomically(folder + "/" + queueFileName(command), command.jsonData(), 0600);
     ringDoorbell();
     return written;
 }

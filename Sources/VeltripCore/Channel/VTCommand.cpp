@@ -2,8 +2,6 @@
 
 #include "VeltripCore/Foundation/JsonCoding.h"
 
-#include <limits>
-
 namespace veltrip {
 
 namespace {
@@ -49,29 +47,22 @@ VTCommand::VTCommand(Verb verb, std::vector<std::string> paths, std::optional<st
       appKind(appKind), renamePresetID(std::move(renamePresetID)), syncPresetID(std::move(syncPresetID)),
       referenceKind(referenceKind), createdAt(createdAt) {}
 
-std::optional<std::string> VTCommand::jsonData() const {
-    nlohmann::ordered_json object;
-    object["id"] = id;
+std::string VTCommand::jsonData() const {
+    using namespace JsonCoding;
+    // Every text goes through setText, so the document is UTF-8 throughout and dump cannot refuse it.
+    json object = json::object();
+    setText(object, "id", id);
     object["verb"] = toString(verb);
-    object["paths"] = paths;
-    if (targetPath)
-        object["targetPath"] = *targetPath;
+    setTexts(object, "paths", paths);
+    setOptionalText(object, "targetPath", targetPath);
     if (appKind)
         object["appKind"] = OpenAppKinds::number(*appKind);
-    if (renamePresetID)
-        object["renamePresetID"] = *renamePresetID;
-    if (syncPresetID)
-        object["syncPresetID"] = *syncPresetID;
+    setOptionalText(object, "renamePresetID", renamePresetID);
+    setOptionalText(object, "syncPresetID", syncPresetID);
     if (referenceKind)
         object["referenceKind"] = toString(*referenceKind);
     object["createdAt"] = createdAt.secondsSince2001;
-    if (leftOutPathCount != 0)
-        object["leftOutPathCount"] = leftOutPathCount;
-    try {
-        return object.dump();
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
-    }
+    return object.dump();
 }
 
 std::vector<std::string> VTCommand::relativePaths() const {
@@ -97,21 +88,13 @@ std::optional<VTCommand> VTCommand::fromJSONData(std::string_view bytes) {
             if (!appKind)
                 throw DecodeError("appKind out of range");
         }
-        VTCommand command(requiredEnum<Verb>(object, "verb"),
-                          requiredValue<std::vector<std::string>>(object, "paths"),
-                          optionalValue<std::string>(object, "targetPath"), appKind,
-                          optionalValue<std::string>(object, "renamePresetID"),
-                          optionalValue<std::string>(object, "syncPresetID"),
-                          optionalEnum<ReferenceCopyKind>(object, "referenceKind"),
-                          requiredValue<std::string>(object, "id"), requiredDate(object, "createdAt"));
-        if (object.contains("leftOutPathCount") && !object["leftOutPathCount"].is_null()) {
-            const auto& count = object["leftOutPathCount"];
-            if (!count.is_number_integer() || count.get<long long>() < 0 ||
-                count.get<long long>() > std::numeric_limits<int>::max())
-                throw DecodeError("leftOutPathCount is not a count");
-            command.leftOutPathCount = static_cast<int>(count.get<long long>());
-        }
-        return command;
+        // "paths" is required even when "pathsBytes" holds the exact list.
+        required(object, "paths");
+        return VTCommand(requiredEnum<Verb>(object, "verb"), optionalTexts(object, "paths"),
+                         optionalText(object, "targetPath"), appKind, optionalText(object, "renamePresetID"),
+                         optionalText(object, "syncPresetID"),
+                         optionalEnum<ReferenceCopyKind>(object, "referenceKind"), requiredText(object, "id"),
+                         requiredDate(object, "createdAt"));
     });
 }
 

@@ -56,9 +56,6 @@ struct VTCommand {
     std::optional<std::string> syncPresetID;
     std::optional<ReferenceCopyKind> referenceKind;
     Date createdAt;
-    // Selected paths the sender left out because a queue file cannot carry them (not UTF-8), so that
-    // a tool left with nothing can say why. Written only when not 0.
-    int leftOutPathCount = 0;
 
     // The sender supplies the id and the time: there are no defaults.
     VTCommand(Verb verb, std::vector<std::string> paths, std::optional<std::string> targetPath,
@@ -67,10 +64,12 @@ struct VTCommand {
               std::string id, Date createdAt);
 
     // Compact JSON; unset optionals left out, "appKind" as its number, "createdAt" in seconds since 2001.
-    // None when a text is not valid UTF-8: JSON cannot carry it, and a path changed to fit would name
-    // another file.
-    std::optional<std::string> jsonData() const;
-    // None for anything that is not a whole, valid record.
+    // A path is bytes and JSON carries only UTF-8: paths and a target that are not UTF-8 travel
+    // byte-exact beside their shown form ("pathsBytes", "targetPathBytes"; JsonCoding::setText), so
+    // the app acts on exactly the files the user selected.
+    std::string jsonData() const;
+    // None for anything that is not a whole, valid record. Records without the byte keys read as
+    // before.
     static std::optional<VTCommand> fromJSONData(std::string_view bytes);
 
     // The paths, and the target unless it is a Shelf set's id (`reopenWorkspace`), that do not start
