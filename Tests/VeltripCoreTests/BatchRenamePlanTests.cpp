@@ -20,6 +20,15 @@ Source file(const std::string& path) {
 Source missing(const std::string& path) {
     return Source(path, false, false, std::nullopt);
 }
+// An item on a volume that respects letter case (ext4, as most Linux volumes).
+Source onExt4(Source source) {
+    source.folderIgnoresCase = false;
+    return source;
+}
+Source withNameMax(Source source, std::size_t nameMax) {
+    source.folderNameMax = nameMax;
+    return source;
+}
 
 // A disk of the given paths, case-sensitive unless `foldsCase`, counting what it is asked.
 struct Disk {
@@ -149,6 +158,111 @@ TEST(BatchRenamePlan, RowStatesFromATransform) {
             ready += row.state == RowState::ready;
         EXPECT_EQ(plan.operations.size(), ready) << c.what;
     }
+}
+
+// "Case.txt" and "case.txt" are two names on ext4 and one on vfat, exfat or a casefolded folder:
+// names compare ignoring letter case only where the volume does.
+TEST(BatchRenamePlan, LetterCaseCountsOnlyWhereTheVolumeIgnoresIt) {
+    using S = RowState;
+    struct Case {
+        const char* what;
+        std::vector<Source> sources;
+        Transform transform;
+        Disk disk;
+        std::vector<RowState> onExt4;
+        std::vector<RowState> ignoringCase;
+    };
+    const std::vector<Case> cases = {
+        {"two names in different case, prefixed",
+         {file("/p/Case.txt"), file("/p/case.txt")},
+         Transform::PrefixSuffix{"PRE-", ""},
+         {},
+         {S::ready, S::ready},
+         {S::collision, S::collision}},
+        {"new names differing only in case",
+         {file("/p/a  b.jpg"), file("/p/A   b.jpg")},
+         Transform::CleanupWhitespace{},
+         {},
+         {S::ready, S::ready},
+         {S::collision, S::collision}},
+        {"the target is a selected item's name in another case",
+         {file("/p/a.jpg"), file("/p/b.jpg")},
+         Transform::FindReplace{"a.", "B."},
+         {{"/p/b.jpg"}},
+         {S::ready, S::unchanged},
+         {S::targetOccupiedBySelection, S::unchanged}},
+        {"a distinct namesake in another case stands there",
+         {file("/p/Photo.JPG")},
+         Transform::ExtensionCaseChange{},
+         {{"/p/Photo.JPG", "/p/Photo.jpg"}},
+         {S::targetExists},
+         {S::targetExists}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Source> ext4;
+        for (const Source& source : c.sources)
+            ext4.push_back(onExt4(source));
+        EXPECT_EQ(states(BatchRename::plan(ext4, c.transform, c.disk.exists(), c.disk.sameItem())), c.onExt4)
+            << c.what;
+        EXPECT_EQ(states(BatchRename::plan(c.sources, c.transform, c.disk.exists(), c.disk.sameItem())),
+                  c.ignoringCase)
+            << c.what;
+    }
+
+    Disk ext4Disk{{"/p/Report.txt", "/p/report.txt"}};
+    EXPECT_EQ(BatchRename::singleRename(onExt4(file("/p/Report.txt")), "report.txt", ext4Disk.exists(),
+                                        ext4Disk.sameItem())
+                  .state,
+              RowState::targetExists);
+    Disk empty;
+    EXPECT_EQ(BatchRename::singleRename(onExt4(file("/p/Report.txt")), "REPORT.txt", empty.exists(),
+                                        empty.sameItem())
+                  .state,
+              RowState::ready);
+}
+
+// A name the volume cannot hold is blocked in the preview, not refused by the system call later.
+// The limit is in bytes, as the volume counts.
+TEST(BatchRenamePlan, ANewNameLongerThanTheVolumeTakesIsBlocked) {
+    using S = RowState;
+    const std::string stem250(250, 'n');
+    std::string twoByteStem;
+    for (int i = 0; i < 125; ++i)
+        twoByteStem += "\xc3\xa9";
+    struct Case {
+        const char* what;
+        Source source;
+        Transform transform;
+        RowState expected;
+    };
+    const std::vector<Case> cases = {
+        {"255 bytes fit", file("/p/" + stem250 + ".txt"), Transform::PrefixSuffix{"a", ""}, S::ready},
+        {"256 bytes do not", file("/p/" + stem250 + ".txt"), Transform::PrefixSuffix{"ab", ""},
+         S::nameTooLong},
+        {"counted in bytes, not characters", file("/p/" + twoByteStem + ".txt"),
+         Transform::PrefixSuffix{"ab", ""}, S::nameTooLong},
+        {"the volume's own limit", withNameMax(file("/p/a.txt"), 8), Transform::PrefixSuffix{"1234", ""},
+         S::nameTooLong},
+        {"missing first", missing("/p/" + stem250 + ".txt"), Transform::PrefixSuffix{"ab", ""}, S::missing},
+        {"illegal first", file("/p/" + stem250 + ".txt"), Transform::PrefixSuffix{"a:b", ""}, S::illegalName},
+    };
+    for (const Case& c : cases) {
+        Disk disk;
+        const Plan plan = BatchRename::plan({c.source}, c.transform, disk.exists(), disk.sameItem());
+        EXPECT_EQ(states(plan), std::vector<RowState>{c.expected}) << c.what;
+        EXPECT_EQ(plan.canExecute(), c.expected == S::ready) << c.what;
+        if (c.expected == S::nameTooLong) {
+            EXPECT_TRUE(disk.asked.empty()) << c.what;
+        }
+    }
+    Disk disk;
+    EXPECT_EQ(
+        BatchRename::singleRename(file("/p/a.txt"), std::string(256, 'z'), disk.exists(), disk.sameItem())
+            .state,
+        RowState::nameTooLong);
+    EXPECT_EQ(BatchRename::displayText(RowState::nameTooLong), "Name too long");
+    EXPECT_EQ(BatchRename::nameTooLongReason(255),
+              "That name is longer than the 255 bytes a name can have here.");
 }
 
 TEST(BatchRenamePlan, RowsOperationsAndTheirCounts) {

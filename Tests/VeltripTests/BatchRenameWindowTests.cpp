@@ -138,6 +138,35 @@ TEST_F(BatchRenameWindowTest, NoSelectionAndNumberErrorsKeepRenameDisabled) {
     EXPECT_FALSE(window().modeHelpLabel()->isHidden());
 }
 
+// The window asks the volume: on this machine's ext4 "Case.txt" and "case.txt" are two names, and
+// a name longer than 255 bytes is blocked with its reason before anything runs.
+TEST_F(BatchRenameWindowTest, TheVolumeDecidesLetterCaseAndHowLongANameMayBe) {
+    window().show(files({"Case.txt", "case.txt"}), std::nullopt);
+    window().setMode(Mode::prefix);
+    window().prefixField()->setText("PRE-");
+    EXPECT_EQ(cellText(0, "status"), QString("Ready"));
+    EXPECT_EQ(cellText(1, "status"), QString("Ready"));
+    ASSERT_TRUE(window().executeButton()->isEnabled());
+    window().executeButton()->click();
+    EXPECT_TRUE(exists(path("PRE-Case.txt")));
+    EXPECT_TRUE(exists(path("PRE-case.txt")));
+
+    window().show(files({"short.txt", "other.txt"}), std::nullopt);
+    window().setMode(Mode::prefix);
+    window().prefixField()->setText(QString(300 - 9, QLatin1Char('x')));
+    EXPECT_EQ(window().plan().rows[0].newName.size(), 300u);
+    EXPECT_EQ(cellText(0, "status"), QString("Name too long"));
+    EXPECT_EQ(window().tableModel()->cellAt(0, "status").tone, ToolTone::red);
+    EXPECT_EQ(
+        window().statusText(),
+        QString("2 row(s) need attention before renaming. That name is longer than the 255 bytes a name "
+                "can have here."));
+    EXPECT_FALSE(window().executeButton()->isEnabled());
+    window().executeRename();
+    EXPECT_EQ(runs.size(), 1u) << "nothing runs while a name is too long";
+    EXPECT_TRUE(exists(path("short.txt")));
+}
+
 TEST_F(BatchRenameWindowTest, FiveRenamesWithTwoFailuresThenUndoAndTheRevealOnClose) {
     const auto paths = files({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"});
     window().show(paths, std::nullopt);

@@ -4,12 +4,15 @@
 
 #include "VeltripDesktop/ExifCaptureDate.h"
 
+#include "VeltripPlatform/VolumeNames.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <thread>
+#include <unordered_map>
 
 namespace veltrip::BatchRenameSourceReader {
 
@@ -28,7 +31,8 @@ std::optional<std::string> modificationDay(const struct stat& info) {
     return std::string(text);
 }
 
-BatchRename::Source readOne(const std::string& path, DaySource daySource) {
+// Existence and kind, and the day when a source for it is given.
+BatchRename::Source readItem(const std::string& path, std::optional<DaySource> daySource) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0)
         return BatchRename::Source(path, false, false, std::nullopt);
@@ -40,9 +44,39 @@ BatchRename::Source readOne(const std::string& path, DaySource daySource) {
     std::optional<std::string> day;
     if (!isDirectory && daySource == DaySource::photoTaken && S_ISREG(target.st_mode))
         day = ExifDate::dayToken(ExifCaptureDate::read(path));
-    if (!day)
+    if (!day && daySource)
         day = modificationDay(info);
     return BatchRename::Source(path, true, isDirectory, day);
+}
+
+// The folder part of a source's path ("/" for an item at the top).
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+// What each source's volume does with names, asked once per folder. Where the file system does not
+// say whether it ignores letter case, the items themselves are asked; where they cannot tell either,
+// case is taken as ignored, which only ever blocks more.
+void readFolderFacts(std::vector<BatchRename::Source>& sources) {
+    struct Facts {
+        VolumeNames::LetterCase letterCase;
+        std::size_t nameMax;
+    };
+    std::unordered_map<std::string, Facts> folders;
+    for (const auto& source : sources) {
+        const std::string folder = folderOf(source.path);
+        auto [facts, added] = folders.try_emplace(folder, Facts{VolumeNames::LetterCase::unknown, 0});
+        if (added)
+            facts->second = {VolumeNames::letterCase(folder), VolumeNames::nameMax(folder)};
+        if (facts->second.letterCase == VolumeNames::LetterCase::unknown && source.exists)
+            facts->second.letterCase = VolumeNames::letterCaseSeenBy(source.path);
+    }
+    for (auto& source : sources) {
+        const Facts& facts = folders.at(folderOf(source.path));
+        source.folderIgnoresCase = facts.letterCase != VolumeNames::LetterCase::respected;
+        source.folderNameMax = facts.nameMax;
+    }
 }
 
 } // namespace
@@ -52,7 +86,7 @@ std::vector<BatchRename::Source> read(const std::vector<std::string>& paths, Day
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t index = next++; index < paths.size(); index = next++)
-            found[index] = readOne(paths[index], daySource);
+            found[index] = readItem(paths[index], daySource);
     };
     const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
                                                       paths.size() / itemsPerThread + 1);
@@ -66,17 +100,14 @@ std::vector<BatchRename::Source> read(const std::vector<std::string>& paths, Day
     sources.reserve(paths.size());
     for (auto& source : found)
         sources.push_back(std::move(*source));
+    readFolderFacts(sources);
     return sources;
 }
 
 BatchRename::Source readWithoutDay(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
-        return BatchRename::Source(path, false, false, std::nullopt);
-    struct stat target = info;
-    if (S_ISLNK(info.st_mode))
-        ::stat(path.c_str(), &target);
-    return BatchRename::Source(path, true, S_ISDIR(target.st_mode), std::nullopt);
+    std::vector<BatchRename::Source> sources{readItem(path, std::nullopt)};
+    readFolderFacts(sources);
+    return sources.front();
 }
 
 } // namespace veltrip::BatchRenameSourceReader

@@ -354,7 +354,8 @@ void BatchRenameWindowController::updateExecuteAndStatus(const std::optional<std
     else if (sources_.empty())
         status = "No selection came from " + fileManager_.inSentence() + ".";
     else if (plan_.blockingCount() >= 1)
-        status = fmt::format("{} row(s) need attention before renaming.", plan_.blockingCount());
+        status =
+            fmt::format("{} row(s) need attention before renaming.{}", plan_.blockingCount(), tooLongNote());
     else if (plan_.operations.empty() && mode() == each)
         status = "Type a new name for any file in the New Name column, then Rename. Blank rows keep their "
                  "current name.";
@@ -367,6 +368,16 @@ void BatchRenameWindowController::updateExecuteAndStatus(const std::optional<std
     if (leftOut_ > 0)
         status += " " + PathText::renameNote(leftOut_);
     frame_.setStatus(qtText(status));
+}
+
+std::string BatchRenameWindowController::tooLongNote() const {
+    const auto tooLong = std::find_if(plan_.rows.begin(), plan_.rows.end(), [](const BatchRename::Row& row) {
+        return row.state == BatchRename::RowState::nameTooLong;
+    });
+    if (tooLong == plan_.rows.end())
+        return {};
+    const auto index = static_cast<std::size_t>(tooLong - plan_.rows.begin());
+    return " " + BatchRename::nameTooLongReason(sources_[index].folderNameMax);
 }
 
 void BatchRenameWindowController::replanAndShow(const std::optional<std::string>& message) {

@@ -113,6 +113,8 @@ private:
     void recomputePlan();
     void reloadTable();
     void updateExecuteAndStatus(const std::optional<std::string>& message);
+    // Why the first row whose new name is too long is blocked, after a blank; empty when none is.
+    std::string tooLongNote() const;
     void replanAndShow(const std::optional<std::string>& message);
     void replanForTyping();
     void fillControls(const BatchRename::Fields& fields);

@@ -18,7 +18,7 @@ namespace veltrip {
 
 namespace {
 
-QString stateText(BatchRename::RowState state) {
+QString stateText(BatchRename::RowState state, const BatchRename::Source& source) {
     switch (state) {
     case BatchRename::RowState::ready:
         return {};
@@ -28,6 +28,8 @@ QString stateText(BatchRename::RowState state) {
         return "This item is no longer at its original location.";
     case BatchRename::RowState::illegalName:
         return "That name can't be used.";
+    case BatchRename::RowState::nameTooLong:
+        return QString::fromStdString(BatchRename::nameTooLongReason(source.folderNameMax));
     case BatchRename::RowState::collision:
         return "Collision";
     case BatchRename::RowState::targetExists:
@@ -113,7 +115,7 @@ void SingleFileRenameWindowController::validate(const std::optional<std::string>
         frame_.setStatus(QString::fromStdString(*message), ToolTone::secondary);
         return;
     }
-    frame_.setStatus(stateText(row.state),
+    frame_.setStatus(stateText(row.state, source_),
                      BatchRename::blocksExecution(row.state) ? ToolTone::red : ToolTone::secondary);
 }
 

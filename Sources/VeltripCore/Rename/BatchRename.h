@@ -2,6 +2,7 @@
 
 #include "VeltripCore/Rename/BatchRenameTransform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,11 @@ struct Source {
     bool exists = false;
     bool isDirectory = false;
     std::optional<std::string> dateToken; // "YYYY-MM-DD" for the date transform; none when unknown
+    // What the volume that holds the item does with names: whether two names that differ only in
+    // letter case are one name there (taken so when unknown, which only ever blocks more), and the
+    // longest name it takes, in bytes.
+    bool folderIgnoresCase = true;
+    std::size_t folderNameMax = 255;
 
     Source(std::string_view path, bool exists, bool isDirectory, std::optional<std::string> dateToken);
 

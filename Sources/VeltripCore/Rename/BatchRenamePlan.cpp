@@ -21,10 +21,15 @@ bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Two paths with one key are one place on a volume that ignores letter case. Plain ASCII, the usual
-// case, is lower-cased in place: it has no other normal form.
-void assignPathKey(std::string& key, std::string_view path) {
+// Two paths with one key are one place. On a volume that ignores letter case the key is lower-cased;
+// plain ASCII, the usual case, in place, as it has no other normal form. On one that respects case a
+// name is its bytes.
+void assignPathKey(std::string& key, std::string_view path, bool ignoresCase) {
     path = withoutTrailingSlashes(path);
+    if (!ignoresCase) {
+        key.assign(path);
+        return;
+    }
     if (!isAscii(path)) {
         key = Text::canonicalKey(Text::lowercased(path));
         return;
@@ -36,10 +41,16 @@ void assignPathKey(std::string& key, std::string_view path) {
     }
 }
 
-std::string pathKey(std::string_view path) {
+std::string pathKey(std::string_view path, bool ignoresCase) {
     std::string key;
-    assignPathKey(key, path);
+    assignPathKey(key, path, ignoresCase);
     return key;
+}
+
+// A name over the volume's limit is refused by the system call; counted in bytes, as the volume
+// counts.
+bool isTooLong(const std::string& name, const Source& source) {
+    return name.size() > source.folderNameMax;
 }
 
 // The folder that holds a path, without trailing slashes ("/" for an item at the top).
@@ -102,7 +113,7 @@ Planner::Planner(std::vector<Source> sources) : sources_(std::move(sources)) {
     oldNames_.reserve(sources_.size());
     selectionKeys_.reserve(sources_.size());
     for (const Source& source : sources_) {
-        sourceKeys_.push_back(pathKey(source.path));
+        sourceKeys_.push_back(pathKey(source.path, source.folderIgnoresCase));
         oldNames_.push_back(ReferenceFormat::name(source.path));
     }
     for (const auto& key : sourceKeys_)
@@ -153,7 +164,7 @@ void Planner::planForNames(const std::function<void(std::size_t index, std::stri
         nameFor(index, row.newName);
         assignDestination(row.destination, row.source, row.newName);
         std::string& key = destinationKeys_[index];
-        assignPathKey(key, row.destination);
+        assignPathKey(key, row.destination, sources_[index].folderIgnoresCase);
         // Every row whose destination key another row shares collides.
         for (std::size_t slot = hash(key) & mask;; slot = (slot + 1) & mask) {
             if (slots_[slot] == emptySlot) {
@@ -176,6 +187,8 @@ void Planner::planForNames(const std::function<void(std::size_t index, std::stri
             row.state = RowState::missing;
         else if (isIllegalName(row.newName))
             row.state = RowState::illegalName;
+        else if (isTooLong(row.newName, sources_[index]))
+            row.state = RowState::nameTooLong;
         else if (isSamePath(row.destination, row.source))
             row.state = RowState::unchanged;
         else if (!ownKey && selectionKeys_.contains(key))
@@ -231,9 +244,12 @@ Row singleRename(const Source& source, const std::string& newName, const Destina
         row.state = RowState::missing;
     else if (isIllegalName(row.newName))
         row.state = RowState::illegalName;
+    else if (isTooLong(row.newName, source))
+        row.state = RowState::nameTooLong;
     else if (Text::canonicallyEqual(row.newName, row.oldName))
         row.state = RowState::unchanged;
-    else if (pathKey(row.destination) == pathKey(source.path))
+    else if (pathKey(row.destination, source.folderIgnoresCase) ==
+             pathKey(source.path, source.folderIgnoresCase))
         row.state = isFreeForCaseChange(row, destinationExists, isSameItem) ? RowState::ready
                                                                             : RowState::targetExists;
     else

@@ -1,5 +1,7 @@
 #include "VeltripCore/Rename/BatchRenameRowState.h"
 
+#include <fmt/format.h>
+
 namespace veltrip::BatchRename {
 
 std::string_view displayText(RowState state) {
@@ -12,6 +14,8 @@ std::string_view displayText(RowState state) {
         return "Missing";
     case RowState::illegalName:
         return "Illegal name";
+    case RowState::nameTooLong:
+        return "Name too long";
     case RowState::collision:
         return "Collision";
     case RowState::targetExists:
@@ -24,6 +28,10 @@ std::string_view displayText(RowState state) {
 
 bool blocksExecution(RowState state) {
     return state > RowState::unchanged;
+}
+
+std::string nameTooLongReason(std::size_t nameMax) {
+    return fmt::format("That name is longer than the {} bytes a name can have here.", nameMax);
 }
 
 } // namespace veltrip::BatchRename

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace veltrip::BatchRename {
@@ -10,6 +12,7 @@ enum class RowState {
     unchanged,
     missing,
     illegalName,
+    nameTooLong,
     collision,
     targetExists,
     targetOccupiedBySelection
@@ -18,5 +21,7 @@ enum class RowState {
 // The text of the preview's status column.
 std::string_view displayText(RowState state);
 bool blocksExecution(RowState state);
+// Why a `nameTooLong` row is blocked: "That name is longer than the 255 bytes a name can have here."
+std::string nameTooLongReason(std::size_t nameMax);
 
 } // namespace veltrip::BatchRename
