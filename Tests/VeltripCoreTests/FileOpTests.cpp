@@ -33,6 +33,42 @@ TEST(FileOp, SplitsNamesAtTheLastInnerDot) {
     EXPECT_EQ(FileOp::numberedName(".env", 2), ".env 2");
 }
 
+// A numbered name never outgrows the volume's limit: the stem gives way, between two characters,
+// and the number and extension stay.
+TEST(FileOp, ANumberedNameIsCutToTheNameLimit) {
+    const std::string e = "\xc3\xa9";       // é, two bytes
+    const std::string eAcute = "e\xcc\x81"; // e and a combining acute: one character of three bytes
+    struct Case {
+        const char* what;
+        std::string name;
+        long long number;
+        std::size_t nameMax;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"room enough", "photo.jpg", 2, 255, "photo 2.jpg"},
+        {"the full 255 bytes", std::string(251, 'a') + ".txt", 2, 255, std::string(249, 'a') + " 2.txt"},
+        {"a longer number takes more", std::string(251, 'a') + ".txt", 10, 255,
+         std::string(248, 'a') + " 10.txt"},
+        {"two-byte characters stay whole", "ab" + e + e + ".txt", 2, 10, "ab" + e + " 2.txt"},
+        {"a combining mark stays with its letter", "ab" + eAcute + ".txt", 2, 10, "ab 2.txt"},
+        {"bytes that are not UTF-8 are cut as bytes", "ab\xff\xfe.txt", 2, 9, "ab\xff 2.txt"},
+        {"no extension", std::string(255, 'f'), 3, 255, std::string(253, 'f') + " 3"},
+        {"an extension with no room left goes with the stem", "a." + std::string(253, 'x'), 2, 255,
+         "a." + std::string(251, 'x') + " 2"},
+    };
+    for (const auto& c : cases) {
+        const std::string numbered = FileOp::numberedName(c.name, c.number, c.nameMax);
+        EXPECT_EQ(numbered, c.expected) << c.what;
+        EXPECT_LE(numbered.size(), c.nameMax) << c.what;
+    }
+    std::set<std::string> taken = {"/d/" + std::string(251, 'a') + ".txt"};
+    const auto planned = FileOp::plan(
+        {"/s/" + std::string(251, 'a') + ".txt"}, "/d",
+        [](const std::string&) { return ConflictResolution::keepBoth; }, existsIn(taken), 100);
+    EXPECT_EQ(planned[0].destination, "/d/" + std::string(94, 'a') + " 2.txt");
+}
+
 TEST(FileOp, UniqueNameTriesNumberedVariantsFromTwo) {
     EXPECT_EQ(FileOp::uniqueName("report.pdf", existsIn({"report.pdf", "report 2.pdf"})), "report 3.pdf");
     std::vector<std::string> asked;

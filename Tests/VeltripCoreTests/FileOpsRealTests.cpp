@@ -83,6 +83,31 @@ TEST_F(FileOpsReal, KeepBothCopiesBesideTheExistingItem) {
     EXPECT_EQ(listFolder(path("dst")), (std::vector<std::string>{"a 2.txt", "a 3.txt", "a.txt"}));
 }
 
+// A name of the full 255 bytes has no room for " 2": the numbered name is cut to the volume's limit
+// and keeps its extension, so every copy of a batch lands.
+TEST_F(FileOpsReal, KeepBothOfANameAtTheVolumesLimitShortensIt) {
+    const std::string name = std::string(251, 'n') + ".txt";
+    std::vector<std::string> sources;
+    for (int i = 0; i < 10; ++i) {
+        const std::string source = path("src" + std::to_string(i) + "/" + name);
+        writeFile(source, std::to_string(i));
+        sources.push_back(source);
+    }
+    writeFile(path("dst/" + name), "old");
+    auto reports = run(FileOpKind::copy, sources, path("dst"), answerAll(ConflictResolution::keepBoth),
+                       FileOps::real(), never, {});
+    ASSERT_EQ(reports.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        const auto& report = reports[std::size_t(i)];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(report.outcome, Outcome::completed) << report.error.value_or("");
+        const std::string expected =
+            std::string(255 - (i < 8 ? 6 : 7), 'n') + " " + std::to_string(i + 2) + ".txt";
+        EXPECT_EQ(report.destination, path("dst/" + expected));
+        EXPECT_EQ(readFile(path("dst/" + expected)), std::to_string(i));
+    }
+}
+
 TEST_F(FileOpsReal, ADestinationReachedThroughALinkIntoTheSourceIsRefused) {
     makeFolder("work/Project/inner");
     ASSERT_EQ(::symlink(path("work/Project").c_str(), path("shortcut").c_str()), 0);

@@ -77,6 +77,27 @@ TEST(Text, CharacterCountCountsGraphemeClusters) {
     EXPECT_EQ(Text::characterCount("👍🏽👨‍👩‍👧"), 2u);
 }
 
+TEST(Text, APrefixThatFitsEndsBetweenCharacters) {
+    struct Case {
+        std::string text;
+        std::size_t maxBytes;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"abc", 5, "abc"},
+        {"abcdef", 3, "abc"},
+        {"a\xc3\xa9"
+         "b",
+         2, "a"},                                      // é is two bytes
+        {"a\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd", 5, "a"}, // thumbs up with a skin tone: one character
+        {"ab\xff\xfe", 3, "ab\xff"},                   // bytes that are not UTF-8
+        {"ab\xff\xc3\xa9", 4, "ab\xff"},               // a sequence among them stays whole
+        {"", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text::prefixFitting(c.text, c.maxBytes), c.expected) << c.text << " " << c.maxBytes;
+}
+
 TEST(Text, BytesThatAreNotUTF8AreShownAsReplacementCharacters) {
     const std::string fffd = "\xEF\xBF\xBD";
     const std::vector<std::pair<std::string, std::string>> cases = {

@@ -1,5 +1,6 @@
 #include "VeltripCore/FileOps/FileOp.h"
 
+#include "VeltripCore/Foundation/Text.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 
 #include <set>
@@ -13,12 +14,18 @@ NameParts splitName(std::string_view name) {
     return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
 }
 
-std::string numberedName(std::string_view name, long long number) {
+std::string numberedName(std::string_view name, long long number, std::size_t nameMax) {
     NameParts parts = splitName(name);
-    std::string out = parts.stem + " " + std::to_string(number);
+    std::string tail = " " + std::to_string(number);
     if (!parts.ext.empty())
-        out += "." + parts.ext;
-    return out;
+        tail += "." + parts.ext;
+    // The stem keeps at least one character, else the extension goes with it.
+    if (tail.size() >= nameMax && !parts.ext.empty()) {
+        parts.stem = std::string(name);
+        tail = " " + std::to_string(number);
+    }
+    const std::size_t room = nameMax > tail.size() ? nameMax - tail.size() : 0;
+    return std::string(Text::prefixFitting(parts.stem, room)) + tail;
 }
 
 std::string uniqueName(const std::string& name, const NameExists& exists) {
@@ -63,7 +70,7 @@ std::vector<std::string> conflicts(const std::vector<std::string>& sources, std:
 }
 
 std::vector<PlannedOp> plan(const std::vector<std::string>& sources, std::string_view destDir,
-                            const ResolutionFor& resolution, const PathExists& exists) {
+                            const ResolutionFor& resolution, const PathExists& exists, std::size_t nameMax) {
     std::set<std::string> claimed;
     auto freeNumberedTarget = [&](const std::string& name) {
         auto isFree = [&](const std::string& path) { return !exists(path) && !claimed.contains(path); };
@@ -71,7 +78,7 @@ std::vector<PlannedOp> plan(const std::vector<std::string>& sources, std::string
         if (isFree(plain))
             return plain;
         for (long long number = 2;; ++number) {
-            std::string candidate = target(destDir, numberedName(name, number));
+            std::string candidate = target(destDir, numberedName(name, number, nameMax));
             if (isFree(candidate))
                 return candidate;
         }

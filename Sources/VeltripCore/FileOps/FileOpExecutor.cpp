@@ -265,7 +265,7 @@ std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& s
             auto found = decisions.find(source);
             return found != decisions.end() ? found->second : ConflictResolution::keepBoth;
         },
-        ops.exists);
+        ops.exists, ops.nameMax(destDir));
     const int count = int(plan.size());
 
     std::vector<Bytes> sizes(plan.size());

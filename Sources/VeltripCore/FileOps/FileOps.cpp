@@ -2,6 +2,7 @@
 
 #include "VeltripPlatform/FileSystem.h"
 #include "VeltripPlatform/Trash.h"
+#include "VeltripPlatform/VolumeNames.h"
 
 namespace veltrip::FileOpExecutor {
 
@@ -21,6 +22,7 @@ FileOps FileOps::real() {
         [](const std::string& path) { return Trash::moveToTrash(path).error; }, FileSystem::isSameFile,
         FileSystem::byteSize, FileSystem::remove);
     ops.canonicalPath = FileSystem::canonicalPath;
+    ops.nameMax = VolumeNames::nameMax;
     return ops;
 }
 

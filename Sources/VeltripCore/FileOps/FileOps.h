@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,6 +26,10 @@ struct FileOps {
     // leave it alone make the into-self test compare texts only.
     std::function<std::optional<std::string>(const std::string& path)> canonicalPath =
         [](const std::string&) { return std::optional<std::string>(); };
+    // The longest name the folder's volume takes, in bytes; a numbered Keep Both name is cut to it.
+    std::function<std::size_t(const std::string& folder)> nameMax = [](const std::string&) {
+        return std::size_t{255};
+    };
 
     FileOps(std::function<bool(const std::string&)> exists,
             std::function<Failure(const std::string&, const std::string&)> move,

@@ -372,4 +372,21 @@ std::string replacingOccurrences(std::string_view text, std::string_view find, s
     return replacedAny ? result : std::string(text);
 }
 
+std::string_view prefixFitting(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes)
+        return text;
+    if (isValidUTF8(text)) {
+        const auto boundaries = characterBoundaries(text);
+        const auto after = std::upper_bound(boundaries.begin(), boundaries.end(), maxBytes);
+        return text.substr(0, *(after - 1));
+    }
+    // Bytes that are not UTF-8 have no characters to keep whole; a sequence that is one still is.
+    std::size_t cut = maxBytes;
+    for (int step = 0; step < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++step)
+        --cut;
+    if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        cut = maxBytes;
+    return text.substr(0, cut);
+}
+
 } // namespace veltrip::Text

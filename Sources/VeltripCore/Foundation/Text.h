@@ -48,5 +48,8 @@ std::vector<std::string> whiteSpaceSeparated(std::string_view text);
 // canonically equivalent sequences match, whole characters only. An empty `find` changes nothing,
 // and text without a match comes back byte for byte.
 std::string replacingOccurrences(std::string_view text, std::string_view find, std::string_view replacement);
+// The longest start of the text that is at most `maxBytes` long and ends between two characters:
+// never inside a user-perceived character of UTF-8 text, never inside a UTF-8 sequence of other bytes.
+std::string_view prefixFitting(std::string_view text, std::size_t maxBytes);
 
 } // namespace veltrip::Text
