@@ -11,10 +11,13 @@ using FinderTags::Operation;
 
 TEST(FinderTags, NormalizeAndParse) {
     EXPECT_EQ(FinderTags::normalize({"Red", "red", " Red ", "\t\n", "", "Work"}), (Names{"Red", "Work"}));
-    // Full case mapping: "STRASSE" and "straße" are distinct, "ÉTÉ" and "été" are one, and a
-    // decomposed spelling matches the composed one.
-    EXPECT_EQ(FinderTags::normalize({"ÉTÉ", "été", "e\u0301te\u0301", "ΣΊΣΥΦΟΣ", "σίσυφος"}),
-              (Names{"ÉTÉ", "ΣΊΣΥΦΟΣ"}));
+    // Full case folding: "Straße", "STRASSE" and "strasse" are one tag, as are "ÉTÉ" and "été", a
+    // decomposed spelling and the composed one, and a capital with a mark that has no composed form.
+    EXPECT_EQ(FinderTags::normalize({"Straße", "STRASSE", "strasse", "ÉTÉ", "été", "e\u0301te\u0301",
+                                     "ΣΊΣΥΦΟΣ", "σίσυφος", "\u01F0", "J\u030C"}),
+              (Names{"Straße", "ÉTÉ", "ΣΊΣΥΦΟΣ", "\u01F0"}));
+    EXPECT_EQ(FinderTags::apply(Operation::Remove{{"STRASSE"}}, {"Straße", "Work"}), Names{"Work"});
+    EXPECT_EQ(FinderTags::apply(Operation::Add{{"STRASSE"}}, {"Straße"}), Names{"Straße"});
 
     const struct {
         std::string text;

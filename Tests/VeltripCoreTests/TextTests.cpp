@@ -33,6 +33,10 @@ TEST(Text, LowerAndUpperCaseAreFullUnicodeMappings) {
     EXPECT_EQ(Text::lowercased("ÄÖÜ ABC"), "äöü abc");
     EXPECT_EQ(Text::lowercased("ΣΟΦΊΑ"), "σοφία");
     EXPECT_EQ(Text::uppercased("straße"), "STRASSE");
+    EXPECT_EQ(Text::lowercased("Straße"), "straße");
+    EXPECT_EQ(Text::caseFolded("Straße"), "strasse");
+    EXPECT_EQ(Text::caseFolded("STRASSE"), "strasse");
+    EXPECT_EQ(Text::caseFolded("ΣΊΣΥΦΟΣ"), Text::caseFolded("σίσυφος"));
 }
 
 TEST(Text, CanonicalKeyJoinsComposedAndDecomposedForms) {

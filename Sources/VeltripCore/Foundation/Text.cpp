@@ -132,6 +132,12 @@ std::string lowercased(std::string_view text) {
     return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot()));
 }
 
+std::string caseFolded(std::string_view text) {
+    if (isAscii(text))
+        return asciiLowercased(text);
+    return toUtf8(fromUtf8(text).foldCase(U_FOLD_CASE_DEFAULT));
+}
+
 std::string uppercased(std::string_view text) {
     return toUtf8(fromUtf8(text).toUpper(icu::Locale::getRoot()));
 }

@@ -15,6 +15,9 @@ bool isBlank(std::string_view text);
 // Full Unicode lower-casing (root locale), e.g. "ÄSS" → "äss", "İ" → "i̇".
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
+// Full Unicode case folding, the form in which texts compare ignoring letter case: "Straße" and
+// "STRASSE" both give "strasse", which lower-casing alone does not.
+std::string caseFolded(std::string_view text);
 // A key in which letter case and diacritics no longer count: "Café" and "CAFE" give one key.
 // One text contains another without regard to either exactly when its key contains the other's.
 std::string foldedForSearch(std::string_view text);

@@ -19,7 +19,8 @@ std::unordered_set<std::string> keysOf(const std::vector<std::string>& names) {
 } // namespace
 
 std::string tagKey(std::string_view name) {
-    return Text::canonicalKey(Text::lowercased(name));
+    // Folding may decompose a composed letter's case ("ǰ"), so the canonical form comes after it.
+    return Text::canonicalKey(Text::caseFolded(Text::canonicalKey(name)));
 }
 
 std::vector<std::string> normalize(const std::vector<std::string>& names) {

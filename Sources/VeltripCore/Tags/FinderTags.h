@@ -15,8 +15,8 @@ namespace veltrip::FinderTags {
 // How a copy applies the source's tags to each target.
 enum class CopyMode { merge, replace };
 
-// The form two names share when they are one tag: letter case ignored, canonically equivalent
-// spellings alike.
+// The form two names share when they are one tag: letter case ignored by full Unicode case folding
+// ("Straße" and "STRASSE" are one tag), canonically equivalent spellings alike.
 std::string tagKey(std::string_view name);
 
 // Each name trimmed of white space and line breaks, empty names dropped, and a name dropped when an
