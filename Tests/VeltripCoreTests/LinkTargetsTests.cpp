@@ -27,8 +27,12 @@ TEST(LinkTargets, ARelativeTargetIsWrittenForTheLinksNewFolder) {
         {"photo.jpg", {"/t/link.jpg", "/t/Images/link.jpg"}, {}, "../photo.jpg"},
         {"../shared/r.pdf", {"/t/a/r.pdf", "/t/a/Documents/r.pdf"}, {}, "../../shared/r.pdf"},
         {"./sub/../x", {"/t/l", "/t/Other/l"}, {}, "../x"},
-        // The target moved along into the same folder: the text is right as it is.
+        // The target moved along into the same folder: the text is right as it is, in any spelling.
         {"photo.jpg",
+         {"/t/link.jpg", "/t/Images/link.jpg"},
+         {{"/t/photo.jpg", "/t/Images/photo.jpg"}},
+         std::nullopt},
+        {"./photo.jpg",
          {"/t/link.jpg", "/t/Images/link.jpg"},
          {{"/t/photo.jpg", "/t/Images/photo.jpg"}},
          std::nullopt},
@@ -63,6 +67,20 @@ TEST(LinkTargets, ARelativeTargetIsWrittenForTheLinksNewFolder) {
         moves.push_back(c.link);
         EXPECT_EQ(LinkTargets::retargeted(c.text, c.link, moves), c.after);
     }
+}
+
+// An undo moves a link back where it stood: the text it held there, when that still leads to its
+// item, is written back as it was, not an equal text of another spelling.
+TEST(LinkTargets, AnEarlierTextThatStillLeadsThereIsTakenBack) {
+    const Move back{"/t/Other/link", "/t/link"};
+    const std::vector<Move> undo = {{"/t/Images/real.jpg", "/t/real.jpg"}, back};
+    EXPECT_EQ(LinkTargets::retargeted("../Images/real.jpg", back, undo), "real.jpg");
+    EXPECT_EQ(LinkTargets::retargeted("../Images/real.jpg", back, undo, "./real.jpg"), "./real.jpg");
+    EXPECT_EQ(LinkTargets::retargeted("../Images/real.jpg", back, undo, "./sub/../real.jpg"),
+              "./sub/../real.jpg");
+    // An earlier text that leads elsewhere now, or an absolute one, is not taken.
+    EXPECT_EQ(LinkTargets::retargeted("../Images/real.jpg", back, undo, "./other.jpg"), "real.jpg");
+    EXPECT_EQ(LinkTargets::retargeted("../Images/real.jpg", back, undo, "/t/real.jpg"), "real.jpg");
 }
 
 class LinkTargetsOnDisk : public testing::TempHome {

@@ -282,6 +282,33 @@ TEST_F(TidyFolderTest, AMovedLinkKeepsLeadingToItsFileAndUndoPutsItsTextBack) {
     }
 }
 
+// A link's text is the user's own: one that still leads to its file after the tidy stays as it
+// was, and the Undo writes back byte for byte the text the tidy replaced.
+TEST_F(TidyFolderTest, UndoPutsALinksTextBackByteForByte) {
+    makeFolder("dot");
+    writeFile(path("dot/real.jpg"), "real");
+    ASSERT_EQ(::symlink("./real.jpg", path("dot/pic.jpg").c_str()), 0); // goes to Images with it
+    ASSERT_EQ(::symlink("./real.jpg", path("dot/link").c_str()), 0);    // goes to Other
+    tidyFolder(path("dot"));
+    clickTidy();
+    EXPECT_EQ(linkText(path("dot/Images/pic.jpg")), "./real.jpg");
+    EXPECT_EQ(linkText(path("dot/Other/link")), "../Images/real.jpg");
+    EXPECT_EQ(readFile(path("dot/Other/link")), "real");
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 1u);
+    for (const auto& item : entries[0].items)
+        EXPECT_EQ(item.linkText,
+                  item.source == path("dot/link") ? std::optional<std::string>("./real.jpg") : std::nullopt)
+            << item.source;
+
+    delegate().jobSteps().resultHUDWindowController().performUndo();
+    finishJobs();
+    EXPECT_EQ(linkText(path("dot/link")), "./real.jpg");
+    EXPECT_EQ(linkText(path("dot/pic.jpg")), "./real.jpg");
+    EXPECT_EQ(readFile(path("dot/link")), "real");
+    EXPECT_EQ(listFolder(path("dot")), (Names{"link", "pic.jpg", "real.jpg"}));
+}
+
 // Undo history on a file system of bytes: a name that is not UTF-8 costs no entry.
 TEST_F(TidyFolderTest, ATidyOfANameThatIsNotUTF8IsRecordedAndUndone) {
     const std::string folder = path("Fotos \xE9t\xE9");

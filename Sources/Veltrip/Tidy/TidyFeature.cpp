@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include <unordered_map>
+
 namespace veltrip {
 
 namespace {
@@ -84,6 +86,14 @@ bool TidyFeature::executeTidy(const std::string& folder, const std::vector<TidyS
             // Its undo takes back what the tidy added: the bucket folders and the links' new targets.
             made.createdFolders = std::move(tidied.createdFolders);
             made.keepsLinkTargets = true;
+            std::unordered_map<std::string, std::string> linkTexts;
+            for (auto& link : tidied.repointedLinks)
+                linkTexts.emplace(std::move(link.link), std::move(link.before));
+            for (auto& item : made.items) {
+                if (const auto found = item.destination ? linkTexts.find(*item.destination) : linkTexts.end();
+                    found != linkTexts.end())
+                    item.linkText = found->second;
+            }
             entry = steps.recordEntry(std::move(made));
         }
         steps.logReports(tidied.reports, tidyKind, steps.hudUndoAction(entry), std::nullopt, false);

@@ -57,18 +57,24 @@ std::string relativeText(const std::string& folder, const std::string& target) {
     return text.empty() ? "." : text;
 }
 
-std::optional<std::string> retargeted(std::string_view text, const Move& link, const MovedTo& movedTo) {
+// Where a relative text leads from inside the folder of the link at `linkPath`.
+std::string leadsTo(const std::string& linkPath, std::string_view text) {
+    return FileSystem::standardizedPath(ReferenceFormat::parent(linkPath) + "/" + std::string(text));
+}
+
+std::optional<std::string> retargeted(std::string_view text, const Move& link, const MovedTo& movedTo,
+                                      const std::optional<std::string>& earlier) {
     if (text.empty() || text.front() == '/')
         return std::nullopt;
-    const std::string before =
-        FileSystem::standardizedPath(ReferenceFormat::parent(link.from) + "/" + std::string(text));
-    std::string after = relativeText(FileSystem::standardizedPath(ReferenceFormat::parent(link.to)),
-                                     whereItIsNow(before, movedTo));
+    const std::string target = whereItIsNow(leadsTo(link.from, text), movedTo);
+    if (leadsTo(link.to, text) == target)
+        return std::nullopt;
+    if (earlier && !earlier->empty() && earlier->front() != '/' && leadsTo(link.to, *earlier) == target)
+        return earlier;
+    std::string after = relativeText(FileSystem::standardizedPath(ReferenceFormat::parent(link.to)), target);
     // A trailing slash says the target must be a folder: that stays as it was.
     if (text.back() == '/' && after.back() != '/')
         after += '/';
-    if (after == text)
-        return std::nullopt;
     return after;
 }
 
@@ -82,27 +88,31 @@ MovedTo movedTo(const std::vector<Move>& moves) {
 
 } // namespace
 
-std::optional<std::string> retargeted(std::string_view text, const Move& link,
-                                      const std::vector<Move>& moves) {
-    return retargeted(text, link, movedTo(moves));
+std::optional<std::string> retargeted(std::string_view text, const Move& link, const std::vector<Move>& moves,
+                                      const std::optional<std::string>& earlier) {
+    return retargeted(text, link, movedTo(moves), earlier);
 }
 
-void keepAfterMoves(const std::vector<Move>& moves, std::string_view logPrefix) {
+std::vector<Repointed> keepAfterMoves(const std::vector<Move>& moves, std::string_view logPrefix,
+                                      const EarlierText& earlier) {
     const MovedTo map = movedTo(moves);
+    std::vector<Repointed> repointed;
     for (const auto& move : moves) {
         const auto text = FileSystem::linkTarget(move.to);
         if (!text)
             continue;
-        const auto after = retargeted(*text, move, map);
+        const auto after = retargeted(*text, move, map, earlier ? earlier(move.to) : std::nullopt);
         if (!after)
             continue;
-        if (auto error = FileSystem::pointLink(move.to, *after))
+        if (auto error = FileSystem::pointLink(move.to, *after)) {
             VTLog::write(fmt::format("{}: link {} could not be pointed at {} instead of {}: {}", logPrefix,
                                      move.to, *after, *text, *error));
-        else
-            VTLog::write(
-                fmt::format("{}: link {} now leads to {} (was {})", logPrefix, move.to, *after, *text));
+            continue;
+        }
+        VTLog::write(fmt::format("{}: link {} now leads to {} (was {})", logPrefix, move.to, *after, *text));
+        repointed.push_back({move.to, *text});
     }
+    return repointed;
 }
 
 } // namespace veltrip::LinkTargets

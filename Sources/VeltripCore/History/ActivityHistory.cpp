@@ -91,6 +91,7 @@ nlohmann::json toJSON(const Item& item) {
     if (item.conflictChoice)
         object["conflictChoice"] = veltrip::toString(*item.conflictChoice);
     setOptionalText(object, "error", item.error);
+    setOptionalText(object, "linkText", item.linkText);
     return object;
 }
 
@@ -129,7 +130,8 @@ Item itemFromJSON(const nlohmann::json& object) {
                 optionalText(object, "destination"),
                 requiredEnum<Outcome>(object, "outcome"),
                 optionalEnum<ConflictChoice>(object, "conflictChoice"),
-                optionalText(object, "error")};
+                optionalText(object, "error"),
+                optionalText(object, "linkText")};
 }
 
 Entry entryFromJSON(const nlohmann::json& object) {

@@ -48,6 +48,8 @@ struct Item {
     Outcome outcome = Outcome::completed;
     std::optional<ConflictChoice> conflictChoice; // none when the name was free
     std::optional<std::string> error;
+    // The text a moved link held before the job pointed it anew; its undo writes it back.
+    std::optional<std::string> linkText = std::nullopt;
 
     bool operator==(const Item&) const = default;
 };

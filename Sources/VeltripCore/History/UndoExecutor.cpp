@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace veltrip::UndoExecutor {
 
@@ -85,7 +86,16 @@ void afterSteps(const ActivityHistory::Entry& entry, const std::vector<FileOpRep
             if (report.outcome == FileOpReport::Outcome::completed && report.destination)
                 moves.push_back({report.source, *report.destination});
         }
-        LinkTargets::keepAfterMoves(moves, "activity");
+        // A link moved back to where it stood takes back the very text it held there.
+        std::unordered_map<std::string, std::string> earlier;
+        for (const auto& item : entry.items) {
+            if (item.linkText)
+                earlier.emplace(item.source, *item.linkText);
+        }
+        LinkTargets::keepAfterMoves(moves, "activity", [&earlier](const std::string& link) {
+            const auto found = earlier.find(link);
+            return found == earlier.end() ? std::nullopt : std::optional<std::string>(found->second);
+        });
     }
     // rmdir removes nothing but an empty folder, and never what a link leads to.
     for (const auto& folder : entry.createdFolders) {

@@ -72,7 +72,7 @@ Result run(const std::string& folder, const std::vector<TidySort::Bucket>& bucke
         if (report.outcome == FileOpReport::Outcome::completed && report.destination)
             moves.push_back({report.source, *report.destination});
     }
-    LinkTargets::keepAfterMoves(moves, "tidy");
+    result.repointedLinks = LinkTargets::keepAfterMoves(moves, "tidy");
     return result;
 }
 

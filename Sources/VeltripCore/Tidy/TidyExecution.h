@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VeltripCore/FileOps/FileOpExecutor.h"
+#include "VeltripCore/FileOps/LinkTargets.h"
 #include "VeltripCore/Tidy/TidyBucket.h"
 
 #include <functional>
@@ -18,6 +19,8 @@ struct Result {
     std::vector<FileOpExecutor::FileOpReport> reports;
     // The bucket folders this run made, in bucket order (not those that stood there already).
     std::vector<std::string> createdFolders;
+    // The moved links it pointed anew, with the texts they held.
+    std::vector<LinkTargets::Repointed> repointedLinks;
 };
 
 // Bucket by bucket, in order: a folder already standing at the bucket's name is used as it is,
