@@ -1,4 +1,5 @@
 #include "Veltrip/ElidingLabel.h"
+#include "VeltripDesktop/PlainToolTip.h"
 
 #include <QFontMetrics>
 
@@ -12,7 +13,7 @@ ElidingLabel::ElidingLabel(QWidget* parent) : QLabel(parent) {
 
 void ElidingLabel::setFullText(const QString& text) {
     fullText_ = text;
-    setToolTip(text);
+    setToolTip(PlainToolTip::text(text));
     showFitting();
 }
 

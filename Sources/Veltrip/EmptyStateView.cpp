@@ -30,6 +30,7 @@ EmptyStateView::EmptyStateView(const QString& symbol, const QString& headline, c
     image->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* title = new QLabel(headline, this);
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("headline"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(15);
@@ -38,6 +39,7 @@ EmptyStateView::EmptyStateView(const QString& symbol, const QString& headline, c
     title->setAlignment(Qt::AlignCenter);
 
     auto* text = new QLabel(message, this);
+    text->setTextFormat(Qt::PlainText);
     text->setObjectName(QStringLiteral("message"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);

@@ -139,6 +139,7 @@ QWidget* makeWindowHeader(const QString& symbol, const QString& title, const QSt
     image->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     auto* titleLabel = new QLabel(title, header);
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setObjectName(QStringLiteral("title"));
     QFont titleFont = titleLabel->font();
     titleFont.setPointSizeF(21);
@@ -153,6 +154,7 @@ QWidget* makeWindowHeader(const QString& symbol, const QString& title, const QSt
     row->addStretch(1);
 
     auto* subtitleLabel = new QLabel(subtitle, header);
+    subtitleLabel->setTextFormat(Qt::PlainText);
     subtitleLabel->setObjectName(QStringLiteral("subtitle"));
     QFont subtitleFont = subtitleLabel->font();
     subtitleFont.setPointSizeF(subtitleFont.pointSizeF() * 0.85);

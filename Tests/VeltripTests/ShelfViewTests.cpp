@@ -1,6 +1,7 @@
 // The Shelf card through its widgets: the face for each state, the header and its menu, the footer
 // with its destination line or hint, the actions and the two prompts.
 #include "ShelfViewTest.h"
+#include "ShownText.h"
 
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/Shelf/ShelfClickArea.h"
@@ -332,6 +333,27 @@ TEST_F(ShelfCard, OverflowMenuFollowsSetsPositionAndMissingItems) {
     EXPECT_TRUE(model().savedSets().empty());
     entry(*view().overflowMenu(), "Clear Shelf")->trigger();
     EXPECT_TRUE(model().items().empty());
+}
+
+// An item, a saved set and a destination of names that look like markup show as they are.
+TEST_F(ShelfCard, NamesShowAsTheyAre) {
+    const std::string name = "EXIF date & <b>bold";
+    model().add({file("src/" + name + ".txt"), file("src/b.txt")});
+    model().saveCurrentAsSet(name + "</b>");
+    writeFile(path(name + "/.keep"), "");
+    model().updateDestination(ShelfHerePolicy::Destination{path(name), name});
+    settle();
+    auto texts = testing::shownTexts(&view());
+    const auto menu = testing::shownTexts(view().overflowMenu());
+    texts.insert(texts.end(), menu.begin(), menu.end());
+    const auto shows = std::count_if(texts.begin(), texts.end(), [&](const testing::ShownText& text) {
+        return text.text.contains(QString::fromStdString(name));
+    });
+    EXPECT_GE(shows, 3) << "the item, the set and the destination";
+    for (const auto& wrong : testing::misshown(texts, QString::fromStdString(name), 9))
+        ADD_FAILURE() << wrong;
+    for (const auto& label : testing::labelsGuessingMarkup(&view()))
+        ADD_FAILURE() << "a label leaves Qt to guess whether its text is markup: " << label;
 }
 
 TEST_F(ShelfCard, SavePromptPassesTheNameAsTyped) {

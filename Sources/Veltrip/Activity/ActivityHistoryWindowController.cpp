@@ -185,6 +185,7 @@ void ActivityHistoryWindowController::buildContent() {
                          Qt::AlignVCenter);
 
     statusField_ = new QLabel;
+    statusField_->setTextFormat(Qt::PlainText);
     QFont small = statusField_->font();
     small.setPointSizeF(smallPointSize(small));
     statusField_->setFont(small);

@@ -5,6 +5,7 @@
 
 #include "VeltripCore/Archives/Archives.h"
 #include "VeltripCore/References/ReferenceFormat.h"
+#include "VeltripDesktop/PlainToolTip.h"
 #include "VeltripPlatform/AlertPresenter.h"
 
 #include <QApplication>
@@ -32,11 +33,12 @@ std::string counted(int count, const std::string& one, const std::string& many) 
 class MiddleElidedLabel final : public QLabel {
 public:
     explicit MiddleElidedLabel(QWidget* parent) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
     void setFullText(const QString& text) {
         full_ = text;
-        setToolTip(text);
+        setToolTip(PlainToolTip::text(text));
         refresh();
     }
     QString fullText() const { return full_; }
@@ -86,6 +88,7 @@ void ExtractWindowController::buildContent() {
     auto* policyRow = new QHBoxLayout;
     policyRow->setSpacing(8);
     auto* policyLabel = new QLabel("On conflict:", window);
+    policyLabel->setTextFormat(Qt::PlainText);
     policyLabel->setForegroundRole(QPalette::PlaceholderText);
     policyRow->addWidget(policyLabel);
     policyControl_ = new QButtonGroup(this);
@@ -121,6 +124,7 @@ void ExtractWindowController::buildContent() {
 
     // Lies over the list, centred, while it has no rows.
     emptyMessageField_ = new QLabel(tableView_->viewport());
+    emptyMessageField_->setTextFormat(Qt::PlainText);
     emptyMessageField_->setAlignment(Qt::AlignCenter);
     emptyMessageField_->setWordWrap(true);
     emptyMessageField_->setForegroundRole(QPalette::PlaceholderText);

@@ -8,6 +8,7 @@
 #include "VeltripCore/Destinations/Favorites.h"
 #include "VeltripCore/Foundation/Text.h"
 #include "VeltripCore/StoredLists/SyncPresets.h"
+#include "VeltripDesktop/ControlTitle.h"
 #include "VeltripPlatform/AlertPresenter.h"
 #include "VeltripPlatform/MainQueue.h"
 
@@ -298,16 +299,16 @@ void CompareSyncWindowController::menuNeedsUpdate() {
         return;
     }
     for (const auto& preset : presets) {
-        QAction* item = presetsMenu_->addAction(
-            qt(fmt::format("{} - {} \u2192 {}", preset.name, Favorites::defaultLabel(preset.sourcePath),
-                           Favorites::defaultLabel(preset.targetPath))));
+        QAction* item = presetsMenu_->addAction(ControlTitle::literal(
+            fmt::format("{} - {} \u2192 {}", preset.name, Favorites::defaultLabel(preset.sourcePath),
+                        Favorites::defaultLabel(preset.targetPath))));
         item->setData(qt(preset.id));
         connect(item, &QAction::triggered, this, [this, item] { applyPresetItem(item); });
     }
     presetsMenu_->addSeparator();
     QMenu* deleteMenu = presetsMenu_->addMenu(QStringLiteral("Delete Preset"));
     for (const auto& preset : presets) {
-        QAction* item = deleteMenu->addAction(qt(preset.name));
+        QAction* item = deleteMenu->addAction(ControlTitle::literal(preset.name));
         item->setData(qt(preset.id));
         connect(item, &QAction::triggered, this, [this, item] { deletePresetItem(item); });
     }

@@ -134,6 +134,7 @@ void DestinationManagerWindowController::buildContent() {
     row->addWidget(button("Close", &DestinationManagerWindowController::closePanel));
 
     statusField_ = new QLabel(window_);
+    statusField_->setTextFormat(Qt::PlainText);
     QFont small = statusField_->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     statusField_->setFont(small);

@@ -7,6 +7,7 @@
 #include "Veltrip/ToolWindow/ToolWindow.h"
 
 #include "VeltripCore/References/ReferenceFormat.h"
+#include "VeltripDesktop/PlainToolTip.h"
 #include "VeltripPlatform/AlertPresenter.h"
 
 #include <QApplication>
@@ -29,11 +30,11 @@ namespace {
 // A one-line label that cuts a long path in the middle, where it is least missed.
 class MiddleCutLabel final : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit MiddleCutLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
     void setFullText(const QString& text) {
         fullText_ = text;
-        setToolTip(text);
+        setToolTip(PlainToolTip::text(text));
         update();
     }
     const QString& fullText() const { return fullText_; }

@@ -8,6 +8,7 @@
 #include "VeltripDesktop/ControlTitle.h"
 
 #include "VeltripDesktop/HudPlacement.h"
+#include "VeltripDesktop/PlainToolTip.h"
 #include "VeltripDesktop/SymbolImage.h"
 
 #include <QEvent>
@@ -71,6 +72,7 @@ ResultHUDWindowController::ResultHUDWindowController(Scheduler& scheduler)
     panel.setWindowTitle(QStringLiteral("Veltrip"));
 
     iconView_ = new QLabel(&panel);
+    iconView_->setTextFormat(Qt::PlainText);
     iconView_->setFixedSize(iconSize, iconSize);
 
     titleLabel_ = new ElidingLabel(&panel);
@@ -146,7 +148,7 @@ void ResultHUDWindowController::show(const std::string& kind,
     setSymbol(content->symbolName, content->tint);
     titleLabel_->setFullText(QString::fromStdString(content->title));
     detailLabel_->setText(QString::fromStdString(content->detail));
-    detailLabel_->setToolTip(detailLabel_->text());
+    detailLabel_->setToolTip(PlainToolTip::text(detailLabel_->text()));
     undoAction_ = std::move(undoAction);
     setButton("Undo", "arrow.uturn.backward", hasUndo);
     orderFront();
@@ -161,7 +163,7 @@ void ResultHUDWindowController::showNotice(const std::string& symbolName, HUDTin
     setSymbol(symbolName, tint);
     titleLabel_->setFullText(QString::fromStdString(title));
     detailLabel_->setText(QString::fromStdString(detail));
-    detailLabel_->setToolTip(detailLabel_->text());
+    detailLabel_->setToolTip(PlainToolTip::text(detailLabel_->text()));
     const bool hasAction = action.has_value();
     undoAction_ = hasAction ? std::move(action->perform) : nullptr;
     if (hasAction)

@@ -5,6 +5,7 @@
 #include "Veltrip/WindowSpaceRepair.h"
 
 #include "VeltripDesktop/HudPlacement.h"
+#include "VeltripDesktop/PlainToolTip.h"
 #include "VeltripDesktop/SymbolImage.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ QLabel* makeLabel(QWidget* parent, int pointSizeDelta, bool semibold, const QCol
 void setElided(QLabel* label, const std::string& text, Qt::TextElideMode mode) {
     const QString full = QString::fromStdString(text);
     label->setText(label->fontMetrics().elidedText(full, mode, label->width()));
-    label->setToolTip(full);
+    label->setToolTip(PlainToolTip::text(full));
 }
 
 } // namespace
@@ -106,6 +107,7 @@ TransferProgressWindowController::TransferProgressWindowController() : window_(s
     panel.setWindowTitle(QStringLiteral("Transfer progress"));
 
     iconView_ = new QLabel(&panel);
+    iconView_->setTextFormat(Qt::PlainText);
     iconView_->setGeometry(iconInset, iconInset, progressIconSize, progressIconSize);
 
     auto* textColumn = new QWidget(&panel);

@@ -90,6 +90,7 @@ void ImageToolsWindowController::buildContent() {
     qualitySlider_->setFixedWidth(200);
     connect(qualitySlider_, &QSlider::valueChanged, this, [this] { qualityChanged(); });
     qualityLabel_ = new QLabel(QStringLiteral("85"), window);
+    qualityLabel_->setTextFormat(Qt::PlainText);
     QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     digits.setPointSizeF(qualityLabel_->font().pointSizeF() * 0.85);
     qualityLabel_->setFont(digits);

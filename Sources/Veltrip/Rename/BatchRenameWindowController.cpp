@@ -9,6 +9,8 @@
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripCore/StoredLists/RenamePresets.h"
 
+#include "VeltripDesktop/ControlTitle.h"
+#include "VeltripDesktop/PlainToolTip.h"
 #include "VeltripPlatform/AlertPresenter.h"
 #include "VeltripPlatform/FileSystem.h"
 
@@ -195,6 +197,7 @@ void BatchRenameWindowController::buildContent() {
             transformChanged();
     });
     modeHelpLabel_ = new QLabel;
+    modeHelpLabel_->setTextFormat(Qt::PlainText);
     QFont small = modeHelpLabel_->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     modeHelpLabel_->setFont(small);
@@ -649,16 +652,17 @@ void BatchRenameWindowController::rebuildPresetsMenu() {
     };
     heading("Built-in");
     for (const auto& preset : RenamePresets::builtIns()) {
-        QAction* item = presetItem(presetsMenu_, qtText(preset.name), preset.id,
+        QAction* item = presetItem(presetsMenu_, ControlTitle::literal(preset.name), preset.id,
                                    &BatchRenameWindowController::applyPreset);
-        item->setToolTip(qtText(RenamePresets::describe(preset.transform)));
+        item->setToolTip(PlainToolTip::text(qtText(RenamePresets::describe(preset.transform))));
     }
     heading("Saved");
     const auto stored = RenamePresets::load();
     if (stored.empty())
         presetsMenu_->addAction("No Saved Presets")->setEnabled(false);
     for (const auto& preset : stored) {
-        presetItem(presetsMenu_, qtText(preset.name + " - " + RenamePresets::describe(preset.transform)),
+        presetItem(presetsMenu_,
+                   ControlTitle::literal(preset.name + " - " + RenamePresets::describe(preset.transform)),
                    preset.id, &BatchRenameWindowController::applyPreset);
     }
     if (stored.empty())
@@ -666,7 +670,8 @@ void BatchRenameWindowController::rebuildPresetsMenu() {
     presetsMenu_->addSeparator();
     QMenu* deleteMenu = presetsMenu_->addMenu("Delete Preset");
     for (const auto& preset : stored)
-        presetItem(deleteMenu, qtText(preset.name), preset.id, &BatchRenameWindowController::deletePreset);
+        presetItem(deleteMenu, ControlTitle::literal(preset.name), preset.id,
+                   &BatchRenameWindowController::deletePreset);
 }
 
 } // namespace veltrip

@@ -5,6 +5,7 @@
 #include "VeltripCore/FileOps/FileOp.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 
+#include "VeltripDesktop/PlainToolTip.h"
 #include "VeltripPlatform/FileSystem.h"
 
 #include <QLabel>
@@ -55,6 +56,7 @@ SingleFileRenameWindowController::~SingleFileRenameWindowController() = default;
 void SingleFileRenameWindowController::buildContent() {
     frame_.stack()->setSpacing(8);
     auto* prompt = new QLabel("New name:");
+    prompt->setTextFormat(Qt::PlainText);
     QPalette muted = prompt->palette();
     muted.setColor(QPalette::WindowText, toolToneColor(ToolTone::secondary, muted));
     prompt->setPalette(muted);
@@ -65,6 +67,7 @@ void SingleFileRenameWindowController::buildContent() {
     frame_.stack()->addWidget(nameField_);
 
     folderField_ = new QLabel;
+    folderField_->setTextFormat(Qt::PlainText);
     QFont small = folderField_->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     folderField_->setFont(small);
@@ -93,7 +96,7 @@ void SingleFileRenameWindowController::reloadSource() {
     source_ = BatchRenameSourceReader::readWithoutDay(path_);
     // The folder line is a path: long ones lose their middle.
     const QString folder = QString::fromStdString(ReferenceFormat::parent(path_));
-    folderField_->setToolTip(folder);
+    folderField_->setToolTip(PlainToolTip::text(folder));
     folderField_->setText(folderField_->fontMetrics().elidedText(folder, Qt::ElideMiddle, 424));
 }
 

@@ -84,6 +84,7 @@ class HealthStatusPill : public QLabel {
 public:
     HealthStatusPill(const QString& text, const QColor& tint, const QColor& textColor)
         : QLabel(QString::fromStdString(Text::uppercased(text.toStdString()))), tint_(tint) {
+        setTextFormat(Qt::PlainText);
         QFont pillFont = font();
         pillFont.setPointSizeF(10);
         pillFont.setBold(true);
@@ -277,6 +278,7 @@ void SetupHealthWindowController::buildContent() {
         SymbolImage::pixmap("checkmark.seal.fill", 24, header->palette().color(QPalette::Highlight)));
     seal->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* title = new QLabel(QStringLiteral("Setup Health"));
+    title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(21);
     titleFont.setBold(true);
@@ -292,6 +294,7 @@ void SetupHealthWindowController::buildContent() {
 
     auto* subtitle =
         new QLabel(QStringLiteral("Review what Veltrip needs from this desktop and its file manager."));
+    subtitle->setTextFormat(Qt::PlainText);
     subtitle->setFont(onePointSmaller(subtitle->font()));
     StatusWordColor::useForeground(subtitle, StatusWordColor::secondaryLabel(subtitle->palette()));
     outer_->addWidget(subtitle);
@@ -336,6 +339,7 @@ QWidget* SetupHealthWindowController::makeWelcomeCard() {
     titleRow->setSpacing(6);
     titleRow->addWidget(symbolLabel("sparkles", 12, palette.color(QPalette::Highlight)), 0, Qt::AlignVCenter);
     auto* title = new QLabel(QStringLiteral("Welcome to Veltrip"));
+    title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() + 1);
     titleFont.setWeight(QFont::DemiBold);
@@ -345,6 +349,7 @@ QWidget* SetupHealthWindowController::makeWelcomeCard() {
     column->addLayout(titleRow);
 
     welcomeLead_ = new QLabel;
+    welcomeLead_->setTextFormat(Qt::PlainText);
     welcomeLead_->setFont(onePointSmaller(welcomeLead_->font()));
     StatusWordColor::useForeground(welcomeLead_, StatusWordColor::secondaryLabel(palette));
     column->addWidget(welcomeLead_);
@@ -411,6 +416,7 @@ QWidget* SetupHealthWindowController::row(const SetupHealthItem& item) {
     titleLine->setSpacing(8);
     const std::string_view name = title(item.requirement);
     auto* titleLabel = new QLabel(QString::fromUtf8(name.data(), int(name.size())));
+    titleLabel->setTextFormat(Qt::PlainText);
     QFont titleFont = titleLabel->font();
     titleFont.setWeight(QFont::DemiBold);
     titleLabel->setFont(titleFont);
@@ -457,6 +463,7 @@ QWidget* SetupHealthWindowController::reopenRow() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Already given access?"));
+    title->setTextFormat(Qt::PlainText);
     QFont titleFont = onePointSmaller(title->font());
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);

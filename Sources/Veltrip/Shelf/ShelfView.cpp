@@ -14,6 +14,8 @@
 #include "VeltripCore/Foundation/LogFormat.h"
 #include "VeltripCore/Shelf/ShelfHerePolicy.h"
 #include "VeltripCore/Shelf/ShelfPositionTitles.h"
+#include "VeltripDesktop/ControlTitle.h"
+#include "VeltripDesktop/PlainToolTip.h"
 #include "VeltripDesktop/SymbolImage.h"
 
 #include <QBoxLayout>
@@ -77,7 +79,7 @@ QFrame* divider(QWidget* parent) {
 
 // A control shown as a symbol alone: a screen reader names it by the tooltip a pointer shows.
 void setTip(QWidget* control, const QString& tip) {
-    control->setToolTip(tip);
+    control->setToolTip(PlainToolTip::text(tip));
     control->setAccessibleName(tip);
 }
 
@@ -436,7 +438,7 @@ void ShelfView::rebuildOverflowMenu() {
         menu->addSection(QStringLiteral("Saved Sets"));
         for (const auto& set : model_.savedSets()) {
             QMenu* submenu =
-                menu->addMenu(QStringLiteral("%1 (%2)").arg(qtText(set.name)).arg(set.paths.size()));
+                menu->addMenu(ControlTitle::literal(fmt::format("{} ({})", set.name, set.paths.size())));
             connect(entry(submenu, qtText("Reopen in " + model_.fileManager().inTitle()),
                           "macwindow.on.rectangle"),
                     &QAction::triggered, this, [this, set] { model_.reopenWorkspace(set); });

@@ -1,4 +1,5 @@
 #include "Veltrip/ToolWindow/ToolTableModel.h"
+#include "VeltripDesktop/PlainToolTip.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -61,7 +62,7 @@ QVariant ToolTableModel::data(const QModelIndex& index, int role) const {
         return source_.cell(index.row(), columns_[index.column()].identifier).text;
     case Qt::ToolTipRole: {
         const QString text = source_.cell(index.row(), columns_[index.column()].identifier).text;
-        return text.isEmpty() ? QVariant() : QVariant(text);
+        return text.isEmpty() ? QVariant() : QVariant(PlainToolTip::text(text));
     }
     case Qt::CheckStateRole: {
         if (!source_.checkState)

@@ -170,6 +170,7 @@ QHBoxLayout* ToolWindow::addButtonRow(std::initializer_list<QWidget*> items) {
 
 QLabel* ToolWindow::addStatusLine() {
     statusField_ = new QLabel(window_);
+    statusField_->setTextFormat(Qt::PlainText);
     statusField_->setObjectName(QStringLiteral("statusField"));
     statusField_->setFont(Fonts::small(statusField_->font()));
     statusField_->setWordWrap(true);
@@ -188,6 +189,7 @@ QPushButton* ToolWindow::makeButton(const QString& title) {
 
 QLabel* ToolWindow::makeFormLabel(const QString& text) {
     auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     paintTone(label, ToolTone::secondary);
     return label;
