@@ -79,6 +79,8 @@ TEST(BatchRenamePlan, RowStatesFromATransform) {
         Transform transform;
         Disk disk;
         std::vector<RowState> expected;
+        // On a volume that respects letter case (ext4, as most Linux volumes), where it differs.
+        std::optional<std::vector<RowState>> onExt4 = std::nullopt;
     };
     const Transform upper = Transform::ExtensionCaseChange{BatchRename::ExtensionCase::upper};
     const std::vector<Case> cases = {
@@ -93,11 +95,25 @@ TEST(BatchRenamePlan, RowStatesFromATransform) {
          Transform::CleanupWhitespace{},
          {},
          {S::collision, S::collision}},
-        {"new names differing only in case collide",
+        {"new names differing only in case collide where case is ignored",
          {file("/p/a  b.jpg"), file("/p/A   b.jpg")},
          Transform::CleanupWhitespace{},
          {},
-         {S::collision, S::collision}},
+         {S::collision, S::collision},
+         std::vector{S::ready, S::ready}},
+        // "Case.txt" and "case.txt" are two names on ext4 and one on vfat, exfat or a casefolded folder.
+        {"two names in different case, prefixed",
+         {file("/p/Case.txt"), file("/p/case.txt")},
+         Transform::PrefixSuffix{"PRE-", ""},
+         {},
+         {S::collision, S::collision},
+         std::vector{S::ready, S::ready}},
+        {"the target is a selected item's name in another case",
+         {file("/p/a.jpg"), file("/p/b.jpg")},
+         Transform::FindReplace{"a.", "B."},
+         {{"/p/b.jpg"}},
+         {S::targetOccupiedBySelection, S::unchanged},
+         std::vector{S::ready, S::unchanged}},
         {"same path twice, changed",
          {file("/p/a.jpg"), file("/p/a.jpg")},
          Transform::PrefixSuffix{"x", ""},
@@ -148,7 +164,8 @@ TEST(BatchRenamePlan, RowStatesFromATransform) {
          {file("/p/Photo.JPG")},
          Transform::ExtensionCaseChange{},
          {{"/p/Photo.JPG", "/p/Photo.jpg"}},
-         {S::targetExists}},
+         {S::targetExists},
+         std::vector{S::targetExists}},
     };
     for (const Case& c : cases) {
         const Plan plan = BatchRename::plan(c.sources, c.transform, c.disk.exists(), c.disk.sameItem());
@@ -157,58 +174,18 @@ TEST(BatchRenamePlan, RowStatesFromATransform) {
         for (const Row& row : plan.rows)
             ready += row.state == RowState::ready;
         EXPECT_EQ(plan.operations.size(), ready) << c.what;
-    }
-}
-
-// "Case.txt" and "case.txt" are two names on ext4 and one on vfat, exfat or a casefolded folder:
-// names compare ignoring letter case only where the volume does.
-TEST(BatchRenamePlan, LetterCaseCountsOnlyWhereTheVolumeIgnoresIt) {
-    using S = RowState;
-    struct Case {
-        const char* what;
-        std::vector<Source> sources;
-        Transform transform;
-        Disk disk;
-        std::vector<RowState> onExt4;
-        std::vector<RowState> ignoringCase;
-    };
-    const std::vector<Case> cases = {
-        {"two names in different case, prefixed",
-         {file("/p/Case.txt"), file("/p/case.txt")},
-         Transform::PrefixSuffix{"PRE-", ""},
-         {},
-         {S::ready, S::ready},
-         {S::collision, S::collision}},
-        {"new names differing only in case",
-         {file("/p/a  b.jpg"), file("/p/A   b.jpg")},
-         Transform::CleanupWhitespace{},
-         {},
-         {S::ready, S::ready},
-         {S::collision, S::collision}},
-        {"the target is a selected item's name in another case",
-         {file("/p/a.jpg"), file("/p/b.jpg")},
-         Transform::FindReplace{"a.", "B."},
-         {{"/p/b.jpg"}},
-         {S::ready, S::unchanged},
-         {S::targetOccupiedBySelection, S::unchanged}},
-        {"a distinct namesake in another case stands there",
-         {file("/p/Photo.JPG")},
-         Transform::ExtensionCaseChange{},
-         {{"/p/Photo.JPG", "/p/Photo.jpg"}},
-         {S::targetExists},
-         {S::targetExists}},
-    };
-    for (const Case& c : cases) {
+        if (!c.onExt4)
+            continue;
         std::vector<Source> ext4;
         for (const Source& source : c.sources)
             ext4.push_back(onExt4(source));
-        EXPECT_EQ(states(BatchRename::plan(ext4, c.transform, c.disk.exists(), c.disk.sameItem())), c.onExt4)
-            << c.what;
-        EXPECT_EQ(states(BatchRename::plan(c.sources, c.transform, c.disk.exists(), c.disk.sameItem())),
-                  c.ignoringCase)
-            << c.what;
+        EXPECT_EQ(states(BatchRename::plan(ext4, c.transform, c.disk.exists(), c.disk.sameItem())), *c.onExt4)
+            << c.what << " on ext4";
     }
+}
 
+// On a volume that respects letter case, another spelling of a name is another name.
+TEST(BatchRenamePlan, ARenameInAnotherCaseOnAVolumeThatRespectsIt) {
     Disk ext4Disk{{"/p/Report.txt", "/p/report.txt"}};
     EXPECT_EQ(BatchRename::singleRename(onExt4(file("/p/Report.txt")), "report.txt", ext4Disk.exists(),
                                         ext4Disk.sameItem())
