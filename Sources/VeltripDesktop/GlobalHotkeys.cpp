@@ -1,6 +1,7 @@
 #include "VeltripDesktop/GlobalHotkeys.h"
 
 #include "VeltripDesktop/DesktopSession.h"
+#include "VeltripDesktop/PortalGlobalHotkeys.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -50,7 +51,7 @@ public:
     int installHandler(Handler) override { return 0; }
     void removeHandler(int) override {}
     void afterHotkeysReleased(std::function<void()> then) override { then(); }
-    bool takesShortcuts() const override { return false; }
+    Route route() const override { return Route::none; }
 };
 
 // Passive key grabs on the root window through the application's own connection: a press of a
@@ -303,8 +304,10 @@ private:
 } // namespace
 
 std::unique_ptr<GlobalHotkeys> GlobalHotkeys::forApplication() {
+    if (DesktopSession::isWayland())
+        return std::make_unique<PortalGlobalHotkeys>();
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 == nullptr || x11->connection() == nullptr || DesktopSession::isWayland())
+    if (x11 == nullptr || x11->connection() == nullptr)
         return std::make_unique<UnavailableGlobalHotkeys>();
     xcb_connection_t* connection = x11->connection();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;

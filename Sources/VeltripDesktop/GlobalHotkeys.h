@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace veltrip {
 
@@ -51,14 +53,68 @@ public:
     // held, at once when none is.
     virtual void afterHotkeysReleased(std::function<void()> then) = 0;
 
-    // Whether this session delivers global shortcuts at all; without them every registration
-    // answers `unavailable`.
-    virtual bool takesShortcuts() const { return true; }
+    // How this session hands out global shortcuts.
+    enum class Route {
+        // Key by key and at once, through registerHotkey (X11).
+        grabs,
+        // All together through the desktop, which may ask the user, give other keys than asked for
+        // or refuse, and answers later: bindThroughDesktop (the shortcuts portal of a Wayland
+        // session). Every registerHotkey answers `unavailable`.
+        desktop,
+        // Still asking the desktop whether it binds shortcuts; `desktop` or `none` follows.
+        checking,
+        // Not at all: every registration answers `unavailable`.
+        none,
+    };
+    virtual Route route() const { return Route::grabs; }
+    // Runs `decided` on the main thread once `checking` has become `desktop` or `none`; one
+    // handler at a time, an empty one removes it.
+    virtual void setRouteHandler(std::function<void()> decided) { (void)decided; }
+
+    // A shortcut for the desktop to bind: it keeps it by `name` from one run to the next and shows
+    // the user `description`; the key held with `modifiers` that types `letter` is what to ask for.
+    struct DesktopShortcut {
+        std::string name;
+        HotkeyID id;
+        std::string letter;
+        std::uint32_t modifiers = 0;
+        std::string description;
+    };
+    // What the desktop made of them.
+    struct DesktopBinding {
+        enum class Outcome {
+            bound,
+            // Declined when the desktop asked the user.
+            refused,
+            failed,
+            // The session turned out to bind no shortcuts.
+            unavailable,
+        };
+        Outcome outcome = Outcome::unavailable;
+        // By name, each shortcut it bound with the keys as it describes them (empty: no keys yet).
+        std::vector<std::pair<std::string, std::string>> triggers;
+        // Why it failed, to follow "because".
+        std::string reason;
+
+        bool operator==(const DesktopBinding&) const = default;
+    };
+    using BindingAnswer = std::function<void(const DesktopBinding& binding)>;
+    // Where the route is `desktop` or `checking`: asks the desktop to bind all of `shortcuts`, one
+    // request at a time. Presses of what it bound then reach the handlers as grabbed keys do, one
+    // action per press. `answer` runs on the main thread, never inside this call, with what the
+    // desktop made of them, and again whenever that changes (the user gave other keys, the desktop
+    // ended the binding), until unbindThroughDesktop. Elsewhere it answers `unavailable` at once.
+    virtual void bindThroughDesktop(std::vector<DesktopShortcut> shortcuts, BindingAnswer answer) {
+        (void)shortcuts;
+        answer(DesktopBinding{});
+    }
+    // Gives back what the desktop bound, or withdraws the request; its answer never comes.
+    virtual void unbindThroughDesktop() {}
 
     // The X11 implementation on the application's own display connection when the app runs on
-    // X11 outside a Wayland session; elsewhere one whose every registration answers `unavailable`:
-    // in a Wayland session keys grabbed on X11 would only ever fire while an X11 window has the
-    // focus.
+    // X11 outside a Wayland session. In a Wayland session the desktop's shortcuts portal on the
+    // session bus, where it offers one: keys grabbed on X11 there would only ever fire while an
+    // X11 window has the focus. Elsewhere one whose every registration answers `unavailable`.
     static std::unique_ptr<GlobalHotkeys> forApplication();
 };
 

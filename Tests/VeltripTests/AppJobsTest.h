@@ -52,6 +52,8 @@ protected:
                 services.tagStore = tagStore_;
             if (setupHealthSystem_)
                 services.setupHealthSystem = *setupHealthSystem_;
+            if (finderHost_)
+                services.finderHost = finderHost_;
             delegate_ = std::make_unique<AppDelegate>(QStringList{}, services);
         }
         return *delegate_;
@@ -122,6 +124,8 @@ protected:
     CopyVerification::Hasher hasher_;
     std::shared_ptr<const TagStore> tagStore_;
     std::optional<SetupHealthSystem> setupHealthSystem_;
+    // The window system the app sees; the services' own when unset.
+    std::shared_ptr<FinderHost> finderHost_;
 
 private:
     QtTestApp app_;

@@ -6,6 +6,8 @@
 #include "Veltrip/FileJobs/ResultHUDWindowController.h"
 #include "Veltrip/Shuttle/KeyboardShuttle.h"
 
+#include "VeltripDesktop/AbsentFinderHost.h"
+
 #include <future>
 
 namespace veltrip {
@@ -253,6 +255,47 @@ TEST_F(KeyboardShuttleTest, DropWithoutItemsOrWithoutAFolderSaysWhy) {
     EXPECT_EQ(hud().symbolName(), "arrow.down.doc");
     EXPECT_EQ(staged(), Strings{path("a")});
     EXPECT_FALSE(shuttle().askingFinderAutomation());
+}
+
+// Where the session hides the file manager's windows (Wayland, where the desktop's portal may still
+// deliver the keys), staging and dropping say what is not available there and what still works,
+// instead of reading nothing or pointing at a permission; the Shelf key still works.
+TEST_F(KeyboardShuttleTest, WhereTheWindowsAreOutOfReachStagingAndDroppingSaySo) {
+    const std::string reason =
+        "the file manager draws its windows through Wayland, where X11 cannot see them";
+    finderHost_ = std::make_shared<AbsentFinderHost>(reason);
+    delegate().services().fileManagerOwner->setKind(FileManagerKind::gnomeFiles);
+    status_ = AutomationPermissionStatus::denied;
+
+    shuttle().stageFinderSelectionToShelf(false);
+    mainQueue_.pump();
+    EXPECT_TRUE(selection_.pending.empty());
+    EXPECT_EQ(shuttleMessages().back(), "shuttle: Ctrl+Alt+S not available: " + reason);
+    EXPECT_EQ(notice(),
+              (Strings{"Not available in a Wayland session",
+                       "Veltrip can\u2019t read the selection in GNOME Files there. Use Add to Shelf in "
+                       "the Veltrip menu, or sign in to an X11 session."}));
+    EXPECT_EQ(hud().symbolName(), "tray.and.arrow.down");
+    EXPECT_EQ(hud().tint(), HUDTint::secondaryLabel);
+
+    writeFile(path("a"), "");
+    model().add({path("a")});
+    shuttle().dropShelfIntoFrontFinderFolder();
+    mainQueue_.pump();
+    EXPECT_TRUE(folderReads_.empty());
+    EXPECT_FALSE(shuttle().askingFinderAutomation());
+    EXPECT_EQ(shuttleMessages().back(), "shuttle: Ctrl+Alt+D not available: " + reason);
+    EXPECT_EQ(notice(),
+              (Strings{"Not available in a Wayland session",
+                       "Veltrip can\u2019t tell which folder is open in GNOME Files there. Use Move Shelf "
+                       "Here in the Veltrip menu of that folder, or sign in to an X11 session."}));
+    EXPECT_EQ(hud().symbolName(), "arrow.down.doc");
+    EXPECT_EQ(staged(), Strings{path("a")});
+    EXPECT_EQ(settingsOpened_, 0);
+
+    const int shows = shelfShows();
+    shuttle().toggleShelfFromKeyboard();
+    EXPECT_EQ(shelfShows(), shows + 1);
 }
 
 TEST_F(KeyboardShuttleTest, TheShelfKeyShowsOrHidesTheShelf) {

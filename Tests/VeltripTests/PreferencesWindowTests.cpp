@@ -51,6 +51,10 @@ protected:
             handlers.runningApplications = [this] { return running_; };
             handlers.shuttleKeysHeldElsewhere = [this] { return heldElsewhere_; };
             handlers.shuttleShortcutsAvailable = [this] { return shortcutsAvailable_; };
+            handlers.shuttleDesktopBinding = [this] { return desktopBinding_; };
+            handlers.observeShuttle = [this](std::function<void()> changed) {
+                shuttleObservers_.push_back(std::move(changed));
+            };
             handlers.onReportBug = [this](QWidget* window) {
                 calls_.push_back(window == controller_->window() ? "reportBug in window" : "reportBug");
             };
@@ -80,6 +84,8 @@ protected:
     std::vector<std::string> running_;
     std::vector<ShuttleHotkeys::Hotkey> heldElsewhere_;
     bool shortcutsAvailable_ = true;
+    std::optional<ShuttleHotkeys::DesktopBinding> desktopBinding_;
+    std::vector<std::function<void()>> shuttleObservers_;
     testing::ScriptedAlertPresenter alerts_;
     std::vector<std::string> calls_;
     std::unique_ptr<PreferencesWindowController> controller_;
@@ -408,6 +414,46 @@ TEST_F(PreferencesWindowTest, TheSwitchSaysWhenTheSessionTakesNoShortcuts) {
     shortcutsAvailable_ = true;
     w.showWindow();
     EXPECT_TRUE(w.shuttleClashNote()->isHidden());
+}
+
+// Where the desktop binds the shortcuts (a Wayland session's portal), the note says what it made of
+// them as soon as it answers, with the window open, and names the file manager it cannot see.
+TEST_F(PreferencesWindowTest, TheSwitchSaysWhatTheDesktopBound) {
+    using Binding = ShuttleHotkeys::DesktopBinding;
+    shortcutsAvailable_ = true;
+    running_ = {rectangle};
+    desktopBinding_ = Binding{Binding::State::checking, {}, {}};
+    auto& w = window();
+    w.showWindow();
+    ASSERT_EQ(shuttleObservers_.size(), 1u);
+    const auto note = [&w] {
+        return w.shuttleClashNote()->isHidden() ? std::string() : w.shuttleClashNote()->text().toStdString();
+    };
+    EXPECT_EQ(note(), ShuttleHotkeys::desktopNote(*desktopBinding_, {}));
+
+    const Binding answers[] = {
+        {Binding::State::ready, {}, {}},
+        {Binding::State::bound,
+         {{ShuttleHotkeys::stage, "Meta+S"}, {ShuttleHotkeys::shelf, "Ctrl+Alt+A"}},
+         {}},
+        {Binding::State::failed, {}, "it did not answer within 300 s"},
+    };
+    for (const auto& answer : answers) {
+        const QRect before = w.window()->geometry();
+        desktopBinding_ = answer;
+        shuttleObservers_.front()();
+        EXPECT_EQ(note(), ShuttleHotkeys::desktopNote(answer, {}));
+        EXPECT_EQ(w.window()->geometry().top(), before.top());
+    }
+    w.setFileManagerName({"GNOME Files"});
+    EXPECT_EQ(note(), ShuttleHotkeys::desktopNote(answers[2], {"GNOME Files"}));
+    desktopBinding_ = answers[1];
+    shuttleObservers_.front()();
+    EXPECT_NE(note().find("the windows of GNOME Files"), std::string::npos);
+
+    // Gone with the window, it is told nothing more.
+    controller_.reset();
+    shuttleObservers_.front()();
 }
 
 TEST_F(PreferencesWindowTest, TheClashNoteGrowsTheWindowDownwardsAndGoesAgain) {

@@ -182,6 +182,9 @@ TEST_F(ShuttleHotkeyManagerTest, AWaylandSessionTakesNoShortcutsAndBlamesNoOther
     ::setenv("WAYLAND_DISPLAY", "wayland-0", 1);
     hotkeys_ = GlobalHotkeys::forApplication();
     ::unsetenv("WAYLAND_DISPLAY");
+    // Whether the session's desktop binds shortcuts itself is asked without waiting; this test's
+    // session has no portal to say yes.
+    ASSERT_TRUE(pumpUntil([&] { return hotkeys_->route() != GlobalHotkeys::Route::checking; }));
     EXPECT_FALSE(manager().shortcutsAvailable());
     manager().enable();
     EXPECT_EQ(messages(), Strings{"shuttle: enabled, but this session takes no global shortcuts"});

@@ -69,6 +69,11 @@ PreferencesWindowController::PreferencesWindowController(Handlers handlers, Aler
     window_->setJoinsAllSpaces(true);
     buildContent();
     loadPrefs();
+    // The desktop answers about its shortcuts whenever it likes, also while the window shows.
+    handlers_.observeShuttle([controller = QPointer<PreferencesWindowController>(this)] {
+        if (controller)
+            controller->refreshShuttleClashNote();
+    });
 }
 
 PreferencesWindowController::~PreferencesWindowController() {
@@ -214,6 +219,7 @@ void PreferencesWindowController::setFileManagerName(const FileManagerName& file
         return;
     fileManager_ = fileManager;
     applyFileManagerTexts();
+    refreshShuttleClashNote();
 }
 
 void PreferencesWindowController::applyFileManagerTexts() {
@@ -366,7 +372,10 @@ void PreferencesWindowController::closePanel() {
 
 void PreferencesWindowController::refreshShuttleClashNote() {
     const bool on = shuttleCheckbox_->isChecked();
-    std::optional<std::string> note = ShuttleHotkeys::unavailableNote(handlers_.shuttleShortcutsAvailable());
+    const auto desktopBinding = handlers_.shuttleDesktopBinding();
+    std::optional<std::string> note =
+        desktopBinding ? ShuttleHotkeys::desktopNote(*desktopBinding, fileManager_)
+                       : ShuttleHotkeys::unavailableNote(handlers_.shuttleShortcutsAvailable());
     if (!note)
         note = ShuttleHotkeys::clashNote(on, handlers_.runningApplications());
     if (!note)

@@ -66,6 +66,12 @@ public:
         };
         // Whether the session delivers the shuttle's shortcuts at all; the switch says so when not.
         std::function<bool()> shuttleShortcutsAvailable = [] { return true; };
+        // Where the desktop binds the shortcuts itself, what it made of them; the switch says so.
+        std::function<std::optional<ShuttleHotkeys::DesktopBinding>()> shuttleDesktopBinding = [] {
+            return std::optional<ShuttleHotkeys::DesktopBinding>();
+        };
+        // Registers what to run whenever what the two above answer changes.
+        std::function<void(std::function<void()> changed)> observeShuttle = [](std::function<void()>) {};
         // The support prompts, attached to the Settings window.
         std::function<void(QWidget* window)> onReportBug = [](QWidget*) {};
         std::function<void(QWidget* window)> onContactSupport = [](QWidget*) {};
@@ -95,9 +101,10 @@ public:
     void contactSupportClicked();
     void setupHealthClicked();
     void closePanel();
-    // Shows, changes or hides the note under the shuttle switch (shortcuts this session does not
-    // deliver, whether the switch is on or not; else a clash while it is on); the window grows or
-    // shrinks downwards, keeping its top edge.
+    // Shows, changes or hides the note under the shuttle switch (what the desktop made of the
+    // shortcuts where it binds them, or shortcuts this session does not deliver, whether the switch
+    // is on or not; else a clash while it is on); the window grows or shrinks downwards, keeping
+    // its top edge.
     void refreshShuttleClashNote();
 
     // What the window shows, for its owner and tests.

@@ -84,6 +84,14 @@ PreferencesWindowController& SettingsFeature::prefsWindowController() {
         auto self = weak.lock();
         return !self || self->shelf().shuttleShortcutsAvailable();
     };
+    handlers.shuttleDesktopBinding = [weak] {
+        auto self = weak.lock();
+        return self ? self->shelf().shuttleDesktopBinding() : std::nullopt;
+    };
+    handlers.observeShuttle = [weak](std::function<void()> changed) {
+        if (auto self = weak.lock())
+            self->shelf().observeShuttle(std::move(changed));
+    };
     handlers.onReportBug = [weak](QWidget* window) {
         if (auto self = weak.lock())
             SupportReport::reportBug(self->services(), self->setupHealth().runtime().rawStatus(), window);

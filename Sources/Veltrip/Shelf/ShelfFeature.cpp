@@ -78,6 +78,14 @@ bool ShelfFeature::shuttleShortcutsAvailable() {
     return keyboardShuttle().shuttleHotkeyManager().shortcutsAvailable();
 }
 
+std::optional<ShuttleHotkeys::DesktopBinding> ShelfFeature::shuttleDesktopBinding() {
+    return keyboardShuttle().shuttleHotkeyManager().desktopBinding();
+}
+
+void ShelfFeature::observeShuttle(std::function<void()> changed) {
+    keyboardShuttle().shuttleHotkeyManager().observeChanges(std::move(changed));
+}
+
 KeyboardShuttle& ShelfFeature::keyboardShuttle() {
     if (!keyboardShuttle_)
         keyboardShuttle_ = std::make_unique<KeyboardShuttle>(app_);

@@ -34,6 +34,10 @@ public:
     std::vector<ShuttleHotkeys::Hotkey> shuttleKeysHeldElsewhere() const;
     // Whether this session delivers the shuttle's shortcuts at all.
     bool shuttleShortcutsAvailable();
+    // Where the desktop binds the shuttle's shortcuts itself: what it made of them.
+    std::optional<ShuttleHotkeys::DesktopBinding> shuttleDesktopBinding();
+    // Runs `changed` whenever that changes.
+    void observeShuttle(std::function<void()> changed);
     // Settings stored a new Shelf position: the Shelf moves there.
     void applyPositionPreference();
     // Made on first use.

@@ -80,6 +80,8 @@ ShuttleHotkeyManager& KeyboardShuttle::shuttleHotkeyManager() {
 }
 
 void KeyboardShuttle::stageFinderSelectionToShelf(bool afterAsking) {
+    if (saidOutOfReach(ShuttleHotkeys::stage))
+        return;
     const std::weak_ptr<KeyboardShuttle*> weak = lifetime_;
     if (!afterAsking && services_.finderAutomationStatus) {
         switch (services_.finderAutomationStatus(false)) {
@@ -163,7 +165,7 @@ void KeyboardShuttle::dropShelfIntoFrontFinderFolder() {
                    "Stage items with " + ShuttleHotkeys::stage.displayString() + " first.");
         return;
     }
-    if (askingFinderAutomation_)
+    if (askingFinderAutomation_ || saidOutOfReach(ShuttleHotkeys::drop))
         return;
     askingFinderAutomation_ = true;
     const std::weak_ptr<KeyboardShuttle*> weak = lifetime_;
@@ -225,6 +227,23 @@ void KeyboardShuttle::showFinderAutomationBlocked(int code, const ShuttleHotkeys
                          if (auto self = weak.lock())
                              (*self)->services_.openAutomationSettings();
                      }});
+}
+
+bool KeyboardShuttle::saidOutOfReach(const ShuttleHotkeys::Hotkey& key) {
+    const auto unseen = app_.services().finderHost->whyFinderWindowsAreUnseen();
+    if (!unseen)
+        return false;
+    const bool staging = key == ShuttleHotkeys::stage;
+    VTLog::write(fmt::format("shuttle: {} not available: {}", key.displayString(), *unseen));
+    const std::string in = fileManager().inSentence();
+    showNotice(staging ? "tray.and.arrow.down" : "arrow.down.doc", false,
+               "Not available in a Wayland session",
+               staging ? "Veltrip can\u2019t read the selection in " + in +
+                             " there. Use Add to Shelf in the Veltrip menu, or sign in to an X11 session."
+                       : "Veltrip can\u2019t tell which folder is open in " + in +
+                             " there. Use Move Shelf Here in the Veltrip menu of that folder, or sign in "
+                             "to an X11 session.");
+    return true;
 }
 
 FileManagerName KeyboardShuttle::fileManager() const {

@@ -67,6 +67,9 @@ private:
     void dropInto(const CurrentFinderFolder& folder);
     void showNotice(const std::string& symbol, bool warning, const std::string& title,
                     const std::string& detail);
+    // Where the session hides the file manager's windows (Wayland), staging and dropping have
+    // nothing to work on: says so for `key`, with what still works, and answers true.
+    bool saidOutOfReach(const ShuttleHotkeys::Hotkey& key);
     // What the notices call the file manager.
     FileManagerName fileManager() const;
 

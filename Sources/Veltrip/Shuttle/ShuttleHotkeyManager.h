@@ -10,8 +10,9 @@
 
 namespace veltrip {
 
-// The keyboard shuttle's three shortcuts: registers them system-wide, maps a press to its action
-// and says which ones another program already holds. Main thread only.
+// The keyboard shuttle's three shortcuts: registers them system-wide (or, where the desktop binds
+// shortcuts itself, asks it to), maps a press to its action and says which ones another program
+// already holds or what the desktop made of them. Main thread only.
 class ShuttleHotkeyManager {
 public:
     // Registers nothing yet.
@@ -28,8 +29,14 @@ public:
     void enable();
     void disable();
     bool enabled() const { return enabled_; }
-    // Whether the session delivers the shortcuts at all (a Wayland session does not).
-    bool shortcutsAvailable() const { return hotkeys_.takesShortcuts(); }
+    // Whether the session delivers the shortcuts at all (a Wayland session without the desktop's
+    // shortcuts portal does not).
+    bool shortcutsAvailable() const { return hotkeys_.route() != GlobalHotkeys::Route::none; }
+    // Where the desktop binds the shortcuts itself: what it made of them; none where the keys are
+    // grabbed, or not taken at all.
+    std::optional<ShuttleHotkeys::DesktopBinding> desktopBinding() const;
+    // Runs `changed` whenever the desktop's binding, or whether there is one, changes.
+    void observeChanges(std::function<void()> changed);
     // The shortcuts this enable could not take because another program holds their keys, in
     // registration order; empty while disabled.
     const std::vector<ShuttleHotkeys::Hotkey>& heldElsewhere() const { return heldElsewhere_; }
@@ -41,6 +48,9 @@ public:
 private:
     void installHandlerIfNeeded();
     void handle(std::uint32_t id);
+    void bindThroughDesktop();
+    void takeDesktopBinding(const GlobalHotkeys::DesktopBinding& binding);
+    void changed();
 
     GlobalHotkeys& hotkeys_;
     std::function<void()> onStage_;
@@ -51,6 +61,9 @@ private:
     std::vector<ShuttleHotkeys::Hotkey> heldElsewhere_;
     std::optional<int> eventHandler_;
     bool enabled_ = false;
+    // What the desktop made of the shortcuts while enabled; none before it first answers.
+    std::optional<ShuttleHotkeys::DesktopBinding> bound_;
+    std::vector<std::function<void()>> observers_;
 };
 
 } // namespace veltrip

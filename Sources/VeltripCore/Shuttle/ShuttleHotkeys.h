@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VeltripCore/Foundation/FileManagerName.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -42,6 +44,40 @@ inline const std::vector<Hotkey> all{stage, drop, shelf};
 
 // The four characters every registration carries, so a press is known to be ours.
 inline constexpr std::string_view signature = "VTks";
+
+// What a desktop that keeps its own list of shortcuts knows each of ours by, from one run to the next.
+std::string_view name(const Hotkey& hotkey);
+// What such a desktop shows the user for it.
+std::string description(const Hotkey& hotkey);
+
+// What a desktop that binds the shortcuts itself (the shortcuts portal of a Wayland session) made of
+// the shuttle's.
+struct DesktopBinding {
+    enum class State {
+        // Still asking the desktop whether it binds shortcuts.
+        checking,
+        // It does; the shuttle is off, so nothing is bound.
+        ready,
+        // Asked, no answer yet: the desktop may be asking the user.
+        binding,
+        bound,
+        // Declined when the desktop asked the user.
+        refused,
+        failed,
+    };
+    State state = State::ready;
+    // In the shuttle's order, each shortcut the desktop bound with the keys it describes for it
+    // (empty: it bound the shortcut to no keys yet).
+    std::vector<std::pair<Hotkey, std::string>> bound;
+    // Why it failed, to follow "because".
+    std::string reason;
+
+    bool operator==(const DesktopBinding&) const = default;
+};
+
+// The note under the shuttle switch where the desktop binds the shortcuts: what it bound, and what
+// the shortcuts can do in a Wayland session, where the file manager's windows are out of reach.
+std::string desktopNote(const DesktopBinding& binding, const FileManagerName& fileManager);
 
 // Bundle identifier → app name.
 inline const std::map<std::string, std::string> clashingApps{{"com.knollsoft.Rectangle", "Rectangle"}};
