@@ -1,16 +1,20 @@
 // The shuttle where the desktop binds its shortcuts (a Wayland session's portal): the manager over
 // the app's portal client, on a bus of the test's own where the test plays the portal.
+#include "AppProcess.h"
 #include "EventPump.h"
 #include "FakeShortcutsPortal.h"
 #include "GuiTest.h"
+#include "ProgramPaths.h"
 #include "SessionBusDaemon.h"
 
 #include "Veltrip/Shuttle/ShuttleHotkeyManager.h"
 
+#include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripDesktop/PortalGlobalHotkeys.h"
 
 #include <QDBusConnection>
+#include <QProcess>
 
 #include <fstream>
 #include <optional>
@@ -196,6 +200,67 @@ TEST_F(ShuttleThroughPortalTest, WithoutThePortalTheSessionTakesNoShortcuts) {
     shuttle.disable();
     shuttle.enable();
     EXPECT_EQ(messages().back(), "shuttle: enabled, but this session takes no global shortcuts");
+}
+
+// The agent itself, started in a session marked as Wayland whose bus has the desktop's portal (a
+// program of its own): at launch the shuttle is bound through the portal, and the portal's presses
+// reach the shuttle's actions.
+class AgentInAWaylandSession : public testing::GuiTest {
+protected:
+    void TearDown() override {
+        if (peer_.state() != QProcess::NotRunning) {
+            peer_.closeWriteChannel();
+            peer_.waitForFinished(testing::eventCeilingMilliseconds);
+        }
+        daemon_.reset();
+        GuiTest::TearDown();
+    }
+
+    std::optional<testing::SessionBusDaemon> daemon_;
+    QProcess peer_;
+};
+
+TEST_F(AgentInAWaylandSession, BindsTheShuttleThroughTheDesktopPortalAtLaunch) {
+    daemon_.emplace(root());
+    ASSERT_FALSE(daemon_->address().empty()) << "dbus-daemon did not start";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(daemon_->address()));
+    peer_.setProcessEnvironment(environment);
+    peer_.start(VELTRIP_PORTAL_PEER, {"--trigger", "shelf=Meta+Space"});
+    ASSERT_TRUE(testing::pumpUntil([this] { return peer_.canReadLine(); }));
+    ASSERT_EQ(peer_.readLine().trimmed(), "ready");
+
+    Preferences::setKeyboardShuttleEnabled(true);
+    const std::map<std::string, std::string> session{{"WAYLAND_DISPLAY", "wayland-veltrip-test"},
+                                                     {"DBUS_SESSION_BUS_ADDRESS", daemon_->address()}};
+    std::map<std::string, std::optional<std::string>> before;
+    for (const auto& [name, value] : session) {
+        const char* old = std::getenv(name.c_str());
+        before[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::optional<testing::AppProcess> agent(std::in_place);
+    for (const auto& [name, value] : before) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+
+    EXPECT_TRUE(testing::waitForLog("shuttle: enabled (3 of 3 hotkeys bound by the desktop: "
+                                    "stage=Ctrl+Alt+S, drop=Ctrl+Alt+D, shelf=Meta+Space)"));
+    const auto press = [this](const char* id) {
+        peer_.write(QByteArray("press ") + id + "\n");
+        ASSERT_TRUE(peer_.waitForBytesWritten(testing::eventCeilingMilliseconds));
+    };
+    press("stage");
+    EXPECT_TRUE(
+        testing::waitForLog("shuttle: Ctrl+Alt+S not available: the file manager draws its windows through "
+                            "Wayland, where X11 cannot see them"));
+    press("shelf");
+    EXPECT_TRUE(testing::waitForLog("the Shelf floats on its own"));
+    EXPECT_EQ(testing::countInLog("RegisterEventHotKey"), 0);
+    agent.reset();
 }
 
 } // namespace
