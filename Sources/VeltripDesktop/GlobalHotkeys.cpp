@@ -23,11 +23,6 @@ namespace veltrip {
 
 namespace {
 
-constexpr std::uint32_t controlBit = 0x1000;
-constexpr std::uint32_t optionBit = 0x0800;
-constexpr std::uint32_t shiftBit = 0x0200;
-constexpr std::uint32_t commandBit = 0x0100;
-
 // How often a wait for released keys looks at the keyboard.
 constexpr int releasePollMilliseconds = 10;
 

@@ -39,8 +39,13 @@ public:
 
     virtual ~GlobalHotkeys() = default;
 
-    // `modifiers` in the classic hot-key bits (control 0x1000, option 0x0800, shift 0x0200,
-    // command 0x0100); the key is the one that types `letter` on the current keyboard.
+    // The classic hot-key modifier bits: Control, Option (Alt), Shift, Command (Super).
+    static constexpr std::uint32_t controlBit = 0x1000;
+    static constexpr std::uint32_t optionBit = 0x0800;
+    static constexpr std::uint32_t shiftBit = 0x0200;
+    static constexpr std::uint32_t commandBit = 0x0100;
+
+    // `modifiers` in those bits; the key is the one that types `letter` on the current keyboard.
     virtual int registerHotkey(const std::string& letter, std::uint32_t modifiers, const HotkeyID& id,
                                Ref& ref) = 0;
     virtual void unregisterHotkey(Ref ref) = 0;

@@ -49,11 +49,6 @@ namespace {
 constexpr const char* requestInterface = "org.freedesktop.portal.Request";
 constexpr const char* sessionInterface = "org.freedesktop.portal.Session";
 
-constexpr std::uint32_t controlBit = 0x1000;
-constexpr std::uint32_t optionBit = 0x0800;
-constexpr std::uint32_t shiftBit = 0x0200;
-constexpr std::uint32_t commandBit = 0x0100;
-
 // The portal's answers to a request.
 constexpr uint responseSuccess = 0;
 constexpr uint responseCancelled = 1;
@@ -306,8 +301,12 @@ void PortalGlobalHotkeys::onResponse(const QDBusMessage& message) {
                            SLOT(onShortcutsChanged(QDBusMessage)));
         portalWatcher_ =
             new QDBusServiceWatcher(service, connection, QDBusServiceWatcher::WatchForUnregistration, this);
+        // Only while it watches this session: a watcher may report one departure more than once.
         connect(portalWatcher_, &QDBusServiceWatcher::serviceUnregistered, this,
-                [this] { fail("its portal stopped"); });
+                [this, watcher = portalWatcher_] {
+                    if (watcher == portalWatcher_)
+                        fail("its portal stopped");
+                });
         bindShortcuts();
         return;
     }

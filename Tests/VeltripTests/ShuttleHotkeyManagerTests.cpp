@@ -179,11 +179,12 @@ TEST_F(ShuttleHotkeyManagerTest, AShortcutAnotherClientHoldsIsReportedAndTheOthe
 // In a Wayland session keys grabbed on X11 would fire only while an X11 window has the focus: the
 // shuttle takes none, says so once, and blames no other program.
 TEST_F(ShuttleHotkeyManagerTest, AWaylandSessionTakesNoShortcutsAndBlamesNoOtherProgram) {
+    // A session bus of the desktop's own, which offers no shortcuts portal.
+    ASSERT_TRUE(desktop_->startSessionBus());
     ::setenv("WAYLAND_DISPLAY", "wayland-0", 1);
     hotkeys_ = GlobalHotkeys::forApplication();
     ::unsetenv("WAYLAND_DISPLAY");
-    // Whether the session's desktop binds shortcuts itself is asked without waiting; this test's
-    // session has no portal to say yes.
+    // Whether the session's desktop binds shortcuts itself is asked without waiting.
     ASSERT_TRUE(pumpUntil([&] { return hotkeys_->route() != GlobalHotkeys::Route::checking; }));
     EXPECT_FALSE(manager().shortcutsAvailable());
     manager().enable();

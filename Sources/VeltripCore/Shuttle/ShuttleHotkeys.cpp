@@ -35,31 +35,27 @@ std::optional<std::string> clashNote(bool shuttleOn, const std::vector<std::stri
     return std::nullopt;
 }
 
-std::string_view name(const Hotkey& hotkey) {
-    if (hotkey.id == stage.id)
-        return "stage";
-    if (hotkey.id == drop.id)
-        return "drop";
-    return "shelf";
-}
-
-std::string description(const Hotkey& hotkey) {
-    if (hotkey.id == stage.id)
-        return "Stage the selection in the file manager on the Veltrip Shelf";
-    if (hotkey.id == drop.id)
-        return "Move the Veltrip Shelf's items into the folder open in the file manager";
-    return "Show or hide the Veltrip Shelf";
-}
-
 namespace {
 
-// What a shortcut does, to follow "to".
+// How the desktop and the notes speak of each shortcut.
+struct Words {
+    std::string_view name;
+    std::string_view description;
+    // What it does, to follow "to".
+    std::string_view purpose;
+};
+constexpr Words stageWords{"stage", "Stage the selection in the file manager on the Veltrip Shelf",
+                           "stage the selection"};
+constexpr Words dropWords{"drop", "Move the Veltrip Shelf's items into the folder open in the file manager",
+                          "drop the Shelf into the front folder"};
+constexpr Words shelfWords{"shelf", "Show or hide the Veltrip Shelf", "show or hide the Shelf"};
+
+const Words& wordsFor(const Hotkey& hotkey) {
+    return hotkey.id == stage.id ? stageWords : hotkey.id == drop.id ? dropWords : shelfWords;
+}
+
 std::string purpose(const Hotkey& hotkey) {
-    if (hotkey.id == stage.id)
-        return "stage the selection";
-    if (hotkey.id == drop.id)
-        return "drop the Shelf into the front folder";
-    return "show or hide the Shelf";
+    return std::string(wordsFor(hotkey).purpose);
 }
 
 // "a", "a and b", "a, b and c".
@@ -75,12 +71,19 @@ std::string listed(const std::vector<std::string>& parts) {
 
 } // namespace
 
+std::string_view name(const Hotkey& hotkey) {
+    return wordsFor(hotkey).name;
+}
+
+std::string description(const Hotkey& hotkey) {
+    return std::string(wordsFor(hotkey).description);
+}
+
 std::string desktopNote(const DesktopBinding& binding, const FileManagerName& fileManager) {
     using State = DesktopBinding::State;
-    const std::string outOfReach =
-        "Staging and dropping can't work in a Wayland session: they need the windows "
-        "of " +
-        fileManager.inSentence() + ", which Veltrip can't see there.";
+    const std::string outOfReach = "Staging and dropping can't work in a Wayland session: they need the "
+                                   "windows of " +
+                                   fileManager.inSentence() + ", which Veltrip can't see there.";
     switch (binding.state) {
     case State::checking:
         return "Checking whether your desktop binds global shortcuts in this Wayland session…";
