@@ -10,9 +10,7 @@
 #include <QSocketNotifier>
 #include <QStringList>
 
-#include <cstdio>
 #include <iostream>
-#include <string>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -37,19 +35,27 @@ int main(int argc, char** argv) {
     }
     std::cout << "ready" << std::endl;
 
+    // Read by hand rather than through a buffered stream: the notifier fires only for bytes still
+    // unread on the descriptor, so lines arriving together must all be taken from one read.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
     QObject::connect(&input, &QSocketNotifier::activated, &application, [&] {
-        std::string line;
-        if (!std::getline(std::cin, line)) {
+        char buffer[4096];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
             input.setEnabled(false);
             QCoreApplication::quit();
             return;
         }
-        const QString command = QString::fromStdString(line);
-        if (command.startsWith("press "))
-            portal.press(command.mid(6));
-        else if (command == "close")
-            portal.closeSession();
+        pending.append(buffer, count);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QString command = QString::fromUtf8(pending.left(end));
+            pending.remove(0, end + 1);
+            if (command.startsWith("press "))
+                portal.press(command.mid(6));
+            else if (command == "close")
+                portal.closeSession();
+        }
     });
     return QCoreApplication::exec();
 }
