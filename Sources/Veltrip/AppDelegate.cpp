@@ -27,6 +27,7 @@
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
+#include "VeltripPlatform/TerminationSignals.h"
 
 #include <QPointer>
 
@@ -78,6 +79,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         VTLog::write("app-group container available at " + *queue);
     else
         VTLog::write("app-group container UNAVAILABLE — will read extension own-container fallback");
+    checkQueueFolders();
 
     if (auto migrated = Preferences::migrateLegacyConflictResolutionToPrompt(); !migrated.empty())
         VTLog::write(fmt::format("migrated legacy conflict preference {} -> prompt every time",
@@ -89,6 +91,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     VTLog::write("updater: none, updates come from the package manager");
     setupHealth().runtime().refreshFileManagerEntries();
 
+    // Before any command's job: what a job that never ended left behind is settled first.
+    fileJobs().recoverInterruptedJobs();
     QPointer<AppDelegate> weakSelf(this);
     CommandIO::observeDoorbell(mainQueue(), [weakSelf] {
         if (weakSelf)
@@ -112,11 +116,52 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
     return true;
 }
 
+void AppDelegate::terminateOnSignal(int signal) {
+    if (terminating_) {
+        VTLog::write(
+            fmt::format("quit: {} received again, already ending", TerminationSignals::name(signal)));
+        return;
+    }
+    terminating_ = true;
+    VTLog::write(fmt::format("quit: {} received; the running job ends as its Cancel ends it",
+                             TerminationSignals::name(signal)));
+    // Commands still in the queue folder stay there for the next start.
+    DoorbellBox::shared().listener.reset();
+    for (const auto& command : pendingFileJobs_->withdrawAll())
+        putBack(command);
+    fileJobs().stopForSignal();
+}
+
+void AppDelegate::putBack(const VTCommand& command) {
+    const auto written = CommandIO::write(command, SharedPaths::appReadQueueDirs().front(), VTLog::write);
+    VTLog::write(written.ok ? fmt::format("quit: {} {} not started, put back in the queue",
+                                          toString(command.verb), command.id)
+                            : fmt::format("quit: {} {} not started, could not be put back in the queue ({})",
+                                          toString(command.verb), command.id, written.error));
+}
+
+void AppDelegate::checkQueueFolders() {
+    for (const auto& folder : SharedPaths::appReadQueueDirs()) {
+        const auto checked = CommandIO::QueueFolder::prepare(folder, VTLog::write);
+        if (checked.state != CommandIO::QueueFolder::State::refused)
+            continue;
+        VTLog::write(fmt::format("queue: the folder {} is not used: {}", folder, checked.refusal));
+        jobSteps().resultHUDWindowController().showNotice(
+            "exclamationmark.triangle.fill", HUDTint::systemYellow, "Menu commands can't reach Veltrip",
+            "Its command folder " + folder + " is not yours alone: " + checked.refusal + ".", std::nullopt);
+    }
+}
+
 void AppDelegate::scheduleFileJob(Work job) {
-    fileOpQueue_.async([weak = lifetime(), job = std::move(job)] {
-        if (auto self = weak.lock())
-            job(*self);
-    });
+    auto ticket =
+        pendingFileJobs_->add(dispatching_ ? std::optional<VTCommand>(*dispatching_) : std::nullopt);
+    fileOpQueue_.async(
+        [weak = lifetime(), pending = pendingFileJobs_, ticket = std::move(ticket), job = std::move(job)] {
+            if (!pending->start(ticket))
+                return;
+            if (auto self = weak.lock())
+                job(*self);
+        });
 }
 
 void AppDelegate::scheduleScan(Work job) {

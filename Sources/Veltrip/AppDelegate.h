@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Veltrip/AppServices.h"
+#include "Veltrip/FileJobs/PendingFileJobs.h"
 
 #include "VeltripCore/Channel/VTCommand.h"
 
@@ -59,6 +60,10 @@ public:
     void applicationDidFinishLaunching();
     // The user started the app again while it runs.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // SIGTERM, SIGHUP or SIGINT, on the main thread: the running job ends as its Cancel ends it, the
+    // jobs not started yet are withdrawn and their commands put back in the queue, no more commands
+    // are taken in, and the app quits.
+    void terminateOnSignal(int signal);
 
     // Empties the command queue and dispatches each command: on every doorbell and once at launch.
     void drain();
@@ -113,6 +118,11 @@ private:
                 const std::optional<AppServices>& services);
 
     std::map<VTCommand::Verb, Handler> makeVerbTable();
+    // Shows the user why commands from the menu cannot reach the app, when the queue folder is not
+    // the user's own.
+    void checkQueueFolders();
+    // A command taken from the queue that will not run now goes back into it for the next start.
+    void putBack(const VTCommand& command);
 
     QStringList arguments_;
     // Owned only when the delegate runs on the desktop's own services.
@@ -138,6 +148,10 @@ private:
     std::unique_ptr<SettingsFeature> settings_;
     std::unique_ptr<SetupHealthFeature> setupHealth_;
     std::map<VTCommand::Verb, Handler> verbTable_;
+    // The command being dispatched: a file job scheduled meanwhile came from it.
+    const VTCommand* dispatching_ = nullptr;
+    std::shared_ptr<PendingFileJobs> pendingFileJobs_ = std::make_shared<PendingFileJobs>();
+    bool terminating_ = false;
     std::shared_ptr<AppDelegate> lifetime_;
     // Declared last so that they are stopped first: a job under way ends while everything it uses
     // still exists.

@@ -18,6 +18,7 @@
 
 #include "VeltripCore/Channel/CommandIO.h"
 #include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/Foundation/JsonCoding.h"
 #include "VeltripCore/Foundation/LogFormat.h"
 
 #include <fmt/format.h>
@@ -76,7 +77,15 @@ std::map<VTCommand::Verb, AppDelegate::Handler> AppDelegate::makeVerbTable() {
 }
 
 void AppDelegate::drain() {
+    // Ending: what is queued stays queued for the next start.
+    if (terminating_)
+        return;
     for (const auto& command : CommandIO::drainForApp()) {
+        // A signal that came while an earlier command of this drain asked the user something.
+        if (terminating_) {
+            putBack(command);
+            continue;
+        }
         // The command's own line comes first, so its handler's lines follow it in the log.
         VTLog::write(fmt::format("RECV verb={} target={} kind={} paths={}", toString(command.verb),
                                  command.targetPath.value_or("-"),
@@ -89,7 +98,15 @@ void AppDelegate::drain() {
                 VTLog::write(fmt::format("{}: relative path {}, ignored", toString(command.verb), path));
             continue;
         }
+        if (const auto held = command.pathsHoldingNul(); !held.empty()) {
+            for (const auto& path : held)
+                VTLog::write(fmt::format("{}: path holding a NUL byte {}, ignored", toString(command.verb),
+                                         JsonCoding::escapedBytes(path)));
+            continue;
+        }
+        dispatching_ = &command;
         process(command);
+        dispatching_ = nullptr;
     }
 }
 

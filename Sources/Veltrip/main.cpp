@@ -7,6 +7,7 @@
 #include "VeltripDesktop/DesktopSession.h"
 #include "VeltripDesktop/QtMainQueue.h"
 #include "VeltripPlatform/AppInstance.h"
+#include "VeltripPlatform/TerminationSignals.h"
 #include "VeltripPlatform/XdgPaths.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 
 int main(int argc, char** argv) {
     using namespace veltrip;
+    // Before any thread exists, so that these reach only the listener below, whichever thread runs.
+    TerminationSignals::holdBack();
     // Chosen before Qt starts: a Wayland session's default would leave the X11 features unseen.
     const std::string platform = DesktopSession::chooseQtPlatform();
     QApplication application(argc, argv);
@@ -54,6 +57,10 @@ int main(int argc, char** argv) {
     auto delegate = std::make_unique<AppDelegate>(QApplication::arguments());
     instance->observeReopen([&mainQueue, owner = delegate.get()] {
         mainQueue.async([owner] { owner->applicationShouldHandleReopen(hasVisibleAppWindows()); });
+    });
+    // Logout, shutdown, kill and Ctrl+C end the agent as a Quit does, without asking.
+    TerminationSignals::Listener terminationSignals([&mainQueue, owner = delegate.get()](int signal) {
+        mainQueue.async([owner, signal] { owner->terminateOnSignal(signal); });
     });
     QTimer::singleShot(0, delegate.get(),
                        [owner = delegate.get()] { owner->applicationDidFinishLaunching(); });

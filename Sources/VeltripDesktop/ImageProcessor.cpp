@@ -4,11 +4,11 @@
 #include "VeltripDesktop/VipsRuntime.h"
 
 #include "VeltripCore/FileOps/FileOp.h"
-#include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/Images/ImagePixelBound.h"
 #include "VeltripCore/Images/JpegMetadata.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/TemporaryNames.h"
 
 #include <vips/vips.h>
 
@@ -187,8 +187,8 @@ ImageToolsExecutionReport process(const ImageTools::PlannedOp& operation) {
     const int longestEdge = std::max(vips_image_get_width(header.get()), vips_image_get_height(header.get()));
     const int size = operation.maxPixels ? std::min(longestEdge, *operation.maxPixels) : longestEdge;
 
-    TemporaryOutput temporary(
-        FileOp::target(ReferenceFormat::parent(operation.destination), ".kw-img-" + Uuid::make() + ".tmp"));
+    TemporaryOutput temporary(FileOp::target(ReferenceFormat::parent(operation.destination),
+                                             TemporaryNames::make(temporaryPrefix, ".tmp")));
     const int pages = vips_image_get_n_pages(header.get());
     const bool animated = pages >= 2 && file.loader()->starts_with("gifload") &&
                           equalsIgnoringCase(operation.targetUTTypeIdentifier, gifUTI);

@@ -113,8 +113,7 @@ int run(int argc, char** argv, const Popup& popup) {
             std::fprintf(stderr, "veltrip-extension: %s\n", found.error.c_str());
             return 1;
         }
-        finderSync.perform(*found.item);
-        return 0;
+        return finderSync.perform(*found.item) ? 0 : 1;
     }
     case ExtensionArguments::Mode::popup:
         return popup(finderSync, menuKind, argv[0]);

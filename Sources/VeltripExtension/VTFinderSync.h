@@ -39,7 +39,8 @@ public:
     MenuItem menu(FinderSyncHost::MenuKind kind);
     // Runs the item's action, as choosing it from the menu does: its row of the command table reads
     // what it needs now, then either logs why it is ignored or logs its dispatch line and sends.
-    void perform(const MenuItem& item);
+    // False when a command could not be queued.
+    bool perform(const MenuItem& item);
 
     // The selection queries the menu and the actions share.
     const std::vector<std::string>& explicitlySelectedPaths() const;
@@ -55,7 +56,9 @@ public:
     std::optional<std::string> singleSelectedImagePath() const;
     std::optional<std::vector<std::string>> allImageSelection() const;
 
-    void sendCommand(const VTCommand& command);
+    // False when the command could not be queued (said in the system log); the app is started and the
+    // doorbell rung all the same.
+    bool sendCommand(const VTCommand& command);
     void launchContainerApp(bool activate);
 
 private:

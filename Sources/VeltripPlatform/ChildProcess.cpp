@@ -7,8 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <string_view>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,21 +35,6 @@ public:
 
 private:
     int fd_ = -1;
-};
-
-// The spawn attributes and file actions, released on every way out.
-struct SpawnSetup {
-    posix_spawnattr_t attributes{};
-    posix_spawn_file_actions_t actions{};
-
-    SpawnSetup() {
-        posix_spawnattr_init(&attributes);
-        posix_spawn_file_actions_init(&actions);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
 };
 
 Result notStarted(const std::string& program, int error) {
@@ -105,6 +90,59 @@ std::optional<std::uint64_t> bytesWritten(pid_t pid) {
     return value;
 }
 
+// What the child needs between fork and exec, made beforehand: there it may only make system calls.
+struct ChildSetup {
+    const char* program;
+    char* const* argv;
+    char* const* environment;
+    const char* workingDirectory; // null: the caller's
+    int outWrite;                 // -1: /dev/null
+    int errWrite;
+    pid_t parent;
+    int reportFd; // gets errno when the program cannot be made to run
+};
+
+[[noreturn]] void failInChild(const ChildSetup& setup) {
+    const int error = errno;
+    [[maybe_unused]] const auto written = ::write(setup.reportFd, &error, sizeof error);
+    ::_exit(127);
+}
+
+void redirect(const ChildSetup& setup, int from, int to, int flags) {
+    const int fd = from >= 0 ? from : ::open("/dev/null", flags | O_CLOEXEC);
+    if (fd < 0 || ::dup2(fd, to) < 0)
+        failInChild(setup);
+}
+
+// The child turns into the tool: a session of its own, the signal defaults, its streams, its folder,
+// and a death signal from the kernel when the thread that started it ends. That thread waits in `run`
+// until the tool has exited, so it ends only with the process: the tool never outlives the app,
+// however the app ends.
+[[noreturn]] void becomeTheTool(const ChildSetup& setup) {
+    if (::setsid() < 0 || ::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        failInChild(setup);
+    // The app may have ended between the fork and the line above, before the signal was asked for.
+    if (::getppid() != setup.parent)
+        ::_exit(127);
+    // The app's threads hold some signals back and ignore SIGPIPE; the tool starts with the defaults.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP)
+            ::sigaction(signal, &byDefault, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    redirect(setup, -1, 0, O_RDONLY);
+    redirect(setup, setup.outWrite, 1, O_WRONLY);
+    redirect(setup, setup.errWrite, 2, O_WRONLY);
+    if (setup.workingDirectory && ::chdir(setup.workingDirectory) != 0)
+        failInChild(setup);
+    ::execve(setup.program, setup.argv, setup.environment);
+    failInChild(setup);
+}
+
 } // namespace
 
 Result run(const std::string& program, const std::vector<std::string>& arguments, const Options& options) {
@@ -115,18 +153,6 @@ Result run(const std::string& program, const std::vector<std::string>& arguments
     for (auto& argument : argvStrings)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-
-    SpawnSetup setup;
-    // The app's threads block signals and ignore SIGPIPE; the tool starts with the defaults.
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&setup.attributes, &none);
-    posix_spawnattr_setsigdefault(&setup.attributes, &all);
-    posix_spawnattr_setflags(&setup.attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
 
     FileDescriptor outRead, errRead, outWrite, errWrite;
     if (options.captureOutput) {
@@ -139,21 +165,34 @@ Result run(const std::string& program, const std::vector<std::string>& arguments
             return notStarted(program, errno);
         errRead.reset(err[0]);
         errWrite.reset(err[1]);
-        posix_spawn_file_actions_adddup2(&setup.actions, outWrite.get(), 1);
-        posix_spawn_file_actions_adddup2(&setup.actions, errWrite.get(), 2);
-    } else {
-        posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
     }
-    if (!options.workingDirectory.empty())
-        posix_spawn_file_actions_addchdir_np(&setup.actions, options.workingDirectory.c_str());
+    ChildSetup setup{
+        program.c_str(), argv.data(),
+        ::environ,       options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str(),
+        outWrite.get(),  errWrite.get(),
+        ::getpid(),      -1};
+    std::array<int, 2> report{};
+    if (::pipe2(report.data(), O_CLOEXEC) != 0)
+        return notStarted(program, errno);
+    FileDescriptor reportRead(report[0]), reportWrite(report[1]);
+    setup.reportFd = reportWrite.get();
 
-    // posix_spawn reports a folder or program that cannot be entered or run as its own result.
-    pid_t pid = -1;
-    const int error =
-        ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-    if (error != 0)
-        return notStarted(program, error);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return notStarted(program, errno);
+    if (pid == 0)
+        becomeTheTool(setup);
+    reportWrite.reset();
+    // The pipe closes unread when the tool's program replaced the child; otherwise it says why not.
+    int childError = 0;
+    ssize_t got = 0;
+    while ((got = ::read(reportRead.get(), &childError, sizeof childError)) < 0 && errno == EINTR) {
+    }
+    if (got == ssize_t(sizeof childError)) {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return notStarted(program, childError);
+    }
     // Only the tool holds the write ends now, so the reads below end when its streams do.
     outWrite.reset();
     errWrite.reset();

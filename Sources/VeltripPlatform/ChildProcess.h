@@ -9,7 +9,9 @@
 
 // Runs a tool to its end and hands back what it said: an argument list, never a shell. The tool gets
 // a session of its own (no controlling terminal, so nothing can prompt on /dev/tty) and reads
-// /dev/null; its output streams are drained together, so a full error stream never stalls it.
+// /dev/null; its output streams are drained together, so a full error stream never stalls it. The
+// kernel ends the tool when the calling process ends, however it ends (kill -9 included): nothing a
+// job starts runs on unseen, unbounded, after the app is gone.
 namespace veltrip::ChildProcess {
 
 struct Options {

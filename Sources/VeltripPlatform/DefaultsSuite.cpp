@@ -134,7 +134,11 @@ std::optional<DefaultsSuite::Value> fromJson(const json& node) {
 
 enum class ReadState { missing, ok, unreadable };
 
-ReadState readValues(const std::string& path, DefaultsSuite::Values& out) {
+// The stored values that do not read as any kind, by key, as their JSON text.
+using UnreadableValues = std::map<std::string, std::string>;
+
+ReadState readValues(const std::string& path, DefaultsSuite::Values& out,
+                     UnreadableValues* unreadable = nullptr) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? ReadState::missing : ReadState::unreadable;
@@ -162,6 +166,8 @@ ReadState readValues(const std::string& path, DefaultsSuite::Values& out) {
     for (const auto& [key, node] : document->items()) {
         if (auto value = fromJson(node))
             out.emplace(key, std::move(*value));
+        else if (unreadable)
+            unreadable->emplace(key, node.dump());
     }
     return ReadState::ok;
 }
@@ -173,17 +179,18 @@ std::string parentOf(const std::string& path) {
 
 } // namespace
 
-DefaultsSuite::DefaultsSuite(std::string name)
-    : filePath_(XdgPaths::configHome() + "/veltrip/" + name + ".json") {}
+DefaultsSuite::DefaultsSuite(std::string name, Notice notice)
+    : filePath_(XdgPaths::configHome() + "/veltrip/" + name + ".json"), notice_(std::move(notice)) {}
 
-DefaultsSuite::DefaultsSuite(std::string filePath, int) : filePath_(std::move(filePath)) {}
+DefaultsSuite::DefaultsSuite(std::string filePath, Notice notice, int)
+    : filePath_(std::move(filePath)), notice_(std::move(notice)) {}
 
-DefaultsSuite DefaultsSuite::atPath(std::string filePath) {
-    return DefaultsSuite(std::move(filePath), 0);
+DefaultsSuite DefaultsSuite::atPath(std::string filePath, Notice notice) {
+    return DefaultsSuite(std::move(filePath), std::move(notice), 0);
 }
 
 DefaultsSuite DefaultsSuite::snapshot() const {
-    DefaultsSuite copy(filePath_, 0);
+    DefaultsSuite copy(filePath_, notice_, 0);
     copy.snapshot_ = std::make_shared<const Values>(all());
     return copy;
 }
@@ -279,6 +286,11 @@ bool DefaultsSuite::remove(const std::string& key) {
     return update([&](Values& values) { values.erase(key); });
 }
 
+void DefaultsSuite::tell(const std::string& line) const {
+    if (notice_)
+        notice_(line);
+}
+
 bool DefaultsSuite::update(const std::function<void(Values&)>& change) {
     const std::string folder = parentOf(filePath_);
     // Without the folder the lock cannot be taken, which is what is reported.
@@ -287,13 +299,28 @@ bool DefaultsSuite::update(const std::function<void(Values&)>& change) {
     if (!lock.held())
         return false;
     Values values;
-    if (readValues(filePath_, values) == ReadState::unreadable) {
+    UnreadableValues unreadable;
+    if (readValues(filePath_, values, &unreadable) == ReadState::unreadable) {
         // Never replace settings we could not read: keep the old file aside for the user.
         const std::string aside = filePath_ + ".unreadable-" + std::to_string(std::time(nullptr));
-        if (::rename(filePath_.c_str(), aside.c_str()) != 0)
+        if (::rename(filePath_.c_str(), aside.c_str()) != 0) {
+            tell("settings: " + filePath_ + " is unreadable and could not be set aside (" +
+                 std::strerror(errno) + "); nothing written");
             return false;
+        }
+        tell("settings: " + filePath_ + " is unreadable, set aside as \"" + aside +
+             "\"; starting from fresh settings");
     }
     change(values);
+    // The rewrite below would drop a value nothing can read: it stays beside its key, as it was.
+    for (const auto& [key, text] : unreadable) {
+        const std::string keptKey = key + ".unreadable";
+        if (values.contains(keptKey))
+            continue;
+        values[keptKey] = text;
+        tell("settings: the value of \"" + key + "\" in " + filePath_ + " is unreadable, kept as \"" +
+             keptKey + "\"");
+    }
     json document = json::object();
     for (const auto& [key, v] : values)
         document[key] = toJson(v);

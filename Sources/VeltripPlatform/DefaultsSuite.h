@@ -16,15 +16,21 @@ namespace veltrip {
 // write at once; every write is a read-modify-write under flock, replaced by an atomic rename, so two
 // processes writing different keys at the same time lose nothing. A snapshot is read once and then
 // answers from memory, for a reader that needs several keys as they stood at one moment.
+//
+// Nothing stored is dropped unseen: a write over a file that cannot be read sets the file aside as
+// "<file>.unreadable-<time>" first, and a value that cannot be read is kept, as its JSON text, under
+// "<key>.unreadable"; each is told to the suite's notice.
 class DefaultsSuite {
 public:
     using Data = std::vector<std::uint8_t>;
     using Value = std::variant<bool, std::int64_t, double, std::string, std::vector<std::string>, Data>;
     using Values = std::map<std::string, Value>;
+    // Hears one line per thing set aside.
+    using Notice = std::function<void(const std::string& line)>;
 
-    explicit DefaultsSuite(std::string name);
+    explicit DefaultsSuite(std::string name, Notice notice = {});
     // A suite stored in an explicit file, for callers that keep one beside their own data.
-    static DefaultsSuite atPath(std::string filePath);
+    static DefaultsSuite atPath(std::string filePath, Notice notice = {});
 
     const std::string& filePath() const { return filePath_; }
 
@@ -54,8 +60,10 @@ public:
     bool update(const std::function<void(Values&)>& change);
 
 private:
-    explicit DefaultsSuite(std::string filePath, int);
+    DefaultsSuite(std::string filePath, Notice notice, int);
+    void tell(const std::string& line) const;
     std::string filePath_;
+    Notice notice_;
     std::shared_ptr<const Values> snapshot_;
 };
 

@@ -1,15 +1,13 @@
 #include "VeltripPlatform/Doorbell.h"
 
 #include "VeltripPlatform/FileWrite.h"
+#include "VeltripPlatform/ReadableWatch.h"
 #include "VeltripPlatform/XdgPaths.h"
 
 #include <cstring>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
 namespace veltrip::Doorbell {
@@ -50,8 +48,14 @@ void ring(const std::string& name) {
 
 struct Listener::State {
     int socket = -1;
-    int stop = -1;
-    std::thread thread;
+    std::unique_ptr<ReadableWatch> watch;
+
+    ~State() {
+        // The watch ends before the socket it reads is closed.
+        watch.reset();
+        if (socket >= 0)
+            ::close(socket);
+    }
 };
 
 Listener::Listener(const std::string& name, std::function<void()> onRing)
@@ -64,8 +68,7 @@ Listener::Listener(const std::string& name, std::function<void()> onRing)
     // Without the folder the socket cannot be bound, and the listener hears nothing.
     std::ignore = FileWrite::makeFolders(path.substr(0, path.rfind('/')), 0700);
     state_->socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    state_->stop = ::eventfd(0, EFD_CLOEXEC);
-    if (state_->socket < 0 || state_->stop < 0)
+    if (state_->socket < 0)
         return;
     ::unlink(path.c_str());
     if (::bind(state_->socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
@@ -74,40 +77,22 @@ Listener::Listener(const std::string& name, std::function<void()> onRing)
         return;
     }
     ::chmod(path.c_str(), 0600);
-    state_->thread = std::thread([state = state_.get(), onRing = std::move(onRing)] {
-        pollfd fds[2] = {{state->socket, POLLIN, 0}, {state->stop, POLLIN, 0}};
-        for (;;) {
-            if (::poll(fds, 2, -1) < 0)
-                continue;
-            if (fds[1].revents != 0)
-                return;
-            if (fds[0].revents & POLLIN) {
-                char buffer[64];
-                // Several rings that arrive together are one reason to look; the queue is drained whole.
-                bool rang = false;
-                while (::recv(state->socket, buffer, sizeof buffer, MSG_DONTWAIT) >= 0)
-                    rang = true;
-                if (rang && onRing)
-                    onRing();
-            }
-        }
-    });
+    state_->watch = std::make_unique<ReadableWatch>(
+        state_->socket, [socket = state_->socket, onRing = std::move(onRing)] {
+            char buffer[64];
+            // Several rings that arrive together are one reason to look; the queue is drained whole.
+            bool rang = false;
+            while (::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT) >= 0)
+                rang = true;
+            if (rang && onRing)
+                onRing();
+        });
 }
 
-Listener::~Listener() {
-    if (state_->thread.joinable()) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] auto written = ::write(state_->stop, &one, sizeof one);
-        state_->thread.join();
-    }
-    if (state_->socket >= 0)
-        ::close(state_->socket);
-    if (state_->stop >= 0)
-        ::close(state_->stop);
-}
+Listener::~Listener() = default;
 
 bool Listener::listening() const {
-    return state_->thread.joinable();
+    return state_->watch && state_->watch->watching();
 }
 
 } // namespace veltrip::Doorbell

@@ -1,5 +1,7 @@
 #include "VeltripPlatform/FileSystem.h"
 
+#include "VeltripPlatform/TemporaryNames.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -13,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <sys/ioctl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -118,10 +119,7 @@ private:
 };
 
 std::string temporaryName() {
-    std::uint64_t random = 0;
-    if (::getrandom(&random, sizeof random, 0) != sizeof random)
-        random = std::uint64_t(::getpid()) << 32 ^ std::uint64_t(::time(nullptr));
-    return fmt::format(".veltrip-copy-{:016x}", random);
+    return TemporaryNames::make(copyPrefix);
 }
 
 // ---- removal
@@ -443,6 +441,25 @@ std::optional<std::int64_t> measure(const std::string& path) {
     return folderBytes(folder.get());
 }
 
+// The original of a move across volumes, once its copy stands complete under the final name. It
+// first goes under a hidden name of the job beside itself: a removal cut short (a large folder, the
+// agent killed) then leaves one hidden item that the job's record names, never a half-emptied
+// original under its own name. A removal that fails puts what is left back under its name.
+Error removeMovedOriginal(const std::string& from) {
+    const auto failed = [](const std::string& why) {
+        return fmt::format("The copy is complete, but the original could not be removed: {}", why);
+    };
+    const std::string folder = parentOf(from);
+    const std::string aside = (folder == "/" ? "" : folder) + "/" + TemporaryNames::make(movedPrefix);
+    if (auto error = renameIntoPlace(AT_FDCWD, from, AT_FDCWD, aside))
+        return failed(*error);
+    auto error = remove(aside);
+    if (!error)
+        return std::nullopt;
+    (void)renameIntoPlace(AT_FDCWD, aside, AT_FDCWD, from);
+    return failed(*error);
+}
+
 } // namespace
 
 bool exists(const std::string& path) {
@@ -504,9 +521,7 @@ Error move(const std::string& source, const std::string& destination) {
     if (errno == EXDEV) {
         if (auto error = copy(from, to))
             return error;
-        if (auto error = remove(from))
-            return fmt::format("The copy is complete, but the original could not be removed: {}", *error);
-        return std::nullopt;
+        return removeMovedOriginal(from);
     }
     if (errno == EINVAL)
         return renameIntoPlace(AT_FDCWD, from, AT_FDCWD, to);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The file operations of file jobs, straight on POSIX. Trailing slashes of a path are ignored, and a
 // path names the item itself: a symbolic link is moved, copied, measured or removed as a link.
@@ -10,6 +11,11 @@ namespace veltrip::FileSystem {
 
 // The description of why an operation failed; none on success.
 using Error = std::optional<std::string>;
+
+// The hidden names `copy` fills a copy under, beside its destination, and `move` puts an original
+// under, beside itself, while it removes it after a copy across volumes (TemporaryNames).
+inline constexpr std::string_view copyPrefix = ".veltrip-copy-";
+inline constexpr std::string_view movedPrefix = ".veltrip-moved-";
 
 // Whether anything, a dangling symbolic link included, stands at the path (lstat).
 bool exists(const std::string& path);
@@ -21,7 +27,7 @@ bool isDirectory(const std::string& path);
 Error createDirectory(const std::string& path);
 
 // Renames without ever replacing an existing item; across file systems it copies, then removes
-// the original once the copy stands complete under its final name.
+// the original once the copy stands complete under its final name (under a hidden name first).
 Error move(const std::string& source, const std::string& destination);
 
 // Copies the item (folders whole, links as links, permissions, times and extended attributes kept)

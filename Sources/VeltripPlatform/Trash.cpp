@@ -2,12 +2,14 @@
 
 #include "VeltripPlatform/FileSystem.h"
 #include "VeltripPlatform/FileWrite.h"
+#include "VeltripPlatform/HexDigit.h"
 #include "VeltripPlatform/TrashBatch.h"
 #include "VeltripPlatform/XdgPaths.h"
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -186,7 +188,151 @@ std::string candidateName(const std::string& name, int number) {
     return fmt::format("{}.{}{}", name.substr(0, dot), number, name.substr(dot));
 }
 
+// The info file beside a trashed item: "<trash>/files/<name>" has "<trash>/info/<name>.trashinfo".
+std::optional<std::string> infoPathFor(const std::string& trashedPath) {
+    const std::string files = parentOf(trashedPath);
+    if (nameOf(files) != "files")
+        return std::nullopt;
+    return parentOf(files) + "/info/" + nameOf(trashedPath) + infoSuffix;
+}
+
+std::string unescaped(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int high = HexDigit::value(text[i + 1]);
+            const int low = HexDigit::value(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += char(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+struct InfoFile {
+    std::string original;
+    std::time_t deleted = 0;
+};
+
+std::optional<InfoFile> readInfo(const std::string& path, const std::string& top) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char buffer[8192];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (got <= 0)
+        return std::nullopt;
+    InfoFile info;
+    bool hasPath = false;
+    const std::string text(buffer, std::size_t(got));
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("Path=", 0) == 0) {
+            info.original = unescaped(line.substr(5));
+            if (!info.original.empty() && info.original.front() != '/')
+                info.original = (top == "/" ? "" : top) + "/" + info.original;
+            hasPath = true;
+        } else if (line.rfind("DeletionDate=", 0) == 0) {
+            std::tm local{};
+            local.tm_isdst = -1;
+            if (::strptime(line.c_str() + 13, "%Y-%m-%dT%H:%M:%S", &local))
+                info.deleted = std::mktime(&local);
+        }
+        start = end + 1;
+    }
+    if (!hasPath)
+        return std::nullopt;
+    return info;
+}
+
+// The Trash folders that hold items from these folders' volumes, as far as they exist now, each with
+// the folder a relative Path= is taken from.
+std::map<std::string, std::string> existingTrashFolders(const std::vector<std::string>& folders) {
+    std::map<std::string, std::string> found;
+    const std::string home = XdgPaths::dataHome() + "/Trash";
+    if (isPrivateFolderOfUser(home))
+        found.emplace(home, "/");
+    const std::string uid = std::to_string(::geteuid());
+    std::map<dev_t, bool> seen;
+    for (const auto& folder : folders) {
+        const auto device = deviceOf(folder);
+        if (!device || !seen.emplace(*device, true).second)
+            continue;
+        const std::string top = topDirectory(folder, *device);
+        const std::string base = top == "/" ? "" : top;
+        for (const std::string& trash : {base + "/.Trash/" + uid, base + "/.Trash-" + uid}) {
+            if (isPrivateFolderOfUser(trash) && !found.contains(trash))
+                found.emplace(trash, top);
+        }
+    }
+    return found;
+}
+
 } // namespace
+
+std::string folderHolding(const std::string& trashedPath) {
+    return parentOf(parentOf(trashedPath));
+}
+
+std::optional<std::string> restore(const std::string& trashedPath, const std::string& original) {
+    const auto info = infoPathFor(trashedPath);
+    if (!info)
+        return errorText(EINVAL);
+    if (auto error = FileSystem::move(trashedPath, original))
+        return error;
+    ::unlink(info->c_str());
+    return std::nullopt;
+}
+
+Found find(const std::vector<std::string>& originals, std::time_t since) {
+    Found result;
+    std::map<std::string, bool> wanted;
+    std::vector<std::string> folders;
+    for (const auto& original : originals) {
+        wanted.emplace(original, true);
+        folders.push_back(parentOf(original));
+    }
+    std::map<std::string, std::time_t> newest;
+    for (const auto& [trash, top] : existingTrashFolders(folders)) {
+        DIR* listing = ::opendir((trash + "/info").c_str());
+        if (!listing)
+            continue;
+        std::vector<std::string> names;
+        while (dirent* entry = ::readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name.size() > infoSuffix.size() &&
+                name.compare(name.size() - infoSuffix.size(), infoSuffix.size(), infoSuffix) == 0)
+                names.push_back(name);
+        }
+        ::closedir(listing);
+        for (const auto& name : names) {
+            const std::string infoPath = trash + "/info/" + name;
+            const auto info = readInfo(infoPath, top);
+            if (!info || !wanted.contains(info->original) || info->deleted < since)
+                continue;
+            const std::string item = trash + "/files/" + name.substr(0, name.size() - infoSuffix.size());
+            if (!FileSystem::exists(item)) {
+                result.orphanInfoFiles[info->original].push_back(infoPath);
+                continue;
+            }
+            auto known = newest.find(info->original);
+            if (known != newest.end() && known->second > info->deleted)
+                continue;
+            newest[info->original] = info->deleted;
+            result.trashedPaths[info->original] = item;
+        }
+    }
+    return result;
+}
 
 std::optional<std::string> trashFolderFor(const std::string& path) {
     auto item = itemPath(path);
@@ -262,8 +408,10 @@ Result moveToTrash(const std::string& path) {
         if (renamed != 0 && errno == EINVAL && !FileSystem::exists(trashedPath))
             renamed = ::rename(item->c_str(), trashedPath.c_str());
         if (renamed == 0) {
-            if (batch)
+            if (batch) {
                 batch->nextNumbers[memoKey] = number + 1;
+                batch->lastTrashedPath = trashedPath;
+            }
             return {trashedPath, std::nullopt};
         }
         int renameError = errno;

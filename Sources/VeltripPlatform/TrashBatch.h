@@ -29,6 +29,8 @@ public:
     std::map<dev_t, Folder> folders;
     // By the Trash folder and the item's name: the number to try first for the next item of that name.
     std::unordered_map<std::string, int> nextNumbers;
+    // Where the last item trashed in the batch now lies; none until one was trashed.
+    std::optional<std::string> lastTrashedPath;
 
 private:
     TrashBatch* outer_;

@@ -3,6 +3,10 @@
 //   enqueue VERB ID UNIXSECONDS [PATH...]   enqueues a command as the menu program does
 //   claim-instance NAME   exits 0 when it could become the running instance NAME, 3 when not
 //   record-history FILE PREFIX COUNT   records entries PREFIX0..PREFIX<COUNT-1> in the history file
+//   tool-on-a-thread PIDFILE   starts a tool from a second thread that writes its pid into PIDFILE
+//     and sleeps; waits for it (for at most a minute)
+//   hear-signals FILE   holds the termination signals back, appends the name of each one heard to
+//     FILE (which says "ready" first), and exits 0 after SIGTERM
 // Copied under the app's name "veltrip", it stands in for the app the menu program starts: it becomes
 // the running instance, notes its pid in $VELTRIP_FAKE_APP_STARTS, writes "started" into the FIFO
 // $VELTRIP_FAKE_APP_FIFO and waits to be ended (for at most a minute).
@@ -11,12 +15,18 @@
 #include "VeltripCore/History/ActivityHistoryStore.h"
 
 #include "VeltripPlatform/AppInstance.h"
+#include "VeltripPlatform/ChildProcess.h"
 #include "VeltripPlatform/DefaultsSuite.h"
+#include "VeltripPlatform/TerminationSignals.h"
 
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -80,5 +90,34 @@ int main(int argc, char** argv) {
     }
     if (mode == "claim-instance" && argc == 3)
         return AppInstance::claim(argv[2]) ? 0 : 3;
+    if (mode == "tool-on-a-thread" && argc == 3) {
+        ::alarm(60);
+        const std::string pidFile = argv[2];
+        std::thread starter([&] {
+            ChildProcess::run(
+                "/bin/sh",
+                {"-c", "echo $$ > \"$1.part\" && mv \"$1.part\" \"$1\" && exec sleep 600", "sh", pidFile});
+        });
+        starter.join();
+        return 0;
+    }
+    if (mode == "hear-signals" && argc == 3) {
+        TerminationSignals::holdBack();
+        ::alarm(60);
+        std::mutex lock;
+        std::condition_variable changed;
+        bool ended = false;
+        const std::string file = argv[2];
+        TerminationSignals::Listener listener([&](int signal) {
+            std::ofstream(file, std::ios::app) << TerminationSignals::name(signal) << "\n";
+            std::lock_guard guard(lock);
+            ended = signal == SIGTERM;
+            changed.notify_all();
+        });
+        std::ofstream(file, std::ios::app) << "ready\n";
+        std::unique_lock wait(lock);
+        changed.wait(wait, [&] { return ended; });
+        return 0;
+    }
     return 2;
 }

@@ -13,6 +13,20 @@
 
 namespace veltrip::testing {
 
+namespace {
+
+// In a forked child: becomes the program, or ends.
+[[noreturn]] void execute(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
+} // namespace
+
 void TempHome::SetUp() {
     // Short, so UNIX socket paths below it stay within their limit.
     char pattern[] = "/tmp/vt-XXXXXX";
@@ -71,6 +85,13 @@ std::vector<std::string> TempHome::listFolder(const std::string& path) {
     return names;
 }
 
+pid_t startProcess(const std::vector<std::string>& arguments) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        execute(arguments);
+    return child;
+}
+
 ProcessResult runProcess(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& extraEnvironment) {
     int pipeFds[2];
@@ -84,12 +105,7 @@ ProcessResult runProcess(const std::vector<std::string>& arguments,
         ::close(pipeFds[1]);
         for (const auto& [key, value] : extraEnvironment)
             ::setenv(key.c_str(), value.c_str(), 1);
-        std::vector<char*> argv;
-        for (const auto& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        execute(arguments);
     }
     ::close(pipeFds[1]);
     ProcessResult result;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace veltrip::testing {
@@ -36,5 +37,8 @@ struct ProcessResult {
 // Runs a program to its end with the test's environment plus `extraEnvironment`.
 ProcessResult runProcess(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& extraEnvironment = {});
+// Starts a program in the background with the test's environment, its output going to the test's;
+// the caller waits for it (waitpid).
+pid_t startProcess(const std::vector<std::string>& arguments);
 
 } // namespace veltrip::testing

@@ -70,11 +70,15 @@ TEST(ActivityHistory, EnumerationsCarryTheirTextsAndDisplayNames) {
     }
     EXPECT_EQ(displayName(OperationKind::move), "Move");
     EXPECT_EQ(displayName(OperationKind::copy), "Copy");
+    EXPECT_EQ(displayName(OperationKind::trash), "Trash");
+    for (auto kind : {OperationKind::move, OperationKind::copy, OperationKind::trash})
+        EXPECT_EQ(fromString<OperationKind>(toString(kind)), kind);
     EXPECT_EQ(fromString<OperationKind>("move"), OperationKind::move);
     EXPECT_EQ(fromString<OperationKind>("copy"), OperationKind::copy);
     EXPECT_EQ(fromString<UndoAction>("moveBack"), UndoAction::moveBack);
     EXPECT_EQ(fromString<UndoAction>("trashCreatedCopy"), UndoAction::trashCreatedCopy);
-    for (const char* unknown : {"", "Completed", "COPY", "keep both", "trash"}) {
+    EXPECT_EQ(fromString<UndoAction>("restoreFromTrash"), UndoAction::restoreFromTrash);
+    for (const char* unknown : {"", "Completed", "COPY", "keep both", "Trash"}) {
         EXPECT_EQ(fromString<Outcome>(unknown), std::nullopt) << unknown;
         EXPECT_EQ(fromString<OperationKind>(unknown), std::nullopt) << unknown;
         EXPECT_EQ(fromString<ConflictChoice>(unknown), std::nullopt) << unknown;

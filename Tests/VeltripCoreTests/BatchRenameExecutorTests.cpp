@@ -138,7 +138,7 @@ TEST_F(BatchRenameExecutorTest, OnAVolumeThatIgnoresCaseACaseOnlyRenameGoesThrou
     EXPECT_EQ(volume.items.at("/v/photo.jpg"), "/v/Photo.jpg");
     ASSERT_EQ(volume.moves.size(), 2u);
     EXPECT_EQ(volume.moves[0].second.rfind("/v/.kw-rename-", 0), 0u);
-    EXPECT_EQ(volume.moves[0].second.size(), std::string("/v/.kw-rename-").size() + 36);
+    EXPECT_EQ(volume.moves[0].second.size(), std::string("/v/.kw-rename-").size() + 16);
     EXPECT_EQ(volume.moves[1], std::make_pair(volume.moves[0].second, std::string("/v/Photo.jpg")));
 
     // The second step fails: the item goes back to its old name.

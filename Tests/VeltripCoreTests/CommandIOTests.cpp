@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <dirent.h>
+#include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,7 +94,6 @@ TEST_F(CommandIOTest, UndecodableFilesAreDeletedWithALogLineAndDoNotBlockOthers)
     const std::string oversized =
         command(VTCommand::Verb::moveToTrash, 1, "big").jsonData() + std::string((1 << 20) + 1, ' ');
     const std::pair<std::string, std::string> bad[] = {
-        {"oversized.json", oversized},
         {"empty-object.json", "{}"},
         {"unknown-verb.json", R"({"id":"x","verb":"dance","paths":[],"createdAt":1})"},
         {"app-kind-3.json", R"({"id":"x","verb":"openHere","paths":[],"createdAt":1,"appKind":3})"},
@@ -99,6 +102,7 @@ TEST_F(CommandIOTest, UndecodableFilesAreDeletedWithALogLineAndDoNotBlockOthers)
     };
     for (const auto& [name, contents] : bad)
         put(name, contents);
+    put("oversized.json", oversized);
     put("good.json", command(VTCommand::Verb::ping, 1, "good").jsonData());
 
     EXPECT_EQ(ids(CommandIO::drainForApp()), (std::vector<std::string>{"good"}));
@@ -108,6 +112,11 @@ TEST_F(CommandIOTest, UndecodableFilesAreDeletedWithALogLineAndDoNotBlockOthers)
         EXPECT_NE(log.find("queue: deleted " + queue() + "/" + name + ": not a readable command"),
                   std::string::npos)
             << name;
+    // Too large to be read at all: said so, with its size.
+    EXPECT_NE(log.find(fmt::format("queue: deleted {}/oversized.json: too large for a command ({} bytes)",
+                                   queue(), oversized.size())),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(CommandIOTest, FilesThatAreNotTheUsersOwnPlainFilesStayInPlace) {
@@ -139,6 +148,88 @@ TEST_F(CommandIOTest, FilesThatAreNotTheUsersOwnPlainFilesStayInPlace) {
     if (canChown) {
         EXPECT_TRUE(exists(queue() + "/foreign.json"));
         EXPECT_NE(log.find("foreign.json in place: owned by another user"), std::string::npos);
+    }
+
+    // Each refusal is told once, not again at every drain.
+    EXPECT_TRUE(CommandIO::drainForApp().empty());
+    const std::string again = readFile(VTLog::logFilePath());
+    for (const char* name : {"link.json", "open.json", "folder.json", "foreign.json"}) {
+        const std::string line = queue() + "/" + name + " in place:";
+        const auto first = again.find(line);
+        EXPECT_EQ(first == std::string::npos || again.find(line, first + 1) == std::string::npos, true)
+            << name;
+    }
+}
+
+// The queue folder is used by both sides only when it is a real folder of the user's own; one that
+// others may write in is made private first. A case per state the folder may be found in.
+TEST_F(CommandIOTest, TheQueueFolderIsUsedOnlyWhenItIsTheUsersOwn) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder)> make;
+        bool usable;
+        const char* line; // what the app's log says, or the refusal the menu program gets
+    };
+    const std::string elsewhere = path("elsewhere");
+    const Case cases[] = {
+        {"open to all",
+         [](const std::string& folder) {
+             ASSERT_TRUE(FileWrite::makeFolders(folder, 0700).ok);
+             ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+         },
+         true, "was writable by others (mode 0777), set to 0700"},
+        {"group-writable",
+         [](const std::string& folder) {
+             ASSERT_TRUE(FileWrite::makeFolders(folder, 0700).ok);
+             ASSERT_EQ(::chmod(folder.c_str(), 0770), 0);
+         },
+         true, "was writable by others (mode 0770), set to 0700"},
+        {"a link to a folder",
+         [&](const std::string& folder) {
+             ASSERT_TRUE(FileWrite::makeFolders(elsewhere, 0700).ok);
+             ASSERT_TRUE(FileWrite::makeFolders(folder.substr(0, folder.rfind('/')), 0700).ok);
+             ASSERT_EQ(::symlink(elsewhere.c_str(), folder.c_str()), 0);
+         },
+         false, "is not used: it is a symbolic link"},
+        {"a file", [](const std::string& folder) { writeFile(folder, "not a folder"); }, false,
+         "is not used: it is not a folder"},
+        {"another user's",
+         [](const std::string& folder) {
+             ASSERT_TRUE(FileWrite::makeFolders(folder, 0700).ok);
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+             }
+         },
+         false, "is not used: it is owned by another user (uid 65534)"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        if (std::string(each.name) == "another user's" && ::geteuid() != 0)
+            continue;
+        std::filesystem::remove_all(queue());
+        std::filesystem::remove_all(elsewhere);
+        each.make(queue());
+        std::vector<std::string> told;
+        const auto sent =
+            CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, 1, each.name),
+                                            [&](const std::string& line) { told.push_back(line); });
+        const auto drained = CommandIO::drainForApp();
+        const std::string log = readFile(VTLog::logFilePath());
+        if (each.usable) {
+            EXPECT_TRUE(sent.ok) << sent.error;
+            EXPECT_EQ(ids(drained), std::vector<std::string>{each.name});
+            struct stat info {};
+            ASSERT_EQ(::stat(queue().c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0700u);
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0], "queue: the folder " + queue() + " " + each.line);
+        } else {
+            EXPECT_FALSE(sent.ok);
+            EXPECT_EQ(sent.error, "the queue folder " + queue() + " " + each.line);
+            EXPECT_TRUE(drained.empty());
+            EXPECT_NE(log.find("queue: the folder " + queue() + " " + each.line), std::string::npos) << log;
+            EXPECT_TRUE(listFolder(elsewhere).empty()) << "nothing is written through the link";
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Destinations/Favorites.h"
 
 #include "TempHome.h"
@@ -334,9 +335,37 @@ TEST_F(FavoritesStore, ALegacyListBecomesStoredRecordsInsteadOfBeingSeeded) {
     suite().set(Favorites::defaultsKey, std::vector<std::string>{"/legacy/"});
     const auto seeding = Favorites::seedIfNeeded({"/d"}, [](const std::string&) { return true; });
     EXPECT_EQ(pathsOf(seeding.records), (std::vector<std::string>{"/legacy"}));
+    EXPECT_EQ(seeding.rebuiltFromPathList, "missing");
     const auto stored = Favorites::loadRecords();
     EXPECT_EQ(stored, seeding.records);
     EXPECT_EQ(Favorites::loadRecords()[0].id, stored[0].id);
+    // Once stored, the next start keeps them and rebuilds nothing.
+    EXPECT_EQ(Favorites::seedIfNeeded({"/d"}, [](const std::string&) { return true; }).rebuiltFromPathList,
+              std::nullopt);
+}
+
+// Records that do not read are rebuilt from the older path list, which is said; the damaged value is
+// kept beside its key rather than written over, for favourites and recents alike.
+TEST_F(FavoritesStore, DamagedRecordsAreKeptAsUnreadableAndTheRebuildIsSaid) {
+    suite().set(Favorites::defaultsKey, std::vector<std::string>{"/legacy/One"});
+    storeJSON(Favorites::recordsDefaultsKey, R"([{"id":"A","label":"Mine","path":7}])");
+    storeJSON(Favorites::recentsDefaultsKey, "not json");
+    const auto seeding = Favorites::seedIfNeeded({"/d"}, [](const std::string&) { return true; });
+    EXPECT_EQ(seeding.rebuiltFromPathList, "unreadable");
+    EXPECT_EQ(pathsOf(seeding.records), (std::vector<std::string>{"/legacy/One"}));
+    const auto kept = suite().data(std::string(Favorites::recordsDefaultsKey) + ".unreadable");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(std::string(kept->begin(), kept->end()), R"([{"id":"A","label":"Mine","path":7}])");
+    EXPECT_NE(readFile(VTLog::logFilePath())
+                  .find(std::string("favorites: the stored \"") + Favorites::recordsDefaultsKey +
+                        "\" do not read, kept as \"" + Favorites::recordsDefaultsKey + ".unreadable\""),
+              std::string::npos);
+
+    ASSERT_TRUE(Favorites::recordRecent("/elsewhere", [] { return std::string("R"); }));
+    const auto keptRecents = suite().data(std::string(Favorites::recentsDefaultsKey) + ".unreadable");
+    ASSERT_TRUE(keptRecents);
+    EXPECT_EQ(std::string(keptRecents->begin(), keptRecents->end()), "not json");
+    EXPECT_EQ(pathsOf(Favorites::loadRecents()), (std::vector<std::string>{"/elsewhere"}));
 }
 
 TEST_F(FavoritesStore, DefaultCandidatesFollowUserDirs) {

@@ -280,6 +280,35 @@ TEST(FileOpExecutor, CancellingBetweenItemsFinishesTheItemUnderWay) {
     EXPECT_EQ(reported[4], progress(Phase::finished, 1, 3, 10, 30));
 }
 
+// The job's record is written from the plan: it must come before the first item is touched, and
+// only when there is something to do.
+TEST(FileOpExecutor, ThePlanIsHeardOnceBeforeAnyItemIsTouched) {
+    FakeFileSystem disk;
+    for (auto path : {"/x/a", "/x/b", "/d/b"})
+        disk.add(path);
+    int heardTimes = 0;
+    std::vector<FileOp::PlannedOp> heard;
+    std::vector<std::string> touchedBeforeHearing;
+    const PlanListener listener = [&](const std::vector<FileOp::PlannedOp>& plan) {
+        ++heardTimes;
+        heard = plan;
+        touchedBeforeHearing = disk.calls();
+    };
+    run(FileOpKind::move, {"/x/a", "/x/b", "/x/missing"}, "/d", answerAll(ConflictResolution::keepBoth),
+        disk.ops(), never, {}, listener);
+    EXPECT_EQ(heardTimes, 1);
+    EXPECT_EQ(heard, (std::vector<FileOp::PlannedOp>{{"/x/a", "/d/a", FileOp::PlannedOp::Action::place},
+                                                     {"/x/b", "/d/b 2", FileOp::PlannedOp::Action::place}}));
+    EXPECT_TRUE(touchedBeforeHearing.empty());
+    EXPECT_EQ(disk.calls().size(), 2u);
+
+    run(FileOpKind::copy, {"/x/missing"}, "/d", answerNothing, disk.ops(), never, {}, listener);
+    run(
+        FileOpKind::copy, {"/d/a"}, "/d", [](const std::vector<std::string>&) { return std::nullopt; },
+        disk.ops(), never, {}, listener);
+    EXPECT_EQ(heardTimes, 1) << "no plan, nothing to hear";
+}
+
 TEST(FileOpExecutor, FailuresBecomeReportsAndTheBatchGoesOn) {
     FakeFileSystem disk;
     for (auto path : {"/x/a", "/x/b", "/x/c", "/d/b"})
@@ -515,8 +544,9 @@ TEST(FileOpExecutorBatches, MissingItemsAddNoBytes) {
         disk.add("/a", 100);
         disk.add("/c", 300);
         ProgressLog log;
-        auto batch = permanently ? deleteItems : trash;
-        auto reports = batch({"/a", "/b", "/c", "/a"}, disk.ops(), never, log.listener());
+        const std::vector<std::string> sources{"/a", "/b", "/c", "/a"};
+        auto reports = permanently ? deleteItems(sources, disk.ops(), never, log.listener())
+                                   : trash(sources, disk.ops(), never, log.listener());
         EXPECT_EQ(reports,
                   (std::vector<FileOpReport>{{"/a", std::nullopt, Outcome::completed, std::nullopt},
                                              {"/b", std::nullopt, Outcome::missingSource, std::nullopt},

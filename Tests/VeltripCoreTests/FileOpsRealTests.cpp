@@ -137,14 +137,18 @@ TEST_F(FileOpsReal, TrashAndDeleteBatches) {
     writeFile(path("t/one.txt"), "1");
     writeFile(path("t/Folder/two.txt"), "22");
     ASSERT_EQ(::symlink("/nowhere", path("t/dangling").c_str()), 0);
+    TrashedPaths where;
     auto trashed =
-        trash({path("t/one.txt"), path("t/missing"), path("t/dangling")}, FileOps::real(), never, {});
+        trash({path("t/one.txt"), path("t/missing"), path("t/dangling")}, FileOps::real(), never, {}, &where);
     EXPECT_EQ(trashed, (std::vector<FileOpReport>{
                            {path("t/one.txt"), std::nullopt, Outcome::completed, std::nullopt},
                            {path("t/missing"), std::nullopt, Outcome::missingSource, std::nullopt},
                            {path("t/dangling"), std::nullopt, Outcome::completed, std::nullopt}}));
     EXPECT_EQ(listFolder(homeTrash() + "/info"),
               (std::vector<std::string>{"dangling.trashinfo", "one.txt.trashinfo"}));
+    // Where each went, for the history's Undo.
+    EXPECT_EQ(where, (TrashedPaths{{path("t/one.txt"), homeTrash() + "/files/one.txt"},
+                                   {path("t/dangling"), homeTrash() + "/files/dangling"}}));
 
     std::vector<Progress> reported;
     auto deleted = deleteItems({path("t/Folder")}, FileOps::real(), never,

@@ -1,4 +1,5 @@
 #include "ProgramPaths.h"
+#include "SmallVolume.h"
 #include "TempHome.h"
 
 #include "VeltripCore/Channel/CommandIO.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -124,6 +126,36 @@ TEST_F(MenuProgramLaunchTest, WithoutTheAppBesideItTheCommandWaitsInTheQueue) {
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].targetPath, folder);
     EXPECT_EQ(startCount(), 0u);
+}
+
+// The menu has closed and can show nothing: a command that cannot be queued (the data folder full) is
+// a line in the system log with the reason and a failed exit; the rest of the send happens as always.
+TEST_F(MenuProgramLaunchTest, ACommandThatCannotBeQueuedIsSaidAndFailsTheProgram) {
+    testing::SmallVolume full(*SharedPaths::appGroupContainerDir(), 64 * 1024);
+    if (!full.mounted())
+        GTEST_SKIP() << "this machine lets no test mount a small volume";
+    std::filesystem::create_directories(*SharedPaths::appGroupQueueDir());
+    {
+        std::FILE* filler = std::fopen((full.path() + "/filler").c_str(), "w");
+        ASSERT_NE(filler, nullptr);
+        const std::string block(4096, 'f');
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
+        }
+        std::fclose(filler);
+    }
+    installApp();
+    const auto result = choose("Veltrip/Find Duplicates…");
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_NE(
+        result.output.find("sendCommand: could not queue verb=duplicateScan: No space left on device\n"),
+        std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("sendCommand: agent not running; launching to drain verb=duplicateScan\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(awaitStart(), "started\n");
+    EXPECT_TRUE(CommandIO::drainForApp().empty());
 }
 
 // The selection as the file manager hands it over, bytes and all, reaches the queue exactly.

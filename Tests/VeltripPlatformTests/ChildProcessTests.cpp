@@ -1,11 +1,14 @@
 #include "VeltripPlatform/ChildProcess.h"
 
+#include "ProgramPaths.h"
 #include "TempHome.h"
+#include "Waiting.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace veltrip;
 
@@ -103,6 +106,28 @@ TEST_F(ChildProcessTest, AToolThatWritesPastItsLimitIsStopped) {
         ChildProcess::run("/bin/sh", {"-c", "exec head -c 1000 /dev/zero > /dev/null"}, options);
     EXPECT_FALSE(modest.exceededWriteLimit);
     EXPECT_EQ(modest.exitStatus, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The kernel ends the tool with the program that started it, also when that program is killed where
+// no handler runs, and also when a thread other than its first started the tool.
+TEST_F(ChildProcessTest, AToolEndsWhenTheProgramThatStartedItIsKilled) {
+    const std::string pidFile = path("tool.pid");
+    const pid_t starter = veltrip::testing::startProcess({VELTRIP_TEST_HELPER, "tool-on-a-thread", pidFile});
+    ASSERT_TRUE(veltrip::testing::Waiting::forPath(pidFile));
+    const pid_t tool = std::stoi(readFile(pidFile));
+    ASSERT_GT(tool, 0);
+    ASSERT_EQ(::kill(tool, 0), 0) << "the tool runs while its starter does";
+
+    ::kill(starter, SIGKILL);
+    ::waitpid(starter, nullptr, 0);
+    const bool ended = veltrip::testing::Waiting::forProcessEnd(tool);
+    if (!ended)
+        ::kill(tool, SIGKILL);
+    EXPECT_TRUE(ended);
 }
 
 } // namespace

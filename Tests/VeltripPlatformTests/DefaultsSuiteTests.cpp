@@ -91,20 +91,49 @@ TEST_F(DefaultsSuiteTest, BoolReadingFollowsTheDefaultsRules) {
 }
 
 TEST_F(DefaultsSuiteTest, AnUnreadableFileIsSetAsideNotOverwritten) {
-    DefaultsSuite suite("broken");
+    std::vector<std::string> notices;
+    DefaultsSuite suite("broken", [&](const std::string& line) { notices.push_back(line); });
     writeFile(suite.filePath(), "{ this is not json");
     EXPECT_FALSE(suite.contains("anything"));
+    EXPECT_TRUE(notices.empty()) << "reading sets nothing aside";
     ASSERT_TRUE(suite.set("fresh", true));
     EXPECT_TRUE(suite.boolValue("fresh"));
 
-    bool keptAside = false;
+    std::string aside;
     for (const auto& name : listFolder(path("home/.config/veltrip"))) {
         if (name.rfind("broken.json.unreadable-", 0) == 0) {
-            keptAside = true;
-            EXPECT_EQ(readFile(path("home/.config/veltrip/" + name)), "{ this is not json");
+            aside = path("home/.config/veltrip/" + name);
+            EXPECT_EQ(readFile(aside), "{ this is not json");
         }
     }
-    EXPECT_TRUE(keptAside);
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(notices,
+              std::vector<std::string>{"settings: " + suite.filePath() + " is unreadable, set aside as \"" +
+                                       aside + "\"; starting from fresh settings"});
+}
+
+// A value no kind reads (a list holding a number, data that is not base64) would be dropped by the
+// next write of any other key: it is kept, as its JSON text, beside its key, and said once.
+TEST_F(DefaultsSuiteTest, AnUnreadableValueIsKeptBesideItsKey) {
+    std::vector<std::string> notices;
+    DefaultsSuite suite("values", [&](const std::string& line) { notices.push_back(line); });
+    writeFile(suite.filePath(), R"({"list":["a",2],"bytes":{"data":"AA*C"},"good":true})");
+    ASSERT_TRUE(suite.set("other", std::int64_t(1)));
+    EXPECT_EQ(suite.string("list.unreadable"), R"(["a",2])");
+    EXPECT_EQ(suite.string("bytes.unreadable"), R"({"data":"AA*C"})");
+    EXPECT_TRUE(suite.boolValue("good"));
+    EXPECT_EQ(notices, (std::vector<std::string>{
+                           "settings: the value of \"bytes\" in " + suite.filePath() +
+                               " is unreadable, kept as \"bytes.unreadable\"",
+                           "settings: the value of \"list\" in " + suite.filePath() +
+                               " is unreadable, kept as \"list.unreadable\"",
+                       }));
+    // Kept once: later writes neither repeat it nor say it again.
+    notices.clear();
+    ASSERT_TRUE(suite.set("list", std::vector<std::string>{"fixed"}));
+    EXPECT_EQ(suite.string("list.unreadable"), R"(["a",2])");
+    EXPECT_EQ(suite.stringList("list"), std::vector<std::string>{"fixed"});
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(DefaultsSuiteTest, ThreadsWritingDifferentKeysLoseNothing) {

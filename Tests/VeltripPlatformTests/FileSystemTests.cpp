@@ -279,6 +279,9 @@ TEST_F(FileSystemTest, AMoveAcrossFileSystemsWhoseOriginalStaysIsAFailureWithThe
     expectSameTree(other.path() + "/Project");
     EXPECT_EQ(readFile(source + "/sub/deep.bin"), std::string(70000, 'x'));
     EXPECT_EQ(listFolder(other.path()), std::vector<std::string>{"Project"});
+    // What is left of the original is back under its own name, not under the hidden one it was
+    // being removed under.
+    EXPECT_EQ(listFolder(path("from")), std::vector<std::string>{"Project"});
 }
 
 TEST_F(FileSystemTest, MovesADanglingLinkAsALink) {

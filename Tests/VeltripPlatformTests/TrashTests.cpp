@@ -260,5 +260,61 @@ TEST_F(TrashTest, OtherVolumesUseTheirOwnTrash) {
         std::filesystem::remove_all(*trash, ignored);
 }
 
+// What the next start reads of a trash job that never ended: where each of its items lies, the newest
+// when an original was trashed more than once, only what was trashed since the job began, and the
+// names claimed for an item that never arrived.
+TEST_F(TrashTest, FindsWhereTrashedOriginalsLieSinceAMoment) {
+    setenv("TZ", "VLT-5:30", 1);
+    ::tzset();
+    writeFile(path("docs/old.txt"), "earlier");
+    ASSERT_TRUE(Trash::moveToTrash(path("docs/old.txt")).trashedPath);
+    // Only whole seconds are kept: the job below begins a second after the earlier trashing.
+    const std::string earlierInfo = homeTrash() + "/info/old.txt.trashinfo";
+    std::string text = readFile(earlierInfo);
+    text.replace(text.find("DeletionDate=") + 13, 4, "2001");
+    writeFile(earlierInfo, text);
+
+    const std::time_t since = std::time(nullptr);
+    writeFile(path("docs/old.txt"), "later");
+    writeFile(path("docs/a b%.txt"), "a");
+    writeFile(path("docs/stays.txt"), "s");
+    const auto later = Trash::moveToTrash(path("docs/old.txt"));
+    const auto spaced = Trash::moveToTrash(path("docs/a b%.txt"));
+    ASSERT_TRUE(later.trashedPath && spaced.trashedPath);
+    // A name claimed for an item the trasher never moved.
+    writeFile(homeTrash() + "/info/stays.txt.trashinfo",
+              "[Trash Info]\nPath=" + path("docs/stays.txt") + "\nDeletionDate=2999-01-01T00:00:00\n");
+
+    const auto found = Trash::find(
+        {path("docs/old.txt"), path("docs/a b%.txt"), path("docs/stays.txt"), path("docs/never.txt")},
+        since - 1);
+    EXPECT_EQ(found.trashedPaths,
+              (std::map<std::string, std::string>{{path("docs/old.txt"), *later.trashedPath},
+                                                  {path("docs/a b%.txt"), *spaced.trashedPath}}));
+    EXPECT_EQ(found.orphanInfoFiles,
+              (std::map<std::string, std::vector<std::string>>{
+                  {path("docs/stays.txt"), {homeTrash() + "/info/stays.txt.trashinfo"}}}));
+}
+
+TEST_F(TrashTest, RestorePutsTheItemBackAndDropsItsRecord) {
+    writeFile(path("docs/report.txt"), "mine");
+    const auto trashed = Trash::moveToTrash(path("docs/report.txt"));
+    ASSERT_TRUE(trashed.trashedPath);
+    EXPECT_EQ(Trash::folderHolding(*trashed.trashedPath), homeTrash());
+    EXPECT_EQ(Trash::restore(*trashed.trashedPath, path("docs/report.txt")), std::nullopt);
+    EXPECT_EQ(readFile(path("docs/report.txt")), "mine");
+    EXPECT_TRUE(listFolder(homeTrash() + "/info").empty());
+    EXPECT_TRUE(listFolder(homeTrash() + "/files").empty());
+
+    // Never over something that took the name meanwhile: the item stays in the Trash, its record too.
+    const auto again = Trash::moveToTrash(path("docs/report.txt"));
+    ASSERT_TRUE(again.trashedPath);
+    writeFile(path("docs/report.txt"), "newer");
+    EXPECT_NE(Trash::restore(*again.trashedPath, path("docs/report.txt")), std::nullopt);
+    EXPECT_EQ(readFile(path("docs/report.txt")), "newer");
+    EXPECT_EQ(readFile(*again.trashedPath), "mine");
+    EXPECT_EQ(listFolder(homeTrash() + "/info"), (std::vector<std::string>{"report.txt.trashinfo"}));
+}
+
 } // namespace
 } // namespace veltrip

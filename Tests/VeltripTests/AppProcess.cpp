@@ -1,6 +1,7 @@
 #include "AppProcess.h"
 
 #include "ProgramPaths.h"
+#include "Waiting.h"
 
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
@@ -9,8 +10,6 @@
 
 #include <csignal>
 #include <fstream>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +45,16 @@ bool AppProcess::stop() {
     return wasRunning;
 }
 
+int AppProcess::end(int signal) {
+    int status = -1;
+    if (pid_ <= 0)
+        return status;
+    ::kill(pid_, signal);
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+}
+
 std::vector<std::string> logMessages() {
     std::vector<std::string> messages;
     std::ifstream log(VTLog::logFilePath());
@@ -68,26 +77,8 @@ bool waitForLog(const std::string& text, int count, std::chrono::milliseconds ti
     const std::string folder = SharedPaths::appSupportDir();
     if (!FileWrite::makeFolders(folder, 0700).ok)
         return false;
-    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    ::inotify_add_watch(watch, folder.c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    bool found = false;
-    for (;;) {
-        // Checked after the watch is in place, so a line written in between still wakes us.
-        found = countInLog(text) >= count;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (found || left.count() <= 0)
-            break;
-        pollfd changes{watch, POLLIN, 0};
-        if (::poll(&changes, 1, int(left.count())) > 0) {
-            char events[4096];
-            while (::read(watch, events, sizeof events) > 0) {
-            }
-        }
-    }
-    ::close(watch);
-    return found;
+    return Waiting::untilInFolder(
+        folder, [&] { return countInLog(text) >= count; }, timeout);
 }
 
 } // namespace veltrip::testing

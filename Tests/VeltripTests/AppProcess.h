@@ -21,6 +21,8 @@ public:
     pid_t pid() const { return pid_; }
     // Ends the app (SIGTERM) and waits for it; true when it had still been running.
     bool stop();
+    // Sends `signal` and waits for the app to end; its wait status.
+    int end(int signal);
 
 private:
     pid_t pid_ = -1;

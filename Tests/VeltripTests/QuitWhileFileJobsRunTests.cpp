@@ -10,12 +10,15 @@
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/FileJobs/FileJobsFeature.h"
 
+#include "VeltripCore/Channel/CommandIO.h"
 #include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/History/ActivityHistoryStore.h"
 #include "VeltripDesktop/QtPasteboard.h"
 #include "VeltripPlatform/ManualScheduler.h"
 #include "VeltripPlatform/PumpedMainQueue.h"
 
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 
 namespace veltrip {
@@ -142,6 +145,48 @@ TEST_F(QuitWhileFileJobsRun, CancellingTheQuitLetsTheJobFinish) {
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
         EXPECT_EQ(readFile(box_ + "/" + name), name);
     EXPECT_EQ(countInLog("quit: file jobs stopped"), 0);
+}
+
+// A desktop ending the agent (SIGTERM at logout) asks nothing: the running job stops as its Cancel
+// stops it and is recorded so, the job waiting behind it never starts and its command goes back into
+// the queue, and nothing more is taken from the queue.
+TEST_F(QuitWhileFileJobsRun, ASignalStopsTheRunningJobAndPutsWaitingCommandsBack) {
+    startCopyAndCatchItsFirstItem();
+    writeFile(path("later/d.txt"), "d");
+    const VTCommand waiting(VTCommand::Verb::moveToTrash, {path("later/d.txt")}, std::nullopt, std::nullopt,
+                            std::nullopt, std::nullopt, std::nullopt, "WAITING",
+                            Date::fromUnix(1'700'000'000));
+    ASSERT_TRUE(CommandIO::enqueueFromExtension(waiting).ok);
+    delegate_->drain();
+    ASSERT_TRUE(CommandIO::drainForApp().empty()) << "taken from the queue, its job waits";
+
+    delegate_->terminateOnSignal(SIGTERM);
+    EXPECT_TRUE(alerts_.shown().empty());
+    EXPECT_EQ(countInLog("quit: SIGTERM received; the running job ends as its Cancel ends it"), 1);
+    EXPECT_EQ(countInLog("quit: moveToTrash WAITING not started, put back in the queue"), 1);
+    // A command that arrives now stays in the queue for the next start.
+    const VTCommand late(VTCommand::Verb::moveToTrash, {path("later/d.txt")}, std::nullopt, std::nullopt,
+                         std::nullopt, std::nullopt, std::nullopt, "LATE", Date::fromUnix(1'700'000'001));
+    ASSERT_TRUE(CommandIO::enqueueFromExtension(late).ok);
+    delegate_->drain();
+    // A second signal while ending changes nothing.
+    delegate_->terminateOnSignal(SIGHUP);
+    EXPECT_EQ(countInLog("quit: SIGHUP received again, already ending"), 1);
+
+    release();
+    ASSERT_TRUE(mainQueue_.pumpUntil([] { return countInLog("quit: file jobs stopped") == 1; }, 30s));
+    EXPECT_EQ(listFolder(box_), (std::vector<std::string>{".keep", "a.txt"}));
+    EXPECT_TRUE(exists(path("later/d.txt")));
+    const auto entries = ActivityHistoryStore(ActivityHistoryStore::defaultPath()).load();
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(entries.front().items.size(), 3u);
+    EXPECT_EQ(entries.front().items[0].outcome, ActivityHistory::Outcome::completed);
+    EXPECT_EQ(entries.front().items[1].outcome, ActivityHistory::Outcome::cancelled);
+    EXPECT_EQ(entries.front().items[2].outcome, ActivityHistory::Outcome::cancelled);
+    std::vector<std::string> queued;
+    for (const auto& command : CommandIO::drainForApp())
+        queued.push_back(command.id);
+    EXPECT_EQ(queued, (std::vector<std::string>{"WAITING", "LATE"}));
 }
 
 TEST_F(QuitWhileFileJobsRun, WithoutFileJobsQuitAsksNothing) {

@@ -468,10 +468,13 @@ TEST_F(TidyFolderTest, CancelDuringTheSecondBucketStopsBeforeTheThird) {
     EXPECT_TRUE(logged("KW_OP tidy cancel requested"));
     EXPECT_FALSE(exists(path("c/Other")));
     EXPECT_TRUE(exists(path("c/README")));
-    EXPECT_FALSE(loggedStart("KW_OP tidy cancelled " + path("c/README")));
-    EXPECT_TRUE(logged("KW_OP tidy DONE 1/3 completed"));
+    // The bucket not reached is in the report and the history too, cancelled, so Retry offers it.
+    EXPECT_TRUE(logged("KW_OP tidy cancelled " + path("c/README") + " -> -"));
+    EXPECT_TRUE(logged("KW_OP tidy DONE 1/4 completed"));
     ASSERT_EQ(history().size(), 1u);
-    EXPECT_EQ(history().front().items.size(), 3u);
+    ASSERT_EQ(history().front().items.size(), 4u);
+    EXPECT_EQ(history().front().items.back().source, path("c/README"));
+    EXPECT_EQ(history().front().items.back().outcome, ActivityHistory::Outcome::cancelled);
     EXPECT_TRUE(delegate().jobSteps().resultHUDWindowController().isVisible());
 }
 

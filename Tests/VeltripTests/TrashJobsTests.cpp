@@ -61,9 +61,22 @@ TEST_F(TrashJobs, TrashMovesWhatExistsAndReportsWhatIsMissing) {
     EXPECT_TRUE(logged("KW_OP trash DONE 1/2 completed"));
     auto& hud = delegate().jobSteps().resultHUDWindowController();
     EXPECT_TRUE(hud.isVisible());
-    EXPECT_FALSE(hud.undoButtonVisible());
-    EXPECT_TRUE(history().empty());
     EXPECT_TRUE(alerts_.shown().empty());
+    // The history says where the item lies in the Trash, and the notice's Undo puts it back.
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 1u);
+    const auto& entry = entries.front();
+    EXPECT_EQ(entry.kind, ActivityHistory::OperationKind::trash);
+    EXPECT_EQ(entry.destination, path("home/.local/share/Trash"));
+    ASSERT_EQ(entry.items.size(), 2u);
+    EXPECT_EQ(entry.items[0].destination, trashFiles() + "/a.txt");
+    EXPECT_EQ(entry.items[1].outcome, ActivityHistory::Outcome::missingSource);
+    ASSERT_TRUE(hud.undoButtonVisible());
+    hud.performUndo();
+    finishJobs();
+    EXPECT_EQ(readFile(path("work/a.txt")), "a");
+    EXPECT_FALSE(exists(trashFiles() + "/a.txt"));
+    EXPECT_FALSE(exists(path("home/.local/share/Trash/info/a.txt.trashinfo")));
 }
 
 TEST_F(TrashJobs, ACommandWithARelativePathIsRefusedWhole) {

@@ -4,10 +4,13 @@
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/FileJobs/FileJobsFeature.h"
 #include "Veltrip/FileJobs/TransferJobSteps.h"
+#include "Veltrip/Trash/TrashFeature.h"
 
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/FileOps/RevealTargets.h"
 #include "VeltripCore/History/UndoExecutor.h"
+#include "VeltripCore/References/ReferenceFormat.h"
+#include "VeltripPlatform/FileSystem.h"
 
 #include <QWidget>
 
@@ -65,6 +68,16 @@ void ActivityFeature::undoActivity(const ActivityHistory::Entry& entry) {
     app_.scheduleFileJob([plan, entry](AppDelegate& self) {
         TransferJobSteps& steps = self.jobSteps();
         const auto token = steps.beginTransferProgress("undo");
+        // An undo records no history, but its moves across volumes fill copies and empty originals
+        // under temporary names, which the record names.
+        RecordedJob job(JobRecord::begun("undo", JobRecord::Check::none, entry.destination));
+        for (const auto& step : plan) {
+            if (!step.destination)
+                continue;
+            job.record().addScratch(ReferenceFormat::parent(*step.destination), FileSystem::copyPrefix);
+            job.record().addScratch(ReferenceFormat::parent(step.source), FileSystem::movedPrefix);
+        }
+        job.write();
         const auto reports = UndoExecutor::run(
             plan, self.services().fileOps, [token] { return token->cancelled(); },
             steps.progressHandler("undo"));
@@ -84,10 +97,19 @@ void ActivityFeature::retryActivity(const ActivityHistory::Entry& entry) {
         activityHistoryWindowController().reload("No failed or skipped items are retryable.");
         return;
     }
-    const bool copy = entry.kind == ActivityHistory::OperationKind::copy;
-    VTLog::write(fmt::format("activity: retry {} {} item(s) dest={}", copy ? "copy" : "move", sources.size(),
+    VTLog::write(fmt::format("activity: retry {} {} item(s) dest={}", toString(entry.kind), sources.size(),
                              entry.destination));
-    app_.fileJobs().moveOrCopy(copy ? FileOpKind::copy : FileOpKind::move, sources, entry.destination);
+    switch (entry.kind) {
+    case ActivityHistory::OperationKind::trash:
+        app_.trash().moveToTrash(sources);
+        break;
+    case ActivityHistory::OperationKind::copy:
+        app_.fileJobs().moveOrCopy(FileOpKind::copy, sources, entry.destination);
+        break;
+    case ActivityHistory::OperationKind::move:
+        app_.fileJobs().moveOrCopy(FileOpKind::move, sources, entry.destination);
+        break;
+    }
 }
 
 void ActivityFeature::revealPathsInFinder(const std::vector<std::string>& paths, bool reportEmptyToHistory) {

@@ -11,6 +11,7 @@
 #include "VeltripCore/Archives/ZipTool.h"
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/FileOps/JobRecordStore.h"
 #include "VeltripCore/Foundation/LogFormat.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripCore/Shelf/Shelf.h"
@@ -80,6 +81,10 @@ void ArchivesFeature::handleArchiveCompress(const VTCommand& command) {
             log("archiveCompress: name re-resolved " + plan.archiveName + " \u2192 " + fresh.archiveName +
                 " (destination changed since the plan)");
         }
+        // The archive is made in a hidden folder beside the items, which the record names.
+        RecordedJob job(JobRecord::begun("compress", JobRecord::Check::none, fresh.destinationDir));
+        job.record().addScratch(fresh.destinationDir, ZipCompression::workFolderPrefix);
+        job.write();
         const auto report = self.archives().runZip(fresh, names, [token] { return token->cancelled(); });
         steps.finishTransferProgress();
         steps.logReports({report}, "compress", nullptr, std::nullopt, false);
@@ -184,6 +189,10 @@ bool ArchivesFeature::handleArchiveExtractExecute(const std::string& archivePath
     app_.scheduleFileJob([=](AppDelegate& self) {
         TransferJobSteps& steps = self.jobSteps();
         const auto token = steps.beginTransferProgress("extract");
+        // The archive is unpacked in a hidden folder inside the destination, which the record names.
+        RecordedJob job(JobRecord::begun("extract", JobRecord::Check::none, destinationDir));
+        job.record().addScratch(destinationDir, ZipExtraction::temporaryFolderPrefix);
+        job.write();
         const auto result = self.archives().runExtract(
             archivePath, destinationDir, entries, policy, confirmedReplacements,
             [token] { return token->cancelled(); }, steps.progressHandler("extract"));

@@ -121,15 +121,17 @@ std::optional<std::string> CompareSyncFeature::executeCompareSync(const CompareS
     app_.scheduleFileJob([sources, targetRoot = plan.targetRoot, startedAt](AppDelegate& self) {
         TransferJobSteps& steps = self.jobSteps();
         const auto token = steps.beginTransferProgress(syncKind);
+        RecordedJob job(JobRecord::begun(syncKind, JobRecord::Check::copy, targetRoot, startedAt));
         TransferJobSteps::ConflictChoices choices;
         const auto reports = FileOpExecutor::run(
             FileOpKind::copy, sources, targetRoot,
             steps.conflictResolver(targetRoot, FileOpKind::copy, choices), self.services().fileOps,
-            [token] { return token->cancelled(); }, steps.progressHandler(syncKind));
+            [token] { return token->cancelled(); }, steps.progressHandler(syncKind),
+            TransferJobSteps::recordingPlan(job, FileOpKind::copy));
         steps.finishTransferProgress();
         std::optional<ActivityHistory::Entry> entry;
         if (!reports.empty())
-            entry = steps.recordActivity(FileOpKind::copy, targetRoot, startedAt, reports, choices);
+            entry = steps.recordActivity(FileOpKind::copy, targetRoot, startedAt, reports, choices, job.id());
         steps.logReports(reports, syncKind, steps.hudUndoAction(entry), std::nullopt, false);
         steps.recordRecentDestinationIfCompleted(targetRoot, reports);
     });

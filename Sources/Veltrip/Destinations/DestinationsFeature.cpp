@@ -8,6 +8,8 @@
 #include "VeltripCore/Destinations/Favorites.h"
 #include "VeltripCore/Foundation/LogFormat.h"
 
+#include <fmt/format.h>
+
 #include <sys/stat.h>
 
 namespace veltrip {
@@ -21,6 +23,11 @@ void DestinationsFeature::seedFavoritesIfNeeded() {
         struct stat info {};
         return ::stat(path.c_str(), &info) == 0;
     });
+    if (seeding.rebuiltFromPathList)
+        VTLog::write(
+            fmt::format("favorites: the stored records are {}, {} favourite(s) rebuilt from the older "
+                        "path list",
+                        *seeding.rebuiltFromPathList, seeding.records.size()));
     std::vector<std::string> shown;
     for (const auto& record : seeding.records)
         shown.push_back(record.displayLabel() + "=" + record.path);

@@ -1,12 +1,17 @@
 #include "Veltrip/FileJobs/FileJobsFeature.h"
 
+#include "Veltrip/Activity/ActivityFeature.h"
+#include "Veltrip/Activity/ActivityHistoryWindowController.h"
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/FileJobs/TransferJobSteps.h"
 
 #include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/FileOps/JobRecordStore.h"
+#include "VeltripCore/FileOps/JobRecovery.h"
 #include "VeltripPlatform/FileSystem.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QWidget>
 
 namespace veltrip {
 
@@ -55,15 +60,18 @@ std::vector<FileOpReport> FileJobsFeature::runTransferJob(FileOpKind kind, const
     const auto token = steps.beginTransferProgress(kindWord);
     if (!startedAt)
         startedAt = Date::now();
+    RecordedJob job(JobRecord::begun(kindWord, JobRecord::checkFor(kind), destination, *startedAt));
     TransferJobSteps::ConflictChoices conflictChoices;
     const auto reports = FileOpExecutor::run(
         kind, sources, destination, steps.conflictResolver(destination, kind, conflictChoices),
-        app_.services().fileOps, [token] { return token->cancelled(); }, steps.progressHandler(kindWord));
+        app_.services().fileOps, [token] { return token->cancelled(); }, steps.progressHandler(kindWord),
+        TransferJobSteps::recordingPlan(job, kind));
     steps.finishTransferProgress();
 
     TransferJobSteps::ActivityRecording activity;
     if (!reports.empty())
-        activity = steps.beginRecordingActivity(kind, destination, *startedAt, reports, conflictChoices);
+        activity =
+            steps.beginRecordingActivity(kind, destination, *startedAt, reports, conflictChoices, job.id());
     // Moves are not verified: the moved item is the original.
     const auto receipt =
         kind == FileOpKind::copy ? steps.verifyCopiesReceipt(reports) : CopyVerification::Receipt{};
@@ -117,6 +125,52 @@ void FileJobsFeature::terminate() {
     afterFileJobs([] {
         VTLog::write("quit: file jobs stopped");
         QCoreApplication::quit();
+    });
+}
+
+void FileJobsFeature::stopForSignal() {
+    const bool wasQuitting = quitting_;
+    quitting_ = true;
+    for (const auto& tracked : fileJobTokens_) {
+        if (auto token = tracked.lock())
+            token->cancel();
+    }
+    // A job may be waiting for an answer (a conflict, a folder to choose): Cancel answers it.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+    if (wasQuitting)
+        return;
+    afterFileJobs([] {
+        VTLog::write("quit: file jobs stopped");
+        QCoreApplication::quit();
+    });
+}
+
+void FileJobsFeature::recoverInterruptedJobs() {
+    app_.scheduleFileJob([](AppDelegate& self) {
+        const auto found = JobRecordStore::leftBehind();
+        if (found.records.empty())
+            return;
+        auto& store = self.activity().activityHistoryStore();
+        std::optional<ActivityHistoryStore::SharedEntries> history;
+        for (const auto& record : found.records) {
+            const auto result = JobRecovery::recover(record, JobRecovery::Disk::real(), Date::now());
+            if (result.entry) {
+                auto recorded = store.record(*result.entry);
+                if (recorded.failure)
+                    VTLog::write("recovery: could not record the " + record.job + " job " + record.id + " (" +
+                                 *recorded.failure + ")");
+                else
+                    history = std::move(recorded.entries);
+            }
+            VTLog::write(result.logLine);
+            JobRecordStore::remove(record.id);
+        }
+        if (history) {
+            self.postToMain([history = std::move(*history)](AppDelegate& owner) mutable {
+                owner.activity().activityHistoryWindowController().reload(std::move(history));
+            });
+        }
     });
 }
 

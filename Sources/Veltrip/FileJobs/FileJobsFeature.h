@@ -42,6 +42,12 @@ public:
     void trackFileJobToken(const std::shared_ptr<FileOpCancellationToken>& token);
     // Quit: asks first while a file job runs or waits, then stops it between items.
     void terminate();
+    // Quit on a signal: nothing is asked; the running job stops as its Cancel stops it (a question
+    // it waits on is answered Cancel), then the app quits.
+    void stopForSignal();
+    // Schedules, as the first file job, the settling of the records that jobs cut short left behind:
+    // their history entries, their temporary items removed, one line each.
+    void recoverInterruptedJobs();
 
 private:
     AppDelegate& app_;

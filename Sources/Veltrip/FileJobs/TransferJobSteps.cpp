@@ -54,6 +54,22 @@ std::shared_ptr<FileOpCancellationToken> TransferJobSteps::beginTransferProgress
     return token;
 }
 
+std::shared_ptr<FileOpCancellationToken> TransferJobSteps::quitToken() {
+    auto token = std::make_shared<FileOpCancellationToken>();
+    app_.mainQueue().sync([weak = app_.lifetime(), token] {
+        if (auto self = weak.lock())
+            self->fileJobs().trackFileJobToken(token);
+    });
+    return token;
+}
+
+FileOpExecutor::PlanListener TransferJobSteps::recordingPlan(RecordedJob& job, FileOpKind kind) {
+    return [&job, kind](const std::vector<FileOp::PlannedOp>& plan) {
+        job.record().addPlan(plan, kind);
+        job.write();
+    };
+}
+
 FileOpExecutor::ProgressListener TransferJobSteps::progressHandler(const std::string& kind) {
     // A job of many small items reports far faster than the panel can show; the panel only ever
     // needs the latest snapshot, and the job must not wait for the main thread.
@@ -105,11 +121,10 @@ TransferJobSteps::runConflictAlert(const std::vector<std::string>& conflicts, co
     return ConflictAlert::answer(conflicts, button);
 }
 
-std::optional<ActivityHistory::Entry>
-TransferJobSteps::recordActivity(FileOpKind kind, const std::string& destination, Date startedAt,
-                                 const std::vector<FileOpReport>& reports,
-                                 const ConflictChoices& conflictChoices) {
-    auto recording = beginRecordingActivity(kind, destination, startedAt, reports, conflictChoices);
+std::optional<ActivityHistory::Entry> TransferJobSteps::recordActivity(
+    FileOpKind kind, const std::string& destination, Date startedAt, const std::vector<FileOpReport>& reports,
+    const ConflictChoices& conflictChoices, const std::optional<std::string>& id) {
+    auto recording = beginRecordingActivity(kind, destination, startedAt, reports, conflictChoices, id);
     finishRecordingActivity(recording);
     return recording.entry;
 }
@@ -120,12 +135,11 @@ std::optional<ActivityHistory::Entry> TransferJobSteps::recordEntry(ActivityHist
     return recording.entry;
 }
 
-TransferJobSteps::ActivityRecording
-TransferJobSteps::beginRecordingActivity(FileOpKind kind, const std::string& destination, Date startedAt,
-                                         const std::vector<FileOpReport>& reports,
-                                         const ConflictChoices& conflictChoices) {
+TransferJobSteps::ActivityRecording TransferJobSteps::beginRecordingActivity(
+    FileOpKind kind, const std::string& destination, Date startedAt, const std::vector<FileOpReport>& reports,
+    const ConflictChoices& conflictChoices, const std::optional<std::string>& id) {
     return beginRecording(ActivityHistory::makeEntry(kind, destination, startedAt, Date::now(), reports,
-                                                     conflictChoices, Uuid::make()));
+                                                     conflictChoices, id.value_or(Uuid::make())));
 }
 
 TransferJobSteps::ActivityRecording TransferJobSteps::beginRecording(ActivityHistory::Entry entry) {

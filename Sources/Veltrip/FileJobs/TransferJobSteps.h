@@ -8,6 +8,7 @@
 #include "VeltripCore/FileOps/FileOpCancellationToken.h"
 #include "VeltripCore/FileOps/FileOpExecutor.h"
 #include "VeltripCore/FileOps/FileOpKind.h"
+#include "VeltripCore/FileOps/JobRecordStore.h"
 #include "VeltripCore/History/ActivityHistory.h"
 #include "VeltripCore/History/ActivityHistoryStore.h"
 
@@ -43,6 +44,8 @@ public:
     // Opens the progress panel (waiting until it is asked to open) with a Cancel that sets the
     // returned token; the token is also the one a quit stops.
     std::shared_ptr<FileOpCancellationToken> beginTransferProgress(const std::string& kind);
+    // The token of a job that shows no panel, which only a quit sets.
+    std::shared_ptr<FileOpCancellationToken> quitToken();
     // Forwards the job's progress to the panel; only the latest snapshot waits for the main thread.
     FileOpExecutor::ProgressListener progressHandler(const std::string& kind);
     // Hides the panel; returns at once.
@@ -57,11 +60,17 @@ public:
                                                   const std::string& destDir, FileOpKind kind,
                                                   const std::optional<std::string>& verb);
 
-    // Records a move or copy in the activity history, logs it and refreshes the history window.
+    // The executor's plan listener of a recorded move or copy: the plan goes into the job's record,
+    // which is written before the first item is touched.
+    static FileOpExecutor::PlanListener recordingPlan(RecordedJob& job, FileOpKind kind);
+
+    // Records a move or copy in the activity history, logs it and refreshes the history window. The
+    // entry's id is the job record's, when the job has one.
     std::optional<ActivityHistory::Entry> recordActivity(FileOpKind kind, const std::string& destination,
                                                          Date startedAt,
                                                          const std::vector<FileOpReport>& reports,
-                                                         const ConflictChoices& conflictChoices);
+                                                         const ConflictChoices& conflictChoices,
+                                                         const std::optional<std::string>& id = std::nullopt);
     // The same for an entry the job made itself.
     std::optional<ActivityHistory::Entry> recordEntry(ActivityHistory::Entry entry);
 
@@ -74,7 +83,8 @@ public:
     };
     ActivityRecording beginRecordingActivity(FileOpKind kind, const std::string& destination, Date startedAt,
                                              const std::vector<FileOpReport>& reports,
-                                             const ConflictChoices& conflictChoices);
+                                             const ConflictChoices& conflictChoices,
+                                             const std::optional<std::string>& id = std::nullopt);
     ActivityRecording beginRecording(ActivityHistory::Entry entry);
     void finishRecordingActivity(ActivityRecording& recording);
     // The receipt of a copy's completed items, hashing them on the calling thread.

@@ -82,9 +82,26 @@ void ImagesFeature::executeImageTools(const std::vector<ImageTools::PlannedOp>& 
                                       std::function<void(Reports)> completion) {
     const Date startedAt = Date::now();
     app_.scheduleFileJob([operations, startedAt, completion = std::move(completion)](AppDelegate& self) {
+        // No panel offers a Cancel here; only a quit stops the run, between images.
+        const auto token = self.jobSteps().quitToken();
+        RecordedJob job(JobRecord::begun(
+            "imageTools", JobRecord::Check::output,
+            operations.empty() ? std::string() : ReferenceFormat::parent(operations.front().destination),
+            startedAt));
+        for (const auto& operation : operations) {
+            job.record().items.push_back(
+                {operation.source, operation.destination, std::nullopt, std::nullopt});
+            job.record().addScratch(ReferenceFormat::parent(operation.destination),
+                                    ImageProcessor::temporaryPrefix);
+        }
+        job.write();
         Reports reports;
         std::vector<std::pair<std::string, FileIdentity>> written;
         for (const auto& operation : operations) {
+            if (token->cancelled()) {
+                reports.push_back({operation.source, operation.destination, false, "Cancelled"});
+                continue;
+            }
             auto report = ImageProcessor::process(operation);
             // Taken at once, before anyone could put something else there.
             if (report.completed) {
@@ -105,7 +122,7 @@ void ImagesFeature::executeImageTools(const std::vector<ImageTools::PlannedOp>& 
             if (report.completed)
                 created.emplace_back(report.source, report.destination);
         }
-        if (auto entry = ActivityHistory::imageToolsEntry(created, startedAt, Date::now(), Uuid::make())) {
+        if (auto entry = ActivityHistory::imageToolsEntry(created, startedAt, Date::now(), job.id())) {
             const auto recorded = self.activity().activityHistoryStore().record(*entry);
             const auto described =
                 fmt::format("imageTools {} dest={}", entry->resultLine(), entry->destination);

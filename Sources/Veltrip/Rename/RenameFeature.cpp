@@ -7,6 +7,7 @@
 #include "Veltrip/Rename/SingleFileRenameWindowController.h"
 
 #include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/FileOps/JobRecordStore.h"
 #include "VeltripCore/References/PathText.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripCore/Rename/BatchRenameExecutor.h"
@@ -85,8 +86,17 @@ bool RenameFeature::leaveOutOfRename(const PathText::Split& renamable, std::stri
     return false;
 }
 
+// Renames record no history; one cut short (the agent killed in the middle of many) leaves its record,
+// from which the next start records what was renamed, so that Undo can name it all back.
 std::vector<BatchRenameExecutionReport>
 RenameFeature::executeBatchRename(const std::vector<BatchRename::RenameOp>& operations) {
+    if (operations.empty())
+        return BatchRenameExecutor::run(operations, BatchRenameExecutor::Disk::real());
+    RecordedJob job(JobRecord::begun("batchRename", JobRecord::Check::move,
+                                     ReferenceFormat::parent(operations.front().source)));
+    for (const auto& op : operations)
+        job.record().items.push_back({op.source, op.destination, std::nullopt, std::nullopt});
+    job.write();
     return BatchRenameExecutor::run(operations, BatchRenameExecutor::Disk::real());
 }
 

@@ -7,6 +7,7 @@
 
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/FileOps/FileOp.h"
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/Tidy/TidyExecution.h"
 #include "VeltripCore/Tidy/TidySort.h"
@@ -70,6 +71,17 @@ bool TidyFeature::executeTidy(const std::string& folder, const std::vector<TidyS
         TransferJobSteps& steps = self.jobSteps();
         const auto token = steps.beginTransferProgress(tidyKind);
         const Date startedAt = Date::now();
+        // Every file and the bucket folders still to be made are on the record before the first folder
+        // is made; each bucket's plan follows before its files move.
+        RecordedJob job(JobRecord::begun(tidyKind, JobRecord::Check::move, folder, startedAt));
+        for (const auto& bucket : buckets) {
+            const std::string bucketFolder = FileOp::target(folder, bucket.folderName);
+            if (!FileSystem::exists(bucketFolder))
+                job.record().createdFolders.push_back(bucketFolder);
+            for (const auto& path : bucket.paths)
+                job.record().items.push_back({path, std::nullopt, std::nullopt, std::nullopt});
+        }
+        job.write();
         // One set of answers for the whole job, whichever bucket asked.
         TransferJobSteps::ConflictChoices choices;
         auto tidied = TidyExecution::run(
@@ -77,12 +89,13 @@ bool TidyFeature::executeTidy(const std::string& folder, const std::vector<TidyS
             [&steps, &choices](const std::string& bucketFolder) {
                 return steps.conflictResolver(bucketFolder, FileOpKind::move, choices);
             },
-            self.services().fileOps, [token] { return token->cancelled(); }, steps.progressHandler(tidyKind));
+            self.services().fileOps, [token] { return token->cancelled(); }, steps.progressHandler(tidyKind),
+            TransferJobSteps::recordingPlan(job, FileOpKind::move));
         steps.finishTransferProgress();
         std::optional<ActivityHistory::Entry> entry;
         if (!tidied.reports.empty()) {
             auto made = ActivityHistory::makeEntry(FileOpKind::move, folder, startedAt, Date::now(),
-                                                   tidied.reports, choices, Uuid::make());
+                                                   tidied.reports, choices, job.id());
             // Its undo takes back what the tidy added: the bucket folders and the links' new targets.
             made.createdFolders = std::move(tidied.createdFolders);
             made.keepsLinkTargets = true;

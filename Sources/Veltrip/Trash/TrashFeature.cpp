@@ -6,6 +6,8 @@
 
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/FileOps/DeleteAlert.h"
+#include "VeltripCore/FileOps/JobRecordStore.h"
+#include "VeltripPlatform/Trash.h"
 #include "VeltripPlatform/XdgPaths.h"
 
 #include <fmt/format.h>
@@ -17,7 +19,7 @@ void TrashFeature::handleMoveToTrash(const VTCommand& command) {
         VTLog::write("moveToTrash: no source paths, ignored");
         return;
     }
-    scheduleRemovalJob("trash", command.paths, FileOpExecutor::trash);
+    moveToTrash(command.paths);
 }
 
 void TrashFeature::handleDeleteImmediately(const VTCommand& command) {
@@ -37,7 +39,16 @@ void TrashFeature::handleDeleteImmediately(const VTCommand& command) {
         return;
     }
     VTLog::write(fmt::format("deleteImmediately: confirmed {} item(s)", command.paths.size()));
-    scheduleRemovalJob("delete", command.paths, FileOpExecutor::deleteItems);
+    // A permanent deletion records no history and offers no Undo.
+    app_.scheduleFileJob([paths = command.paths](AppDelegate& self) {
+        TransferJobSteps& steps = self.jobSteps();
+        const auto token = steps.beginTransferProgress("delete");
+        const auto reports = FileOpExecutor::deleteItems(
+            paths, self.services().fileOps, [token] { return token->cancelled(); },
+            steps.progressHandler("delete"));
+        steps.finishTransferProgress();
+        steps.logReports(reports, "delete", nullptr, std::nullopt, false);
+    });
 }
 
 bool TrashFeature::confirmPermanentDelete(const std::vector<std::string>& paths) {
@@ -48,18 +59,45 @@ void TrashFeature::presentDeleteRefused(const std::string& path) {
     app_.services().alerts.runModal(DeleteAlert::makeRefusal(path));
 }
 
-// Removals record no history and offer no Undo.
-void TrashFeature::scheduleRemovalJob(const std::string& kind, const std::vector<std::string>& paths,
-                                      RemovalBatch batch) {
-    app_.scheduleFileJob([kind, paths, batch](AppDelegate& self) {
-        TransferJobSteps& steps = self.jobSteps();
-        const auto token = steps.beginTransferProgress(kind);
-        const auto reports = batch(
-            paths, self.services().fileOps, [token] { return token->cancelled(); },
-            steps.progressHandler(kind));
-        steps.finishTransferProgress();
-        steps.logReports(reports, kind, nullptr, std::nullopt, false);
-    });
+void TrashFeature::moveToTrash(const std::vector<std::string>& paths) {
+    app_.scheduleFileJob([paths](AppDelegate& self) { self.trash().runTrashJob(paths); });
+}
+
+void TrashFeature::runTrashJob(const std::vector<std::string>& paths) {
+    constexpr const char* kind = "trash";
+    TransferJobSteps& steps = app_.jobSteps();
+    const auto token = steps.beginTransferProgress(kind);
+    const Date startedAt = Date::now();
+    RecordedJob job(
+        JobRecord::begun(kind, JobRecord::Check::trash, XdgPaths::dataHome() + "/Trash", startedAt));
+    for (const auto& path : paths)
+        job.record().items.push_back({path, std::nullopt, std::nullopt, std::nullopt});
+    job.write();
+    FileOpExecutor::TrashedPaths trashed;
+    const auto reports = FileOpExecutor::trash(
+        paths, app_.services().fileOps, [token] { return token->cancelled(); }, steps.progressHandler(kind),
+        &trashed);
+    steps.finishTransferProgress();
+
+    // The entry says where each item lies in the Trash, which its Undo puts back.
+    auto items = reports;
+    std::string trashFolder = job.record().destination;
+    bool folderFound = false;
+    for (auto& item : items) {
+        const auto found = trashed.find(item.source);
+        if (item.outcome != FileOpExecutor::FileOpReport::Outcome::completed || found == trashed.end())
+            continue;
+        item.destination = found->second;
+        if (!folderFound) {
+            trashFolder = Trash::folderHolding(found->second);
+            folderFound = true;
+        }
+    }
+    std::optional<ActivityHistory::Entry> entry;
+    if (!items.empty())
+        entry = steps.recordEntry(ActivityHistory::makeEntry(
+            ActivityHistory::OperationKind::trash, trashFolder, startedAt, Date::now(), items, {}, job.id()));
+    steps.logReports(reports, kind, steps.hudUndoAction(entry), std::nullopt, false);
 }
 
 void TrashFeature::handleCopyToDesktop(const VTCommand& command) {

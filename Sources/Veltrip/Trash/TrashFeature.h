@@ -18,16 +18,14 @@ public:
     void handleMoveToTrash(const VTCommand& command);
     void handleDeleteImmediately(const VTCommand& command);
     void handleCopyToDesktop(const VTCommand& command);
+    // Moves the paths to the Trash on the file queue, recorded in the activity history with an Undo
+    // that puts them back.
+    void moveToTrash(const std::vector<std::string>& paths);
 
 private:
-    using RemovalBatch = std::vector<FileOpExecutor::FileOpReport> (*)(
-        const std::vector<std::string>&, const FileOpExecutor::FileOps&, const FileOpExecutor::ShouldCancel&,
-        const FileOpExecutor::ProgressListener&);
-
     bool confirmPermanentDelete(const std::vector<std::string>& paths);
     void presentDeleteRefused(const std::string& path);
-    void scheduleRemovalJob(const std::string& kind, const std::vector<std::string>& paths,
-                            RemovalBatch batch);
+    void runTrashJob(const std::vector<std::string>& paths);
 
     AppDelegate& app_;
 };

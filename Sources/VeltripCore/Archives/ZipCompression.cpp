@@ -3,9 +3,9 @@
 #include "VeltripCore/Archives/Archives.h"
 #include "VeltripCore/Archives/ZipTool.h"
 #include "VeltripCore/FileOps/FileOp.h"
-#include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripPlatform/ChildProcess.h"
 #include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/TemporaryNames.h"
 
 namespace veltrip::ZipCompression {
 
@@ -48,7 +48,7 @@ FileOpReport run(const Archives::CompressPlan& plan, const std::vector<std::stri
                  const std::function<bool()>& shouldCancel, const LogLine& log) {
     // zip writes the archive, and its own temporary file, inside a hidden folder of this run, which
     // goes whichever way zip ends: a zip that dies cannot clean up after itself.
-    const std::string workName = ".kw-zip-" + Uuid::make();
+    const std::string workName = TemporaryNames::make(workFolderPrefix);
     const std::string workFolder = FileOp::target(plan.destinationDir, workName);
     if (const auto failure = FileSystem::createDirectory(workFolder))
         return {plan.archiveName, std::nullopt, FileOpReport::Outcome::failed,

@@ -5,13 +5,16 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The compress job's work: zip writes the archive, and its own temporary file, in a hidden
-// ".kw-zip-<UUID>" folder beside the items; the archive is moved to its name only when complete and
-// never over an existing item, so an archive that is already there is never updated, replaced or
-// removed, and the folder goes with whatever is left in it.
+// ".kw-zip-…" folder beside the items (TemporaryNames); the archive is moved to its name only when complete
+// and never over an existing item, so an archive that is already there is never updated, replaced or removed,
+// and the folder goes with whatever is left in it.
 namespace veltrip::ZipCompression {
+
+inline constexpr std::string_view workFolderPrefix = ".kw-zip-";
 
 using LogLine = std::function<void(const std::string& line)>;
 

@@ -6,10 +6,10 @@
 #include "VeltripCore/Archives/ZipTool.h"
 #include "VeltripCore/FileOps/FileOp.h"
 #include "VeltripCore/Foundation/LogFormat.h"
-#include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripPlatform/ChildProcess.h"
 #include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/TemporaryNames.h"
 #include "VeltripPlatform/Trash.h"
 
 #include <fmt/format.h>
@@ -195,7 +195,7 @@ Result run(const Request& request, const Hooks& hooks) {
             hooks.progress(progress);
     };
     const std::string destinationDir = ReferenceFormat::stripTrailingSlashes(request.destinationDir);
-    const std::string tempDir = FileOp::target(destinationDir, ".kw-extract-" + Uuid::make());
+    const std::string tempDir = FileOp::target(destinationDir, TemporaryNames::make(temporaryFolderPrefix));
     report(progressOf(Progress::Phase::preparing, 0,
                       std::max<int>(1, static_cast<int>(request.entries.size())), nullptr));
 

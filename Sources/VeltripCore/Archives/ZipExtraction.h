@@ -13,14 +13,17 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The extract job's work. unzip never writes into the destination: it unpacks the whole archive
-// into a fresh hidden ".kw-extract-<UUID>" folder inside it; the plan is made again against the
+// into a fresh hidden ".kw-extract-…" folder inside it (TemporaryNames); the plan is made again against the
 // disk and against what unzip wrote (a link is judged by where the one it made leads), refused items
 // fail with their reason, and each safe top-level item is renamed into place without ever replacing
 // (an agreed replacement goes to the Trash first). The temporary folder is removed on every way out.
 namespace veltrip::ZipExtraction {
+
+inline constexpr std::string_view temporaryFolderPrefix = ".kw-extract-";
 
 struct Request {
     std::string archivePath;

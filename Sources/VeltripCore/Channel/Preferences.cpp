@@ -1,6 +1,7 @@
 #include "VeltripCore/Channel/Preferences.h"
 
 #include "VeltripCore/Channel/SharedPaths.h"
+#include "VeltripCore/Channel/VTLog.h"
 
 #include <cerrno>
 
@@ -22,7 +23,7 @@ template <typename T> void store(const PreferenceKey<T>& key, const T& value) {
 // The suites that may hold the old stored conflict choice, in the order they are visited. The older
 // suite is a file of its own that can always be opened, with or without a group container.
 std::vector<DefaultsSuite> conflictSuites() {
-    return {defaults(), DefaultsSuite(olderSuiteName)};
+    return {defaults(), DefaultsSuite(olderSuiteName, VTLog::write)};
 }
 
 } // namespace
@@ -30,13 +31,14 @@ std::vector<DefaultsSuite> conflictSuites() {
 std::optional<DefaultsSuite> appGroupSuite() {
     if (!SharedPaths::appGroupContainerDir())
         return std::nullopt;
-    return DefaultsSuite(SharedPaths::appGroupID);
+    // Only the app writes the settings, so what a write sets aside is told in its log.
+    return DefaultsSuite(SharedPaths::appGroupID, VTLog::write);
 }
 
 DefaultsSuite defaults() {
     if (auto suite = appGroupSuite())
         return *suite;
-    return DefaultsSuite(std::string("standard-") + program_invocation_short_name);
+    return DefaultsSuite(std::string("standard-") + program_invocation_short_name, VTLog::write);
 }
 
 const PreferenceKey<bool>& Keys::openAppEnabled(OpenAppKind kind) {

@@ -76,6 +76,17 @@ std::vector<std::string> VTCommand::relativePaths() const {
     return relative;
 }
 
+std::vector<std::string> VTCommand::pathsHoldingNul() const {
+    std::vector<std::string> held;
+    for (const auto& path : paths) {
+        if (path.find('\0') != std::string::npos)
+            held.push_back(path);
+    }
+    if (targetPath && targetPath->find('\0') != std::string::npos)
+        held.push_back(*targetPath);
+    return held;
+}
+
 std::optional<VTCommand> VTCommand::fromJSONData(std::string_view bytes) {
     using namespace JsonCoding;
     return decode(bytes, [](const json& object) {

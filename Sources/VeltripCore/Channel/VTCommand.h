@@ -76,6 +76,9 @@ struct VTCommand {
     // with "/", in order. Resolved against the app's own working folder, they would name files the
     // user never selected.
     std::vector<std::string> relativePaths() const;
+    // The paths, and the target, that hold a NUL byte, in order. No file has such a name: the system
+    // would read it cut short at the NUL, a name the user never selected.
+    std::vector<std::string> pathsHoldingNul() const;
 
     bool operator==(const VTCommand&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "VeltripCore/Destinations/Favorites.h"
 
 #include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Foundation/JsonCoding.h"
 #include "VeltripCore/Foundation/Text.h"
 #include "VeltripCore/Foundation/Uuid.h"
@@ -18,28 +19,44 @@ using JsonCoding::json;
 
 constexpr std::string_view cloudDocsComponent = "com~apple~CloudDocs";
 
-std::vector<Destination> decodeRecords(const DefaultsSuite::Data& bytes) {
-    auto decoded =
-        JsonCoding::decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                           [](const json& document) {
-                               if (!document.is_array())
-                                   throw JsonCoding::DecodeError("not an array");
-                               std::vector<Destination> list;
-                               for (const auto& object : document) {
-                                   list.push_back({
-                                       JsonCoding::requiredValue<std::string>(object, "id"),
-                                       JsonCoding::requiredValue<std::string>(object, "label"),
-                                       JsonCoding::requiredValue<std::string>(object, "path"),
-                                   });
-                               }
-                               return list;
-                           });
-    return decoded ? *decoded : std::vector<Destination>{};
+// None when the bytes are not a list of records.
+std::optional<std::vector<Destination>> decodedRecords(const DefaultsSuite::Data& bytes) {
+    return JsonCoding::decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                              [](const json& document) {
+                                  if (!document.is_array())
+                                      throw JsonCoding::DecodeError("not an array");
+                                  std::vector<Destination> list;
+                                  for (const auto& object : document) {
+                                      list.push_back({
+                                          JsonCoding::requiredValue<std::string>(object, "id"),
+                                          JsonCoding::requiredValue<std::string>(object, "label"),
+                                          JsonCoding::requiredValue<std::string>(object, "path"),
+                                      });
+                                  }
+                                  return list;
+                              });
 }
 
 std::vector<Destination> readRecords(const DefaultsSuite& suite, const char* key) {
     auto bytes = suite.data(key);
-    return bytes ? normalizeRecords(decodeRecords(*bytes)) : std::vector<Destination>{};
+    auto decoded = bytes ? decodedRecords(*bytes) : std::nullopt;
+    return decoded ? normalizeRecords(*decoded) : std::vector<Destination>{};
+}
+
+// A stored list of records that does not read would be gone with the write that replaces it: it stays
+// beside its key, as it was, for the user to find.
+void keepUnreadableRecords(DefaultsSuite::Values& values, const std::string& key) {
+    const auto found = values.find(key);
+    if (found == values.end())
+        return;
+    const auto* bytes = std::get_if<DefaultsSuite::Data>(&found->second);
+    if (bytes && decodedRecords(*bytes))
+        return;
+    const std::string keptKey = key + ".unreadable";
+    if (values.contains(keptKey))
+        return;
+    values[keptKey] = found->second;
+    VTLog::write("favorites: the stored \"" + key + "\" do not read, kept as \"" + keptKey + "\"");
 }
 
 // None when a text is not valid UTF-8, which JSON cannot carry.
@@ -281,6 +298,7 @@ bool saveRecords(const std::vector<Destination>& list) {
         return false;
     const auto encoded = encodeRecords(normalized);
     const bool written = updateSuite(*suite, [&](DefaultsSuite::Values& values) {
+        keepUnreadableRecords(values, recordsDefaultsKey);
         if (encoded)
             values[recordsDefaultsKey] = *encoded;
         values[defaultsKey] = pathsOf(normalized);
@@ -304,7 +322,10 @@ bool saveRecents(const std::vector<Destination>& recents) {
     const auto encoded = encodeRecords(normalized);
     if (!suite || !encoded)
         return false;
-    return updateSuite(*suite, [&](DefaultsSuite::Values& values) { values[recentsDefaultsKey] = *encoded; });
+    return updateSuite(*suite, [&](DefaultsSuite::Values& values) {
+        keepUnreadableRecords(values, recentsDefaultsKey);
+        values[recentsDefaultsKey] = *encoded;
+    });
 }
 
 bool recordRecent(std::string_view path, const IDMaker& nowID) {
@@ -328,6 +349,15 @@ bool isFirstUse() {
 Seeding seedIfNeeded(const std::vector<std::string>& candidates, const PathTest& exists) {
     const auto offered = isFirstUse() ? candidates : std::vector<std::string>{};
     Seeding seeding;
+    if (auto suite = sharedDefaults(); suite && readRecords(*suite, recordsDefaultsKey).empty()) {
+        const auto paths = suite->stringList(defaultsKey).value_or(std::vector<std::string>{});
+        if (!records(paths).empty()) {
+            const auto bytes = suite->data(recordsDefaultsKey);
+            seeding.rebuiltFromPathList = !suite->contains(recordsDefaultsKey) ? "missing"
+                                          : bytes && decodedRecords(*bytes)    ? "empty"
+                                                                               : "unreadable";
+        }
+    }
     seeding.records = seededRecords(loadRecords(), offered, exists);
     seeding.saved = saveRecords(seeding.records);
     return seeding;

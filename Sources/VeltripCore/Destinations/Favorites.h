@@ -111,6 +111,9 @@ bool isFirstUse();
 struct Seeding {
     std::vector<Destination> records;
     bool saved = false;
+    // Why the records came from the older path list: "missing", "unreadable" or "empty"; none when they
+    // did not.
+    std::optional<std::string> rebuiltFromPathList;
 };
 // The launch step: seeds the candidates that exist on first use only, otherwise keeps the stored list
 // (turning a legacy path list into records), and saves the result every time.

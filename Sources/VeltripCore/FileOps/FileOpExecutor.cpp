@@ -180,7 +180,8 @@ std::vector<FileOpReport> removeBatch(const std::vector<std::string>& sources, c
 
 std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& sources,
                               const std::string& destDir, const ResolveConflicts& resolve, const FileOps& ops,
-                              const ShouldCancel& shouldCancel, const ProgressListener& progress) {
+                              const ShouldCancel& shouldCancel, const ProgressListener& progress,
+                              const PlanListener& planned) {
     const Reporter report{progress};
     report(Phase::preparing, 0, int(sources.size()), std::nullopt, std::nullopt);
 
@@ -267,6 +268,8 @@ std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& s
         },
         ops.exists, ops.nameMax(destDir));
     const int count = int(plan.size());
+    if (planned && !plan.empty())
+        planned(plan);
 
     std::vector<Bytes> sizes(plan.size());
     Bytes total;
@@ -318,10 +321,18 @@ std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& s
 }
 
 std::vector<FileOpReport> trash(const std::vector<std::string>& sources, const FileOps& ops,
-                                const ShouldCancel& shouldCancel, const ProgressListener& progress) {
-    // The real Trash looks for each volume's Trash folder once for the whole batch.
-    const TrashBatch batch;
-    return removeBatch(sources, ops, shouldCancel, progress, ops.trash);
+                                const ShouldCancel& shouldCancel, const ProgressListener& progress,
+                                TrashedPaths* trashedPaths) {
+    // The real Trash looks for each volume's Trash folder once for the whole batch, and says there
+    // where each item went.
+    TrashBatch batch;
+    return removeBatch(sources, ops, shouldCancel, progress, [&](const std::string& source) {
+        batch.lastTrashedPath.reset();
+        auto failure = ops.trash(source);
+        if (!failure && trashedPaths && batch.lastTrashedPath)
+            (*trashedPaths)[source] = *batch.lastTrashedPath;
+        return failure;
+    });
 }
 
 std::vector<FileOpReport> deleteItems(const std::vector<std::string>& sources, const FileOps& ops,

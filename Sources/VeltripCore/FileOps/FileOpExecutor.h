@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VeltripCore/FileOps/ConflictResolution.h"
+#include "VeltripCore/FileOps/FileOp.h"
 #include "VeltripCore/FileOps/FileOpKind.h"
 #include "VeltripCore/FileOps/FileOpProgress.h"
 #include "VeltripCore/FileOps/FileOpReport.h"
@@ -23,6 +24,8 @@ using ShouldCancel = std::function<bool()>;
 // May be called from a background thread too (live byte counts); an empty function means no
 // progress is wanted, and then nothing is measured.
 using ProgressListener = std::function<void(const Progress&)>;
+// Hears the plan once it is made and before any item of it is touched (not for an empty plan).
+using PlanListener = std::function<void(const std::vector<FileOp::PlannedOp>& plan)>;
 
 // Seconds after an item starts before its destination is first measured for live progress.
 inline constexpr double liveByteWatchDelay = 0.5;
@@ -32,12 +35,17 @@ inline constexpr double liveByteWatchDelay = 0.5;
 // conflicts are looked at and before each item; the item under way is always finished.
 std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& sources,
                               const std::string& destDir, const ResolveConflicts& resolve, const FileOps& ops,
-                              const ShouldCancel& shouldCancel, const ProgressListener& progress);
+                              const ShouldCancel& shouldCancel, const ProgressListener& progress,
+                              const PlanListener& planned = {});
+
+// Where each trashed source now lies in the Trash, as far as the Trash said.
+using TrashedPaths = std::map<std::string, std::string>;
 
 // Moves each source to the Trash. Sources are not de-duplicated: a repeated one is missing the
-// second time.
+// second time. `trashedPaths`, when given, learns where each trashed item went.
 std::vector<FileOpReport> trash(const std::vector<std::string>& sources, const FileOps& ops,
-                                const ShouldCancel& shouldCancel, const ProgressListener& progress);
+                                const ShouldCancel& shouldCancel, const ProgressListener& progress,
+                                TrashedPaths* trashedPaths = nullptr);
 // Deletes each source permanently, with the same reports and progress as `trash`.
 std::vector<FileOpReport> deleteItems(const std::vector<std::string>& sources, const FileOps& ops,
                                       const ShouldCancel& shouldCancel, const ProgressListener& progress);

@@ -30,6 +30,9 @@ struct FileOps {
     std::function<std::size_t(const std::string& folder)> nameMax = [](const std::string&) {
         return std::size_t{255};
     };
+    // Puts a trashed item back where it was, never over anything, and drops its record in the Trash.
+    // Substitutes that leave it unset get a plain `move` in its place.
+    std::function<Failure(const std::string& trashed, const std::string& original)> restoreFromTrash;
 
     FileOps(std::function<bool(const std::string&)> exists,
             std::function<Failure(const std::string&, const std::string&)> move,

@@ -1,18 +1,10 @@
 #include "VeltripCore/Foundation/FileURI.h"
 
+#include "VeltripPlatform/HexDigit.h"
+
 namespace veltrip::FileURI {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool equalsIgnoringASCIICase(std::string_view text, std::string_view lowercase) {
     if (text.size() != lowercase.size())
@@ -46,8 +38,8 @@ std::optional<std::string> percentDecoded(std::string_view encoded) {
         }
         if (i + 2 >= encoded.size())
             return std::nullopt;
-        const int high = hexValue(encoded[i + 1]);
-        const int low = hexValue(encoded[i + 2]);
+        const int high = HexDigit::value(encoded[i + 1]);
+        const int low = HexDigit::value(encoded[i + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         const char byte = char(high * 16 + low);

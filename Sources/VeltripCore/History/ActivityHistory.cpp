@@ -30,12 +30,44 @@ int countOf(const Entry& entry, Outcome outcome) {
 
 } // namespace
 
+std::string_view toString(OperationKind kind) {
+    switch (kind) {
+    case OperationKind::move:
+        return "move";
+    case OperationKind::copy:
+        return "copy";
+    case OperationKind::trash:
+        return "trash";
+    }
+    return "copy";
+}
+
+OperationKind operationKind(FileOpKind kind) {
+    return kind == FileOpKind::move ? OperationKind::move : OperationKind::copy;
+}
+
 std::string_view toString(UndoAction action) {
-    return action == UndoAction::moveBack ? "moveBack" : "trashCreatedCopy";
+    switch (action) {
+    case UndoAction::moveBack:
+        return "moveBack";
+    case UndoAction::trashCreatedCopy:
+        return "trashCreatedCopy";
+    case UndoAction::restoreFromTrash:
+        return "restoreFromTrash";
+    }
+    return "moveBack";
 }
 
 std::string_view displayName(OperationKind kind) {
-    return kind == OperationKind::move ? "Move" : "Copy";
+    switch (kind) {
+    case OperationKind::move:
+        return "Move";
+    case OperationKind::copy:
+        return "Copy";
+    case OperationKind::trash:
+        return "Trash";
+    }
+    return "Copy";
 }
 
 std::string_view displayName(Outcome outcome) {
@@ -102,7 +134,7 @@ nlohmann::json toJSON(const Entry& entry) {
         items.push_back(toJSON(item));
     nlohmann::json object;
     setText(object, "id", entry.id);
-    object["kind"] = veltrip::toString(entry.kind);
+    object["kind"] = toString(entry.kind);
     setText(object, "destination", entry.destination);
     object["startedAt"] = fromDate(entry.startedAt);
     object["finishedAt"] = fromDate(entry.finishedAt);
@@ -157,7 +189,7 @@ UndoStep undoStepFromJSON(const nlohmann::json& object) {
                     optionalText(object, "destination")};
 }
 
-Entry makeEntry(FileOpKind kind, std::string_view destination, Date startedAt, Date finishedAt,
+Entry makeEntry(OperationKind kind, std::string_view destination, Date startedAt, Date finishedAt,
                 const std::vector<FileOpExecutor::FileOpReport>& reports,
                 const std::map<std::string, ConflictResolution>& conflictChoices, std::string id,
                 const ItemIDMaker& itemID) {
@@ -227,7 +259,9 @@ std::vector<UndoStep> conservativeUndoPlan(const Entry& entry, const ExistsPredi
         // Something new stands where the item came from: moving back would collide with it.
         if (exists(item.source))
             continue;
-        steps.push_back(UndoStep{UndoAction::moveBack, *item.destination, item.source});
+        steps.push_back(
+            UndoStep{entry.kind == OperationKind::trash ? UndoAction::restoreFromTrash : UndoAction::moveBack,
+                     *item.destination, item.source});
     }
     return steps;
 }
@@ -250,9 +284,12 @@ std::string summary(const Entry& entry, const DateFormatter& dateFormatter) {
     const auto formatted = [&](Date date) {
         return dateFormatter ? dateFormatter(date) : mediumShortDateText(date);
     };
-    std::string text = fmt::format(
-        "{} to {}\nStarted: {}\nFinished: {}\nResult: {}\n\nItems:", displayName(entry.kind),
-        entry.destination, formatted(entry.startedAt), formatted(entry.finishedAt), entry.resultLine());
+    const std::string heading = entry.kind == OperationKind::trash
+                                    ? fmt::format("Move to Trash ({})", entry.destination)
+                                    : fmt::format("{} to {}", displayName(entry.kind), entry.destination);
+    std::string text =
+        fmt::format("{}\nStarted: {}\nFinished: {}\nResult: {}\n\nItems:", heading,
+                    formatted(entry.startedAt), formatted(entry.finishedAt), entry.resultLine());
     for (const auto& item : entry.items) {
         text += fmt::format("\n- {}: {}", displayName(item.outcome), item.source);
         if (item.destination)
@@ -271,10 +308,21 @@ namespace veltrip {
 
 template <>
 std::optional<ActivityHistory::UndoAction> fromString<ActivityHistory::UndoAction>(std::string_view text) {
-    for (auto action :
-         {ActivityHistory::UndoAction::moveBack, ActivityHistory::UndoAction::trashCreatedCopy}) {
+    for (auto action : {ActivityHistory::UndoAction::moveBack, ActivityHistory::UndoAction::trashCreatedCopy,
+                        ActivityHistory::UndoAction::restoreFromTrash}) {
         if (ActivityHistory::toString(action) == text)
             return action;
+    }
+    return std::nullopt;
+}
+
+template <>
+std::optional<ActivityHistory::OperationKind>
+fromString<ActivityHistory::OperationKind>(std::string_view text) {
+    using ActivityHistory::OperationKind;
+    for (auto kind : {OperationKind::move, OperationKind::copy, OperationKind::trash}) {
+        if (ActivityHistory::toString(kind) == text)
+            return kind;
     }
     return std::nullopt;
 }

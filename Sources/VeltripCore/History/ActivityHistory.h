@@ -27,13 +27,21 @@ namespace veltrip::ActivityHistory {
 
 inline constexpr std::size_t maxEntries = 100;
 
-// The file jobs' own kinds under the names the records use: one definition, one set of texts
-// (`toString`/`fromString` beside each), so a report converts without loss.
-using OperationKind = FileOpKind;
+// A move or copy into a folder, or a move to the Trash. Its texts are the file jobs' own ("move",
+// "copy") and "trash".
+enum class OperationKind { move, copy, trash };
+
+std::string_view toString(OperationKind kind);
+OperationKind operationKind(FileOpKind kind);
+
+// The file jobs' own outcomes and conflict choices under the names the records use: one definition,
+// one set of texts (`toString`/`fromString` beside each), so a report converts without loss.
 using Outcome = FileOpExecutor::FileOpReport::Outcome;
 using ConflictChoice = ConflictResolution;
 
-enum class UndoAction { moveBack, trashCreatedCopy };
+// moveBack: an item moved in a folder goes back; trashCreatedCopy: a copy made goes to the Trash;
+// restoreFromTrash: a trashed item goes back to where it was, and its Trash record with it.
+enum class UndoAction { moveBack, trashCreatedCopy, restoreFromTrash };
 
 std::string_view toString(UndoAction action);
 
@@ -44,7 +52,7 @@ std::string_view displayName(ConflictChoice choice);
 struct Item {
     std::string id;
     std::string source;
-    std::optional<std::string> destination; // where it went, or would have gone
+    std::optional<std::string> destination; // where it went, or would have gone (in the Trash: where it lies)
     Outcome outcome = Outcome::completed;
     std::optional<ConflictChoice> conflictChoice; // none when the name was free
     std::optional<std::string> error;
@@ -57,7 +65,7 @@ struct Item {
 struct Entry {
     std::string id;
     OperationKind kind = OperationKind::copy;
-    std::string destination; // normalised folder path
+    std::string destination; // normalised folder path: the Trash folder for a move to the Trash
     Date startedAt;
     Date finishedAt;
     std::vector<Item> items; // in the job's report order
@@ -81,7 +89,7 @@ struct Entry {
 struct UndoStep {
     UndoAction action = UndoAction::trashCreatedCopy;
     std::string source;                     // where the item is now
-    std::optional<std::string> destination; // moveBack: where it came from
+    std::optional<std::string> destination; // moveBack, restoreFromTrash: where it came from
 
     bool operator==(const UndoStep&) const = default;
 };
@@ -102,10 +110,17 @@ using ItemIDMaker = std::function<std::string()>;
 
 // One item per report, in order. `conflictChoices` is the executor's answer to its conflict question,
 // keyed by source path exactly as the job received it.
-Entry makeEntry(FileOpKind kind, std::string_view destination, Date startedAt, Date finishedAt,
+Entry makeEntry(OperationKind kind, std::string_view destination, Date startedAt, Date finishedAt,
                 const std::vector<FileOpExecutor::FileOpReport>& reports,
                 const std::map<std::string, ConflictResolution>& conflictChoices, std::string id,
                 const ItemIDMaker& itemID = Uuid::make);
+inline Entry makeEntry(FileOpKind kind, std::string_view destination, Date startedAt, Date finishedAt,
+                       const std::vector<FileOpExecutor::FileOpReport>& reports,
+                       const std::map<std::string, ConflictResolution>& conflictChoices, std::string id,
+                       const ItemIDMaker& itemID = Uuid::make) {
+    return makeEntry(operationKind(kind), destination, startedAt, finishedAt, reports, conflictChoices,
+                     std::move(id), itemID);
+}
 
 // (source, written image) per output. None when nothing was written. The entry's folder is that of
 // the first output, even when later ones went elsewhere.
@@ -163,5 +178,8 @@ namespace veltrip {
 
 template <>
 std::optional<ActivityHistory::UndoAction> fromString<ActivityHistory::UndoAction>(std::string_view text);
+template <>
+std::optional<ActivityHistory::OperationKind>
+fromString<ActivityHistory::OperationKind>(std::string_view text);
 
 } // namespace veltrip

@@ -65,13 +65,17 @@ FileOpReport performStep(const ActivityHistory::UndoStep& step, const FileOpExec
             return {step.source, std::nullopt, FileOpReport::Outcome::failed, failure};
         return {step.source, std::nullopt, FileOpReport::Outcome::completed, std::nullopt};
     }
-    case ActivityHistory::UndoAction::moveBack: {
+    case ActivityHistory::UndoAction::moveBack:
+    case ActivityHistory::UndoAction::restoreFromTrash: {
         if (!step.destination)
             return {step.source, std::nullopt, FileOpReport::Outcome::failed, "Missing undo destination"};
         if (!ops.exists(step.source) || ops.exists(*step.destination))
             return {step.source, step.destination, FileOpReport::Outcome::failed,
                     "Undo path is no longer safe"};
-        if (auto failure = ops.move(step.source, *step.destination))
+        const bool fromTrash =
+            step.action == ActivityHistory::UndoAction::restoreFromTrash && ops.restoreFromTrash;
+        if (auto failure = fromTrash ? ops.restoreFromTrash(step.source, *step.destination)
+                                     : ops.move(step.source, *step.destination))
             return {step.source, step.destination, FileOpReport::Outcome::failed, failure};
         return {step.source, step.destination, FileOpReport::Outcome::completed, std::nullopt};
     }

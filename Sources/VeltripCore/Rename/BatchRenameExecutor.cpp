@@ -2,10 +2,10 @@
 
 #include "VeltripCore/Channel/VTLogBatch.h"
 #include "VeltripCore/Foundation/Text.h"
-#include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 
 #include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/TemporaryNames.h"
 
 #include <fmt/format.h>
 
@@ -31,7 +31,7 @@ bool isRenameInPlace(std::string_view source, std::string_view destination) {
 std::optional<std::string> renameThroughHiddenName(const std::string& source, const std::string& destination,
                                                    const Disk& disk) {
     const std::string folder = ReferenceFormat::parent(source);
-    const std::string hidden = (folder == "/" ? "" : folder) + "/.kw-rename-" + Uuid::make();
+    const std::string hidden = (folder == "/" ? "" : folder) + "/" + TemporaryNames::make(".kw-rename-");
     if (auto error = disk.move(source, hidden))
         return error;
     auto error = disk.move(hidden, destination);

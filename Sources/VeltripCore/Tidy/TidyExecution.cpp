@@ -41,12 +41,18 @@ BucketFolder makeBucketFolder(const std::string& path) {
 
 Result run(const std::string& folder, const std::vector<TidySort::Bucket>& buckets,
            const ResolverFor& resolverFor, const FileOpExecutor::FileOps& ops,
-           const FileOpExecutor::ShouldCancel& shouldCancel,
-           const FileOpExecutor::ProgressListener& progress) {
+           const FileOpExecutor::ShouldCancel& shouldCancel, const FileOpExecutor::ProgressListener& progress,
+           const FileOpExecutor::PlanListener& planned) {
     Result result;
+    bool cancelled = false;
     for (const auto& bucket : buckets) {
-        if (shouldCancel && shouldCancel())
-            break;
+        cancelled = cancelled || (shouldCancel && shouldCancel());
+        if (cancelled) {
+            for (const auto& path : bucket.paths)
+                result.reports.push_back(
+                    {path, std::nullopt, FileOpReport::Outcome::cancelled, std::nullopt});
+            continue;
+        }
         const std::string destination = FileOp::target(folder, bucket.folderName);
         const auto made = makeBucketFolder(destination);
         if (made.error) {
@@ -63,7 +69,7 @@ Result run(const std::string& folder, const std::vector<TidySort::Bucket>& bucke
         if (made.created)
             result.createdFolders.push_back(destination);
         auto moved = FileOpExecutor::run(FileOpKind::move, bucket.paths, destination,
-                                         resolverFor(destination), ops, shouldCancel, progress);
+                                         resolverFor(destination), ops, shouldCancel, progress, planned);
         result.reports.insert(result.reports.end(), std::make_move_iterator(moved.begin()),
                               std::make_move_iterator(moved.end()));
     }

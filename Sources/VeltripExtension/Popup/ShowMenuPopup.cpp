@@ -21,7 +21,7 @@ int showMenuPopup(VTFinderSync& finderSync, FinderSyncHost::MenuKind kind, char*
     const MenuItem root = finderSync.menu(kind);
     MenuPopup popup(root, finderSync.toolbarItemImage());
     if (const MenuItem* chosen = popup.exec(QCursor::pos()))
-        finderSync.perform(*chosen);
+        return finderSync.perform(*chosen) ? 0 : 1;
     return 0;
 }
 

@@ -1,0 +1,177 @@
+#include "VeltripCore/FileOps/JobRecord.h"
+
+#include "VeltripCore/Foundation/JsonCoding.h"
+#include "VeltripCore/Foundation/Uuid.h"
+#include "VeltripCore/References/ReferenceFormat.h"
+
+#include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/TemporaryNames.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <unordered_map>
+
+namespace veltrip {
+
+namespace {
+
+using Check = JobRecord::Check;
+
+// A job's id is a UUID; anything much shorter could match names that are not the job's.
+constexpr std::size_t minimumIDLength = 16;
+
+constexpr std::array<std::pair<Check, std::string_view>, 5> checkTexts = {{
+    {Check::none, "none"},
+    {Check::move, "move"},
+    {Check::copy, "copy"},
+    {Check::trash, "trash"},
+    {Check::output, "output"},
+}};
+
+nlohmann::json itemJSON(const JobRecord::Item& item) {
+    using namespace JsonCoding;
+    nlohmann::json object;
+    setText(object, "source", item.source);
+    setOptionalText(object, "destination", item.destination);
+    if (item.outcome)
+        object["outcome"] = toString(*item.outcome);
+    if (item.conflictChoice)
+        object["conflictChoice"] = toString(*item.conflictChoice);
+    return object;
+}
+
+JobRecord::Item itemFromJSON(const nlohmann::json& object) {
+    using namespace JsonCoding;
+    return {requiredText(object, "source"), optionalText(object, "destination"),
+            optionalEnum<FileOpExecutor::FileOpReport::Outcome>(object, "outcome"),
+            optionalEnum<ConflictResolution>(object, "conflictChoice")};
+}
+
+} // namespace
+
+std::string_view toString(JobRecord::Check check) {
+    for (const auto& [value, text] : checkTexts) {
+        if (value == check)
+            return text;
+    }
+    return "none";
+}
+
+template <> std::optional<JobRecord::Check> fromString<JobRecord::Check>(std::string_view text) {
+    for (const auto& [value, name] : checkTexts) {
+        if (name == text)
+            return value;
+    }
+    return std::nullopt;
+}
+
+JobRecord JobRecord::begun(std::string job, Check check, std::string destination, Date startedAt) {
+    JobRecord record;
+    record.id = Uuid::make();
+    record.job = std::move(job);
+    record.startedAt = startedAt;
+    record.check = check;
+    record.destination = std::move(destination);
+    return record;
+}
+
+JobRecord::Check JobRecord::checkFor(FileOpKind kind) {
+    return kind == FileOpKind::move ? Check::move : Check::copy;
+}
+
+void JobRecord::addPlan(const std::vector<FileOp::PlannedOp>& plan, FileOpKind kind) {
+    std::unordered_map<std::string, std::size_t> known;
+    for (std::size_t index = 0; index < items.size(); ++index)
+        known.emplace(items[index].source, index);
+    // Each folder once, however many items share it.
+    std::set<std::pair<std::string, std::string_view>> folders;
+    for (const auto& planned : plan) {
+        Item item{planned.source, planned.destination, std::nullopt, std::nullopt};
+        if (planned.action == FileOp::PlannedOp::Action::skip) {
+            item.outcome = FileOpExecutor::FileOpReport::Outcome::skippedByUser;
+            item.conflictChoice = ConflictResolution::skip;
+        } else if (planned.action == FileOp::PlannedOp::Action::replace) {
+            item.conflictChoice = ConflictResolution::replace;
+        }
+        folders.emplace(ReferenceFormat::parent(planned.destination), FileSystem::copyPrefix);
+        if (kind == FileOpKind::move)
+            folders.emplace(ReferenceFormat::parent(planned.source), FileSystem::movedPrefix);
+        if (auto found = known.find(planned.source); found != known.end()) {
+            items[found->second] = std::move(item);
+        } else {
+            known.emplace(planned.source, items.size());
+            items.push_back(std::move(item));
+        }
+    }
+    for (const auto& [folder, prefix] : folders)
+        addScratch(folder, prefix);
+}
+
+void JobRecord::addScratch(const std::string& folder, std::string_view prefix) {
+    Scratch named{folder, TemporaryNames::taggedPrefix(prefix, id)};
+    if (std::find(scratch.begin(), scratch.end(), named) == scratch.end())
+        scratch.push_back(std::move(named));
+}
+
+std::optional<std::string> JobRecord::jsonData() const {
+    using namespace JsonCoding;
+    nlohmann::json object;
+    setText(object, "id", id);
+    setText(object, "job", job);
+    object["startedAt"] = fromDate(startedAt);
+    object["check"] = toString(check);
+    setText(object, "destination", destination);
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& item : items)
+        list.push_back(itemJSON(item));
+    object["items"] = std::move(list);
+    setTexts(object, "createdFolders", createdFolders);
+    nlohmann::json named = nlohmann::json::array();
+    for (const auto& each : scratch) {
+        nlohmann::json entry;
+        setText(entry, "folder", each.folder);
+        setText(entry, "prefix", each.prefix);
+        named.push_back(std::move(entry));
+    }
+    object["scratch"] = std::move(named);
+    try {
+        return object.dump();
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<JobRecord> JobRecord::fromJSONData(std::string_view bytes) {
+    using namespace JsonCoding;
+    return decode(bytes, [](const json& object) {
+        JobRecord record;
+        record.id = requiredText(object, "id");
+        record.job = requiredText(object, "job");
+        record.startedAt = requiredDate(object, "startedAt");
+        record.check = requiredEnum<Check>(object, "check");
+        record.destination = requiredText(object, "destination");
+        const auto& items = required(object, "items");
+        if (!items.is_array())
+            throw DecodeError("items is not a list");
+        for (const auto& item : items)
+            record.items.push_back(itemFromJSON(item));
+        record.createdFolders = optionalTexts(object, "createdFolders");
+        const auto& named = required(object, "scratch");
+        if (!named.is_array())
+            throw DecodeError("scratch is not a list");
+        for (const auto& each : named)
+            record.scratch.push_back({requiredText(each, "folder"), requiredText(each, "prefix")});
+        // What the next start removes on a record's word: hidden names that carry the job's own id,
+        // never a folder's whole content, however the file came to say so.
+        for (const auto& each : record.scratch) {
+            if (record.id.size() < minimumIDLength || !each.prefix.starts_with('.') ||
+                each.prefix.find('/') != std::string::npos ||
+                each.prefix.find(record.id) == std::string::npos)
+                throw DecodeError("a temporary name that is not the job's own");
+        }
+        return record;
+    });
+}
+
+} // namespace veltrip

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "VeltripCore/FileOps/FileOps.h"
+#include "VeltripCore/FileOps/JobRecord.h"
+#include "VeltripCore/History/ActivityHistory.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the next start makes of a job record left behind: which items the disk shows done, the
+// history entry that says so (done items completed, the rest cancelled, so Undo and Retry work on
+// them), and the job's temporary items removed. It never carries the job on.
+namespace veltrip::JobRecovery {
+
+struct Disk {
+    std::function<bool(const std::string& path)> exists;
+    // Whether `copy` stands complete as a copy of `source`: the same content size and modification
+    // time (a copy gets the original's; a copy is put under its final name only when complete).
+    std::function<bool(const std::string& source, const std::string& copy)> isCompleteCopy;
+    // For the originals found in the Trash, trashed at `since` or later: where each lies now; and the
+    // Trash's records of names claimed for them whose item never arrived.
+    struct Trashed {
+        std::map<std::string, std::string> trashedPaths;
+        std::map<std::string, std::vector<std::string>> orphanInfoFiles;
+    };
+    std::function<Trashed(const std::vector<std::string>& originals, Date since)> trashed;
+    // The paths of a folder's entries whose names begin with the prefix.
+    std::function<std::vector<std::string>(const std::string& folder, const std::string& prefix)> entries;
+    std::function<std::optional<std::int64_t>(const std::string& path)> byteSize;
+    std::function<FileOpExecutor::FileOps::Failure(const std::string& path)> remove;
+
+    static Disk real();
+};
+
+struct Result {
+    // None for a job that records no history, or one that had settled nothing.
+    std::optional<ActivityHistory::Entry> entry;
+    int done = 0;
+    int notDone = 0;
+    int removedItems = 0;
+    std::int64_t reclaimedBytes = 0;
+    std::vector<std::string> notRemoved;
+    // The one line that says what was found.
+    std::string logLine;
+};
+
+Result recover(const JobRecord& record, const Disk& disk, Date now);
+
+} // namespace veltrip::JobRecovery

@@ -1,0 +1,219 @@
+#include "VeltripCore/FileOps/JobRecovery.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace veltrip {
+namespace {
+
+using Outcome = ActivityHistory::Outcome;
+using Check = JobRecord::Check;
+
+// The disk as the next start finds it: what stands where, which copies are whole, what the Trash
+// holds, and what gets removed.
+struct Disk {
+    std::map<std::string, std::int64_t> items; // path → bytes
+    std::set<std::pair<std::string, std::string>> completeCopies;
+    JobRecovery::Disk::Trashed trashed;
+    std::optional<Date> trashedSince;
+    std::vector<std::string> removed;
+    std::set<std::string> stuck; // cannot be removed
+
+    JobRecovery::Disk fake() {
+        JobRecovery::Disk disk;
+        disk.exists = [this](const std::string& path) { return items.contains(path); };
+        disk.isCompleteCopy = [this](const std::string& source, const std::string& copy) {
+            return completeCopies.contains({source, copy});
+        };
+        disk.trashed = [this](const std::vector<std::string>&, Date since) {
+            trashedSince = since;
+            return trashed;
+        };
+        disk.entries = [this](const std::string& folder, const std::string& prefix) {
+            std::vector<std::string> found;
+            for (const auto& [path, size] : items) {
+                if (path.starts_with(folder + "/" + prefix))
+                    found.push_back(path);
+            }
+            return found;
+        };
+        disk.byteSize = [this](const std::string& path) -> std::optional<std::int64_t> {
+            auto found = items.find(path);
+            return found == items.end() ? std::nullopt : std::optional(found->second);
+        };
+        disk.remove = [this](const std::string& path) -> FileOpExecutor::FileOps::Failure {
+            if (stuck.contains(path))
+                return "Operation not permitted";
+            items.erase(path);
+            removed.push_back(path);
+            return std::nullopt;
+        };
+        return disk;
+    }
+};
+
+JobRecord record(Check check, std::vector<JobRecord::Item> items) {
+    JobRecord made;
+    made.id = "5E1F0000-0000-4000-8000-00000000000A";
+    made.job = std::string(toString(check));
+    made.startedAt = Date{100};
+    made.check = check;
+    made.destination = "/to/";
+    made.items = std::move(items);
+    return made;
+}
+
+std::vector<Outcome> outcomes(const ActivityHistory::Entry& entry) {
+    std::vector<Outcome> out;
+    for (const auto& item : entry.items)
+        out.push_back(item.outcome);
+    return out;
+}
+
+// What the disk shows done is completed, what it shows not done is cancelled, so that Undo takes back
+// exactly what happened and Retry offers the rest.
+TEST(JobRecovery, AMoveIsDoneWhereTheItemLeftForItsDestination) {
+    Disk disk;
+    disk.items = {{"/to/a", 1}, {"/from/b", 1}, {"/from/c", 1}, {"/to/c", 1}, {"/to/d", 1}};
+    disk.completeCopies = {{"/from/c", "/to/c"}};
+    const auto result = JobRecovery::recover(
+        record(Check::move, {{"/from/a", "/to/a", std::nullopt, std::nullopt},
+                             {"/from/b", "/to/b", std::nullopt, std::nullopt},
+                             {"/from/c", "/to/c", std::nullopt, std::nullopt},
+                             {"/from/d", "/to/d", std::nullopt, ConflictResolution::replace},
+                             {"/from/e", std::nullopt, std::nullopt, std::nullopt},
+                             {"/from/f", "/to/f", Outcome::skippedByUser, ConflictResolution::skip},
+                             {"/from/g", "/to/g", std::nullopt, std::nullopt}}),
+        disk.fake(), Date{200});
+    ASSERT_TRUE(result.entry);
+    const auto& entry = *result.entry;
+    EXPECT_EQ(entry.id, "5E1F0000-0000-4000-8000-00000000000A")
+        << "the id of the entry the job meant to write";
+    EXPECT_EQ(entry.kind, ActivityHistory::OperationKind::move);
+    EXPECT_EQ(entry.destination, "/to");
+    EXPECT_EQ(entry.startedAt, Date{100});
+    EXPECT_EQ(entry.finishedAt, Date{200});
+    EXPECT_EQ(
+        outcomes(entry),
+        (std::vector<Outcome>{Outcome::completed, Outcome::cancelled, Outcome::cancelled, Outcome::completed,
+                              Outcome::cancelled, Outcome::skippedByUser, Outcome::missingSource}));
+    // Cut off between putting a copy in place and taking its original: said, and nothing is lost.
+    EXPECT_EQ(entry.items[2].error, "The copy at the destination is complete; the original was kept");
+    EXPECT_EQ(entry.items[3].conflictChoice, ConflictResolution::replace);
+    EXPECT_EQ(result.done, 2);
+    EXPECT_EQ(result.notDone, 3);
+    // Undo moves the done item back, nothing else.
+    EXPECT_EQ(ActivityHistory::conservativeUndoPlan(
+                  entry, [&](const std::string& path) { return disk.items.contains(path); }),
+              (std::vector<ActivityHistory::UndoStep>{
+                  {ActivityHistory::UndoAction::moveBack, "/to/a", "/from/a"}}));
+    EXPECT_EQ(ActivityHistory::retryableSources(entry),
+              (std::vector<std::string>{"/from/b", "/from/c", "/from/e", "/from/f", "/from/g"}));
+}
+
+TEST(JobRecovery, ACopyIsDoneOnlyWhereAWholeCopyStands) {
+    Disk disk;
+    disk.items = {{"/from/a", 1}, {"/from/b", 1}, {"/to/a", 1}, {"/to/b", 1}};
+    disk.completeCopies = {{"/from/a", "/to/a"}};
+    const auto result =
+        JobRecovery::recover(record(Check::copy, {{"/from/a", "/to/a", std::nullopt, std::nullopt},
+                                                  {"/from/b", "/to/b", std::nullopt, std::nullopt},
+                                                  {"/from/c", "/to/c", std::nullopt, std::nullopt}}),
+                             disk.fake(), Date{200});
+    ASSERT_TRUE(result.entry);
+    EXPECT_EQ(result.entry->kind, ActivityHistory::OperationKind::copy);
+    EXPECT_EQ(outcomes(*result.entry),
+              (std::vector<Outcome>{Outcome::completed, Outcome::cancelled, Outcome::cancelled}));
+}
+
+TEST(JobRecovery, OutputsAreDoneWhereTheyStand) {
+    Disk disk;
+    disk.items = {{"/out/a.jpg", 1}};
+    const auto result =
+        JobRecovery::recover(record(Check::output, {{"/in/a.png", "/out/a.jpg", std::nullopt, std::nullopt},
+                                                    {"/in/b.png", "/out/b.jpg", std::nullopt, std::nullopt}}),
+                             disk.fake(), Date{200});
+    ASSERT_TRUE(result.entry);
+    EXPECT_EQ(result.entry->kind, ActivityHistory::OperationKind::copy);
+    EXPECT_EQ(outcomes(*result.entry), (std::vector<Outcome>{Outcome::completed, Outcome::cancelled}));
+}
+
+// A trashed item is done where its original is gone and the Trash holds it, trashed since the job
+// began; its place in the Trash is where Undo takes it from. A name the Trash claimed for an item that
+// never arrived is removed with the job's other leftovers.
+TEST(JobRecovery, ATrashIsDoneWhereTheTrashHoldsTheItem) {
+    Disk disk;
+    disk.items = {{"/w/b", 1}, {"/T/files/a", 4}, {"/T/info/b.trashinfo", 50}, {"/T/info/x.trashinfo", 50}};
+    disk.trashed.trashedPaths = {{"/w/a", "/T/files/a"}};
+    disk.trashed.orphanInfoFiles = {{"/w/b", {"/T/info/b.trashinfo"}}, {"/w/gone", {"/T/info/x.trashinfo"}}};
+    auto trashJob = record(Check::trash, {{"/w/a", std::nullopt, std::nullopt, std::nullopt},
+                                          {"/w/b", std::nullopt, std::nullopt, std::nullopt},
+                                          {"/w/gone", std::nullopt, std::nullopt, std::nullopt}});
+    trashJob.destination = "/home/u/.local/share/Trash";
+    const auto result = JobRecovery::recover(trashJob, disk.fake(), Date{200});
+    ASSERT_TRUE(result.entry);
+    EXPECT_EQ(disk.trashedSince, Date{100});
+    const auto& entry = *result.entry;
+    EXPECT_EQ(entry.kind, ActivityHistory::OperationKind::trash);
+    EXPECT_EQ(entry.destination, "/T");
+    EXPECT_EQ(outcomes(entry),
+              (std::vector<Outcome>{Outcome::completed, Outcome::cancelled, Outcome::missingSource}));
+    EXPECT_EQ(entry.items[0].destination, "/T/files/a");
+    EXPECT_EQ(disk.removed, std::vector<std::string>{"/T/info/b.trashinfo"});
+    EXPECT_EQ(ActivityHistory::conservativeUndoPlan(
+                  entry, [&](const std::string& path) { return disk.items.contains(path); }),
+              (std::vector<ActivityHistory::UndoStep>{
+                  {ActivityHistory::UndoAction::restoreFromTrash, "/T/files/a", "/w/a"}}));
+}
+
+// The job's temporary items go, and only those, with the bytes they held; one line says all of it.
+TEST(JobRecovery, RemovesTheNamedTemporaryItemsAndSaysWhatItFound) {
+    Disk disk;
+    disk.items = {{"/dl/.veltrip-copy-ID-1", 226'000'000},
+                  {"/dl/.veltrip-copy-OTHER-1", 5},
+                  {"/dl/keep.txt", 1},
+                  {"/src/.veltrip-moved-ID-7", 1000},
+                  {"/src/.veltrip-moved-ID-8", 1}};
+    disk.stuck = {"/src/.veltrip-moved-ID-8"};
+    auto compress = record(Check::none, {});
+    compress.job = "compress";
+    compress.scratch = {{"/dl", ".veltrip-copy-ID-"}, {"/src", ".veltrip-moved-ID-"}};
+    const auto result = JobRecovery::recover(compress, disk.fake(), Date{200});
+    EXPECT_EQ(result.entry, std::nullopt) << "a job that records no history gets no entry";
+    EXPECT_EQ(disk.removed, (std::vector<std::string>{"/dl/.veltrip-copy-ID-1", "/src/.veltrip-moved-ID-7"}));
+    EXPECT_TRUE(disk.items.contains("/dl/.veltrip-copy-OTHER-1"));
+    EXPECT_TRUE(disk.items.contains("/dl/keep.txt"));
+    EXPECT_EQ(result.removedItems, 2);
+    EXPECT_EQ(result.reclaimedBytes, 226'001'000);
+    EXPECT_EQ(result.logLine,
+              "recovery: the compress job 5E1F0000-0000-4000-8000-00000000000A was interrupted; "
+              "removed 2 temporary item(s), 215.5 MB (226001000 bytes) reclaimed; could not "
+              "remove /src/.veltrip-moved-ID-8 (Operation not permitted)");
+
+    Disk clean;
+    clean.items = {{"/to/a", 1}};
+    const auto moved = JobRecovery::recover(
+        record(Check::move, {{"/from/a", "/to/a", std::nullopt, std::nullopt}}), clean.fake(), Date{200});
+    EXPECT_EQ(moved.logLine,
+              "recovery: the move job 5E1F0000-0000-4000-8000-00000000000A was interrupted: 1 of 1 "
+              "item(s) done, 0 not done; recorded in the activity history; no temporary items left");
+}
+
+// Folders the job made are undone when empty, as for a job that ended; the links it moved were never
+// pointed anew, so Undo moves them back as they are.
+TEST(JobRecovery, FoldersTheJobMadeAreKeptForUndoAndLinksAreLeftAsTheyAre) {
+    Disk disk;
+    disk.items = {{"/t/Images", 0}, {"/t/Images/a.png", 1}};
+    auto tidy = record(Check::move, {{"/t/a.png", "/t/Images/a.png", std::nullopt, std::nullopt},
+                                     {"/t/b.txt", std::nullopt, std::nullopt, std::nullopt}});
+    tidy.createdFolders = {"/t/Images", "/t/Documents"};
+    const auto result = JobRecovery::recover(tidy, disk.fake(), Date{200});
+    ASSERT_TRUE(result.entry);
+    EXPECT_EQ(result.entry->createdFolders, std::vector<std::string>{"/t/Images"});
+    EXPECT_FALSE(result.entry->keepsLinkTargets);
+}
+
+} // namespace
+} // namespace veltrip

@@ -1,0 +1,79 @@
+// What the agent makes of the records that jobs it never finished left behind: the history entry of
+// what the disk shows done, the jobs' temporary items removed, one line each, before any new job.
+#include "AppJobsTest.h"
+
+#include "VeltripCore/Archives/ZipExtraction.h"
+#include "VeltripCore/FileOps/JobRecordStore.h"
+
+#include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/FileWrite.h"
+#include "VeltripPlatform/TemporaryNames.h"
+#include "VeltripPlatform/Trash.h"
+
+namespace veltrip {
+namespace {
+
+using Outcome = ActivityHistory::Outcome;
+
+class RecoveryAtLaunch : public testing::AppJobsTest {
+protected:
+    void recover() {
+        delegate().fileJobs().recoverInterruptedJobs();
+        finishJobs();
+    }
+};
+
+TEST_F(RecoveryAtLaunch, EachRecordBecomesItsHistoryEntryAndItsLeftoversGo) {
+    // A move of three files that ended after the first; the copy it was filling for the second across
+    // volumes is still there.
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        writeFile(path("from/" + std::string(name)), name);
+    ASSERT_TRUE(FileWrite::makeFolders(path("to"), 0755).ok);
+    auto move = JobRecord::begun("move", JobRecord::Check::move, path("to"), Date::now());
+    move.addPlan({{path("from/a.txt"), path("to/a.txt"), FileOp::PlannedOp::Action::place},
+                  {path("from/b.txt"), path("to/b.txt"), FileOp::PlannedOp::Action::place},
+                  {path("from/c.txt"), path("to/c.txt"), FileOp::PlannedOp::Action::place}},
+                 FileOpKind::move);
+    ASSERT_EQ(::rename(path("from/a.txt").c_str(), path("to/a.txt").c_str()), 0);
+    writeFile(path("to/" + TemporaryNames::taggedPrefix(FileSystem::copyPrefix, move.id) + "0123"), "half");
+    writeFile(path("to/.veltrip-copy-SOMEONE-ELSES"), "not ours");
+    ASSERT_TRUE(JobRecordStore::write(move).ok);
+
+    // An extraction whose unpacked folder is still there; extractions record no history.
+    auto extract = JobRecord::begun("extract", JobRecord::Check::none, path("to"), Date::now());
+    extract.addScratch(path("to"), ZipExtraction::temporaryFolderPrefix);
+    writeFile(path("to/" + TemporaryNames::taggedPrefix(ZipExtraction::temporaryFolderPrefix, extract.id) +
+                   "1/inside.bin"),
+              std::string(1000, 'z'));
+    ASSERT_TRUE(JobRecordStore::write(extract).ok);
+
+    recover();
+
+    EXPECT_EQ(listFolder(path("to")), (std::vector<std::string>{".veltrip-copy-SOMEONE-ELSES", "a.txt"}));
+    EXPECT_TRUE(listFolder(JobRecordStore::folder()).empty());
+    EXPECT_TRUE(logged("recovery: the move job " + move.id +
+                       " was interrupted: 1 of 3 item(s) done, 2 not done; recorded in the activity "
+                       "history; removed 1 temporary item(s), 4 bytes (4 bytes) reclaimed"));
+    EXPECT_TRUE(logged("recovery: the extract job " + extract.id +
+                       " was interrupted; removed 1 temporary item(s), 1000 bytes (1000 bytes) reclaimed"));
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().id, move.id);
+    EXPECT_EQ(entries.front().resultLine(), "1 completed | 2 cancelled");
+
+    // Its Undo moves back what was moved.
+    delegate().activity().undoActivity(entries.front());
+    finishJobs();
+    EXPECT_EQ(readFile(path("from/a.txt")), "a.txt");
+    EXPECT_FALSE(exists(path("to/a.txt")));
+
+    // Nothing is left to recover the next time.
+    recover();
+    const auto lines = messages();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("recovery: "); }),
+              2);
+}
+
+} // namespace
+} // namespace veltrip
