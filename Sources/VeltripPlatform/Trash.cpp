@@ -11,6 +11,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -213,6 +214,25 @@ std::string unescaped(const std::string& text) {
     return out;
 }
 
+// The names an item could have had before the Trash numbered it apart from others of that name
+// (candidateName's inverse): the name itself, and without a ".N" before its extension or at its end.
+std::vector<std::string> unnumberedNames(const std::string& trashedName) {
+    std::vector<std::string> names{trashedName};
+    const auto allDigits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const auto last = trashedName.rfind('.');
+    if (last == std::string::npos || last == 0)
+        return names;
+    if (allDigits(std::string_view(trashedName).substr(last + 1)))
+        names.push_back(trashedName.substr(0, last));
+    const auto previous = trashedName.rfind('.', last - 1);
+    if (previous != std::string::npos && previous > 0 &&
+        allDigits(std::string_view(trashedName).substr(previous + 1, last - previous - 1)))
+        names.push_back(trashedName.substr(0, previous) + trashedName.substr(last));
+    return names;
+}
+
 struct InfoFile {
     std::string original;
     std::time_t deleted = 0;
@@ -296,9 +316,11 @@ std::optional<std::string> restore(const std::string& trashedPath, const std::st
 Found find(const std::vector<std::string>& originals, std::time_t since) {
     Found result;
     std::map<std::string, bool> wanted;
+    std::multimap<std::string, std::string> byName;
     std::vector<std::string> folders;
     for (const auto& original : originals) {
         wanted.emplace(original, true);
+        byName.emplace(fittingName(nameOf(original)), original);
         folders.push_back(parentOf(original));
     }
     std::map<std::string, std::time_t> newest;
@@ -316,10 +338,25 @@ Found find(const std::vector<std::string>& originals, std::time_t since) {
         ::closedir(listing);
         for (const auto& name : names) {
             const std::string infoPath = trash + "/info/" + name;
+            const std::string trashedName = name.substr(0, name.size() - infoSuffix.size());
+            const std::string item = trash + "/files/" + trashedName;
             const auto info = readInfo(infoPath, top);
-            if (!info || !wanted.contains(info->original) || info->deleted < since)
+            if (!info) {
+                // A trasher ended after claiming the name and before writing what it stands for: the
+                // claim is known by its name and time, and no item ever arrived under it.
+                struct stat claim {};
+                if (::lstat(infoPath.c_str(), &claim) != 0 || !S_ISREG(claim.st_mode) || claim.st_size != 0 ||
+                    claim.st_mtime < since || FileSystem::exists(item))
+                    continue;
+                for (const auto& unnumbered : unnumberedNames(trashedName)) {
+                    const auto [first, last] = byName.equal_range(unnumbered);
+                    for (auto match = first; match != last; ++match)
+                        result.orphanInfoFiles[match->second].push_back(infoPath);
+                }
                 continue;
-            const std::string item = trash + "/files/" + name.substr(0, name.size() - infoSuffix.size());
+            }
+            if (!wanted.contains(info->original) || info->deleted < since)
+                continue;
             if (!FileSystem::exists(item)) {
                 result.orphanInfoFiles[info->original].push_back(infoPath);
                 continue;

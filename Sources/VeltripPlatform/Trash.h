@@ -28,7 +28,7 @@ struct Found {
     // For each original found: the newest such item still in the Trash.
     std::map<std::string, std::string> trashedPaths;
     // For each original: the .trashinfo files that claimed a name for it whose item never arrived (the
-    // trasher ended between the two steps).
+    // trasher ended between the two steps), also a claim left empty, known by its name and time.
     std::map<std::string, std::vector<std::string>> orphanInfoFiles;
 };
 // Looks in the home Trash and in the Trash of each volume the originals' folders are on, as far as

@@ -145,11 +145,19 @@ TEST(JobRecovery, OutputsAreDoneWhereTheyStand) {
 // never arrived is removed with the job's other leftovers.
 TEST(JobRecovery, ATrashIsDoneWhereTheTrashHoldsTheItem) {
     Disk disk;
-    disk.items = {{"/w/b", 1}, {"/T/files/a", 4}, {"/T/info/b.trashinfo", 50}, {"/T/info/x.trashinfo", 50}};
+    disk.items = {{"/w/b", 1},
+                  {"/v/b", 1},
+                  {"/T/files/a", 4},
+                  {"/T/info/b.trashinfo", 50},
+                  {"/T/info/x.trashinfo", 50}};
     disk.trashed.trashedPaths = {{"/w/a", "/T/files/a"}};
-    disk.trashed.orphanInfoFiles = {{"/w/b", {"/T/info/b.trashinfo"}}, {"/w/gone", {"/T/info/x.trashinfo"}}};
+    // A claim left empty is known by its name only, so both items named b own it.
+    disk.trashed.orphanInfoFiles = {{"/w/b", {"/T/info/b.trashinfo"}},
+                                    {"/v/b", {"/T/info/b.trashinfo"}},
+                                    {"/w/gone", {"/T/info/x.trashinfo"}}};
     auto trashJob = record(Check::trash, {{"/w/a", std::nullopt, std::nullopt, std::nullopt},
                                           {"/w/b", std::nullopt, std::nullopt, std::nullopt},
+                                          {"/v/b", std::nullopt, std::nullopt, std::nullopt},
                                           {"/w/gone", std::nullopt, std::nullopt, std::nullopt}});
     trashJob.destination = "/home/u/.local/share/Trash";
     const auto result = JobRecovery::recover(trashJob, disk.fake(), Date{200});
@@ -158,10 +166,11 @@ TEST(JobRecovery, ATrashIsDoneWhereTheTrashHoldsTheItem) {
     const auto& entry = *result.entry;
     EXPECT_EQ(entry.kind, ActivityHistory::OperationKind::trash);
     EXPECT_EQ(entry.destination, "/T");
-    EXPECT_EQ(outcomes(entry),
-              (std::vector<Outcome>{Outcome::completed, Outcome::cancelled, Outcome::missingSource}));
+    EXPECT_EQ(outcomes(entry), (std::vector<Outcome>{Outcome::completed, Outcome::cancelled,
+                                                     Outcome::cancelled, Outcome::missingSource}));
     EXPECT_EQ(entry.items[0].destination, "/T/files/a");
     EXPECT_EQ(disk.removed, std::vector<std::string>{"/T/info/b.trashinfo"});
+    EXPECT_EQ(result.notRemoved, std::vector<std::string>{});
     EXPECT_EQ(ActivityHistory::conservativeUndoPlan(
                   entry, [&](const std::string& path) { return disk.items.contains(path); }),
               (std::vector<ActivityHistory::UndoStep>{

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +16,7 @@
 #include <sched.h>
 #include <string_view>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -285,15 +288,38 @@ TEST_F(TrashTest, FindsWhereTrashedOriginalsLieSinceAMoment) {
     writeFile(homeTrash() + "/info/stays.txt.trashinfo",
               "[Trash Info]\nPath=" + path("docs/stays.txt") + "\nDeletionDate=2999-01-01T00:00:00\n");
 
-    const auto found = Trash::find(
-        {path("docs/old.txt"), path("docs/a b%.txt"), path("docs/stays.txt"), path("docs/never.txt")},
-        since - 1);
+    // Names claimed and left empty: the trasher ended before writing what they stand for. Each is
+    // known by the name it was numbered from; one from before the job, or of an item that arrived, or
+    // of no original asked for, is not the job's.
+    const auto claim = [&](const std::string& name) { writeFile(homeTrash() + "/info/" + name, ""); };
+    for (const char* name : {"stays.2.txt.trashinfo", "notes.trashinfo", "notes.12.trashinfo",
+                             "v1.2.3.tar.trashinfo", "unasked.txt.trashinfo", "early.txt.trashinfo"})
+        claim(name);
+    const std::string earlyClaim = homeTrash() + "/info/early.txt.trashinfo";
+    const struct timespec before[2] = {{since - 100, 0}, {since - 100, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, earlyClaim.c_str(), before, 0), 0);
+    writeFile(path("docs/arrived.txt"), "x");
+    const auto arrived = Trash::moveToTrash(path("docs/arrived.txt"));
+    ASSERT_TRUE(arrived.trashedPath);
+    writeFile(homeTrash() + "/info/arrived.txt.trashinfo", "");
+
+    const auto found = Trash::find({path("docs/old.txt"), path("docs/a b%.txt"), path("docs/stays.txt"),
+                                    path("docs/never.txt"), path("docs/notes"), path("docs/v1.2.tar"),
+                                    path("docs/early.txt"), path("docs/arrived.txt")},
+                                   since - 1);
     EXPECT_EQ(found.trashedPaths,
               (std::map<std::string, std::string>{{path("docs/old.txt"), *later.trashedPath},
                                                   {path("docs/a b%.txt"), *spaced.trashedPath}}));
-    EXPECT_EQ(found.orphanInfoFiles,
+    auto orphans = found.orphanInfoFiles;
+    for (auto& [original, infoFiles] : orphans)
+        std::sort(infoFiles.begin(), infoFiles.end());
+    EXPECT_EQ(orphans,
               (std::map<std::string, std::vector<std::string>>{
-                  {path("docs/stays.txt"), {homeTrash() + "/info/stays.txt.trashinfo"}}}));
+                  {path("docs/stays.txt"),
+                   {homeTrash() + "/info/stays.2.txt.trashinfo", homeTrash() + "/info/stays.txt.trashinfo"}},
+                  {path("docs/notes"),
+                   {homeTrash() + "/info/notes.12.trashinfo", homeTrash() + "/info/notes.trashinfo"}},
+                  {path("docs/v1.2.tar"), {homeTrash() + "/info/v1.2.3.tar.trashinfo"}}}));
 }
 
 TEST_F(TrashTest, RestorePutsTheItemBackAndDropsItsRecord) {

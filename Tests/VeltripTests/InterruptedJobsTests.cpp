@@ -107,8 +107,8 @@ protected:
             EXPECT_EQ(report.outcome, FileOpExecutor::FileOpReport::Outcome::completed) << report.source;
         for (const auto& file : files)
             EXPECT_TRUE(existsOnDisk(file)) << file;
-        EXPECT_TRUE(listFolder(trash() + "/files").empty());
-        EXPECT_TRUE(listFolder(trash() + "/info").empty());
+        EXPECT_EQ(listFolder(trash() + "/files"), std::vector<std::string>{});
+        EXPECT_EQ(listFolder(trash() + "/info"), std::vector<std::string>{});
     }
 
     void SetUp() override {

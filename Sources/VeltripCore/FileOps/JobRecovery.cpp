@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -187,6 +189,9 @@ Result recover(const JobRecord& record, const Disk& disk, Date now) {
         auto found = disk.entries(named.folder, named.prefix);
         leftovers.insert(leftovers.end(), found.begin(), found.end());
     }
+    // An empty claim in the Trash is known only by its name, which items of one name share.
+    std::sort(leftovers.begin(), leftovers.end());
+    leftovers.erase(std::unique(leftovers.begin(), leftovers.end()), leftovers.end());
     for (const auto& path : leftovers) {
         const auto size = disk.byteSize(path);
         if (auto failure = disk.remove(path)) {
