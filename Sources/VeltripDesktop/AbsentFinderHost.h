@@ -30,6 +30,7 @@ public:
     std::optional<std::string> title(WindowID) override { return std::nullopt; }
     std::optional<std::string> document(WindowID) override { return std::nullopt; }
     std::optional<std::string> subrole(WindowID) override { return std::nullopt; }
+    bool isDesktop(WindowID) override { return false; }
     std::optional<std::vector<WindowListEntry>> windowList() override { return std::nullopt; }
     std::vector<Screen> screens() override { return DesktopScreens::current(); }
     std::optional<std::string> frontWindowFolderURL(std::chrono::milliseconds) override {

@@ -96,6 +96,9 @@ public:
     virtual std::optional<std::string> document(WindowID window) = 0;
     // The window's type, for log lines.
     virtual std::optional<std::string> subrole(WindowID window) = 0;
+    // The window is the desktop itself, where a file manager draws the desktop's icons: its type
+    // says so. A window that fills the screen (maximized or full screen) is not.
+    virtual bool isDesktop(WindowID window) = 0;
 
     // The windows drawn now, front to back, the desktop left out; none when it cannot be read.
     virtual std::optional<std::vector<WindowListEntry>> windowList() = 0;

@@ -507,6 +507,14 @@ std::optional<std::string> X11FinderHost::subrole(WindowID window) {
     return result;
 }
 
+bool X11FinderHost::isDesktop(WindowID window) {
+    const auto types = atomsOf(window, "_NET_WM_WINDOW_TYPE");
+    const bool result = std::find(types.begin(), types.end(),
+                                  connection_->atom("_NET_WM_WINDOW_TYPE_DESKTOP")) != types.end();
+    takeQueuedEvents();
+    return result;
+}
+
 std::optional<std::vector<FinderHost::WindowListEntry>> X11FinderHost::windowList() {
     auto stack = connection_->values(
         connection_->ask(connection_->root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW));

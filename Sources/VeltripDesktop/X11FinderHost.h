@@ -51,6 +51,7 @@ public:
     std::optional<std::string> title(WindowID window) override;
     std::optional<std::string> document(WindowID window) override;
     std::optional<std::string> subrole(WindowID window) override;
+    bool isDesktop(WindowID window) override;
 
     std::optional<std::vector<WindowListEntry>> windowList() override;
     std::vector<Screen> screens() override;

@@ -115,9 +115,10 @@ protected:
         xcb_flush(xcb_);
     }
 
-    // A top-level window, mapped and managed by openbox, made by process `pid`.
+    // A top-level window, mapped and managed by openbox, made by process `pid`; of the given
+    // _NET_WM_WINDOW_TYPE when one is given.
     xcb_window_t makeWindow(int pid, const std::string& title, const std::string& className, int x, int y,
-                            int w, int h) {
+                            int w, int h, const char* type = nullptr) {
         const xcb_window_t window = xcb_generate_id(xcb_);
         xcb_create_window(xcb_, XCB_COPY_FROM_PARENT, window, root_, x, y, w, h, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
@@ -129,6 +130,11 @@ protected:
         const std::uint32_t hints[18] = {1 | 4 | 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         xcb_change_property(xcb_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
                             XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        if (type != nullptr) {
+            const xcb_atom_t value = atom(type);
+            xcb_change_property(xcb_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_WINDOW_TYPE"),
+                                XCB_ATOM_ATOM, 32, 1, &value);
+        }
         xcb_map_window(xcb_, window);
         xcb_flush(xcb_);
         EXPECT_TRUE(testing::pumpUntil([&] { return host_->frame(window) && managed(window); }));
@@ -212,6 +218,25 @@ TEST_F(X11FinderHostTest, ReadsTheFileManagersWindowsFramesAndTheWindowList) {
     EXPECT_EQ(host_->focusedWindow().window, front);
     EXPECT_TRUE(testing::pumpUntil([&] { return !activations_.empty() && activations_.back() == "Gedit"; }));
     EXPECT_EQ(std::count(activations_.begin(), activations_.end(), "-"), 0);
+}
+
+// The desktop is told by the window's type: a window maximized to fill the screen, or one in full
+// screen, is an ordinary window.
+TEST_F(X11FinderHostTest, OnlyAWindowOfTheDesktopsTypeIsTheDesktop) {
+    const auto desktop =
+        makeWindow(::getpid(), "Desktop", "Caja", 0, 0, 1280, 800, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    const auto maximized = makeWindow(::getpid(), "A", "Thunar", 100, 100, 500, 400);
+    const auto fullScreen = makeWindow(::getpid(), "B", "Thunar", 150, 150, 500, 400);
+    clientMessage(maximized, "_NET_WM_STATE",
+                  {1, atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 1, 0});
+    clientMessage(fullScreen, "_NET_WM_STATE", {1, atom("_NET_WM_STATE_FULLSCREEN"), 0, 1, 0});
+    for (const auto window : {maximized, fullScreen})
+        EXPECT_TRUE(testing::pumpUntil([&] { return host_->frame(window) == Rect{0, 0, 1280, 800}; }));
+    EXPECT_EQ(host_->isFullScreen(fullScreen), true);
+    EXPECT_TRUE(host_->isDesktop(desktop));
+    EXPECT_EQ(host_->subrole(desktop), "_NET_WM_WINDOW_TYPE_DESKTOP");
+    EXPECT_FALSE(host_->isDesktop(maximized));
+    EXPECT_FALSE(host_->isDesktop(fullScreen));
 }
 
 TEST_F(X11FinderHostTest, ClientSideShadowsAreNotPartOfTheFrame) {

@@ -82,20 +82,43 @@ TEST_F(FinderWindowLocatorTest, FramesComeFromTheWindowThenTheWindowListElseNone
     EXPECT_EQ(testing::countInLog("shelf attach: Finder is not running"), 1);
 }
 
-TEST_F(FinderWindowLocatorTest, ADesktopSizedWindowIsTheDesktopUnlessItIsFullScreen) {
-    host_.finderWindows = {{1, {1, 0, 1440, 899}, "Desktop"}};
+// Only the window's type tells the desktop: a window that fills the screen, maximized on a screen
+// without a panel or in full screen, is a window to follow.
+TEST_F(FinderWindowLocatorTest, OnlyAWindowOfTheDesktopsTypeIsTheDesktop) {
+    struct Case {
+        const char* name;
+        Rect bounds;
+        bool desktop;
+        bool fullScreen;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"maximized", {0, 0, 1440, 900}, false, false, true},
+        {"full screen", {0, 0, 1440, 900}, false, true, true},
+        {"ordinary", {100, 100, 800, 600}, false, false, true},
+        {"desktop", {1, 0, 1440, 899}, true, false, false},
+        {"desktop smaller than the screen", {0, 0, 1000, 700}, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.finderWindows = {{1, c.bounds, "A"}};
+        host_.finderWindows.front().desktop = c.desktop;
+        host_.finderWindows.front().fullScreen = c.fullScreen;
+        const Rect frame = *locator().appKitFrameFromTopLeftBounds(c.bounds);
+        EXPECT_EQ(locator().focusedFinderWindowFrame(),
+                  c.followed ? std::optional<Rect>(frame) : std::nullopt);
+        EXPECT_EQ(locator().lastFrameSource(), c.followed ? "ax" : "desktop");
+        EXPECT_EQ(locator().lastFrameIsFullScreen(), c.fullScreen);
+        EXPECT_EQ(locator().finderShowsAWindow(), c.followed);
+        EXPECT_EQ(locator().finderHasAWindowPutAway(), c.fullScreen);
+    }
+    // Read again with the same numbers, a desktop is logged once.
     EXPECT_EQ(locator().focusedFinderWindowFrame(), std::nullopt);
-    EXPECT_EQ(locator().lastFrameSource(), "desktop");
-    EXPECT_EQ(locator().focusedFinderWindowFrame(), std::nullopt);
-    EXPECT_EQ(testing::countInLog(
-                  "shelf attach: ignoring Finder desktop frame=1,1 1440x899 subrole=AXStandardWindow"),
-              1);
-    EXPECT_FALSE(locator().lastFrameIsFullScreen());
-
-    host_.finderWindows.front().fullScreen = true;
-    EXPECT_EQ(locator().focusedFinderWindowFrame(), (Rect{1, 1, 1440, 899}));
-    EXPECT_TRUE(locator().lastFrameIsFullScreen());
-    EXPECT_TRUE(locator().finderHasAWindowPutAway());
+    for (const char* numbers : {"1,1 1440x899", "0,200 1000x700"})
+        EXPECT_EQ(testing::countInLog(std::string("shelf attach: ignoring Finder desktop frame=") + numbers +
+                                      " subrole=_NET_WM_WINDOW_TYPE_DESKTOP"),
+                  1);
+    EXPECT_EQ(testing::countInLog("shelf attach: ignoring Finder desktop frame=0,0 1440x900"), 0);
 }
 
 TEST_F(FinderWindowLocatorTest, AWindowOnTheSecondScreenIsConvertedWithThatScreen) {

@@ -123,12 +123,12 @@ FinderWindowLocator::AXFrame FinderWindowLocator::focusedFinderAXFrame() {
     const auto frame = appKitFrameFromTopLeftBounds(*bounds);
     if (!frame)
         return std::monostate{};
-    if (!isDesktopSpanningFrame(*frame)) {
+    // Only the window's type tells the desktop: a maximized window fills a screen without a panel
+    // just as the desktop does, and is followed like any other.
+    if (!host_.isDesktop(*window)) {
         lastDesktopLine_.reset();
-        return *frame;
-    }
-    if (isVisibleFullScreenWindow(*window, *frame)) {
-        lastFrameIsFullScreen_ = true;
+        if (isDesktopSpanningFrame(*frame) && isVisibleFullScreenWindow(*window, *frame))
+            lastFrameIsFullScreen_ = true;
         return *frame;
     }
     const std::string line = fmt::format(
@@ -230,10 +230,7 @@ bool FinderWindowLocator::finderShowsAWindow() {
     const auto bounds = host_.frame(*window);
     if (!bounds || bounds->width <= 0 || bounds->height <= 0)
         return false;
-    const auto frame = appKitFrameFromTopLeftBounds(*bounds);
-    if (!frame)
-        return false;
-    return !isDesktopSpanningFrame(*frame) || isVisibleFullScreenWindow(*window, *frame);
+    return appKitFrameFromTopLeftBounds(*bounds) && !host_.isDesktop(*window);
 }
 
 std::optional<std::string> FinderWindowLocator::accessibilityFolderPath(WindowID window) {

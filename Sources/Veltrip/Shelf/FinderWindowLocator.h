@@ -29,7 +29,7 @@ class FinderWindowLocator {
 public:
     using WindowID = FinderHost::WindowID;
 
-    // A desktop-sized frame that is not a full-screen window: the desktop, not a browser window.
+    // The frame of the desktop itself, not of a browser window.
     struct RejectedDesktopFrame {};
     using AXFrame = std::variant<std::monostate, Rect, RejectedDesktopFrame>;
 

@@ -82,6 +82,17 @@ std::optional<bool> FakeFinderHost::isFullScreen(WindowID id) {
     return std::nullopt;
 }
 
+std::optional<std::string> FakeFinderHost::subrole(WindowID id) {
+    if (const auto* w = window(id))
+        return std::string(w->desktop ? "_NET_WM_WINDOW_TYPE_DESKTOP" : "_NET_WM_WINDOW_TYPE_NORMAL");
+    return std::nullopt;
+}
+
+bool FakeFinderHost::isDesktop(WindowID id) {
+    const auto* w = window(id);
+    return w != nullptr && w->desktop;
+}
+
 std::optional<Rect> FakeFinderHost::frame(WindowID id) {
     if (const auto* w = window(id))
         return w->bounds;

@@ -21,6 +21,8 @@ public:
         std::string title;
         bool minimized = false;
         bool fullScreen = false;
+        // The desktop itself, by its type.
+        bool desktop = false;
         // The folder the window names itself, as a file URI.
         std::optional<std::string> document = std::nullopt;
     };
@@ -67,7 +69,8 @@ public:
     std::optional<Rect> frame(WindowID id) override;
     std::optional<std::string> title(WindowID id) override;
     std::optional<std::string> document(WindowID id) override;
-    std::optional<std::string> subrole(WindowID) override { return std::string("AXStandardWindow"); }
+    std::optional<std::string> subrole(WindowID id) override;
+    bool isDesktop(WindowID id) override;
     std::optional<std::vector<WindowListEntry>> windowList() override;
     std::vector<Screen> screens() override { return screenList; }
     std::optional<std::string> frontWindowFolderURL(std::chrono::milliseconds) override;
