@@ -456,6 +456,41 @@ TEST_F(ShelfRows, RowsDragOutAsCopiesAndTheOutcomeDecidesWhatStays) {
     EXPECT_FALSE(rows().hasActiveDragPlan());
 }
 
+// A file deleted after the Shelf last looked is found gone when its row is dragged: the row is
+// marked Missing and left out, and with nothing left no drag starts and nothing counts as copied.
+TEST_F(ShelfRows, ARowWhoseFileWentSinceTheLastLookStartsNoDrag) {
+    const std::string a = file("src/a.txt");
+    const std::string b = file("src/b.txt");
+    model().add({a, b});
+    view();
+    std::vector<Strings> dragged;
+    rows().setDragRunner([&](const Strings& paths, const std::function<void(unsigned)>& ended) {
+        dragged.push_back(paths);
+        ended(1u);
+    });
+    ASSERT_EQ(::unlink(b.c_str()), 0);
+    ASSERT_TRUE(model().missingItemIDs().empty());
+
+    drag(1);
+    EXPECT_TRUE(dragged.empty());
+    EXPECT_TRUE(logged("shelf drag: plan paths=[] missing=[\"" + b + "\"]"));
+    EXPECT_EQ(countInLog("shelf drag: session started"), 0);
+    EXPECT_EQ(countInLog("shelf drag: completion"), 0);
+    EXPECT_EQ(model().missingItemIDs(), ids({b}));
+    EXPECT_FALSE(rows().hasActiveDragPlan());
+
+    // Of a selection, only the files still there go.
+    const std::string c = file("src/c.txt");
+    model().add({c});
+    model().select(ids({a, c}));
+    settle();
+    ASSERT_EQ(::unlink(c.c_str()), 0);
+    drag(0);
+    EXPECT_EQ(dragged, std::vector<Strings>{{a}});
+    EXPECT_TRUE(logged("shelf drag: completion operation=copy remove=[] keep=[\"" + a + "\"] ambiguous=[]"));
+    EXPECT_EQ(model().missingItemIDs(), ids({b, c}));
+}
+
 TEST_F(ShelfRows, ADragThatEndsAfterANewerOneBeganOnlyLogs) {
     const std::string a = file("src/a.txt");
     const std::string b = file("src/b.txt");

@@ -482,28 +482,26 @@ std::optional<std::string> ShelfRowsTable::dragPathForRow(int row) const {
 }
 
 void ShelfRowsTable::dragRows(const std::vector<int>& rows) {
-    std::vector<int> dragged;
-    std::vector<std::string> paths;
+    std::vector<std::string> ids;
     for (int row : rows) {
-        if (auto path = dragPathForRow(row)) {
-            dragged.push_back(row);
-            paths.push_back(std::move(*path));
-        }
+        if (dragPathForRow(row))
+            ids.push_back(itemAt(row)->id);
     }
-    if (dragged.empty())
+    if (ids.empty())
         return;
-    dragWillBegin(dragged);
+    // The disk is asked before a target is offered anything: a row whose file is gone is marked
+    // Missing and left out, and with nothing left no drag starts.
+    auto plan = model_.dragPlan(ids);
+    if (plan.isEmpty())
+        return;
+    const std::vector<std::string> paths = plan.paths;
+    dragWillBegin(std::move(plan));
     runDrag(paths, [this, generation = dragGeneration_](unsigned mask) { dragEnded(generation, mask); });
 }
 
-void ShelfRowsTable::dragWillBegin(const std::vector<int>& rows) {
-    std::vector<std::string> ids;
-    for (int row : rows) {
-        if (const Shelf::Item* item = itemAt(row))
-            ids.push_back(item->id);
-    }
+void ShelfRowsTable::dragWillBegin(ShelfDragPolicy::Plan plan) {
     ++dragGeneration_;
-    activeDragPlan_ = model_.dragPlan(ids);
+    activeDragPlan_ = std::move(plan);
     const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
     // The app is the frontmost one exactly when it is active; no other application's name is known.
     VTLog::write(fmt::format("shelf drag: session started active={} frontmost={}", active,

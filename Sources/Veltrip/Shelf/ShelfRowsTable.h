@@ -90,7 +90,7 @@ public:
     void imageToolsClicked();
 
     // Dragging rows out as file URLs. No rows go while Ctrl or Alt is held (the gesture selects
-    // instead) and missing rows never go.
+    // instead), and missing rows, or rows whose file is found gone as the drag would start, never go.
     std::optional<std::string> dragPathForRow(int row) const;
     void dragRows(const std::vector<int>& rows);
     void setDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
@@ -109,7 +109,7 @@ private:
     std::vector<int> selectedRows() const;
     bool isRowSelected(int row) const;
     int rowOf(const std::string& id) const;
-    void dragWillBegin(const std::vector<int>& rows);
+    void dragWillBegin(ShelfDragPolicy::Plan plan);
     void dragEnded(unsigned generation, unsigned operationMask);
     void runDrag(const std::vector<std::string>& paths, std::function<void(unsigned)> ended);
 
