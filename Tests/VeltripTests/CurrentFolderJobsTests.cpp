@@ -84,6 +84,45 @@ TEST_F(CurrentFolderJobs, GatherMovesIntoTheNextFreeFolderName) {
     EXPECT_EQ(history()[0].destination, path("parent/Bundle 2"));
 }
 
+// Undo takes back what the gather added: the folder it made goes when it is empty again, and stays
+// while it holds something the user put there since; a folder that was there before is never its.
+TEST_F(CurrentFolderJobs, UndoOfAGatherRemovesTheFolderItMadeOnlyWhileEmpty) {
+    writeFile(path("src/a.txt"), "alpha");
+    writeFile(path("src/b.txt"), "beta");
+    writeFile(path("parent/.keep"), "");
+    delegate().applicationDidFinishLaunching();
+    auto& shelf = delegate().shelf().shelfWindowController();
+    auto& hud = delegate().jobSteps().resultHUDWindowController();
+    shelf.onGatherIntoNewFolder(path("parent"), "Staged Box", {path("src/a.txt"), path("src/b.txt")});
+    finishJobs();
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history()[0].createdFolders, std::vector<std::string>{path("parent/Staged Box")});
+    ASSERT_TRUE(hud.undoButtonVisible());
+    hud.performUndo();
+    finishJobs();
+    EXPECT_EQ(readFile(path("src/a.txt")), "alpha");
+    EXPECT_EQ(readFile(path("src/b.txt")), "beta");
+    EXPECT_FALSE(exists(path("parent/Staged Box")));
+    EXPECT_TRUE(logged("activity: removed the empty folder " + path("parent/Staged Box")));
+
+    shelf.onGatherIntoNewFolder(path("parent"), "Staged Box", {path("src/a.txt")});
+    finishJobs();
+    writeFile(path("parent/Staged Box/mine.txt"), "mine");
+    ASSERT_TRUE(hud.undoButtonVisible());
+    hud.performUndo();
+    finishJobs();
+    EXPECT_EQ(readFile(path("src/a.txt")), "alpha");
+    EXPECT_EQ(listFolder(path("parent/Staged Box")), std::vector<std::string>{"mine.txt"});
+
+    // Move Here into a folder that was there: its undo leaves the folder.
+    shelf.onShelfHere(FileOpKind::move, path("parent/Staged Box"), {path("src/a.txt")});
+    finishJobs();
+    EXPECT_TRUE(history().front().createdFolders.empty());
+    hud.performUndo();
+    finishJobs();
+    EXPECT_EQ(listFolder(path("parent/Staged Box")), std::vector<std::string>{"mine.txt"});
+}
+
 TEST_F(CurrentFolderJobs, GatherChecksItsInputBeforeCreatingAnything) {
     writeFile(path("a-file"), "x");
     delegate().applicationDidFinishLaunching();

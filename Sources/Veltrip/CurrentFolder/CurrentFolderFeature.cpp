@@ -38,7 +38,8 @@ void CurrentFolderFeature::handleCurrentFinderFolderFileOp(const VTCommand& comm
 }
 
 void CurrentFolderFeature::moveOrCopyHere(FileOpKind kind, const std::vector<std::string>& paths,
-                                          const std::optional<std::string>& target) {
+                                          const std::optional<std::string>& target,
+                                          const std::vector<std::string>& createdFolders) {
     const std::string kindWord = kind == FileOpKind::copy ? "copyHere" : "moveHere";
     std::vector<std::string> sources = paths;
     if (sources.empty()) {
@@ -68,17 +69,19 @@ void CurrentFolderFeature::moveOrCopyHere(FileOpKind kind, const std::vector<std
                          kindWord, nullptr, std::nullopt, false);
         return;
     }
-    app_.scheduleFileJob([kind, kindWord, sources, destination](AppDelegate& self) {
-        self.currentFolder().runCurrentFolderJob(kind, kindWord, sources, destination);
+    app_.scheduleFileJob([kind, kindWord, sources, destination, createdFolders](AppDelegate& self) {
+        self.currentFolder().runCurrentFolderJob(kind, kindWord, sources, destination, createdFolders);
     });
 }
 
 void CurrentFolderFeature::runCurrentFolderJob(FileOpKind kind, const std::string& kindWord,
                                                const std::vector<std::string>& sources,
-                                               const std::string& destination) {
+                                               const std::string& destination,
+                                               const std::vector<std::string>& createdFolders) {
     VTLog::write(
         fmt::format("{}: Finder destination {}, shelf count={}", kindWord, destination, sources.size()));
-    const auto reports = app_.fileJobs().runTransferJob(kind, kindWord, sources, destination, std::nullopt);
+    const auto reports =
+        app_.fileJobs().runTransferJob(kind, kindWord, sources, destination, std::nullopt, createdFolders);
     if (kind != FileOpKind::move)
         return;
     std::vector<std::string> moved;
@@ -115,7 +118,7 @@ void CurrentFolderFeature::handleGatherIntoNewFolder(const std::string& parent,
         return;
     }
     VTLog::write(fmt::format("gather: created {}, moving {} item(s)", folder, sources.size()));
-    moveOrCopyHere(FileOpKind::move, sources, folder);
+    moveOrCopyHere(FileOpKind::move, sources, folder, {folder});
 }
 
 } // namespace veltrip

@@ -20,14 +20,17 @@ public:
     // The moveToCurrentFolder and copyToCurrentFolder verbs.
     void handleCurrentFinderFolderFileOp(const VTCommand& command, FileOpKind kind);
     // The same checks and lines for a caller inside the app (the Shelf's buttons, gathering).
+    // `createdFolders` are folders made for this job, which its undo removes when they are empty.
     void moveOrCopyHere(FileOpKind kind, const std::vector<std::string>& paths,
-                        const std::optional<std::string>& destination);
+                        const std::optional<std::string>& destination,
+                        const std::vector<std::string>& createdFolders = {});
     void handleGatherIntoNewFolder(const std::string& parent, const std::string& requestedName,
                                    const std::vector<std::string>& sources);
 
 private:
     void runCurrentFolderJob(FileOpKind kind, const std::string& kindWord,
-                             const std::vector<std::string>& sources, const std::string& destination);
+                             const std::vector<std::string>& sources, const std::string& destination,
+                             const std::vector<std::string>& createdFolders);
 
     AppDelegate& app_;
 };

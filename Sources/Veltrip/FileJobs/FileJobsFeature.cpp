@@ -55,12 +55,14 @@ std::optional<std::string> FileJobsFeature::chooseDestinationFolder(FileOpKind k
 std::vector<FileOpReport> FileJobsFeature::runTransferJob(FileOpKind kind, const std::string& kindWord,
                                                           const std::vector<std::string>& sources,
                                                           const std::string& destination,
-                                                          std::optional<Date> startedAt) {
+                                                          std::optional<Date> startedAt,
+                                                          const std::vector<std::string>& createdFolders) {
     TransferJobSteps& steps = app_.jobSteps();
     const auto token = steps.beginTransferProgress(kindWord);
     if (!startedAt)
         startedAt = Date::now();
     RecordedJob job(JobRecord::begun(kindWord, JobRecord::checkFor(kind), destination, *startedAt));
+    job.record().createdFolders = createdFolders;
     TransferJobSteps::ConflictChoices conflictChoices;
     const auto reports = FileOpExecutor::run(
         kind, sources, destination, steps.conflictResolver(destination, kind, conflictChoices),
@@ -69,9 +71,12 @@ std::vector<FileOpReport> FileJobsFeature::runTransferJob(FileOpKind kind, const
     steps.finishTransferProgress();
 
     TransferJobSteps::ActivityRecording activity;
-    if (!reports.empty())
-        activity =
-            steps.beginRecordingActivity(kind, destination, *startedAt, reports, conflictChoices, job.id());
+    if (!reports.empty()) {
+        auto entry = ActivityHistory::makeEntry(kind, destination, *startedAt, Date::now(), reports,
+                                                conflictChoices, job.id());
+        entry.createdFolders = createdFolders;
+        activity = steps.beginRecording(std::move(entry));
+    }
     // Moves are not verified: the moved item is the original.
     const auto receipt =
         kind == FileOpKind::copy ? steps.verifyCopiesReceipt(reports) : CopyVerification::Receipt{};

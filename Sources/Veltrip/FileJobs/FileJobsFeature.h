@@ -29,11 +29,12 @@ public:
     void moveOrCopy(FileOpKind kind, const std::vector<std::string>& sources,
                     const std::optional<std::string>& destination);
     // On the file-operation queue: a move or copy after it was accepted; without `startedAt` the
-    // job's start is the moment its progress panel opened. The reports, for what a caller does next.
-    std::vector<FileOpExecutor::FileOpReport> runTransferJob(FileOpKind kind, const std::string& kindWord,
-                                                             const std::vector<std::string>& sources,
-                                                             const std::string& destination,
-                                                             std::optional<Date> startedAt);
+    // job's start is the moment its progress panel opened. `createdFolders` were made for the job:
+    // its undo removes them when they are empty. The reports, for what a caller does next.
+    std::vector<FileOpExecutor::FileOpReport>
+    runTransferJob(FileOpKind kind, const std::string& kindWord, const std::vector<std::string>& sources,
+                   const std::string& destination, std::optional<Date> startedAt,
+                   const std::vector<std::string>& createdFolders = {});
     std::optional<std::string> chooseDestinationFolder(FileOpKind kind);
 
     // Runs `work` on the main thread once every file job queued so far has ended.
