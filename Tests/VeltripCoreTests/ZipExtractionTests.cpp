@@ -298,6 +298,26 @@ TEST_F(ZipExtractionPolicyTest, LateCollisionAnsweredEachWay) {
     }
 }
 
+// Keep Both chosen late numbers the item past the names the archive's other items land under.
+TEST_F(ZipExtractionPolicyTest, ALateKeepBothNameIsNoneOfTheArchivesOwn) {
+    StoredZipWriter()
+        .add("Photos/", "", Kind::folder)
+        .add("Photos/new.jpg", "new")
+        .add("Photos 2/", "", Kind::folder)
+        .add("Photos 2/second.jpg", "second")
+        .write(in("numbered.zip"));
+    ZipExtraction::Hooks hooks;
+    hooks.askLateCollisions = [](const std::vector<std::string>&) {
+        return std::optional(ConflictResolution::keepBoth);
+    };
+    const auto reports = extract(in("numbered.zip"), ExtractPolicy::overwrite, {}, hooks);
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"completed Photos", "completed Photos 2"}));
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].destination, dest() + "/Photos 3");
+    EXPECT_EQ(tree(dest()), (std::set<std::string>{"Photos", "Photos/old.jpg", "Photos 2",
+                                                   "Photos 2/second.jpg", "Photos 3", "Photos 3/new.jpg"}));
+}
+
 TEST_F(ZipExtractionPolicyTest, CancelWhileUnpackingOrBetweenMoves) {
     ZipExtraction::Hooks hooks;
     hooks.shouldCancel = [] { return true; };

@@ -36,6 +36,7 @@ std::string unescaped(std::string_view line) {
     return out;
 }
 
+// C0 and C1 controls and DEL count as controls.
 bool isUTF8WithoutControls(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const auto lead = static_cast<unsigned char>(text[at]);
@@ -43,6 +44,8 @@ bool isUTF8WithoutControls(std::string_view text) {
             return false;
         const std::size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
         if (at + length > text.size())
+            return false;
+        if (lead == 0xc2 && static_cast<unsigned char>(text[at + 1]) <= 0x9f)
             return false;
         for (std::size_t i = 1; i < length; ++i) {
             if ((static_cast<unsigned char>(text[at + i]) & 0xc0) != 0x80)
@@ -58,10 +61,15 @@ TEST(LogLine, EscapesWhatWouldBreakTheLineOrTheTextAndNothingElse) {
         {"plain /h/März — 😀.txt \\ kept", "plain /h/März — 😀.txt \\ kept"},
         {"a\nb\tc\rd"s + '\0' + "e", "a\\nb\\tc\\rd\\0e"},
         {"bell\a esc\x1b del\x7f", "bell\\u{7} esc\\u{1b} del\\u{7f}"},
-        // C1 controls, which a terminal may obey, in their UTF-8 form; a no-break space is text.
+        // C1 controls, which a terminal may obey, in their UTF-8 form, among them the first and the
+        // last; a no-break space, just past them, is text.
         {"csi\xc2\x9b"
          "2J next\xc2\xa0space",
          "csi\\u{9b}2J next\xc2\xa0space"},
+        {"pad\xc2\x80"
+         "first \xc2\x9f"
+         "last",
+         "pad\\u{80}first \\u{9f}last"},
         // Bytes outside UTF-8, one escape each: Latin-1, a lone continuation byte, a cut sequence, an
         // overlong slash, a surrogate and a code point past U+10FFFF.
         {"caf\xe9.txt", "caf\\x{e9}.txt"},

@@ -10,6 +10,8 @@ class VolumeSpaceTest : public testing::TempHome {};
 
 TEST_F(VolumeSpaceTest, TellsTheRoomLeftOnTheVolume) {
     EXPECT_EQ(VolumeSpace::of(path("missing/folder")), std::nullopt);
+    // A file system that reports no size at all, as virtual ones do: not "no room left".
+    EXPECT_EQ(VolumeSpace::of("/proc"), std::nullopt);
     const auto home = VolumeSpace::of(root());
     ASSERT_TRUE(home);
     EXPECT_GT(home->blockSize, 0u);
