@@ -200,6 +200,8 @@ protected:
         root_ = xcb_setup_roots_iterator(xcb_get_setup(manager_)).data->root;
     }
     void TearDown() override {
+        reader_.reset();
+        hotkeys_.reset();
         GuiTest::TearDown();
         if (manager_ != nullptr)
             xcb_disconnect(manager_);
@@ -241,9 +243,31 @@ protected:
         return requested;
     }
 
+    // Names the file manager's window active while the focus stays on `other`, then reads: the
+    // reader asks for the file manager's activation. The answer arrives in result_.
+    void readWhileTheFocusIsOn(KeyCountingWindow& other, CopyingWindow& fileManager) {
+        fileManager.show();
+        other.show();
+        ASSERT_TRUE(testing::pumpUntil([&] { return fileManager.isVisible() && other.isVisible(); }));
+        becomeWindowManager();
+        focus(other.winId());
+        ASSERT_TRUE(testing::pumpUntil([&] { return other.isActiveWindow(); }));
+        nameActive(fileManager.winId());
+
+        hotkeys_ = GlobalHotkeys::forApplication();
+        const xcb_window_t target = fileManager.winId();
+        reader_ = X11FinderSelectionReader::forApplication(
+            *hotkeys_, [target] { return std::optional<std::uint32_t>(target); });
+        reader_->read([this](FinderSelectionResult answer) { result_ = std::move(answer); });
+        ASSERT_TRUE(activationRequested(target)) << "the reader took the window manager's word for it";
+    }
+
     std::optional<testing::XDesktop> desktop_;
     xcb_connection_t* manager_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
+    std::unique_ptr<GlobalHotkeys> hotkeys_;
+    std::unique_ptr<FinderSelectionReader> reader_;
+    std::optional<FinderSelectionResult> result_;
 };
 
 TEST_F(FinderSelectionReaderFocusTest, TheCopyKeystrokeWaitsForTheFocusNotOnlyForTheWindowManagersWord) {
@@ -251,27 +275,26 @@ TEST_F(FinderSelectionReaderFocusTest, TheCopyKeystrokeWaitsForTheFocusNotOnlyFo
     writeFile(file, "a");
     CopyingWindow fileManager(QString::fromStdString(file));
     KeyCountingWindow other;
-    fileManager.show();
-    other.show();
-    ASSERT_TRUE(testing::pumpUntil([&] { return fileManager.isVisible() && other.isVisible(); }));
-    becomeWindowManager();
-    focus(other.winId());
-    ASSERT_TRUE(testing::pumpUntil([&] { return other.isActiveWindow(); }));
-    nameActive(fileManager.winId());
-
-    auto hotkeys = GlobalHotkeys::forApplication();
-    const xcb_window_t target = fileManager.winId();
-    auto reader = X11FinderSelectionReader::forApplication(
-        *hotkeys, [target] { return std::optional<std::uint32_t>(target); });
-    std::optional<FinderSelectionResult> result;
-    reader->read([&](FinderSelectionResult answer) { result = std::move(answer); });
-
-    ASSERT_TRUE(activationRequested(target)) << "the reader took the window manager's word for it";
+    ASSERT_NO_FATAL_FAILURE(readWhileTheFocusIsOn(other, fileManager));
     EXPECT_EQ(other.keys, 0);
-    focus(target);
-    ASSERT_TRUE(testing::pumpUntil([&] { return result.has_value(); }));
-    EXPECT_EQ(*result, FinderSelectionResult::selection({file}));
+    focus(fileManager.winId());
+    ASSERT_TRUE(testing::pumpUntil([&] { return result_.has_value(); }));
+    EXPECT_EQ(*result_, FinderSelectionResult::selection({file}));
     EXPECT_EQ(other.keys, 0);
+}
+
+// A window manager that names the file manager active but never gives it the focus: once the wait
+// for activation runs out, the selection is empty and the focused window got no keystroke.
+TEST_F(FinderSelectionReaderFocusTest, AFileManagerThatNeverGetsTheFocusGetsNoKeystroke) {
+    const std::string file = path("a.txt");
+    writeFile(file, "a");
+    CopyingWindow fileManager(QString::fromStdString(file));
+    KeyCountingWindow other;
+    ASSERT_NO_FATAL_FAILURE(readWhileTheFocusIsOn(other, fileManager));
+    ASSERT_TRUE(testing::pumpUntil([&] { return result_.has_value(); }));
+    EXPECT_EQ(*result_, FinderSelectionResult::selection({}));
+    EXPECT_EQ(other.keys, 0);
+    EXPECT_TRUE(other.isActiveWindow());
 }
 
 // An empty answer waits on for the file manager's late copy, to put the clipboard back after it; a

@@ -148,17 +148,23 @@ TEST_F(ImagesFeatureTest, UndoTrashesOnlyTheFilesTheRunMade) {
     ASSERT_EQ(::unlink(outputs[1].c_str()), 0);
     writeFile(outputs[1], "the user's own file");
     ASSERT_EQ(::unlink(outputs[2].c_str()), 0);
+    // And a path no run made, here an original: Undo trashes only what a run wrote.
+    const std::string original = operations[0].source;
+    const std::string originalBytes = readFile(original);
+    outputs.push_back(original);
 
     EXPECT_EQ(trash(outputs), 2);
     EXPECT_FALSE(exists(outputs[0]));
     EXPECT_FALSE(exists(outputs[3]));
     EXPECT_EQ(readFile(outputs[1]), "the user's own file");
+    EXPECT_EQ(readFile(original), originalBytes);
     EXPECT_EQ(listFolder(trashFiles()).size(), 2u);
     const auto lines = linesStarting({"imageTools undo:"});
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "imageTools undo: could not trash " + outputs[1] + ": changed since it was created");
     EXPECT_TRUE(lines[1].starts_with("imageTools undo: could not trash " + outputs[2] + ": ")) << lines[1];
-    EXPECT_EQ(lines[2], "imageTools undo: trashed 2/4 output(s)");
+    EXPECT_EQ(lines[2], "imageTools undo: could not trash " + original + ": changed since it was created");
+    EXPECT_EQ(lines[3], "imageTools undo: trashed 2/5 output(s)");
     // The history keeps the run.
     EXPECT_EQ(history().size(), 1u);
 }

@@ -228,6 +228,25 @@ TEST_F(PreferencesWindowTest, SwitchesStoreTheirSettingAndTellTheApp) {
     EXPECT_FALSE(w.window()->isVisible());
 }
 
+// With every tool installed, each box turns its own tool off and on, and no other.
+TEST_F(PreferencesWindowTest, EachOpenInBoxStoresItsOwnTool) {
+    installed_[OpenAppKind::iterm] = true;
+    auto& w = window();
+    const std::pair<QCheckBox*, OpenAppKind> boxes[] = {{w.openTerminalCheckbox(), OpenAppKind::terminal},
+                                                        {w.openITermCheckbox(), OpenAppKind::iterm},
+                                                        {w.openEditorCheckbox(), OpenAppKind::editor}};
+    for (const auto& [box, kind] : boxes) {
+        SCOPED_TRACE(box->text().toStdString());
+        ASSERT_TRUE(box->isEnabled());
+        for (const bool on : {false, true}) {
+            box->click();
+            for (const auto& entry : boxes)
+                EXPECT_EQ(Preferences::openAppUserEnabled(entry.second), entry.second == kind ? on : true);
+        }
+        EXPECT_EQ(takeCalls(), (std::vector<std::string>{"openApps", "openApps"}));
+    }
+}
+
 TEST_F(PreferencesWindowTest, SwitchesActOnTheirNewStateWhoeverSetsIt) {
     namespace Accessible = testing::AccessibleControl;
     auto& w = window();
