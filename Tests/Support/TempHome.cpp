@@ -28,6 +28,8 @@ namespace {
 } // namespace
 
 void TempHome::SetUp() {
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        environment_.emplace_back(*variable);
     // Short, so UNIX socket paths below it stay within their limit.
     char pattern[] = "/tmp/vt-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -46,6 +48,15 @@ void TempHome::TearDown() {
     std::error_code ignored;
     if (!root_.empty())
         std::filesystem::remove_all(root_, ignored);
+    // The tests after this one in the same process find the environment this one found.
+    if (environment_.empty())
+        return;
+    ::clearenv();
+    for (const auto& variable : environment_) {
+        const auto equals = variable.find('=');
+        if (equals != std::string::npos)
+            ::setenv(variable.substr(0, equals).c_str(), variable.c_str() + equals + 1, 1);
+    }
 }
 
 std::string TempHome::path(const std::string& relative) const {

@@ -10,7 +10,8 @@
 namespace veltrip::testing {
 
 // A fresh temporary folder with HOME and the XDG folders pointed into it, so a test never touches
-// the real home. Removed again afterwards.
+// the real home. Removed again afterwards, and the environment put back as the test found it, with
+// whatever the test set or unset meanwhile undone.
 class TempHome : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -27,6 +28,8 @@ protected:
 
 private:
     std::string root_;
+    // "NAME=value", each variable as SetUp found it.
+    std::vector<std::string> environment_;
 };
 
 struct ProcessResult {

@@ -110,8 +110,8 @@ XDesktop::XDesktop(const Options& options) {
         start(options);
     }
     if (ready_) {
-        ::setenv("DISPLAY", display_.c_str(), 1);
-        ::unsetenv("WAYLAND_DISPLAY");
+        environment_.set("DISPLAY", display_);
+        environment_.unset("WAYLAND_DISPLAY");
     }
 }
 
@@ -189,17 +189,17 @@ bool XDesktop::startSessionBus(FileManager fileManager, Accessibility accessibil
     // bus, draws without OpenGL and skips its first-run media plugin scan: shader compiles and the
     // scan each take half a minute on a busy machine. Nemo's settings live in a file of the home
     // instead, so that another program's change reaches it, as the app's does on a user's desktop.
-    ::setenv("GSETTINGS_BACKEND", fileManager == FileManager::nemo ? "keyfile" : "memory", 1);
+    environment_.set("GSETTINGS_BACKEND", fileManager == FileManager::nemo ? "keyfile" : "memory");
     if (accessibility == Accessibility::off) {
-        ::setenv("NO_AT_BRIDGE", "1", 1);
-        ::setenv("GTK_A11Y", "none", 1);
+        environment_.set("NO_AT_BRIDGE", "1");
+        environment_.set("GTK_A11Y", "none");
     }
-    ::setenv("GSK_RENDERER", "cairo", 1);
-    ::setenv("GST_REGISTRY_UPDATE", "no", 1);
+    environment_.set("GSK_RENDERER", "cairo");
+    environment_.set("GST_REGISTRY_UPDATE", "no");
     const char* home = std::getenv("HOME");
     if (home == nullptr)
         return false;
-    ::setenv("GST_REGISTRY", (std::string(home) + "/.cache/gstreamer-registry.bin").c_str(), 1);
+    environment_.set("GST_REGISTRY", std::string(home) + "/.cache/gstreamer-registry.bin");
     // Only the file manager the test asked for and the services it uses. A desktop machine offers
     // more under the same names (GNOME Files, Nemo and Thunar each claim FileManager1, and the bus
     // would start any one of them) and more that a file manager would start (GNOME Files' search
@@ -220,7 +220,7 @@ bool XDesktop::startSessionBus(FileManager fileManager, Accessibility accessibil
     bus_ = std::make_unique<SessionBusDaemon>(home, std::vector<std::string>{services});
     if (bus_->address().empty())
         return false;
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
+    environment_.set("DBUS_SESSION_BUS_ADDRESS", bus_->address());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventCeiling.h"
+#include "ScopedEnvironment.h"
 #include "SessionBusDaemon.h"
 
 #include <chrono>
@@ -82,6 +83,8 @@ public:
 private:
     void start(const Options& options);
 
+    // What the desktop set in the environment, put back when it goes.
+    ScopedEnvironment environment_;
     int server_ = -1;
     int windowManager_ = -1;
     std::unique_ptr<SessionBusDaemon> bus_;

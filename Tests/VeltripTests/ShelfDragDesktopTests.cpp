@@ -32,9 +32,11 @@ using testing::PrintTo;
 class ShelfDragDesktopTest : public testing::ShelfViewTest {
 protected:
     // The desktop starts with the fixture, before the application, so that the application opens it.
-    ShelfDragDesktopTest() { ::setenv("QT_QPA_PLATFORM", "xcb", 1); }
     // The application talks to the session bus as on a user's desktop, so the bus is there first.
-    void beforeApplication() override { busStarted_ = desktop_.startSessionBus(fileManager_); }
+    void beforeApplication() override {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        busStarted_ = desktop_.startSessionBus(fileManager_);
+    }
     void SetUp() override {
         ShelfViewTest::SetUp();
         ASSERT_TRUE(desktop_.ready()) << "Xvfb or openbox did not start (scripts/install-deps installs them)";
