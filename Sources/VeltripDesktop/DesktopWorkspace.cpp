@@ -49,13 +49,14 @@ bool isStillWithTheFileManager(const QDBusError& error) {
 // Hands `path` to the FileManager1 owner's `method`. `refused` runs only when the file manager
 // turned the call down or nobody took it: one that has not answered yet may still be working
 // through it (a slow start, a busy desktop), and a second way in now would open the folder twice.
-void askFileManager(QDBusConnection& bus, const QString& method, const std::string& path,
+// The call's watcher belongs to `calls`: a call still unanswered when that goes is let go with it.
+void askFileManager(QDBusConnection& bus, QObject& calls, const QString& method, const std::string& path,
                     const std::string& logPrefix, const std::string& subject,
                     std::function<void(const std::string& reason)> refused) {
     auto call = QDBusMessage::createMethodCall(FileManagerBus::service, FileManagerBus::path,
                                                FileManagerBus::interface, method);
     call << QStringList{QString::fromStdString(FileURI::fromPath(path))} << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, showItemsTimeoutMs));
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, showItemsTimeoutMs), &calls);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
                      [logPrefix, subject, refused = std::move(refused)](QDBusPendingCallWatcher* finished) {
                          const QDBusPendingReply<> reply = *finished;
@@ -102,7 +103,7 @@ void DesktopWorkspace::showFolderItems(const std::string& folder, const std::vec
     // GNOME Files, Nemo and Thunar open a window for every item they are given, items of one folder
     // included, each selecting its own item: 300 renamed photos were 300 windows. One item per
     // folder gives one window, on the folder, with its first item selected.
-    askFileManager(bus_, QStringLiteral("ShowItems"), items.front(), "reveal", folder,
+    askFileManager(bus_, pendingCalls_, QStringLiteral("ShowItems"), items.front(), "reveal", folder,
                    [folder, launch = launch_](const std::string& reason) {
                        VTLog::write("reveal: file manager did not show the items (" + reason +
                                     "), opening the folder " + folder);
@@ -117,7 +118,7 @@ void DesktopWorkspace::open(const std::string& path) {
         openWithDefaultHandler(path);
         return;
     }
-    askFileManager(bus_, QStringLiteral("ShowFolders"), path, "open", path,
+    askFileManager(bus_, pendingCalls_, QStringLiteral("ShowFolders"), path, "open", path,
                    [path, launch = launch_](const std::string& reason) {
                        VTLog::write("open: file manager did not show the folder (" + reason + "), opening " +
                                     path + " with xdg-open");

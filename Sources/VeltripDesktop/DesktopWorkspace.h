@@ -3,6 +3,7 @@
 #include "VeltripPlatform/Workspace.h"
 
 #include <QDBusConnection>
+#include <QObject>
 
 #include <functional>
 #include <optional>
@@ -38,6 +39,8 @@ private:
 
     QDBusConnection bus_;
     Launcher launch_;
+    // The file manager's calls not answered yet.
+    QObject pendingCalls_;
 };
 
 } // namespace veltrip

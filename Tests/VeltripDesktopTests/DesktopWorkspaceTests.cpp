@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
 #include <QProcess>
 #include <QUrl>
@@ -33,11 +34,17 @@ public:
     // Answers every request with this error instead, as the bus does for a call that timed out.
     std::optional<QDBusError::ErrorType> failWith;
     QStringList shownFolders;
+    // Answers no request until the test does, through heldCalls.
+    bool holdReplies = false;
+    std::vector<QDBusMessage> heldCalls;
 
 public slots:
     void ShowItems(const QStringList& uris, const QString&) {
         requests.push_back(uris);
-        if (failWith)
+        if (holdReplies) {
+            setDelayedReply(true);
+            heldCalls.push_back(message());
+        } else if (failWith)
             sendErrorReply(*failWith, QStringLiteral("Did not receive a reply"));
     }
     void ShowFolders(const QStringList& uris, const QString&) {
@@ -167,6 +174,29 @@ TEST_F(DesktopWorkspaceTest, ARequestTheFileManagerIsSlowToAnswerOpensNothingEls
         logged("reveal: file manager has not answered for /srv (Did not receive a reply), not opening "
                "the folder a second way"));
     EXPECT_TRUE(launches_.empty());
+}
+
+// A request still unanswered when its workspace goes is let go with it: its late refusal opens
+// nothing, while another workspace's refusal still opens its folder.
+TEST_F(DesktopWorkspaceTest, ARequestStillUnansweredWhenTheWorkspaceGoesIsLetGo) {
+    QDBusConnection bus = privateBus();
+    ASSERT_TRUE(bus.isConnected());
+    FakeFileManager fileManager;
+    fileManager.holdReplies = true;
+    ASSERT_TRUE(registerFileManager(bus, fileManager));
+    {
+        DesktopWorkspace gone(bus, recordingLauncher());
+        gone.activateFileViewerSelecting({"/gone/a"});
+        ASSERT_TRUE(testing::pumpUntil([&] { return fileManager.heldCalls.size() == 1; }));
+    }
+    DesktopWorkspace workspace(bus, recordingLauncher());
+    workspace.activateFileViewerSelecting({"/kept/a"});
+    ASSERT_TRUE(testing::pumpUntil([&] { return fileManager.heldCalls.size() == 2; }));
+    // In the order asked: the first refusal is handled before the second.
+    for (const auto& call : fileManager.heldCalls)
+        bus.send(call.createErrorReply(QDBusError::Failed, QStringLiteral("No window")));
+    ASSERT_TRUE(testing::pumpUntil([&] { return !launches_.empty(); }));
+    EXPECT_EQ(launches_, (std::vector<Launch>{{"xdg-open", {"/kept"}}}));
 }
 
 TEST_F(DesktopWorkspaceTest, OpensEachEnclosingFolderOnceWhenNoFileManagerAnswers) {
