@@ -1,7 +1,9 @@
 #include "Veltrip/WindowChrome.h"
 
 #include "Veltrip/StatusWordColor.h"
+#include "Veltrip/WindowSpaceRepair.h"
 
+#include "VeltripDesktop/HudPlacement.h"
 #include "VeltripDesktop/SymbolImage.h"
 
 #include <QApplication>
@@ -169,21 +171,23 @@ QWidget* makeWindowHeader(const QString& symbol, const QString& title, const QSt
     return header;
 }
 
+bool isTitledKind(const QWidget* window) {
+    switch (window->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Drawer:
+    case Qt::Tool:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool hasVisibleAppWindows() {
     const auto windows = QApplication::topLevelWidgets();
     return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
-        if (!window->isVisible() || window->inherits("QSystemTrayIconSys"))
-            return false;
-        switch (window->windowType()) {
-        case Qt::Window:
-        case Qt::Dialog:
-        case Qt::Sheet:
-        case Qt::Drawer:
-        case Qt::Tool:
-            return true;
-        default:
-            return false;
-        }
+        return window->isVisible() && !window->inherits("QSystemTrayIconSys") && isTitledKind(window);
     });
 }
 
@@ -192,6 +196,17 @@ void useSolidHUDBackground(QWidget* panel) {
     palette.setColor(QPalette::Window, QColor::fromRgbF(0.16f, 0.16f, 0.16f));
     panel->setPalette(palette);
     panel->setAutoFillBackground(true);
+}
+
+void bringNoticeFront(QWidget& panel) {
+    HudPlacement::place(panel);
+    WindowSpaceRepair::joinAllSpaces(&panel);
+    if (panel.isVisible()) {
+        panel.raise();
+    } else {
+        panel.show();
+        WindowSpaceRepair::joinAllSpaces(&panel);
+    }
 }
 
 } // namespace veltrip

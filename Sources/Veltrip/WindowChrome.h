@@ -46,11 +46,19 @@ void useContentMinimumSize(QWidget* window, const QSize& designMinimum);
 // image.
 QWidget* makeWindowHeader(const QString& symbol, const QString& title, const QString& subtitle);
 
+// Whether the window is of a kind the window manager gives a title bar: a window, dialog, sheet,
+// drawer or tool window, not a pop-up, tool tip or splash screen.
+bool isTitledKind(const QWidget* window);
+
 // Whether one of the app's own windows is shown. The window the tray icon is drawn in, menus and
 // tool tips are the desktop's furniture, not windows the user opened.
 bool hasVisibleAppWindows();
 
 // The solid dark background of the two notice panels.
 void useSolidHUDBackground(QWidget* panel);
+
+// Puts a notice panel in its corner, on whichever desktop the user is on then and later, and in
+// front: shown when hidden, raised above whatever came since when already up.
+void bringNoticeFront(QWidget& panel);
 
 } // namespace veltrip

@@ -1,5 +1,7 @@
 #include "Veltrip/WindowSpaceRepair.h"
 
+#include "Veltrip/WindowChrome.h"
+
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Windows/WindowSpaceRule.h"
 
@@ -23,18 +25,8 @@ namespace {
 
 // Windows with a title bar; pop-ups, tool tips and frameless HUDs do not trigger checks.
 bool isTitled(const QWidget* widget) {
-    if (widget == nullptr || !widget->isWindow() || widget->windowFlags().testFlag(Qt::FramelessWindowHint))
-        return false;
-    switch (widget->windowType()) {
-    case Qt::Window:
-    case Qt::Dialog:
-    case Qt::Sheet:
-    case Qt::Drawer:
-    case Qt::Tool:
-        return true;
-    default:
-        return false;
-    }
+    return widget != nullptr && widget->isWindow() &&
+           !widget->windowFlags().testFlag(Qt::FramelessWindowHint) && isTitledKind(widget);
 }
 
 class ActivationWatcher final : public QObject {

@@ -1,5 +1,6 @@
 #include "VeltripPlatform/ProcessStarter.h"
 
+#include "ReportingProgram.h"
 #include "TempHome.h"
 
 #include <cstdlib>
@@ -11,49 +12,24 @@ using namespace veltrip;
 
 namespace {
 
-class ProcessStarterTest : public veltrip::testing::TempHome {
-protected:
-    // A stand-in terminal that reports its working directory and arguments into a FIFO, so the
-    // test can wait for it by reading, without sleeping.
-    std::string makeReporter() {
-        fifo_ = path("report.fifo");
-        EXPECT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
-        const std::string program = path("bin/reporter");
-        writeFile(program,
-                  "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > '" + fifo_ + "'\n");
-        ::chmod(program.c_str(), 0755);
-        return program;
-    }
-
-    std::string readReport() const {
-        const int fd = ::open(fifo_.c_str(), O_RDONLY);
-        std::string text;
-        char buffer[256];
-        ssize_t got;
-        while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-            text.append(buffer, static_cast<size_t>(got));
-        ::close(fd);
-        return text;
-    }
-
-    std::string fifo_;
-};
+class ProcessStarterTest : public veltrip::testing::TempHome {};
 
 TEST_F(ProcessStarterTest, StartsTheProgramInTheFolderWithItsArgumentsAsGiven) {
-    const std::string program = makeReporter();
+    // A stand-in terminal.
+    const veltrip::testing::ReportingProgram program(path("bin/reporter"));
     const std::string folder = path("My Folder");
     ::mkdir(folder.c_str(), 0755);
     const auto result =
-        ProcessStarter::start(program, {"--working-directory=" + folder, "$(echo no)", "a b"}, folder);
+        ProcessStarter::start(program.path(), {"--working-directory=" + folder, "$(echo no)", "a b"}, folder);
     ASSERT_TRUE(result.started()) << result.error;
     EXPECT_GT(result.pid, 0);
-    EXPECT_EQ(readReport(), folder + "\n[--working-directory=" + folder + "]\n[$(echo no)]\n[a b]\n");
+    EXPECT_EQ(program.report(), folder + "\n[--working-directory=" + folder + "]\n[$(echo no)]\n[a b]\n");
 }
 
 // Never our streams: a program the app started wrote into the app's own error output.
 TEST_F(ProcessStarterTest, ItGetsNoneOfOurStreamsAndInTheBackgroundNoFocusToken) {
-    fifo_ = path("report.fifo");
-    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+    // Only its FIFO is of use here.
+    const veltrip::testing::ReportingProgram reporter(path("bin/reporter"));
     ::setenv("DESKTOP_STARTUP_ID", "launcher-1", 1);
     ::setenv("XDG_ACTIVATION_TOKEN", "token-1", 1);
     ::setenv("VELTRIP_KEPT", "kept", 1);
@@ -63,15 +39,16 @@ TEST_F(ProcessStarterTest, ItGetsNoneOfOurStreamsAndInTheBackgroundNoFocusToken)
         "s=$(cut -d' ' -f6 /proc/$$/stat); [ \"$s\" != \"$VELTRIP_TEST_SESSION\" ] && o=own;"
         "echo \"[$DESKTOP_STARTUP_ID][$XDG_ACTIVATION_TOKEN][$VELTRIP_KEPT][$o session]"
         "[$(readlink /proc/$$/fd/0)][$(readlink /proc/$$/fd/1)][$(readlink /proc/$$/fd/2)]\" > '" +
-        fifo_ + "'";
+        reporter.fifo() + "'";
     auto result =
         ProcessStarter::start("/bin/sh", {"-c", report}, root(), ProcessStarter::Presence::background);
     ASSERT_TRUE(result.started()) << result.error;
-    EXPECT_EQ(readReport(), "[][][kept][own session][/dev/null][/dev/null][/dev/null]\n");
+    EXPECT_EQ(reporter.report(), "[][][kept][own session][/dev/null][/dev/null][/dev/null]\n");
 
     result = ProcessStarter::start("/bin/sh", {"-c", report}, root());
     ASSERT_TRUE(result.started()) << result.error;
-    EXPECT_EQ(readReport(), "[launcher-1][token-1][kept][own session][/dev/null][/dev/null][/dev/null]\n");
+    EXPECT_EQ(reporter.report(),
+              "[launcher-1][token-1][kept][own session][/dev/null][/dev/null][/dev/null]\n");
 }
 
 TEST_F(ProcessStarterTest, AProgramThatCannotRunIsAFailure) {

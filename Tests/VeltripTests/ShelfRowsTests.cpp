@@ -422,8 +422,11 @@ TEST_F(ShelfRows, RowsDragOutAsCopiesAndTheOutcomeDecidesWhatStays) {
     view();
     std::vector<Strings> dragged;
     unsigned answer = 1;
+    // What the destination does with the files before it answers.
+    std::function<void()> destinationActs = [] {};
     rows().setDragRunner([&](const Strings& paths, const std::function<void(unsigned)>& ended) {
         dragged.push_back(paths);
+        destinationActs();
         ended(answer);
     });
     drag(0);
@@ -446,11 +449,7 @@ TEST_F(ShelfRows, RowsDragOutAsCopiesAndTheOutcomeDecidesWhatStays) {
 
     // A destination that moved the file: its reference leaves, the other stays as ambiguous.
     answer = 16;
-    rows().setDragRunner([&](const Strings& paths, const std::function<void(unsigned)>& ended) {
-        dragged.push_back(paths);
-        EXPECT_EQ(::rename(a.c_str(), path("elsewhere.txt").c_str()), 0);
-        ended(answer);
-    });
+    destinationActs = [&] { EXPECT_EQ(::rename(a.c_str(), path("elsewhere.txt").c_str()), 0); };
     drag(1);
     EXPECT_EQ(paths(), (Strings{b, gone}));
     EXPECT_FALSE(rows().hasActiveDragPlan());

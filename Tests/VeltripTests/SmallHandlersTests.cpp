@@ -1,6 +1,7 @@
 // The verbs that need no job of their own, through the delegate's dispatch.
 #include "AppProcess.h"
 #include "GuiTest.h"
+#include "ReportingProgram.h"
 
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/Destinations/DestinationManagerWindowController.h"
@@ -67,29 +68,12 @@ protected:
 
     static QString clipboardText() { return QGuiApplication::clipboard()->text(); }
 
-    // A stand-in program on PATH that reports its arguments into a FIFO, read without sleeping.
-    std::string installReporter(const std::string& name) {
-        fifo_ = path(name + ".fifo");
-        ::mkfifo(fifo_.c_str(), 0600);
-        const std::string program = path("bin/" + name);
-        writeFile(program,
-                  "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > '" + fifo_ + "'\n");
-        ::chmod(program.c_str(), 0755);
-        return program;
-    }
-    std::string readReport() const {
-        const int fd = ::open(fifo_.c_str(), O_RDONLY);
-        std::string text;
-        char buffer[256];
-        ssize_t got;
-        while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-            text.append(buffer, static_cast<size_t>(got));
-        ::close(fd);
-        return text;
+    // A stand-in program on PATH.
+    testing::ReportingProgram installReporter(const std::string& name) {
+        return testing::ReportingProgram(path("bin/" + name));
     }
 
     std::unique_ptr<AppDelegate> delegate;
-    std::string fifo_;
 };
 
 TEST_F(SmallHandlersTest, CopyReferencePutsTheKindsTextOnTheClipboard) {
@@ -167,21 +151,21 @@ TEST_F(SmallHandlersTest, OpenHereRefusesWhatItCannotOpen) {
 }
 
 TEST_F(SmallHandlersTest, OpenHereStartsTheEditorInTheFolder) {
-    const std::string editor = installReporter("subl");
+    const auto editor = installReporter("subl");
     const std::string project = folder("My Project");
     delegate->process(command(VTCommand::Verb::openHere, {project, "/ignored"}, {}, OpenAppKind::editor));
-    EXPECT_EQ(readReport(), project + "\n[" + project + "]\n");
+    EXPECT_EQ(editor.report(), project + "\n[" + project + "]\n");
     const std::string line = lastMessage();
-    EXPECT_EQ(line.rfind("openHere OK folder=" + project + " app=" + editor + " pid=", 0), 0u) << line;
+    EXPECT_EQ(line.rfind("openHere OK folder=" + project + " app=" + editor.path() + " pid=", 0), 0u) << line;
 }
 
 TEST_F(SmallHandlersTest, OpenHereStartsTheTerminalNamedByTheEnvironment) {
-    const std::string terminal = installReporter("myterm");
+    const auto terminal = installReporter("myterm");
     ::setenv("TERMINAL", "myterm", 1);
     const std::string project = folder("p");
     delegate->process(command(VTCommand::Verb::openHere, {project}, {}, OpenAppKind::terminal));
-    EXPECT_EQ(readReport(), project + "\n");
-    EXPECT_EQ(lastMessage().rfind("openHere OK folder=" + project + " app=" + terminal, 0), 0u);
+    EXPECT_EQ(terminal.report(), project + "\n");
+    EXPECT_EQ(lastMessage().rfind("openHere OK folder=" + project + " app=" + terminal.path(), 0), 0u);
 }
 
 TEST_F(SmallHandlersTest, AFailedStartIsLogged) {

@@ -32,6 +32,16 @@ bool isExistingNonFolder(const std::string& path) {
     return FileSystem::exists(path) && !FileSystem::isDirectory(path);
 }
 
+// The command's target when it is a folder, else the folder holding `item`.
+std::string destinationFor(const VTCommand& command, const std::string& item) {
+    if (command.targetPath) {
+        std::string target = Favorites::normalizePath(*command.targetPath);
+        if (isFolder(target))
+            return target;
+    }
+    return ReferenceFormat::parent(item);
+}
+
 void log(const std::string& line) {
     VTLog::write(line);
 }
@@ -48,14 +58,7 @@ void ArchivesFeature::handleArchiveCompress(const VTCommand& command) {
         log("archiveCompress: no source paths, ignored");
         return;
     }
-    std::string destination;
-    if (command.targetPath) {
-        const std::string target = Favorites::normalizePath(*command.targetPath);
-        if (isFolder(target))
-            destination = target;
-    }
-    if (destination.empty())
-        destination = ReferenceFormat::parent(paths.front());
+    const std::string destination = destinationFor(command, paths.front());
     if (!isFolder(destination)) {
         log("archiveCompress: destination " + destination + " is not a directory, ignored");
         return;
@@ -112,14 +115,7 @@ void ArchivesFeature::handleArchiveExtract(const VTCommand& command) {
         log("archiveExtract: " + archive + " is not an existing .zip file, ignored");
         return;
     }
-    std::string destination;
-    if (command.targetPath) {
-        const std::string target = Favorites::normalizePath(*command.targetPath);
-        if (isFolder(target))
-            destination = target;
-    }
-    if (destination.empty())
-        destination = ReferenceFormat::parent(archive);
+    const std::string destination = destinationFor(command, archive);
     if (!isFolder(destination)) {
         log("archiveExtract: destination " + destination + " is not a directory, ignored");
         return;

@@ -3,11 +3,10 @@
 #include "Veltrip/ElidingLabel.h"
 #include "Veltrip/HudPanelStyle.h"
 
-#include "Veltrip/WindowSpaceRepair.h"
+#include "Veltrip/WindowChrome.h"
 #include "VeltripCore/FileOps/ResultHUDTiming.h"
 #include "VeltripDesktop/ControlTitle.h"
 
-#include "VeltripDesktop/HudPlacement.h"
 #include "VeltripDesktop/PlainToolTip.h"
 #include "VeltripDesktop/SymbolImage.h"
 
@@ -240,16 +239,7 @@ void ResultHUDWindowController::setButton(const std::string& title, const std::s
 }
 
 void ResultHUDWindowController::orderFront() {
-    HudPlacement::place(*window_);
-    // Already up: bring it above whatever came since.
-    // Shown on whichever desktop the user is on, then and later.
-    WindowSpaceRepair::joinAllSpaces(window_.get());
-    if (window_->isVisible()) {
-        window_->raise();
-    } else {
-        window_->show();
-        WindowSpaceRepair::joinAllSpaces(window_.get());
-    }
+    bringNoticeFront(*window_);
 }
 
 void ResultHUDWindowController::cancelDismiss() {

@@ -2,9 +2,8 @@
 
 #include "Veltrip/HudPanelStyle.h"
 
-#include "Veltrip/WindowSpaceRepair.h"
+#include "Veltrip/WindowChrome.h"
 
-#include "VeltripDesktop/HudPlacement.h"
 #include "VeltripDesktop/PlainToolTip.h"
 #include "VeltripDesktop/SymbolImage.h"
 
@@ -148,16 +147,7 @@ void TransferProgressWindowController::begin(const std::string& kind, std::funct
     state_ = TransferProgressPanel::begun(kind);
     iconView_->setPixmap(SymbolImage::pixmap(state_.symbolName, progressIconSize, accentColor()));
     render();
-    HudPlacement::place(*window_);
-    // Already up: bring it above whatever came since.
-    // Shown on whichever desktop the user is on, then and later.
-    WindowSpaceRepair::joinAllSpaces(window_.get());
-    if (window_->isVisible()) {
-        window_->raise();
-    } else {
-        window_->show();
-        WindowSpaceRepair::joinAllSpaces(window_.get());
-    }
+    bringNoticeFront(*window_);
 }
 
 void TransferProgressWindowController::update(const std::string& kind,
