@@ -210,6 +210,27 @@ TEST(JobRecovery, RemovesTheNamedTemporaryItemsAndSaysWhatItFound) {
               "item(s) done, 0 not done; recorded in the activity history; no temporary items left");
 }
 
+// A job cut off after writing its own entry: that entry stands, so none is made and the Trash is not
+// searched; its temporary items still go.
+TEST(JobRecovery, AJobWhoseEntryIsWrittenOnlyLosesItsTemporaryItems) {
+    for (const auto check : {Check::move, Check::copy, Check::trash, Check::output}) {
+        SCOPED_TRACE(toString(check));
+        Disk disk;
+        disk.items = {{"/to/a", 1}, {"/to/.veltrip-copy-ID-1", 7}};
+        auto job = record(check, {{"/from/a", "/to/a", std::nullopt, std::nullopt}});
+        job.scratch = {{"/to", ".veltrip-copy-ID-"}};
+        const auto result = JobRecovery::recover(job, disk.fake(), Date{200}, JobRecovery::History::written);
+        EXPECT_EQ(result.entry, std::nullopt);
+        EXPECT_EQ(disk.trashedSince, std::nullopt);
+        EXPECT_EQ(disk.removed, std::vector<std::string>{"/to/.veltrip-copy-ID-1"});
+        EXPECT_EQ(result.logLine,
+                  "recovery: the " + job.job +
+                      " job 5E1F0000-0000-4000-8000-00000000000A was interrupted after writing "
+                      "its history entry, which is kept as it is; removed 1 temporary item(s), "
+                      "7 bytes (7 bytes) reclaimed");
+    }
+}
+
 // Folders the job made are undone when empty, as for a job that ended; the links it moved were never
 // pointed anew, so Undo moves them back as they are.
 TEST(JobRecovery, FoldersTheJobMadeAreKeptForUndoAndLinksAreLeftAsTheyAre) {

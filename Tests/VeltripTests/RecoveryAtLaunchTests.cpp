@@ -75,5 +75,41 @@ TEST_F(RecoveryAtLaunch, EachRecordBecomesItsHistoryEntryAndItsLeftoversGo) {
               2);
 }
 
+// Cut off after writing its history entry and before its record went (while it verified its copies,
+// say): the entry the job wrote knows more than the disk shows (an item's failure, that Undo points
+// moved links anew) and stays as it is; only the record and the job's temporary items go.
+TEST_F(RecoveryAtLaunch, AnEntryTheJobWroteIsKeptAsItIs) {
+    writeFile(path("to/a.txt"), "a");
+    writeFile(path("from/b.txt"), "b");
+    auto move = JobRecord::begun("move", JobRecord::Check::move, path("to"), Date{800'000'000});
+    move.addPlan({{path("from/a.txt"), path("to/a.txt"), FileOp::PlannedOp::Action::place},
+                  {path("from/b.txt"), path("to/b.txt"), FileOp::PlannedOp::Action::place}},
+                 FileOpKind::move);
+    writeFile(path("to/" + TemporaryNames::taggedPrefix(FileSystem::copyPrefix, move.id) + "0123"), "half");
+    ASSERT_TRUE(JobRecordStore::write(move).ok);
+    const ActivityHistory::Entry written{
+        move.id,
+        ActivityHistory::OperationKind::move,
+        path("to"),
+        move.startedAt,
+        Date{800'000'002},
+        {{"item-a", path("from/a.txt"), path("to/a.txt"), Outcome::completed, std::nullopt, std::nullopt},
+         {"item-b", path("from/b.txt"), path("to/b.txt"), Outcome::failed, std::nullopt,
+          "Permission denied"}},
+        {},
+        true};
+    ASSERT_FALSE(ActivityHistoryStore(ActivityHistoryStore::defaultPath()).record(written).failure);
+    ASSERT_EQ(history(), std::vector{written});
+
+    recover();
+
+    EXPECT_EQ(history(), std::vector{written});
+    EXPECT_TRUE(listFolder(JobRecordStore::folder()).empty());
+    EXPECT_EQ(listFolder(path("to")), std::vector<std::string>{"a.txt"});
+    EXPECT_TRUE(logged("recovery: the move job " + move.id +
+                       " was interrupted after writing its history entry, which is kept as it is; removed 1 "
+                       "temporary item(s), 4 bytes (4 bytes) reclaimed"));
+}
+
 } // namespace
 } // namespace veltrip

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <set>
+
 namespace veltrip {
 
 using FileOpExecutor::FileOpReport;
@@ -157,9 +159,16 @@ void FileJobsFeature::recoverInterruptedJobs() {
         if (found.records.empty())
             return;
         auto& store = self.activity().activityHistoryStore();
+        // A job may have been cut off after writing its entry and before its record went.
+        std::set<std::string> written;
+        for (const auto& entry : store.load())
+            written.insert(entry.id);
         std::optional<ActivityHistoryStore::SharedEntries> history;
         for (const auto& record : found.records) {
-            const auto result = JobRecovery::recover(record, JobRecovery::Disk::real(), Date::now());
+            const auto result =
+                JobRecovery::recover(record, JobRecovery::Disk::real(), Date::now(),
+                                     written.contains(record.id) ? JobRecovery::History::written
+                                                                 : JobRecovery::History::notWritten);
             if (result.entry) {
                 auto recorded = store.record(*result.entry);
                 if (recorded.failure)

@@ -135,10 +135,11 @@ Disk Disk::real() {
     return disk;
 }
 
-Result recover(const JobRecord& record, const Disk& disk, Date now) {
+Result recover(const JobRecord& record, const Disk& disk, Date now, History history) {
     Result result;
+    const bool judge = record.check != Check::none && history == History::notWritten;
     Disk::Trashed trashed;
-    if (record.check == Check::trash) {
+    if (judge && record.check == Check::trash) {
         std::vector<std::string> all;
         for (const auto& item : record.items)
             all.push_back(item.source);
@@ -146,7 +147,7 @@ Result recover(const JobRecord& record, const Disk& disk, Date now) {
     }
 
     std::vector<std::string> leftovers;
-    if (record.check != Check::none) {
+    if (judge) {
         ActivityHistory::Entry entry{record.id,
                                      entryKind(record.check),
                                      Favorites::normalizePath(record.destination),
@@ -203,7 +204,9 @@ Result recover(const JobRecord& record, const Disk& disk, Date now) {
     }
 
     std::string line = fmt::format("recovery: the {} job {} was interrupted", record.job, record.id);
-    if (record.check != Check::none) {
+    if (history == History::written) {
+        line += " after writing its history entry, which is kept as it is";
+    } else if (record.check != Check::none) {
         line += fmt::format(": {} of {} item(s) done, {} not done", result.done, record.items.size(),
                             result.notDone);
         line += result.entry ? "; recorded in the activity history" : "; nothing to record";

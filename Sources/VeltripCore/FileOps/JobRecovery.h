@@ -48,6 +48,11 @@ struct Result {
     std::string logLine;
 };
 
-Result recover(const JobRecord& record, const Disk& disk, Date now);
+// Whether the job's own history entry is already written: a job cut off after writing it and before
+// its record went. That entry knows more than the disk shows (failures and their texts, choices, how
+// Undo treats links) and stays as it is; only the job's temporary items go.
+enum class History { notWritten, written };
+
+Result recover(const JobRecord& record, const Disk& disk, Date now, History history = History::notWritten);
 
 } // namespace veltrip::JobRecovery
