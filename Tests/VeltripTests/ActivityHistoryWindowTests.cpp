@@ -131,22 +131,26 @@ TEST_F(ActivityHistoryWindow, NothingIsCutAtTheSmallestSizeAndTheDetailUsesTheSm
 }
 
 TEST_F(ActivityHistoryWindow, OpeningSelectsTheNewestEntryAndTheReloadTextWins) {
-    history = {entry("new", OperationKind::copy, {item("/a/one", "/dest/one", Outcome::failed)}),
-               entry("old", OperationKind::move, {item("/a/two", "/dest/two", Outcome::completed)})};
+    history = {
+        entry("new", OperationKind::copy, {item("/a/one", "/dest/one", Outcome::failed)}),
+        entry("old", OperationKind::move, {item("/a/two", "/dest/two", Outcome::completed)}),
+        entry("trashed", OperationKind::trash, {item("/a/three", "/T/files/three", Outcome::completed)})};
     auto window = makeWindow();
     window->showWindow();
 
     EXPECT_FALSE(window->isEmptyStateVisible());
     EXPECT_EQ(window->selectedRow(), 0);
     EXPECT_EQ(window->detailText().toStdString(), ActivityHistory::summary(history[0]));
-    EXPECT_EQ(window->statusText(), "2 recent transfer(s).");
+    EXPECT_EQ(window->statusText(), "3 recent transfer(s).");
     auto* table = window->tableView();
-    ASSERT_EQ(table->rowCount(), 2);
+    ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->horizontalHeaderItem(0)->text(), "Time");
     EXPECT_EQ(table->horizontalHeaderItem(3)->text(), "Destination");
     EXPECT_EQ(table->columnWidth(2), 180);
     EXPECT_EQ(table->item(0, 1)->text(), "Copy");
     EXPECT_EQ(table->item(1, 1)->text(), "Move");
+    // A move to the Trash is not a move into the folder it names.
+    EXPECT_EQ(table->item(2, 1)->text(), "Trash");
     EXPECT_EQ(table->item(0, 2)->text().toStdString(), history[0].resultLine());
     EXPECT_EQ(table->item(1, 3)->text(), "/dest");
 }

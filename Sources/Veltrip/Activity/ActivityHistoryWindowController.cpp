@@ -58,8 +58,7 @@ QString cellText(const ActivityHistory::Entry& entry, std::string_view identifie
     if (identifier == "time")
         return shortDateTime(entry.finishedAt);
     if (identifier == "action")
-        return entry.kind == ActivityHistory::OperationKind::copy ? QStringLiteral("Copy")
-                                                                  : QStringLiteral("Move");
+        return qtText(ActivityHistory::displayName(entry.kind));
     if (identifier == "result")
         return QString::fromStdString(entry.resultLine());
     if (identifier == "destination")
