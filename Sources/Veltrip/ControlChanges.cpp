@@ -1,7 +1,9 @@
 #include "Veltrip/ControlChanges.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QTimer>
 
 #include <memory>
@@ -45,6 +47,39 @@ void onChoice(QComboBox* popup, QObject* context, std::function<void()> action) 
     auto choice = std::make_shared<ChangeThenPick>(context, std::move(action));
     QObject::connect(popup, &QComboBox::currentIndexChanged, context, [choice] { choice->changed(); });
     QObject::connect(popup, &QComboBox::activated, context, [choice] { choice->picked(); });
+    letItemsBeChosen(popup);
+}
+
+void letItemsBeChosen(QComboBox* popup) {
+    QAbstractItemView* list = popup->view();
+    QItemSelectionModel* selection = list->selectionModel();
+    const auto showCurrent = [popup, list, selection] {
+        const QModelIndex current = popup->model()->index(popup->currentIndex(), popup->modelColumn());
+        if (!list->isVisible() && !selection->isSelected(current))
+            selection->select(current, QItemSelectionModel::ClearAndSelect);
+    };
+    showCurrent();
+    QObject::connect(popup, &QComboBox::currentIndexChanged, list, showCurrent);
+    // While the list is open its selection follows the pointer and the keys: only a pick chooses.
+    QObject::connect(
+        selection, &QItemSelectionModel::selectionChanged, popup,
+        [popup, list, selection](const QItemSelection& selected, const QItemSelection& deselected) {
+            if (list->isVisible())
+                return;
+            if (!selected.indexes().isEmpty()) {
+                popup->setCurrentIndex(selected.indexes().front().row());
+                return;
+            }
+            // An item's action on the item already selected takes it off; unless another
+            // item is selected right after (a change of item), it is chosen all the same.
+            if (deselected.indexes().isEmpty())
+                return;
+            const QPersistentModelIndex item = deselected.indexes().front();
+            QTimer::singleShot(0, popup, [list, selection, item] {
+                if (!list->isVisible() && !selection->hasSelection() && item.isValid())
+                    selection->select(item, QItemSelectionModel::ClearAndSelect);
+            });
+        });
 }
 
 void onChoice(QButtonGroup* group, QObject* context, std::function<void()> action) {

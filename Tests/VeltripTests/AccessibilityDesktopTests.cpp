@@ -26,8 +26,11 @@
 #include "VeltripPlatform/TagStore.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QMenu>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -247,6 +250,97 @@ TEST_F(AccessibilityDesktopTest, TheShelfsButtonsAndEachRowsButtonsHaveNamesAndA
     ASSERT_TRUE(client_->act(*reveal, "Press"));
     ASSERT_TRUE(pumpUntil([&] { return !workspace_.reveals().empty(); }));
     EXPECT_EQ(workspace_.reveals().back(), Strings{path("work/folder")});
+}
+
+// The options menu is the card's only way to positions, saved sets and Clear Shelf: its button's
+// action opens it, and its entries are chosen there as a screen reader user chooses them.
+TEST_F(AccessibilityDesktopTest, TheShelfsOptionsButtonOpensItsMenuWhoseEntriesCanBeChosen) {
+    writeFile(path("work/a.txt"), "a");
+    Preferences::setShelfPosition(ShelfDockGeometry::Position::floating);
+    ShelfModel& model = delegate_->shelf().shelfWindowController().model();
+    model.add({path("work/a.txt")});
+    delegate_->shelf().showShelf();
+    const auto shelf = window("Shelf");
+    ASSERT_TRUE(shelf) << "no Shelf window on the accessibility bus";
+    const auto options = client_->find(*shelf, "button menu", "Shelf options - position, saved sets, clear");
+    ASSERT_TRUE(options);
+    ASSERT_TRUE(client_->actions(*options).contains("ShowMenu"));
+
+    // The menu runs until it closes: what the user does in it happens while it is open.
+    QStringList entries;
+    bool chosen = false;
+    QTimer whileOpen;
+    whileOpen.setInterval(20);
+    QObject::connect(&whileOpen, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        whileOpen.stop();
+        for (const QAction* action : menu->actions())
+            entries << action->text();
+        if (const auto clear = client_->find(*options, "menu item", "Clear Shelf"))
+            chosen = client_->act(*clear, "Press");
+        menu->close();
+    });
+    whileOpen.start();
+    ASSERT_TRUE(client_->act(*options, "ShowMenu"));
+    ASSERT_TRUE(pumpUntil([&] { return !entries.isEmpty() && QApplication::activePopupWidget() == nullptr; }))
+        << "the options menu did not open";
+    EXPECT_TRUE(entries.contains("Clear Shelf")) << entries.join(", ").toStdString();
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(model.items().empty());
+}
+
+// Every text field is named after the label beside it (Edit Tags' after what it holds), so a screen
+// reader says which one it is in and an automation tool finds it by name.
+TEST_F(AccessibilityDesktopTest, TextFieldsAreNamedAfterTheirLabels) {
+    writeFile(path("a.txt"), "a");
+    const auto field = [&](const Object& window, const QString& name) {
+        auto found = client_->find(window, "text", name);
+        return found ? found : client_->find(window, "entry", name);
+    };
+    delegate_->process(command(VTCommand::Verb::editTags, {path("a.txt")}));
+    const auto editTags = window("Edit Tags");
+    ASSERT_TRUE(editTags);
+    EXPECT_TRUE(field(*editTags, "Tags"));
+
+    delegate_->process(command(VTCommand::Verb::batchRename, {path("a.txt")}));
+    const auto batchRename = window("Batch Rename");
+    ASSERT_TRUE(batchRename);
+    for (const char* name :
+         {"Name", "Find", "Replace", "Prefix", "Suffix", "Start", "Padding", "Separator", "Date Sep"})
+        EXPECT_TRUE(field(*batchRename, name)) << name;
+
+    delegate_->process(command(VTCommand::Verb::smartSelect, {path("a.txt")}));
+    const auto selectMatching = window("Select Matching");
+    ASSERT_TRUE(selectMatching);
+    for (const char* name : {"Name", "Extension", "Regex", "Value", "MB", "Tag", "Add Tag"})
+        EXPECT_TRUE(field(*selectMatching, name)) << name;
+}
+
+// A pop-up's item is chosen as an automation tool chooses one: the item's own action.
+TEST_F(AccessibilityDesktopTest, SettingsPopUpItemsCanBeChosen) {
+    delegate_->process(command(VTCommand::Verb::showPreferences, {}));
+    const auto settings = window("Settings");
+    ASSERT_TRUE(settings) << "no Settings window on the accessibility bus";
+    const auto popup = client_->find(*settings, "combo box", "");
+    ASSERT_TRUE(popup);
+    struct Step {
+        const char* item;
+        ShelfDockGeometry::Position position;
+    };
+    // The last chooses the item already chosen: it stays chosen.
+    for (const Step& step : {Step{"Separate Window (Drag Anywhere)", ShelfDockGeometry::Position::floating},
+                             Step{"Beside the File Manager (Left)", ShelfDockGeometry::Position::left},
+                             Step{"Beside the File Manager (Left)", ShelfDockGeometry::Position::left}}) {
+        SCOPED_TRACE(step.item);
+        const auto item = client_->find(*popup, "list item", step.item);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(client_->act(*item, "Toggle"));
+        EXPECT_TRUE(pumpUntil([&] { return Preferences::shelfPosition() == step.position; }));
+        EXPECT_TRUE(pumpUntil([&] { return client_->name(*popup) == step.item; }));
+        EXPECT_TRUE(pumpUntil([&] { return client_->has(*item, State::selected); }));
+    }
 }
 
 } // namespace

@@ -110,11 +110,11 @@ void CompareSyncWindowController::buildContent() {
     grid->setVerticalSpacing(8);
     grid->setColumnMinimumWidth(0, 54);
     grid->setColumnStretch(1, 1);
-    grid->addWidget(ToolWindow::makeFormLabel(QStringLiteral("Source")), 0, 0);
+    grid->addWidget(ToolWindow::makeFormLabel(QStringLiteral("Source"), sourceField_), 0, 0);
     grid->addWidget(sourceField_, 0, 1);
     grid->addWidget(button(QStringLiteral("Choose Source…"), &CompareSyncWindowController::chooseSource), 0,
                     2);
-    grid->addWidget(ToolWindow::makeFormLabel(QStringLiteral("Target")), 1, 0);
+    grid->addWidget(ToolWindow::makeFormLabel(QStringLiteral("Target"), targetField_), 1, 0);
     grid->addWidget(targetField_, 1, 1);
     grid->addWidget(button(QStringLiteral("Choose Target…"), &CompareSyncWindowController::chooseTarget), 1,
                     2);

@@ -164,7 +164,7 @@ QWidget* ImageToolsWindowController::buildRow(const QString& label, QWidget* con
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    QLabel* title = ToolWindow::makeFormLabel(label);
+    QLabel* title = ToolWindow::makeFormLabel(label, control);
     title->setFixedWidth(100);
     layout->addWidget(title, 0, Qt::AlignVCenter);
     layout->addWidget(control, 0, Qt::AlignVCenter);

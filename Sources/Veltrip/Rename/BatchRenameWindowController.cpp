@@ -172,16 +172,16 @@ void BatchRenameWindowController::buildContent() {
     grid->setColumnStretch(3, 1);
     const std::array<std::vector<QWidget*>, 8> controls = {{
         {nameField_},
-        {findField_, ToolWindow::makeFormLabel("Replace"), replacementField_},
-        {prefixField_, ToolWindow::makeFormLabel("Suffix"), suffixField_},
-        {numberStartField_, ToolWindow::makeFormLabel("Padding"), numberPaddingField_},
+        {findField_, ToolWindow::makeFormLabel("Replace", replacementField_), replacementField_},
+        {prefixField_, ToolWindow::makeFormLabel("Suffix", suffixField_), suffixField_},
+        {numberStartField_, ToolWindow::makeFormLabel("Padding", numberPaddingField_), numberPaddingField_},
         {separatorField_},
         {extensionCasePopup_},
         {dateSeparatorField_},
         {dateSourcePopup_},
     }};
     for (int row = 0; row < 8; ++row) {
-        QLabel* label = ToolWindow::makeFormLabel(gridLabels[row]);
+        QLabel* label = ToolWindow::makeFormLabel(gridLabels[row], controls[row].front());
         grid->addWidget(label, row, 0);
         gridRows_[row].push_back(label);
         int column = 1;

@@ -2,6 +2,7 @@
 
 #include "Veltrip/ElidingLabel.h"
 #include "Veltrip/Fonts.h"
+#include "Veltrip/InstantMenuButton.h"
 #include "Veltrip/QtText.h"
 #include "Veltrip/Shelf/ShelfClickArea.h"
 #include "Veltrip/Shelf/ShelfClickAreaAccessible.h"
@@ -83,15 +84,20 @@ void setTip(QWidget* control, const QString& tip) {
     control->setAccessibleName(tip);
 }
 
-QToolButton* borderlessButton(QWidget* parent, std::string_view symbol, int size, const QColor& tint,
-                              const QString& tip) {
-    auto* button = new QToolButton(parent);
+// Makes `button` a borderless button showing the symbol alone.
+QToolButton* borderless(QToolButton* button, std::string_view symbol, int size, const QColor& tint,
+                        const QString& tip) {
     button->setAutoRaise(true);
     button->setIcon(symbolIcon(symbol, size, tint));
     button->setIconSize({size, size});
     setTip(button, tip);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+QToolButton* borderlessButton(QWidget* parent, std::string_view symbol, int size, const QColor& tint,
+                              const QString& tip) {
+    return borderless(new QToolButton(parent), symbol, size, tint, tip);
 }
 
 } // namespace
@@ -402,10 +408,10 @@ QToolButton* ShelfView::makeOverflowButton(QWidget* parent) {
         overflowMenu_->setToolTipsVisible(true);
         connect(overflowMenu_, &QMenu::aboutToShow, this, [this] { rebuildOverflowMenu(); });
     }
-    auto* button = borderlessButton(parent, "ellipsis.circle", 15, palette().color(QPalette::WindowText),
-                                    QStringLiteral("Shelf options - position, saved sets, clear"));
+    QToolButton* button = borderless(new InstantMenuButton(parent), "ellipsis.circle", 15,
+                                     palette().color(QPalette::WindowText),
+                                     QStringLiteral("Shelf options - position, saved sets, clear"));
     button->setObjectName(QStringLiteral("shelfOptions"));
-    button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     button->setMenu(overflowMenu_);
     return button;

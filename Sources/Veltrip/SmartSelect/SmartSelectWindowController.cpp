@@ -143,15 +143,15 @@ void SmartSelectWindowController::buildContent() {
         for (QWidget* cell : {a, b, c, d, e, f})
             grid->addWidget(cell != nullptr ? cell : new QWidget, at, column++);
     };
-    row(0, ToolWindow::makeFormLabel(QStringLiteral("Name")), nameField_,
-        ToolWindow::makeFormLabel(QStringLiteral("Extension")), extensionField_,
-        ToolWindow::makeFormLabel(QStringLiteral("Regex")), regexField_);
-    row(1, ToolWindow::makeFormLabel(QStringLiteral("Date")), datePopup_,
-        ToolWindow::makeFormLabel(QStringLiteral("Value")), dateField_,
-        ToolWindow::makeFormLabel(QStringLiteral("Kind")), kindPopup_);
-    row(2, ToolWindow::makeFormLabel(QStringLiteral("Size")), sizePopup_,
-        ToolWindow::makeFormLabel(QStringLiteral("MB")), sizeField_,
-        ToolWindow::makeFormLabel(QStringLiteral("Tag")), tagField_);
+    row(0, ToolWindow::makeFormLabel(QStringLiteral("Name"), nameField_), nameField_,
+        ToolWindow::makeFormLabel(QStringLiteral("Extension"), extensionField_), extensionField_,
+        ToolWindow::makeFormLabel(QStringLiteral("Regex"), regexField_), regexField_);
+    row(1, ToolWindow::makeFormLabel(QStringLiteral("Date"), datePopup_), datePopup_,
+        ToolWindow::makeFormLabel(QStringLiteral("Value"), dateField_), dateField_,
+        ToolWindow::makeFormLabel(QStringLiteral("Kind"), kindPopup_), kindPopup_);
+    row(2, ToolWindow::makeFormLabel(QStringLiteral("Size"), sizePopup_), sizePopup_,
+        ToolWindow::makeFormLabel(QStringLiteral("MB"), sizeField_), sizeField_,
+        ToolWindow::makeFormLabel(QStringLiteral("Tag"), tagField_), tagField_);
     row(3, nullptr, missingOnlyButton_, nullptr, nullptr, nullptr, nullptr);
     for (auto [column, width] : {std::pair{1, 150}, {3, 130}, {5, 150}}) {
         grid->setColumnMinimumWidth(column, width);
@@ -210,7 +210,7 @@ void SmartSelectWindowController::buildContent() {
          button(QStringLiteral("Copy to…"), &SmartSelectWindowController::copyToDestination),
          ToolWindow::flexibleSpace});
     addTagField_->setFixedWidth(180);
-    frame_->addButtonRow({ToolWindow::makeFormLabel(QStringLiteral("Add Tag")), addTagField_,
+    frame_->addButtonRow({ToolWindow::makeFormLabel(QStringLiteral("Add Tag"), addTagField_), addTagField_,
                           button(QStringLiteral("Apply Tag"), &SmartSelectWindowController::applyTag),
                           ToolWindow::flexibleSpace,
                           button(QStringLiteral("Refresh"), &SmartSelectWindowController::refresh),

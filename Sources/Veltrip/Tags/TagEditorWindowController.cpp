@@ -70,6 +70,8 @@ void TagEditorWindowController::buildContent() {
 
     tagField_ = new QLineEdit(window);
     tagField_->setPlaceholderText(QStringLiteral("Tags, separated by commas"));
+    // No label stands beside it: its placeholder says what it holds.
+    tagField_->setAccessibleName(QStringLiteral("Tags"));
     tagField_->setMinimumWidth(320);
     // Any change of the text, typed, pasted or set by a screen reader.
     connect(tagField_, &QLineEdit::textChanged, this, [this] { refreshPreview(); });

@@ -187,11 +187,16 @@ QPushButton* ToolWindow::makeButton(const QString& title) {
     return button;
 }
 
-QLabel* ToolWindow::makeFormLabel(const QString& text) {
+QLabel* ToolWindow::makeFormLabel(const QString& text, QWidget* control) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     paintTone(label, ToolTone::secondary);
+    if (control != nullptr) {
+        // The buddy relates the two; the name holds wherever the layout puts them.
+        label->setBuddy(control);
+        control->setAccessibleName(text);
+    }
     return label;
 }
 

@@ -65,8 +65,9 @@ public:
 
     // A push button of the window, not yet placed.
     QPushButton* makeButton(const QString& title);
-    // A form label: right-aligned, muted.
-    static QLabel* makeFormLabel(const QString& text);
+    // A form label: right-aligned, muted. Assistive technology names the `control` it labels, if
+    // any, after it.
+    static QLabel* makeFormLabel(const QString& text, QWidget* control = nullptr);
     void setReturnButton(QPushButton* button);
     void setEscapeButton(QPushButton* button);
 
