@@ -1,5 +1,6 @@
 #include "EventCeiling.h"
 #include "GuiTest.h"
+#include "LayoutChecks.h"
 #include "OtherDesktopWords.h"
 
 #include "Veltrip/PanelWindow.h"
@@ -227,6 +228,34 @@ TEST_F(SetupHealthWindowTest, TheWelcomeCardNamesTheFileManagerItIsTold) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window.setFileManagerName({"Nemo"});
     EXPECT_FALSE(holds("Nemo"));
+}
+
+// A detail that wraps to four lines (Thunar, Automation denied) shows its last line whole, with and
+// without the welcome card, and again after the rows are read anew.
+TEST_F(SetupHealthWindowTest, LongRowDetailsAreNeverCutOff) {
+    for (const bool firstRun : {false, true}) {
+        SCOPED_TRACE(firstRun ? "with the welcome card" : "without the welcome card");
+        setRaw({FinderSyncExtensionStatus::enabled, true, FullDiskAccessStatus::granted,
+                AutomationPermissionStatus::denied, LaunchAtLoginStatus::notRegistered,
+                FileManagerName{"Thunar"}});
+        auto& window = make(firstRun);
+        window.setFileManagerName({"Thunar"});
+        window.showWindow();
+        ASSERT_TRUE(settle());
+        // The Automation row's detail, found through its row.
+        const auto* detail = window.actionButton(Requirement::automation)
+                                 ->parentWidget()
+                                 ->findChild<QLabel*>(QStringLiteral("detail"));
+        ASSERT_NE(detail, nullptr);
+        const int lines = detail->heightForWidth(detail->width()) / detail->fontMetrics().lineSpacing();
+        EXPECT_GE(lines, 4) << "the case needs a long detail";
+        testing::expectNothingClippedAtMinimumSize(window.window());
+
+        window.refresh();
+        ASSERT_TRUE(settle());
+        testing::expectNothingClippedAtMinimumSize(window.window());
+        controller.reset();
+    }
 }
 
 } // namespace

@@ -501,6 +501,8 @@ void SetupHealthWindowController::replaceRows(std::vector<Row> rows) {
             ruleLayout->setContentsMargins(14, 0, 14, 0);
             ruleLayout->addWidget(new HealthSurface(HealthSurface::Kind::separator));
             stack_->addWidget(rule);
+            // Shown now, not by the layout's later queued show, so the height fitted below counts it.
+            rule->show();
             rows_.push_back({rule, false, "separator"});
         }
         stack_->addWidget(rows[index].view);
