@@ -53,12 +53,14 @@ struct Row {
     std::vector<double> reference;
 };
 
-void printRow(const std::string& what, const std::string& tool, const Row& row, const std::string& goal,
+// A ratio above its goal is marked, as every benchmark marks a miss.
+void printRow(const std::string& what, const std::string& tool, const Row& row, double goal,
               const std::string& extra = {}) {
     const double app = median(row.app);
     const double reference = median(row.reference);
-    fmt::print("{:<52} {:>8.3f} s  {:<10} {:>8.3f} s  ratio {:>5.2f}  goal {}{}\n", what, app, tool,
-               reference, app / reference, goal, extra);
+    const double ratio = app / reference;
+    fmt::print("{:<52} {:>8.3f} s  {:<10} {:>8.3f} s  ratio {:>5.2f}  goal ≤ {}{}{}\n", what, app, tool,
+               reference, ratio, goal, ratio <= goal ? "" : "  ABOVE", extra);
 }
 
 // cp -a against the app's copy job of the same sources into an empty folder, alternating.
@@ -74,11 +76,12 @@ Row timeCopies(AppDelegate& delegate, const std::vector<std::string>& sources, c
             std::vector<std::string> arguments = {"cp", "-a"};
             arguments.insert(arguments.end(), sources.begin(), sources.end());
             arguments.push_back(byCp + "/");
-            row.reference.push_back(seconds([&] { runProgram(arguments); }));
+            row.reference.push_back(seconds([&] { runProgram(arguments); }, Sync::first));
         };
         auto app = [&] {
             row.app.push_back(
-                seconds([&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, sources, byApp); }));
+                seconds([&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, sources, byApp); },
+                        Sync::first));
         };
         alternate(run, cp, app);
         removeIfThere(byCp);
@@ -131,8 +134,7 @@ TrashRow timeTrash(AppDelegate& delegate, const std::string& work, const std::st
             const auto files = makeFiles(work + "/for-gio", count, random);
             std::vector<std::string> arguments = {"gio", "trash"};
             arguments.insert(arguments.end(), files.begin(), files.end());
-            ::sync();
-            result.row.reference.push_back(seconds([&] { runProgram(arguments); }));
+            result.row.reference.push_back(seconds([&] { runProgram(arguments); }, Sync::first));
             removeIfThere(work + "/for-gio");
             emptyTrash(home);
         };
@@ -173,7 +175,7 @@ int main(int argc, char** argv) {
         const std::string large = work + "/large.bin";
         writeRandomFile(large, std::size_t(200) << 20, random);
         printRow("app copy job, one 200 MiB file, receipt included", "cp -a",
-                 timeCopies(delegate, {large}, work, runs), "≤ 3");
+                 timeCopies(delegate, {large}, work, runs), 3);
         removeIfThere(large);
 
         const std::string tree = work + "/tree";
@@ -184,22 +186,22 @@ int main(int argc, char** argv) {
             makeFiles(folders.back(), 100, random);
         }
         printRow("app copy job, 20,000 files as 200 items", "cp -a",
-                 timeCopies(delegate, folders, work, runs), "≤ 1.1");
+                 timeCopies(delegate, folders, work, runs), 1.1);
         removeIfThere(tree);
 
         const auto thousand = makeFiles(work + "/thousand", 1000, random);
         fillHistory(work);
         const long before = residentKiB();
         const Row full = timeCopies(delegate, thousand, work, runs);
-        printRow("app copy job, 1,000 files, history full", "cp -a", full, "≤ 1.3",
+        printRow("app copy job, 1,000 files, history full", "cp -a", full, 1.3,
                  fmt::format("  (agent memory {:+} MiB after the jobs)", (residentKiB() - before) / 1024));
         removeIfThere(work + "/thousand");
 
         const auto trash = timeTrash(delegate, work, home, 10000, runs, random);
-        printRow("trash 10,000 files", "gio trash", trash.row, "≤ 0.5",
-                 fmt::format("  (main thread busy {:.0f}% of the job, goal ≤ 25%)",
-                             100 * median(trash.mainThreadShare)));
+        const double mainShare = 100 * median(trash.mainThreadShare);
+        printRow("trash 10,000 files", "gio trash", trash.row, 0.5,
+                 fmt::format("  (main thread busy {:.0f}% of the job, goal ≤ 25%{})", mainShare,
+                             mainShare <= 25 ? "" : ", ABOVE"));
     }
-    removeIfThere(work);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Times the compress and extract jobs' work against zip and unzip run by hand on the same tree of
-// 20,000 small files, in the same run, and prints each time and the ratio.
+// 20,000 small files, in the same run, and prints each time and the ratio. The hand-run tools start in
+// a session of their own, as the jobs start theirs, so the scheduler treats both sides alike.
 #include "VeltripCore/Archives/Archives.h"
 #include "VeltripCore/Archives/ZipCompression.h"
 #include "VeltripCore/Archives/ZipExtraction.h"
@@ -71,8 +72,10 @@ int main(int argc, char** argv) {
     auto quiet = [](const std::string&) {};
     ProgramOptions inSource;
     inSource.workingDirectory = source;
+    inSource.ownSession = true;
     ProgramOptions inRoot;
     inRoot.workingDirectory = root;
+    inRoot.ownSession = true;
     Best compress, extract;
     for (int run = 0; run < runs; ++run) {
         auto ours = [&] {
@@ -141,6 +144,5 @@ int main(int argc, char** argv) {
         alternate(run, ours, reference);
     }
     print("extract job", "unzip -q -d", extract, 1.10);
-    removeIfThere(root);
     return 0;
 }

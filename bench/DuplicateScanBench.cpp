@@ -1,9 +1,10 @@
 // Times the duplicate scan of one folder of about 20,000 files against jdupes on the same folder, in
-// the same run and with a warm cache, and the clean-up's byte-for-byte re-check of every candidate.
+// the same run and with a warm cache, like with like: the scan's SHA-256 signatures against
+// `jdupes -Q`, which trusts its hashes too, and the scan plus the clean-up's byte-for-byte re-check of
+// every candidate against plain jdupes, which confirms each match byte for byte.
 #include "VeltripCore/Duplicates/DuplicateFiles.h"
 #include "VeltripCore/Duplicates/DuplicateReview.h"
 #include "VeltripCore/Duplicates/DuplicateScan.h"
-#include "VeltripPlatform/FileSystem.h"
 
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
@@ -26,11 +27,14 @@ namespace {
 using namespace veltrip;
 using namespace veltrip::bench;
 
-void runJdupes(const std::string& folder) {
-    ProgramOptions options;
+void runJdupes(const std::vector<std::string>& options, const std::string& folder) {
+    ProgramOptions tool;
     // jdupes ends with 1 when it found duplicates.
-    options.highestSuccess = 1;
-    runProgram({"jdupes", "-q", "-m", folder}, options);
+    tool.highestSuccess = 1;
+    std::vector<std::string> arguments = {"jdupes"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(folder);
+    runProgram(arguments, tool);
 }
 
 std::string randomBytes(std::size_t size, std::mt19937_64& random) {
@@ -112,29 +116,45 @@ int main(int argc, char** argv) {
         });
         DuplicateReview::model(groups);
     };
-    // Warm the cache for both sides.
+    auto recheck = [&] {
+        const auto cleanup = DuplicateScan::verifiedCleanup(groups, DuplicateScan::KeepRule::firstInGroup,
+                                                            DuplicateFiles::sameContent);
+        if (cleanup.isEmpty())
+            fail("the re-check confirmed no duplicate");
+    };
+    const std::vector<std::string> hashesOnly = {"-q", "-m", "-Q"};
+    const std::vector<std::string> byteForByte = {"-q", "-m"};
+    // Warm the cache for every side.
     scan();
-    runJdupes(folder);
+    recheck();
+    runJdupes(hashesOnly, folder);
+    runJdupes(byteForByte, folder);
 
-    double reference = 1e300, ours = 1e300, recheck = 1e300;
+    std::vector<double> scans, rechecks, quick, plain;
     for (int run = 0; run < runs; ++run) {
-        reference = std::min(reference, seconds([&] { runJdupes(folder); }));
-        ours = std::min(ours, seconds(scan));
+        alternate(
+            run,
+            [&] {
+                scans.push_back(seconds(scan));
+                rechecks.push_back(seconds(recheck));
+            },
+            [&] {
+                quick.push_back(seconds([&] { runJdupes(hashesOnly, folder); }));
+                plain.push_back(seconds([&] { runJdupes(byteForByte, folder); }));
+            });
     }
     const auto review = DuplicateReview::model(groups);
-    for (int run = 0; run < runs; ++run) {
-        recheck = std::min(recheck, seconds([&] {
-                               DuplicateScan::verifiedCleanup(groups, DuplicateScan::KeepRule::firstInGroup,
-                                                              DuplicateFiles::sameContent);
-                           }));
-    }
-    fmt::print("{} groups, {} duplicates, {} reclaimable\n", review.groupCount, review.duplicateCount,
-               review.reclaimableBytes);
-    fmt::print("{:<40} jdupes -q -m {:>8.3f} s   scan {:>8.3f} s   ratio {:.3f}\n", "scan to review",
-               reference, ours, ours / reference);
-    fmt::print("{:<40} {:>8.3f} s for {} candidates\n", "clean-up re-check", recheck, review.duplicateCount);
-
-    if (auto error = FileSystem::remove(work))
-        fail("cannot remove " + work + ": " + *error);
+    fmt::print("{} groups, {} duplicates, {} reclaimable; median of {} alternating runs\n", review.groupCount,
+               review.duplicateCount, review.reclaimableBytes, runs);
+    const double scanTime = median(scans);
+    const double recheckTime = median(rechecks);
+    auto row = [](const std::string& what, double ours, const std::string& tool, double reference) {
+        fmt::print("{:<34} {:>8.3f} s   {:<16} {:>8.3f} s   ratio {:.3f}\n", what, ours, tool, reference,
+                   ours / reference);
+    };
+    row("scan to review (SHA-256)", scanTime, "jdupes -Q", median(quick));
+    row("scan + byte-for-byte re-check", scanTime + recheckTime, "jdupes", median(plain));
+    fmt::print("{:<34} {:>8.3f} s for {} candidates\n", "of which the re-check", recheckTime,
+               review.duplicateCount);
     return 0;
 }

@@ -1,5 +1,6 @@
-// Times the file-job executor with the real file operations against cp -a and mv on the same data,
-// in the same run: one 1 GiB file and a tree of 20,000 small files. Prints each time and the ratio.
+// Times the file-job executor with the real file operations against cp -a, a bare rename (moves within
+// one volume) and mv (moves across volumes) on the same data, in the same run: one 1 GiB file and a
+// tree of 20,000 small files. Prints each time and the ratio.
 // The app's whole copy job (progress panel, history, receipt, log, result notice; offscreen) is timed
 // against cp -a on the tree too.
 #include "Veltrip/AppDelegate.h"
@@ -17,6 +18,10 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <random>
 #include <string>
@@ -88,17 +93,30 @@ Timing timeCopy(const std::string& source, const std::string& work, int runs) {
     return best;
 }
 
+// The reference's move: within one volume the rename the executor makes, in this process as the
+// executor's is (an `mv` would add starting a process to one side only); across volumes `mv`, whose
+// copy and deletion outweigh its start.
+enum class Reference { rename, mv };
+
+void moveByRename(const std::string& source, const std::string& destination) {
+    // Never over an existing item, as the executor moves.
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) != 0)
+        fail(fmt::format("cannot rename {}: {}", source, std::strerror(errno)));
+}
+
 // Best of `runs` for a move into `destDir` (and back, untimed), alternating which side goes first.
-Timing timeMove(const std::string& source, const std::string& destDir, int runs) {
+Timing timeMove(const std::string& source, const std::string& destDir, Reference by, int runs) {
     const std::string name = source.substr(source.rfind('/') + 1);
-    const std::string home = source.substr(0, source.rfind('/'));
     const std::string moved = destDir + "/" + name;
     Timing best;
     for (int run = 0; run < runs; ++run) {
-        auto mv = [&] {
+        auto reference = [&] {
             best.reference = std::min(best.reference, seconds(
                                                           [&] {
-                                                              runTool({"mv", source, moved});
+                                                              if (by == Reference::rename)
+                                                                  moveByRename(source, moved);
+                                                              else
+                                                                  runTool({"mv", source, moved});
                                                           },
                                                           Sync::first));
             runTool({"mv", moved, source});
@@ -108,7 +126,7 @@ Timing timeMove(const std::string& source, const std::string& destDir, int runs)
                 best.executor, seconds([&] { runExecutor(FileOpKind::move, source, destDir); }, Sync::first));
             runTool({"mv", moved, source});
         };
-        alternate(run, mv, executor);
+        alternate(run, reference, executor);
     }
     return best;
 }
@@ -193,15 +211,13 @@ int main(int argc, char** argv) {
     }
     const std::string sameVolume = work + "/moved";
     makeFolder(sameVolume);
-    printRow("move 1 GiB file, same volume", "mv", timeMove(large, sameVolume, runs));
-    printRow("move 20,000 files, same volume", "mv", timeMove(tree, sameVolume, runs));
+    printRow("move 1 GiB file, same volume", "renameat2",
+             timeMove(large, sameVolume, Reference::rename, runs));
+    printRow("move 20,000 files, same volume", "renameat2",
+             timeMove(tree, sameVolume, Reference::rename, runs));
     if (crossVolume) {
-        printRow("move 1 GiB file across volumes", "mv", timeMove(large, other, runs));
-        printRow("move 20,000 files across volumes", "mv", timeMove(tree, other, runs));
+        printRow("move 1 GiB file across volumes", "mv", timeMove(large, other, Reference::mv, runs));
+        printRow("move 20,000 files across volumes", "mv", timeMove(tree, other, Reference::mv, runs));
     }
-
-    removeIfThere(work);
-    if (crossVolume)
-        removeIfThere(other);
     return 0;
 }

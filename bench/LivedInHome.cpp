@@ -39,9 +39,16 @@ std::string file(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2)
-        fail("usage: veltrip-bench-lived-in-home FOLDER");
-    const std::string root = argv[1];
+    const std::string usage = "usage: veltrip-bench-lived-in-home FOLDER";
+    const std::string argument = argc == 2 ? argv[1] : "";
+    if (argument == "--help" || argument == "-h") {
+        fmt::print("{}\n", usage);
+        return 0;
+    }
+    // An option it does not know is not a folder to fill.
+    if (argument.empty() || argument.starts_with('-'))
+        fail(usage);
+    const std::string root = argument;
     if (!Preferences::appGroupSuite())
         fail("the app-group defaults are unavailable");
 

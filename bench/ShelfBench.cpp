@@ -5,6 +5,7 @@
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
 #include "BenchSupport/NoWorkspace.h"
+#include "BenchSupport/Options.h"
 #include "BenchSupport/Timing.h"
 #include "BenchSupport/WorkFolder.h"
 #include "VeltripCore/Shelf/Shelf.h"
@@ -26,9 +27,8 @@ using namespace veltrip;
 using namespace veltrip::bench;
 
 constexpr int itemCount = 10000;
-constexpr int runs = 7;
 
-template <class Work> double bestMilliseconds(Work&& work) {
+template <class Work> double bestMilliseconds(int runs, Work&& work) {
     double best = 1e300;
     for (int run = 0; run < runs; ++run) {
         const auto start = Clock::now();
@@ -59,8 +59,12 @@ void report(const char* what, double milliseconds, double reference) {
 
 } // namespace
 
-int main() {
-    const std::string root = makeWorkFolder(defaultWorkParent(), "veltrip-shelf-bench");
+int main(int argc, char** argv) {
+    std::string workParent = defaultWorkParent();
+    int runs = 7;
+    parseOptions(argc, argv, {workOption(workParent), runsOption(runs)},
+                 "usage: veltrip-bench-shelf [--work FOLDER] [--runs N]");
+    const std::string root = makeWorkFolder(workParent, "veltrip-shelf-bench");
     useScratchHome(root);
     makeFolder(root + "/files");
 
@@ -75,8 +79,8 @@ int main() {
 
     PumpedMainQueue mainQueue;
     NoWorkspace workspace;
-    const double reference = bestMilliseconds([&] { parseAndStat(store); });
-    const double create = bestMilliseconds([&] {
+    const double reference = bestMilliseconds(runs, [&] { parseAndStat(store); });
+    const double create = bestMilliseconds(runs, [&] {
         ShelfModel model(store, ShelfModel::Services{mainQueue, workspace});
         if (model.items().size() != itemCount || !model.missingItemIDs().empty())
             fail("the model read the wrong Shelf");
@@ -92,7 +96,7 @@ int main() {
         addOne = std::min(addOne, millisecondsSince(start));
         model.remove(std::vector<std::string>{extra});
     }
-    const double transfer = bestMilliseconds([&] {
+    const double transfer = bestMilliseconds(runs, [&] {
         if (model.prepareTransferHere().paths.size() != itemCount)
             fail("the transfer plan is incomplete");
     });
@@ -102,7 +106,5 @@ int main() {
     report("create the model (load, missing marks, sets)", create, reference);
     report("add one path (append, whole-file save)", addOne, reference);
     report("prepare a transfer (plan, marks, log line)", transfer, reference);
-
-    removeIfThere(root);
     return 0;
 }

@@ -1,10 +1,14 @@
-// Times the Shelf card over 10,000 staged files against a bare QListView of the same names, offscreen:
-// the first render, scrolling from top to bottom a page at a time, and select-all then Delete.
-// Prints each time and the ratio to the list's time in the same run.
+// Times the Shelf card over 10,000 staged files against a bare QListView of the same names, offscreen.
+// Each side does what a user waits for: the first render reads the stored Shelf and builds its model;
+// the scroll paints the same number of pages of rows of the same height; Delete on everything removes
+// the rows and saves what is left. Prints each time and the ratio to the list's time in the same run.
+#include "Veltrip/Shelf/ShelfRowDelegate.h"
 #include "Veltrip/Shelf/ShelfTableView.h"
 #include "Veltrip/Shelf/ShelfView.h"
 
 #include "VeltripCore/Shelf/Shelf.h"
+#include "VeltripPlatform/FileRead.h"
+#include "VeltripPlatform/FileWrite.h"
 #include "VeltripPlatform/ManualScheduler.h"
 #include "VeltripPlatform/PumpedMainQueue.h"
 
@@ -12,6 +16,7 @@
 #include "BenchSupport/Files.h"
 #include "BenchSupport/NoAlerts.h"
 #include "BenchSupport/NoWorkspace.h"
+#include "BenchSupport/Options.h"
 #include "BenchSupport/Timing.h"
 #include "BenchSupport/WorkFolder.h"
 
@@ -20,6 +25,9 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QStringListModel>
+#include <QStyledItemDelegate>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -32,19 +40,29 @@ using namespace veltrip;
 using namespace veltrip::bench;
 
 constexpr int itemCount = 10000;
-constexpr int runs = 5;
 constexpr QSize cardSize(320, 52 + 44 * 10 + 32);
 
-// Every page of the list painted once, top to bottom.
-void scrollThrough(QAbstractScrollArea& area) {
+// The list's rows as tall as the card's, so that a page of either holds the same rows.
+class CardHighRows final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), ShelfRowDelegate::rowBody};
+    }
+};
+
+// Every page painted once, top to bottom, a page being `pageHeight` pixels; returns how many.
+int scrollThrough(QAbstractScrollArea& area, int pageHeight) {
     QScrollBar* bar = area.verticalScrollBar();
-    const int page = std::max(1, area.viewport()->height());
-    for (int value = 0;; value += page) {
+    int pages = 0;
+    for (int value = 0;; value += pageHeight) {
         bar->setValue(std::min(value, bar->maximum()));
         area.viewport()->repaint();
+        ++pages;
         if (value >= bar->maximum())
             break;
     }
+    return pages;
 }
 
 void pressDelete(QWidget& widget) {
@@ -56,34 +74,67 @@ struct Times {
     double render = 1e300;
     double scroll = 1e300;
     double removeAll = 1e300;
+    int pages = 0;
 };
 
 void keepBest(Times& best, const Times& run) {
     best.render = std::min(best.render, run.render);
     best.scroll = std::min(best.scroll, run.scroll);
     best.removeAll = std::min(best.removeAll, run.removeAll);
+    best.pages = run.pages;
 }
 
-Times timeList(const QStringList& names) {
+// The names the list shows, read from the stored Shelf as any reader of it must: parse it whole.
+QStringList storedNames(const std::string& store) {
+    const auto file = FileRead::whole(store, std::size_t(1) << 28);
+    if (!file.ok())
+        fail("cannot read " + store);
+    QStringList names;
+    for (const auto& item : nlohmann::json::parse(file.bytes)) {
+        const auto& path = item.at("path").get_ref<const std::string&>();
+        names.push_back(QString::fromStdString(path.substr(path.rfind('/') + 1)));
+    }
+    return names;
+}
+
+// What is left of the list, written back whole as the Shelf writes its store.
+void saveNames(const QStringList& names, const std::string& file) {
+    nlohmann::json array = nlohmann::json::array();
+    for (const auto& name : names)
+        array.push_back(name.toStdString());
+    if (!FileWrite::atomically(file, array.dump(2)).ok)
+        fail("cannot write " + file);
+}
+
+Times timeList(const std::string& store, const std::string& listFile, QSize viewport, int pageHeight) {
     Times times;
-    QStringListModel model(names);
     auto start = Clock::now();
+    QStringListModel model(storedNames(store));
     QListView list;
+    CardHighRows rows;
+    list.setItemDelegate(&rows);
+    list.setUniformItemSizes(true);
     list.setModel(&model);
     list.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list.resize(cardSize);
+    list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list.setFrameShape(QFrame::NoFrame);
+    list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list.resize(viewport.width() + list.verticalScrollBar()->sizeHint().width(), viewport.height());
     list.show();
     list.viewport()->repaint();
     QApplication::processEvents();
     times.render = millisecondsSince(start);
+    if (list.viewport()->height() != viewport.height())
+        fail("the list's page is not the card's");
 
     start = Clock::now();
-    scrollThrough(list);
+    times.pages = scrollThrough(list, pageHeight);
     times.scroll = millisecondsSince(start);
 
     start = Clock::now();
     list.selectAll();
     model.removeRows(0, model.rowCount());
+    saveNames(model.stringList(), listFile);
     list.viewport()->repaint();
     QApplication::processEvents();
     times.removeAll = millisecondsSince(start);
@@ -92,15 +143,23 @@ Times timeList(const QStringList& names) {
     return times;
 }
 
-Times timeCard(const std::string& store, const std::vector<std::string>& paths) {
+struct Card {
+    std::string store;
+    std::vector<std::string> paths;
+};
+
+void stage(const Card& card) {
+    if (Shelf::save(Shelf::adding(card.paths, {}, Date::now()), card.store))
+        fail("cannot write " + card.store);
+}
+
+Times timeCard(const Card& stored, QSize* viewport = nullptr) {
     Times times;
-    if (Shelf::save(Shelf::adding(paths, {}, Date::now()), store))
-        fail("cannot write " + store);
+    stage(stored);
     PumpedMainQueue mainQueue;
     ManualScheduler scheduler;
     NoWorkspace workspace;
     NoAlerts alerts;
-    ShelfModel model(store, ShelfModel::Services{mainQueue, workspace});
     const auto settle = [&] {
         mainQueue.pump();
         QApplication::processEvents();
@@ -108,15 +167,20 @@ Times timeCard(const std::string& store, const std::vector<std::string>& paths) 
     };
 
     auto start = Clock::now();
+    ShelfModel model(stored.store, ShelfModel::Services{mainQueue, workspace});
     ShelfView card(model, ShelfView::Services{mainQueue, scheduler, alerts, workspace, {}, {}});
     card.resize(cardSize);
     card.show();
     card.tableView()->viewport()->repaint();
     settle();
     times.render = millisecondsSince(start);
+    if (model.items().size() != stored.paths.size())
+        fail("the card read the wrong Shelf");
+    if (viewport)
+        *viewport = card.tableView()->viewport()->size();
 
     start = Clock::now();
-    scrollThrough(*card.tableView());
+    times.pages = scrollThrough(*card.tableView(), card.tableView()->viewport()->height());
     times.scroll = millisecondsSince(start);
 
     start = Clock::now();
@@ -125,7 +189,7 @@ Times timeCard(const std::string& store, const std::vector<std::string>& paths) 
     settle();
     card.tableView()->viewport()->repaint();
     times.removeAll = millisecondsSince(start);
-    if (!model.items().empty())
+    if (!model.items().empty() || !Shelf::load(stored.store).empty())
         fail("the card kept rows");
     return times;
 }
@@ -138,33 +202,45 @@ void report(const char* what, double milliseconds, double reference) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string root = makeWorkFolder(defaultWorkParent(), "veltrip-shelf-card-bench");
+    std::string workParent = defaultWorkParent();
+    int runs = 5;
+    parseOptions(argc, argv, {workOption(workParent), runsOption(runs)},
+                 "usage: veltrip-bench-shelf-card [--work FOLDER] [--runs N]");
+    const std::string root = makeWorkFolder(workParent, "veltrip-shelf-card-bench");
     useScratchHome(root);
     makeFolder(root + "/files");
-    QApplication application(argc, argv);
+    int qtArgc = 1;
+    char qtName[] = "veltrip-bench";
+    char* qtArgv[] = {qtName, nullptr};
+    QApplication application(qtArgc, qtArgv);
 
-    std::vector<std::string> paths;
-    QStringList names;
+    Card card{Shelf::storeURL(), {}};
     for (int i = 0; i < itemCount; ++i) {
-        const std::string name = fmt::format("Staged file {:05}.txt", i);
-        paths.push_back(root + "/files/" + name);
-        names.push_back(QString::fromStdString(name));
-        writeFile(paths.back(), "");
+        card.paths.push_back(fmt::format("{}/files/Staged file {:05}.txt", root, i));
+        writeFile(card.paths.back(), "");
     }
-    const std::string store = root + "/home/.local/share/Veltrip/shelf.json";
+    const std::string listFile = root + "/list.json";
 
+    // One card first, untimed: the list takes its page size from it.
+    QSize viewport;
+    timeCard(card, &viewport);
     Times list;
-    Times card;
+    Times best;
     for (int run = 0; run < runs; ++run) {
-        keepBest(list, timeList(names));
-        keepBest(card, timeCard(store, paths));
+        alternate(
+            run, [&] { keepBest(best, timeCard(card)); },
+            [&] {
+                stage(card);
+                keepBest(list, timeList(card.store, listFile, viewport, viewport.height()));
+            });
     }
-    fmt::print("Shelf card of {} items against a bare QListView; best of {} runs; ratio = card / list\n",
-               itemCount, runs);
-    report("first render", card.render, list.render);
-    report("scroll top to bottom, a page a step", card.scroll, list.scroll);
-    report("select all, then Delete", card.removeAll, list.removeAll);
-
-    removeIfThere(root);
+    if (best.pages != list.pages)
+        fail(fmt::format("the card painted {} pages, the list {}", best.pages, list.pages));
+    fmt::print("Shelf card of {} items against a bare QListView with rows as tall; {} pages of {} px; best "
+               "of {} runs; ratio = card / list\n",
+               itemCount, best.pages, viewport.height(), runs);
+    report("first render, the stored Shelf read", best.render, list.render);
+    report("scroll top to bottom, a page a step", best.scroll, list.scroll);
+    report("select all, Delete, what is left saved", best.removeAll, list.removeAll);
     return 0;
 }

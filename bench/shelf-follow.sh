@@ -13,6 +13,12 @@ finish() {
 }
 trap finish EXIT
 
+# Every program started below keeps its settings, caches and logs (openbox's among them) in this home.
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
 mkfifo "$work/ready"
 exec {ready}<>"$work/ready"
 Xvfb -displayfd "$ready" -nolisten tcp -screen 0 1920x1080x24 >"$work/xvfb.log" 2>&1 &
@@ -26,10 +32,6 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 
-mkdir -p "$work/home"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # GNOME Files keeps its settings in memory and talks to no accessibility bus.
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 # The bus and the services it starts write to the log; only the bench speaks on the terminal.

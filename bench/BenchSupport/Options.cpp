@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fmt/format.h>
 
 namespace veltrip::bench {
 
@@ -27,6 +28,10 @@ Option runsOption(int& into) {
 void parseOptions(int argc, char** argv, const std::vector<Option>& options, const std::string& usage) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            fmt::print("{}\n", usage);
+            std::exit(0);
+        }
         const auto option = std::find_if(options.begin(), options.end(),
                                          [&](const Option& known) { return known.name == argument; });
         if (option == options.end() || i + 1 >= argc)

@@ -18,7 +18,8 @@ Option textOption(const std::string& name, std::string& into);
 // The two every benchmark takes: `--work FOLDER`, where it makes its data, and `--runs N`, at least 1.
 Option workOption(std::string& into);
 Option runsOption(int& into);
-// Fails the benchmark with `usage` on anything it does not know or an option without its value.
+// `--help` (or `-h`) prints `usage` and ends the benchmark before it makes anything. Fails the benchmark
+// with `usage` on anything it does not know or an option without its value.
 void parseOptions(int argc, char** argv, const std::vector<Option>& options, const std::string& usage);
 
 } // namespace veltrip::bench

@@ -3,6 +3,7 @@
 #include "BenchSupport/Fail.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -26,9 +27,17 @@ void runProgram(std::vector<std::string> arguments, const ProgramOptions& option
         ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     if (!options.workingDirectory.empty())
         ::posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setflags(&attributes,
+                               short(POSIX_SPAWN_SETSIGMASK | (options.ownSession ? POSIX_SPAWN_SETSID : 0)));
     pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
     if (spawned != 0)
         fail(fmt::format("cannot run {}: {}", name, std::strerror(spawned)));
 

@@ -3,10 +3,46 @@
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
 
+#include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/TerminationSignals.h"
+
 #include <cstdlib>
+#include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace veltrip::bench {
+
+namespace {
+
+std::mutex madeLock;
+std::vector<std::string> made;
+
+// Whichever comes first of the end of main, a failure and a signal removes them; the others find
+// nothing left to remove.
+void removeMadeFolders() {
+    const std::lock_guard lock(madeLock);
+    for (const auto& folder : made)
+        FileSystem::remove(folder);
+    made.clear();
+}
+
+void removeAtTheEnd(const std::string& folder) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TerminationSignals::holdBack();
+        static TerminationSignals::Listener signals([](int signal) {
+            removeMadeFolders();
+            ::_exit(128 + signal);
+        });
+        std::atexit(removeMadeFolders);
+    });
+    const std::lock_guard lock(madeLock);
+    made.push_back(folder);
+}
+
+} // namespace
 
 std::string defaultWorkParent() {
     const char* tmp = std::getenv("TMPDIR");
@@ -17,6 +53,7 @@ std::string makeWorkFolder(const std::string& parent, const std::string& name) {
     std::string folder = parent + "/" + name + "-XXXXXX";
     if (::mkdtemp(folder.data()) == nullptr)
         fail("cannot create a folder in " + parent);
+    removeAtTheEnd(folder);
     return folder;
 }
 
