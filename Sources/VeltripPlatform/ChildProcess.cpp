@@ -235,8 +235,18 @@ Result run(const std::string& program, const std::vector<std::string>& arguments
         if (errRead.isOpen() && !drain(errRead.get(), result.standardError))
             errRead.reset();
         if (!exited) {
-            const pid_t done = ::waitpid(pid, &waitStatus, WNOHANG);
-            exited = done == pid || (done < 0 && errno != EINTR);
+            // Seen ended but not yet reaped, the tool still answers for what it wrote, to the end.
+            siginfo_t ended{};
+            const int seen = ::waitid(P_PID, id_t(pid), &ended, WEXITED | WNOHANG | WNOWAIT);
+            if (seen == 0 && ended.si_pid == pid) {
+                if (options.writeLimit)
+                    result.bytesWritten = bytesWritten(pid);
+                while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+                }
+                exited = true;
+            } else {
+                exited = seen < 0 && errno != EINTR;
+            }
         }
     }
     if (!exited) {

@@ -31,7 +31,10 @@ struct Result {
     int exitStatus = -1;                   // its exit code, or 128 + the signal that ended it
     bool terminated = false;               // ended because `shouldCancel` said so
     bool exceededWriteLimit = false;       // ended because it wrote more than `writeLimit`
-    std::string standardOutput;            // exact bytes, when captured
+    // With a write limit: every byte the tool passed to its write calls, read the moment it ended (its
+    // captured output included). None when the system did not say.
+    std::optional<std::uint64_t> bytesWritten;
+    std::string standardOutput; // exact bytes, when captured
     std::string standardError;
 
     bool started() const { return !startError; }

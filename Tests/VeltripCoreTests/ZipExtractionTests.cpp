@@ -589,6 +589,22 @@ TEST_F(ZipExtractionTest, AnArchiveThatUnpacksToMoreThanItListsIsStopped) {
         << ::testing::PrintToString(log);
 }
 
+// A little more than it lists is written before any look at unzip's writes could stop it: what it
+// wrote in all is weighed once it has ended.
+TEST_F(ZipExtractionTest, AnArchiveThatUnpacksToALittleMoreThanItListsIsRefusedOnceUnzipEnds) {
+    StoredZipWriter()
+        .add("honest.txt", "h")
+        .addUnderstated("more.bin", std::string(100000, 'm'), 100)
+        .write(in("fib.zip"));
+    ZipExtraction::Hooks hooks;
+    hooks.volumeSpace = [](const std::string&) { return std::optional<VolumeSpace>({1ull << 40, 4096}); };
+    const auto reports = extract(in("fib.zip"), ExtractPolicy::keepBoth, {}, hooks);
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"failed fib.zip err=" + holdsMore}));
+    EXPECT_TRUE(tree(dest()).empty());
+    EXPECT_TRUE(logged("archiveExtract execute: unpacked 100001 bytes, the archive lists 101; refused"))
+        << ::testing::PrintToString(log);
+}
+
 TEST_F(ZipExtractionTest, AWriteThatFailsForSpaceSaysSo) {
     testing::SmallVolume volume(path("small"), 256 * 1024);
     if (!volume.mounted())

@@ -108,6 +108,22 @@ TEST_F(ChildProcessTest, AToolThatWritesPastItsLimitIsStopped) {
     EXPECT_EQ(modest.exitStatus, 0);
 }
 
+// What a tool wrote in all is read as it ends, after the last look a poll could take: its files and
+// its captured streams alike.
+TEST_F(ChildProcessTest, AToolWithAWriteLimitTellsEveryByteItWrote) {
+    ChildProcess::Options options;
+    options.writeLimit = 1 << 20;
+    options.captureOutput = true;
+    const auto result = ChildProcess::run(
+        "/bin/sh", {"-c", "head -c 3000 /dev/zero > \"$0\"; printf 12345; printf 678 >&2", path("out")},
+        options);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, "12345");
+    EXPECT_EQ(result.bytesWritten, std::optional<std::uint64_t>(3008));
+
+    EXPECT_EQ(ChildProcess::run("/bin/true", {}, {}).bytesWritten, std::nullopt);
+}
+
 } // namespace
 
 namespace {

@@ -239,11 +239,17 @@ Result run(const Request& request, const Hooks& hooks) {
     }
     if (unzip.terminated || cancelled())
         return {{wholeRun(request, Outcome::cancelled)}};
-    // A fast writer can finish between two looks at what it wrote: what it left is weighed too.
+    // A fast writer can finish between two looks at what it wrote: what it wrote in all is weighed
+    // too. Its count as it ended, less what it said on its streams, is what went into files; without
+    // that count, what it left in the temporary folder is measured.
     if (details) {
         const auto listed = Archives::listedSize(*details);
-        const std::int64_t unpacked = FileSystem::byteSize(tempDir).value_or(0);
-        if (unpacked > 0 && static_cast<std::uint64_t>(unpacked) > listed) {
+        const std::uint64_t said = unzip.standardOutput.size() + unzip.standardError.size();
+        const std::uint64_t unpacked =
+            unzip.bytesWritten ? *unzip.bytesWritten - std::min(*unzip.bytesWritten, said)
+                               : static_cast<std::uint64_t>(
+                                     std::max<std::int64_t>(0, FileSystem::byteSize(tempDir).value_or(0)));
+        if (unpacked > listed) {
             hooks.log(fmt::format("archiveExtract execute: unpacked {} bytes, the archive lists {}; refused",
                                   unpacked, listed));
             return {{wholeRun(request, Outcome::failed, holdsMoreThanListed)}};
