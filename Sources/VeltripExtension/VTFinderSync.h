@@ -64,7 +64,7 @@ public:
 private:
     // The lists come from the menu build's one reading of the stored lists.
     MenuItem shelfMenuItem(bool shelfHereEnabled, bool canAddCurrentDestination, bool includeAddToShelf,
-                           bool itemsSurface, const std::vector<ShelfSets::ShelfSet>& sets);
+                           bool itemsSurface, const std::vector<ShelfSets::Summary>& sets);
     MenuItem destinationSubmenu(const std::string& title, const std::string& symbol, MenuAction action,
                                 const Favorites::MenuDestinations& destinations);
     bool isAllImageSelection() const;

@@ -125,7 +125,8 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
 
     const auto destinations = Favorites::menuDestinations(
         Favorites::loadRecords(suite), Favorites::loadRecents(suite), MenuCommand::recentLimit);
-    const auto shelfSets = ShelfSets::load(suite);
+    // The menu shows each set's name and size; its paths are read only when the set is reopened.
+    const auto shelfSets = ShelfSets::loadSummaries(suite);
     const bool nothingSelected = explicitSelection.empty();
     const auto quickActions = QuickActions::plan(
         nothingSelected ? std::vector<Favorites::Destination>{} : destinations.recents, shelfSets,
@@ -213,7 +214,7 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
 
 MenuItem VTFinderSync::shelfMenuItem(bool shelfHereEnabled, bool canAddCurrentDestination,
                                      bool includeAddToShelf, bool itemsSurface,
-                                     const std::vector<ShelfSets::ShelfSet>& sets) {
+                                     const std::vector<ShelfSets::Summary>& sets) {
     MenuItem shelf = MenuItem::menu("Shelf", "tray.full");
     if (includeAddToShelf) {
         shelf.submenu.push_back(row(MenuAction::addToShelf).item(itemsSurface ? 1 : 2));
@@ -235,7 +236,7 @@ MenuItem VTFinderSync::shelfMenuItem(bool shelfHereEnabled, bool canAddCurrentDe
         MenuItem reopen = MenuItem::menu("Reopen Shelf Set", "macwindow.on.rectangle");
         for (std::size_t i = 0; i < sets.size(); ++i) {
             MenuItem set = row(MenuAction::reopenShelfSet).item(long(i));
-            set.title = sets[i].name + " (" + std::to_string(sets[i].paths.size()) + ")";
+            set.title = sets[i].name + " (" + std::to_string(sets[i].pathCount) + ")";
             reopen.submenu.push_back(set);
         }
         shelf.submenu.push_back(reopen);

@@ -1,5 +1,10 @@
 #include "VeltripPlatform/JsonText.h"
 
+// Strings are most of the bytes read here (paths, base64 data): the reader copies their plain runs
+// sixteen bytes at a time where the processor can.
+#if defined(__SSE2__)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/reader.h>
 
 #include <cstdint>
@@ -40,7 +45,6 @@ public:
     bool StartArray() { return open(json::value_t::array); }
     bool EndArray(rapidjson::SizeType) { return close(); }
 
-private:
     // An escaped lone low surrogate decodes to bytes that are no character; the text is not JSON's.
     static bool isScalarValues(const char* text, std::size_t length) {
         for (const char* at = static_cast<const char*>(std::memchr(text, '\xED', length)); at != nullptr;
@@ -52,6 +56,7 @@ private:
         return true;
     }
 
+private:
     json* placed(json value) {
         if (open_.empty()) {
             root = std::move(value);
@@ -80,6 +85,33 @@ private:
 
     std::vector<json*> open_;
     json* element_ = nullptr;
+};
+
+// Hands a reader's events on, with the same check of every text as the document builder's.
+class EventRelay : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EventRelay> {
+public:
+    explicit EventRelay(JsonEvents& events) : events_(events) {}
+
+    bool Null() { return events_.scalar(false); }
+    bool Bool(bool) { return events_.scalar(false); }
+    bool Int(int) { return events_.scalar(true); }
+    bool Uint(unsigned) { return events_.scalar(true); }
+    bool Int64(std::int64_t) { return events_.scalar(true); }
+    bool Uint64(std::uint64_t) { return events_.scalar(true); }
+    bool Double(double) { return events_.scalar(true); }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        return DocumentBuilder::isScalarValues(text, length) && events_.string({text, length});
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        return DocumentBuilder::isScalarValues(text, length) && events_.key({text, length});
+    }
+    bool StartObject() { return events_.startObject(); }
+    bool EndObject(rapidjson::SizeType) { return events_.endObject(); }
+    bool StartArray() { return events_.startArray(); }
+    bool EndArray(rapidjson::SizeType) { return events_.endArray(); }
+
+private:
+    JsonEvents& events_;
 };
 
 // Well-formed UTF-8 with no zero byte: no overlong forms, no surrogates, nothing above U+10FFFF. Runs
@@ -133,9 +165,8 @@ bool isWellFormedText(std::string_view text) {
     return true;
 }
 
-} // namespace
-
-std::optional<nlohmann::json> parse(std::string_view text) {
+// Runs the reader over the text with `handler`; false when the text is not one well-formed JSON value.
+template <class Handler> bool readWith(std::string_view text, Handler& handler) {
     // A byte order mark in front is allowed, and a zero byte ends the text, as in the strict reader.
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
@@ -143,16 +174,31 @@ std::optional<nlohmann::json> parse(std::string_view text) {
         text = text.substr(0, std::size_t(static_cast<const char*>(zero) - text.data()));
     // The text is checked whole first, so the reader may decode strings in place in a copy of it.
     if (!isWellFormedText(text))
-        return std::nullopt;
-    std::string buffer(text);
+        return false;
+    // The copy loops read sixteen aligned bytes at a time, up to fifteen past the text's end: they
+    // are the buffer's own.
+    std::string buffer;
+    buffer.reserve(text.size() + 16);
+    buffer.assign(text);
     rapidjson::InsituStringStream stream(buffer.data());
-    DocumentBuilder builder;
     rapidjson::Reader reader;
     constexpr unsigned flags =
         rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
-    if (reader.Parse<flags>(stream, builder).IsError())
+    return !reader.Parse<flags>(stream, handler).IsError();
+}
+
+} // namespace
+
+std::optional<nlohmann::json> parse(std::string_view text) {
+    DocumentBuilder builder;
+    if (!readWith(text, builder))
         return std::nullopt;
     return std::move(builder.root);
+}
+
+bool read(std::string_view text, JsonEvents& events) {
+    EventRelay relay(events);
+    return readWith(text, relay);
 }
 
 } // namespace veltrip::JsonText

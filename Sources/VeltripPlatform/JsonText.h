@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VeltripPlatform/JsonEvents.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -13,5 +15,8 @@ namespace veltrip::JsonText {
 
 // None when the text is not one well-formed JSON value.
 std::optional<nlohmann::json> parse(std::string_view text);
+// Tells `events` the values of the text in order, and whether the text is one `parse` takes (false
+// also when `events` stopped the reading).
+bool read(std::string_view text, JsonEvents& events);
 
 } // namespace veltrip::JsonText

@@ -67,8 +67,8 @@ TEST(QuickActions, KindsCarryTheirTagBases) {
 }
 
 TEST(QuickActions, PlanHasOneSectionPerKindInOrder) {
-    const auto plan =
-        QuickActions::plan(recents(2), shelfSets("Set", 1), renamePresets("Ren", 3), syncPresets("Sync", 1));
+    const auto plan = QuickActions::plan(recents(2), ShelfSets::summaries(shelfSets("Set", 1)),
+                                         renamePresets("Ren", 3), syncPresets("Sync", 1));
     EXPECT_EQ(sectionTitles(plan), (std::vector<std::string>{"Recent Destinations", "Shelf Sets",
                                                              "Rename Presets", "Sync Presets"}));
     EXPECT_EQ(tagsOf(plan), (std::vector<int>{0, 1, 1000, 2000, 2001, 2002, 3000}));
@@ -99,7 +99,7 @@ TEST(QuickActions, TheLimitPerKindIsClamped) {
     const auto many = recents(1200);
     const auto sets = shelfSets("Set", 1200);
     for (const auto& c : cases) {
-        const auto plan = QuickActions::plan(many, sets, {}, {}, c.maxPerKind);
+        const auto plan = QuickActions::plan(many, ShelfSets::summaries(sets), {}, {}, c.maxPerKind);
         EXPECT_EQ(plan.entryCount(), 2 * c.expectedPerKind) << c.maxPerKind;
         if (c.expectedPerKind > 0) {
             EXPECT_EQ(plan.sections[1].entries.back().tag, 1000 + static_cast<int>(c.expectedPerKind) - 1);
@@ -126,7 +126,7 @@ TEST(QuickActions, ResolveFindsEveryPlannedEntryAgain) {
     const auto s = shelfSets("Set", 10);
     const auto n = renamePresets("Ren", 2);
     const auto y = syncPresets("Sync", 1);
-    const auto plan = QuickActions::plan(r, s, n, y);
+    const auto plan = QuickActions::plan(r, ShelfSets::summaries(s), n, y);
     for (const auto& section : plan.sections) {
         for (const auto& entry : section.entries)
             EXPECT_EQ(QuickActions::resolve(entry.tag, r, s, n, y), entry) << entry.tag;

@@ -160,6 +160,62 @@ TEST(ShelfSets, ReadsTheStoredFormInAnyKeyOrder) {
         EXPECT_FALSE(ShelfSets::fromJSONData(bad).has_value()) << bad;
 }
 
+// The menu's summaries are read without decoding the list; every stored text must sum up to exactly
+// what decoding and normalising it give, including the texts that do not decode at all.
+TEST(ShelfSets, SummariesFromTheStoredBytesAreThoseOfTheLoadedSets) {
+    const std::string dates = R"("createdAt":1,"updatedAt":2.5)";
+    const auto set = [&](const std::string& id, const std::string& name, const std::string& paths) {
+        return R"({"id":)" + id + R"(,"name":)" + name + R"(,"paths":)" + paths + "," + dates + "}";
+    };
+    const std::vector<std::string> texts = {
+        "[]",
+        "[" + set(R"("A")", R"("One")", R"(["/a","/b"])") + "]",
+        // Cleaned paths: trimmed, trailing slashes gone, repeats and blanks dropped, "/" kept.
+        "[" + set(R"("A")", R"(" One ")", R"(["/a/"," /a","/a//","\t/b\n","","  ","/","//","/\u00e9 "])") +
+            "]",
+        // Dropped sets claim no id; a later set with a taken id goes.
+        "[" + set(R"("A")", R"(" ")", R"(["/x"])") + "," + set(R"("A")", R"("First")", R"(["/a/"])") + "," +
+            set(R"("A")", R"("Second")", R"(["/b"])") + "," + set(R"("B")", R"("Empty")", R"([" "])") + "," +
+            set(R"("C")", R"("Third")", R"(["\/c\/d","/c/d"])") + "]",
+        // Members in any order, others ignored whatever they hold, the last of a repeated member counts.
+        R"([{"paths":["/a"],"extra":{"paths":[1],"id":null},"updatedAt":3,"name":"N","id":"X","createdAt":1,)"
+        R"("more":[[1],{"a":[]}],"paths":["/p","/q","/p/"],"name":5,"name":"M"}])",
+        R"([{"id":"X","name":"N","paths":7,"paths":["/a"],"createdAt":1,"updatedAt":2}])",
+        // Anything that does not decode spoils the whole list.
+        R"([{"id":"X","name":"N","paths":["/a"],"createdAt":1,"updatedAt":2},)"
+        R"({"id":"Y","name":"N","paths":["/a"],"createdAt":1}])",
+        R"([{"id":"X","name":"N","paths":["/a"],"createdAt":1,"updatedAt":null}])",
+        R"([{"id":"X","name":"N","paths":["/a"],"createdAt":true,"updatedAt":2}])",
+        R"([{"id":"X","name":"N","paths":["/a"],"createdAt":"1","updatedAt":2}])",
+        R"([{"id":null,"name":"N","paths":["/a"],"createdAt":1,"updatedAt":2}])",
+        R"([{"id":"X","name":["N"],"paths":["/a"],"createdAt":1,"updatedAt":2}])",
+        R"([{"id":"X","name":"N","paths":["/a",null],"createdAt":1,"updatedAt":2}])",
+        R"([{"id":"X","name":"N","paths":["/a",["/b"]],"createdAt":1,"updatedAt":2}])",
+        R"([{"id":"X","name":"N","paths":["/a",{"p":"/b"}],"createdAt":1,"updatedAt":2}])",
+        R"([{"id":"X","name":"N","paths":{"p":"/a"},"createdAt":1,"updatedAt":2}])",
+        R"([{"id":"X","name":"N","paths":["/a"],"createdAt":1,"updatedAt":2},"set"])",
+        R"([{"id":"X","name":"N","paths":["/a"],"createdAt":1,"updatedAt":2},[]])",
+        R"([{"id":"X","name":"N","paths":["/a"],"createdAt":1,"updatedAt":2},null])",
+        R"([{"id":"X","name":"N","paths":["/a"],"createdAt":1,"updatedAt":2}] [])",
+        R"({"id":"X","name":"N","paths":["/a"],"createdAt":1,"updatedAt":2})",
+        R"([{"id":"X","name":"N","paths":["/a\ud800"],"createdAt":1,"updatedAt":2}])",
+        "[{\"id\":\"X\",\"name\":\"N\xff\",\"paths\":[\"/a\"],\"createdAt\":1,\"updatedAt\":2}]",
+        R"([{"id":"X","name":"N","paths":["/a"],"createdAt":1,"updatedAt":2})",
+        "\"text\"",
+        "",
+    };
+    for (const auto& text : texts) {
+        const auto decoded = ShelfSets::fromJSONData(text);
+        const auto loaded = decoded ? ShelfSets::normalize(*decoded) : std::vector<ShelfSet>{};
+        EXPECT_EQ(ShelfSets::summariesFromJSONData(text), ShelfSets::summaries(loaded)) << text;
+    }
+    // What the lists that read sum up to is what the menu shows.
+    EXPECT_EQ(ShelfSets::summariesFromJSONData(texts[2]), (std::vector<ShelfSets::Summary>{{"A", "One", 4}}));
+    EXPECT_EQ(ShelfSets::summariesFromJSONData(texts[3]),
+              (std::vector<ShelfSets::Summary>{{"A", "First", 1}, {"C", "Third", 1}}));
+    EXPECT_EQ(ShelfSets::summariesFromJSONData(texts[4]), (std::vector<ShelfSets::Summary>{{"X", "M", 2}}));
+}
+
 TEST(ShelfSets, WritesCompactJson) {
     const auto bytes = ShelfSets::jsonData({ShelfSet("X", "N", {"/a"}, Date{1.5}, Date{2})});
     ASSERT_TRUE(bytes.has_value());
@@ -186,6 +242,14 @@ TEST_F(ShelfSetsStore, LoadKeepsTheFirstOfEachIdAndDropsUnusableSets) {
     const auto sets = ShelfSets::load();
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0], ShelfSet("A", "First", {"/a"}, Date{1}, Date{1}));
+}
+
+TEST_F(ShelfSetsStore, SummariesAreReadFromTheStoredList) {
+    ASSERT_TRUE(ShelfSets::save({ShelfSet("A", "One", {"/a", "/b"}, Date{1}, Date{2}),
+                                 ShelfSet("B", "Two", {"/c"}, Date{1}, Date{2})}));
+    EXPECT_EQ(ShelfSets::loadSummaries(Preferences::appGroupSuite()),
+              (std::vector<ShelfSets::Summary>{{"A", "One", 2}, {"B", "Two", 1}}));
+    EXPECT_TRUE(ShelfSets::loadSummaries(std::nullopt).empty());
 }
 
 TEST_F(ShelfSetsStore, UnreadableOrMissingValuesLoadEmpty) {

@@ -70,7 +70,7 @@ std::size_t Plan::entryCount() const {
 }
 
 Plan plan(const std::vector<Favorites::Destination>& recents,
-          const std::vector<ShelfSets::ShelfSet>& shelfSets,
+          const std::vector<ShelfSets::Summary>& shelfSets,
           const std::vector<RenamePresets::RenamePreset>& renamePresets,
           const std::vector<SyncPresets::SyncPreset>& syncPresets, int maxPerKind) {
     const int limit = std::clamp(maxPerKind, 0, capacityPerKind);

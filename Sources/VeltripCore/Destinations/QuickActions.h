@@ -64,7 +64,7 @@ struct Plan {
 // At most `maxPerKind` (clamped to 0…1000) entries per kind, the lists taken in the order given; a kind
 // without entries has no section.
 Plan plan(const std::vector<Favorites::Destination>& recents,
-          const std::vector<ShelfSets::ShelfSet>& shelfSets,
+          const std::vector<ShelfSets::Summary>& shelfSets,
           const std::vector<RenamePresets::RenamePreset>& renamePresets,
           const std::vector<SyncPresets::SyncPreset>& syncPresets, int maxPerKind = defaultMaxPerKind);
 

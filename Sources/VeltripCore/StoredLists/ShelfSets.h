@@ -2,6 +2,7 @@
 
 #include "VeltripCore/Foundation/Date.h"
 #include "VeltripCore/Foundation/Uuid.h"
+#include "VeltripCore/StoredLists/ShelfSetSummary.h"
 #include "VeltripCore/StoredLists/StoredList.h"
 
 #include <cstddef>
@@ -86,6 +87,15 @@ std::optional<std::vector<ShelfSet>> fromJSONData(std::string_view bytes);
 std::vector<ShelfSet> load();
 // The same from a suite already opened (none: unavailable), such as a snapshot of it.
 std::vector<ShelfSet> load(const std::optional<DefaultsSuite>& suite);
+// The sets' summaries, in order.
+std::vector<Summary> summaries(const std::vector<ShelfSet>& sets);
+// The summaries of the sets `fromJSONData` and `normalize` would give, read straight from the stored
+// bytes without keeping a path: the menu program needs no more on every menu, and the paths of a full
+// list are most of its bytes.
+std::vector<Summary> summariesFromJSONData(std::string_view bytes);
+// The summaries of the stored list in a suite already opened; empty as `load` is.
+std::vector<Summary> loadSummaries(const std::optional<DefaultsSuite>& suite);
+
 // Stores the normalised list; the reason when nothing was stored.
 [[nodiscard]] StoredList::WriteResult save(const std::vector<ShelfSet>& sets);
 
