@@ -31,6 +31,7 @@ bool isTitled(const QWidget* widget) {
 
 class ActivationWatcher final : public QObject {
 public:
+    using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
@@ -44,8 +45,9 @@ public:
 struct State {
     std::shared_ptr<WindowServer> server;
     std::shared_ptr<Scheduler> scheduler;
-    std::unique_ptr<ActivationWatcher> watcher;
-    QMetaObject::Connection appActivation;
+    // Belongs to the application it watches and goes with it: an application made later (each test
+    // makes its own) gets a watcher of its own.
+    QPointer<ActivationWatcher> watcher;
     std::map<std::uint32_t, int> repairs;
 
     WindowServer& windowServer() {
@@ -130,17 +132,17 @@ void start() {
     State& shared = state();
     if (shared.watcher)
         return;
-    shared.watcher = std::make_unique<ActivationWatcher>();
-    qApp->installEventFilter(shared.watcher.get());
-    shared.appActivation = QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged,
-                                            shared.watcher.get(), [](Qt::ApplicationState appState) {
-                                                if (appState != Qt::ApplicationActive)
-                                                    return;
-                                                for (QWidget* window : QApplication::topLevelWidgets()) {
-                                                    if (window->isVisible() && isTitled(window))
-                                                        checkLater(window);
-                                                }
-                                            });
+    shared.watcher = new ActivationWatcher(qApp);
+    qApp->installEventFilter(shared.watcher);
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, shared.watcher,
+                     [](Qt::ApplicationState appState) {
+                         if (appState != Qt::ApplicationActive)
+                             return;
+                         for (QWidget* window : QApplication::topLevelWidgets()) {
+                             if (window->isVisible() && isTitled(window))
+                                 checkLater(window);
+                         }
+                     });
 }
 
 void checkLater(QWidget* window) {
