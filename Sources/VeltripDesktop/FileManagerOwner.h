@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VeltripCore/Foundation/FileManagerName.h"
-#include "VeltripDesktop/FileManagerKind.h"
+#include "VeltripCore/SetupHealth/FileManagerKind.h"
 
 #include <QObject>
 #include <QString>

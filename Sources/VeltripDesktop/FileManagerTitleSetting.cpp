@@ -1,11 +1,18 @@
 #include "VeltripDesktop/FileManagerTitleSetting.h"
 
 #include "VeltripCore/Foundation/Text.h"
+#include "VeltripCore/SetupHealth/KdeConfigText.h"
 #include "VeltripPlatform/ChildProcess.h"
+#include "VeltripPlatform/FileRead.h"
+#include "VeltripPlatform/FileWrite.h"
 #include "VeltripPlatform/ProcessStarter.h"
+#include "VeltripPlatform/XdgPaths.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>
+
+#include <cstring>
+#include <sys/stat.h>
 
 namespace veltrip::FileManagerTitleSetting {
 
@@ -15,7 +22,13 @@ constexpr const char* nemoSchema = "org.nemo.preferences";
 constexpr const char* nemoKey = "show-full-path-titles";
 constexpr const char* thunarChannel = "thunar";
 constexpr const char* thunarProperty = "/misc-full-path-in-window-title";
+constexpr const char* dolphinGroup = "General";
+constexpr const char* dolphinKey = "ShowFullPathInTitlebar";
 constexpr int busTimeoutMilliseconds = 2000;
+
+std::string dolphinSettingsPath() {
+    return XdgPaths::configHome() + "/dolphinrc";
+}
 
 ChildProcess::Result gsettings(const std::vector<std::string>& arguments) {
     const auto program = ProcessStarter::findOnPath("gsettings");
@@ -36,7 +49,12 @@ QDBusMessage xfconf(const char* method) {
 } // namespace
 
 bool exists(FileManagerKind kind) {
-    return kind == FileManagerKind::nemo || kind == FileManagerKind::thunar;
+    return kind == FileManagerKind::nemo || kind == FileManagerKind::thunar ||
+           kind == FileManagerKind::dolphin;
+}
+
+bool takesEffectAfterRestart(FileManagerKind kind) {
+    return kind == FileManagerKind::dolphin;
 }
 
 std::optional<bool> isOn(FileManagerKind kind, QDBusConnection bus) {
@@ -69,7 +87,20 @@ std::optional<bool> isOn(FileManagerKind kind, QDBusConnection bus) {
             return std::nullopt;
         return value.toBool();
     }
+    case FileManagerKind::dolphin: {
+        const auto settings = FileRead::whole(dolphinSettingsPath());
+        // Dolphin keeps a setting in its file only once it differs from the default, off.
+        if (settings.missing())
+            return false;
+        if (!settings.ok())
+            return std::nullopt;
+        const auto on = KdeConfigText::boolValue(settings.bytes, dolphinGroup, dolphinKey);
+        if (!on && !KdeConfigText::value(settings.bytes, dolphinGroup, dolphinKey))
+            return false;
+        return on;
+    }
     case FileManagerKind::gnomeFiles:
+    case FileManagerKind::caja:
     case FileManagerKind::other:
         return std::nullopt;
     }
@@ -97,7 +128,29 @@ std::optional<std::string> turnOn(FileManagerKind kind, QDBusConnection bus) {
             return reply.errorMessage().toStdString();
         return std::nullopt;
     }
+    case FileManagerKind::dolphin: {
+        const std::string path = dolphinSettingsPath();
+        const auto settings = FileRead::whole(path);
+        if (!settings.ok() && !settings.missing())
+            return path + ": " + std::strerror(settings.errorNumber);
+        // Written whole under a temporary name, with the rest of the user's settings as they were, and
+        // as private as KDE keeps them.
+        struct stat status {};
+        const mode_t mode =
+            settings.ok() && ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0600;
+        if (const auto made = FileWrite::makeFolders(XdgPaths::configHome(), 0700); !made.ok)
+            return XdgPaths::configHome() + ": " + made.error;
+        const auto written =
+            FileWrite::atomically(path,
+                                  KdeConfigText::withValue(settings.ok() ? settings.bytes : std::string(),
+                                                           dolphinGroup, dolphinKey, "true"),
+                                  mode);
+        if (!written.ok)
+            return path + ": " + written.error;
+        return std::nullopt;
+    }
     case FileManagerKind::gnomeFiles:
+    case FileManagerKind::caja:
     case FileManagerKind::other:
         return std::string("no such preference");
     }
@@ -110,7 +163,10 @@ std::string name(FileManagerKind kind) {
         return std::string(nemoSchema) + " " + nemoKey;
     case FileManagerKind::thunar:
         return std::string("xfconf ") + thunarChannel + " " + thunarProperty;
+    case FileManagerKind::dolphin:
+        return "dolphinrc [" + std::string(dolphinGroup) + "] " + dolphinKey;
     case FileManagerKind::gnomeFiles:
+    case FileManagerKind::caja:
     case FileManagerKind::other:
         return {};
     }

@@ -2,6 +2,20 @@
 
 namespace veltrip::FileManagerWindowTitle {
 
+namespace {
+
+// "PATH<separator>PROGRAM": the program's name after the last separator holds no "/"; the path
+// before it may hold the separator.
+std::optional<std::string> pathBeforeProgramName(std::string_view title, std::string_view separator) {
+    const auto at = title.rfind(separator);
+    if (at == std::string_view::npos || !title.starts_with('/') ||
+        title.substr(at + separator.size()).find('/') != std::string_view::npos)
+        return std::nullopt;
+    return std::string(title.substr(0, at));
+}
+
+} // namespace
+
 std::optional<std::string> folder(FileManagerKind kind, std::string_view title) {
     switch (kind) {
     case FileManagerKind::nemo: {
@@ -12,15 +26,13 @@ std::optional<std::string> folder(FileManagerKind kind, std::string_view title) 
             return std::nullopt;
         return std::string(title.substr(separator + 3));
     }
-    case FileManagerKind::thunar: {
-        // The program's name after the last " - " holds no "/"; the path before it may hold " - ".
-        const auto separator = title.rfind(" - ");
-        if (separator == std::string_view::npos || !title.starts_with('/') ||
-            title.substr(separator + 3).find('/') != std::string_view::npos)
-            return std::nullopt;
-        return std::string(title.substr(0, separator));
-    }
+    case FileManagerKind::thunar:
+        return pathBeforeProgramName(title, " - ");
+    case FileManagerKind::dolphin:
+        // Places that are not folders on disk ("trash:/", search results) show no "/" first.
+        return pathBeforeProgramName(title, " \u2014 ");
     case FileManagerKind::gnomeFiles:
+    case FileManagerKind::caja:
     case FileManagerKind::other:
         return std::nullopt;
     }

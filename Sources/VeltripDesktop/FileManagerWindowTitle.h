@@ -1,13 +1,14 @@
 #pragma once
 
-#include "VeltripDesktop/FileManagerKind.h"
+#include "VeltripCore/SetupHealth/FileManagerKind.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 // The folder a file-manager window shows, as its title names it once the file manager's full-path
-// preference is on: Nemo writes "work - /home/ann/work", Thunar "/home/ann/work - Thunar".
+// preference is on: Nemo writes "work - /home/ann/work", Thunar "/home/ann/work - Thunar", Dolphin
+// "/home/ann/work — Dolphin".
 namespace veltrip::FileManagerWindowTitle {
 
 // The absolute path in the title; none when the title holds no path in the kind's form. The path is

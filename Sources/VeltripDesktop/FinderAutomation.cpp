@@ -1,7 +1,7 @@
 #include "VeltripDesktop/FinderAutomation.h"
 
+#include "VeltripCore/SetupHealth/FileManagerKind.h"
 #include "VeltripDesktop/FileManagerBus.h"
-#include "VeltripDesktop/FileManagerKind.h"
 #include "VeltripDesktop/FileManagerTitleSetting.h"
 
 #include <QDBusMessage>
@@ -36,6 +36,9 @@ AutomationPermissionStatus DBusFinderAutomation::status(bool) {
     // preference on: off, the app cannot read their folders, as if it had been refused.
     if (const auto owner = FileManagerBus::ownerProcess(connection, timeout)) {
         const FileManagerKind kind = fileManagerKindOfProcess(*owner);
+        // Nothing to set up: its folders stay out of reach, as if refused.
+        if (!tellsItsFolders(kind))
+            return AutomationPermissionStatus::denied;
         if (FileManagerTitleSetting::exists(kind)) {
             const auto on = FileManagerTitleSetting::isOn(kind, connection);
             if (!on)

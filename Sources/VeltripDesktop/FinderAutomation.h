@@ -22,8 +22,9 @@ public:
 };
 
 // Asks the file manager over D-Bus without ever starting one: a name without an owner is
-// `targetUnavailable`. Nemo and Thunar, whose folders only their window titles tell, are `granted`
-// with their full-path preference on and `denied` with it off. Of any other file manager, a read of
+// `targetUnavailable`. Nemo, Thunar and Dolphin, whose folders only their window titles tell, are
+// `granted` with their full-path preference on and `denied` with it off; Caja, which tells them in no
+// way, is `denied`. Of any other file manager, a read of
 // its "OpenWindowsWithLocations" property that is answered is `granted`, one refused with
 // org.freedesktop.DBus.Error.AccessDenied `denied`; anything else, a timeout included, `unknown`.
 // Safe on any thread.

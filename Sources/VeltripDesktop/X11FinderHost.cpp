@@ -8,6 +8,7 @@
 #include "VeltripDesktop/FileManagerWindowTitle.h"
 
 #include "VeltripCore/Channel/SharedPaths.h"
+#include "VeltripPlatform/ProcessProgram.h"
 #include "VeltripPlatform/XdgPaths.h"
 
 #include <QDBusConnection>
@@ -71,8 +72,8 @@ std::string fileURI(const std::string& path) {
     return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
 }
 
-// The title of the topmost window of `process` that is not put away, read on a connection of its own
-// (the host's belongs to the main thread).
+// The title of the topmost window of `process`'s program that is not put away, read on a connection
+// of its own (the host's belongs to the main thread).
 std::optional<std::string> topWindowTitle(const std::string& displayName, int process) {
     if (displayName.empty() && std::getenv("DISPLAY") == nullptr)
         return std::nullopt;
@@ -97,8 +98,9 @@ std::optional<std::string> topWindowTitle(const std::string& displayName, int pr
     for (int i = xcb_get_property_value_length(stack.get()) / 4 - 1; i >= 0; --i) {
         auto pid = property(windows[i], pidAtom, XCB_ATOM_CARDINAL);
         if (!pid || xcb_get_property_value_length(pid.get()) != 4 ||
-            *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get())) !=
-                static_cast<std::uint32_t>(process))
+            !ProcessProgram::sameAs(
+                static_cast<int>(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()))),
+                process))
             continue;
         auto state = property(windows[i], stateAtom, XCB_ATOM_ATOM);
         if (state && state->format == 32) {
@@ -224,6 +226,7 @@ void X11FinderHost::refreshFinderProcess() {
     QDBusConnection bus =
         busConnectionName_.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(busConnectionName_);
     finderProcess_.reset();
+    finderProgramProcesses_.clear();
     finderProcessForReads_ = 0;
     finderKind_ = FileManagerKind::other;
     if (!bus.isConnected())
@@ -298,10 +301,21 @@ std::vector<FinderHost::WindowID> X11FinderHost::finderWindowsTopDown() {
     std::vector<WindowID> windows;
     for (std::size_t i = 0; i < stack.size(); ++i) {
         const auto pid = connection_->values(cookies[i]);
-        if (pid && !pid->empty() && static_cast<int>(pid->front()) == *finderProcess_)
+        if (pid && !pid->empty() && isFinderProcess(static_cast<int>(pid->front())))
             windows.push_back(stack[i]);
     }
     return windows;
+}
+
+bool X11FinderHost::isFinderProcess(std::optional<int> process) {
+    if (!process || !finderProcess_)
+        return false;
+    const auto known = finderProgramProcesses_.find(*process);
+    if (known != finderProgramProcesses_.end())
+        return known->second;
+    const bool same = ProcessProgram::sameAs(*process, *finderProcess_);
+    finderProgramProcesses_.emplace(*process, same);
+    return same;
 }
 
 std::vector<std::uint32_t> X11FinderHost::atomsOf(WindowID window, const char* property) {
@@ -336,7 +350,7 @@ std::optional<int> X11FinderHost::finderProcessIdentifier() {
 
 bool X11FinderHost::isFinderActive() {
     const auto active = activeWindow();
-    const bool result = finderProcess_ && active && processOf(*active) == finderProcess_;
+    const bool result = active && isFinderProcess(processOf(*active));
     takeQueuedEvents();
     return result;
 }
@@ -368,7 +382,7 @@ std::optional<std::string> X11FinderHost::frontmostApplication() {
 
 std::optional<std::string> X11FinderHost::applicationOf(WindowID window) {
     const auto pid = processOf(window);
-    if (pid && pid == finderProcess_)
+    if (isFinderProcess(pid))
         return finderBundleIdentifier;
     if (pid == selfProcessIdentifier_)
         return SharedPaths::appBundleID;
@@ -566,7 +580,7 @@ std::optional<std::vector<FinderHost::WindowListEntry>> X11FinderHost::windowLis
         WindowListEntry entry{(*stack)[i], {}, 0, *bounds};
         const std::optional<int> owner =
             pid.empty() ? std::nullopt : std::optional<int>(static_cast<int>(pid.front()));
-        if (owner && owner == finderProcess_)
+        if (isFinderProcess(owner))
             entry.ownerName = finderOwnerName;
         else if (owner == selfProcessIdentifier_)
             entry.ownerName = selfOwnerName;
@@ -701,7 +715,7 @@ void X11FinderHost::activeWindowChanged() {
     // The application of the window that became active, not of whatever is active by now.
     if (applicationChanged && activationHandler_)
         activationHandler_(applicationOf(*active));
-    if (active && process && process == finderProcess_ && active != lastActiveFinderWindow_) {
+    if (active && isFinderProcess(process) && active != lastActiveFinderWindow_) {
         lastActiveFinderWindow_ = active;
         if (applicationNotifications_.count("AXFocusedWindowChanged") > 0)
             notify("AXFocusedWindowChanged");
@@ -718,10 +732,12 @@ void X11FinderHost::clientListChanged() {
         if (knownClients_.count(window) == 0)
             added.push_back(window);
     knownClients_ = std::set<WindowID>(clients->begin(), clients->end());
+    // A process id may be taken again by another program once its windows are gone.
+    finderProgramProcesses_.clear();
     if (applicationNotifications_.count("AXWindowCreated") == 0)
         return;
     for (const WindowID window : added)
-        if (processOf(window) == finderProcess_ && finderProcess_)
+        if (isFinderProcess(processOf(window)))
             notify("AXWindowCreated");
 }
 

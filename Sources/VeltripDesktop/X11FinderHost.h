@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VeltripDesktop/FileManagerKind.h"
+#include "VeltripCore/SetupHealth/FileManagerKind.h"
 #include "VeltripDesktop/FinderHost.h"
 
 #include <QObject>
@@ -18,7 +18,7 @@ class QSocketNotifier;
 namespace veltrip {
 
 // The file manager on an X11 desktop: its process from the session bus, its kind from that
-// process's program, its windows from the
+// process's program, its windows (those of every process of that program) from the
 // EWMH window lists of the display (_NET_CLIENT_LIST_STACKING, _NET_ACTIVE_WINDOW, _NET_WM_PID,
 // _NET_WM_STATE, WM_CLASS), its frames from the window geometry with the window manager's
 // decorations (_NET_FRAME_EXTENTS) and without the client's own shadows (_GTK_FRAME_EXTENTS), and
@@ -82,6 +82,9 @@ private:
     void refreshFinderProcess();
     std::optional<WindowID> activeWindow();
     std::optional<int> processOf(WindowID window);
+    // The owner of the file-manager service, or another process of its program: a file manager may
+    // run one per window opened from outside.
+    bool isFinderProcess(std::optional<int> process);
     std::optional<std::string> applicationOf(WindowID window);
     std::vector<WindowID> stackingTopDown();
     std::vector<WindowID> finderWindowsTopDown();
@@ -102,6 +105,8 @@ private:
     QString busConnectionName_;
     int selfProcessIdentifier_;
     std::optional<int> finderProcess_;
+    // Processes seen, by whether they run the owner's program.
+    std::map<int, bool> finderProgramProcesses_;
     // Also read by the folder reads off the main thread.
     std::atomic<int> finderProcessForReads_{0};
     std::atomic<FileManagerKind> finderKind_{FileManagerKind::other};

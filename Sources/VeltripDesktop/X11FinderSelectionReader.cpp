@@ -4,6 +4,7 @@
 #include "VeltripDesktop/FileManagerBus.h"
 
 #include "VeltripCore/Shuttle/ClipboardFileList.h"
+#include "VeltripPlatform/ProcessProgram.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -445,8 +446,11 @@ std::optional<std::uint32_t> fileManagerFrontWindow() {
                                  XAtom::intern(connection, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
     // The list runs bottom to top.
     for (auto window = stack.rbegin(); window != stack.rend(); ++window) {
+        // A file manager may run a process per window opened from outside, of which only the first
+        // owns the service: the window is told by the program.
         const auto owner = cardinals(connection, *window, pidAtom, XCB_ATOM_CARDINAL);
-        if (owner.empty() || owner.front() != pid.value())
+        if (owner.empty() ||
+            !ProcessProgram::sameAs(static_cast<int>(owner.front()), static_cast<int>(pid.value())))
             continue;
         const auto state = cardinals(connection, *window, stateAtom, XCB_ATOM_ATOM);
         if (std::find(state.begin(), state.end(), hiddenAtom) == state.end())

@@ -66,8 +66,9 @@ int changeIntegration(bool install) {
         return 1;
     }
     if (install)
-        std::printf("Installed the Veltrip entries for GNOME Files, Nemo, Dolphin and Thunar (running %s).\n",
-                    program.c_str());
+        std::printf(
+            "Installed the Veltrip entries for GNOME Files, Nemo, Dolphin, Thunar and Caja (running %s).\n",
+            program.c_str());
     else
         std::puts("Removed the Veltrip entries.");
     return 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
@@ -213,11 +214,32 @@ bool XDesktop::startSessionBus(FileManager fileManager, Accessibility accessibil
         std::filesystem::copy_file("/usr/share/dbus-1/services/" + file, services + "/" + file,
                                    std::filesystem::copy_options::overwrite_existing, error);
     }
-    const char* command = fileManager == FileManager::nemo     ? "/usr/bin/nemo --no-default-window"
-                          : fileManager == FileManager::thunar ? "/usr/bin/thunar --daemon"
-                                                               : "/usr/bin/nautilus --gapplication-service";
+    std::string command = "/usr/bin/nautilus --gapplication-service";
+    // What the bus starts gets these on top of the test's own.
+    std::map<std::string, std::string> environment;
+    switch (fileManager) {
+    case FileManager::gnomeFiles:
+        break;
+    case FileManager::nemo:
+        command = "/usr/bin/nemo --no-default-window";
+        break;
+    case FileManager::thunar:
+        command = "/usr/bin/thunar --daemon";
+        break;
+    case FileManager::dolphin:
+        // Starts a process per window it is asked for; the first keeps the name. A Qt program draws
+        // on this display only when told so: tests may run with Qt's offscreen platform.
+        command = "/usr/bin/dolphin --daemon";
+        environment = {{"QT_QPA_PLATFORM", "xcb"}, {"XDG_CURRENT_DESKTOP", "KDE"}};
+        break;
+    case FileManager::caja:
+        // Caja started without a window or a desktop to draw quits at once, before it takes the
+        // name: it shows the home folder, and draws no desktop over the screen.
+        command = std::string("/usr/bin/caja --no-desktop ") + home;
+        break;
+    }
     writeServiceFile(services, "org.freedesktop.FileManager1", command);
-    bus_ = std::make_unique<SessionBusDaemon>(home, std::vector<std::string>{services});
+    bus_ = std::make_unique<SessionBusDaemon>(home, std::vector<std::string>{services}, environment);
     if (bus_->address().empty())
         return false;
     environment_.set("DBUS_SESSION_BUS_ADDRESS", bus_->address());

@@ -219,8 +219,8 @@ protected:
         ASSERT_EQ(::chmod(extension.c_str(), 0755), 0);
     }
 
-    FinderSyncExtensionStatus status() const {
-        const auto listed = FileManagerEntries::listing(extension);
+    FinderSyncExtensionStatus status(FileManagerKind fileManager = FileManagerKind::other) const {
+        const auto listed = FileManagerEntries::listing(extension, fileManager);
         EXPECT_EQ(listed.exitStatus, 0) << listed.error;
         return parsePlugInKitElection(listed.output, "com.olvane.veltrip.Extension");
     }
@@ -228,6 +228,7 @@ protected:
     std::string extension;
     const std::string nautilus = "home/.local/share/nautilus/scripts/Veltrip";
     const std::string thunar = "home/.config/Thunar/uca.xml";
+    const std::string caja = "home/.config/caja/scripts/Veltrip";
 };
 
 TEST_F(FileManagerEntriesTest, ListingReadsLikeTheRegistry) {
@@ -239,7 +240,7 @@ TEST_F(FileManagerEntriesTest, ListingReadsLikeTheRegistry) {
     // One registration per entry, each with the version: "+    com.olvane.veltrip.Extension(0.1.0)".
     const std::string first = listed.output.substr(0, listed.output.find('\n') + 1);
     EXPECT_TRUE(first.starts_with("+    com.olvane.veltrip.Extension(") && first.ends_with(")\n")) << first;
-    EXPECT_EQ(listed.output, first + first + first + first + first);
+    EXPECT_EQ(listed.output, first + first + first + first + first + first);
     EXPECT_EQ(status(), FinderSyncExtensionStatus::enabled);
 
     // Entries left by another copy of the menu program.
@@ -264,6 +265,39 @@ TEST_F(FileManagerEntriesTest, ListingReadsLikeTheRegistry) {
     // A script of the user's own under the same name is not an entry of ours.
     writeFile(path(nautilus), "#!/bin/sh\nexec \"" + extension + "\"\n");
     EXPECT_EQ(status(), FinderSyncExtensionStatus::notFound);
+}
+
+// The row judges the entry of the file manager in use: GNOME Files' script does nothing for Caja,
+// which reads its scripts from a folder of its own.
+TEST_F(FileManagerEntriesTest, TheFileManagerInUseIsJudgedByItsOwnEntry) {
+    ASSERT_TRUE(FileManagerEntries::install(extension).ok());
+    const std::string script = readFile(path(nautilus));
+    EXPECT_EQ(readFile(path(caja)), script);
+    struct stat status {};
+    ASSERT_EQ(::stat(path(caja).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0755u);
+    for (const auto kind : {FileManagerKind::gnomeFiles, FileManagerKind::nemo, FileManagerKind::thunar,
+                            FileManagerKind::dolphin, FileManagerKind::caja})
+        EXPECT_EQ(this->status(kind), FinderSyncExtensionStatus::enabled) << toString(kind);
+
+    // Only GNOME Files' script is there, as an older version installed it.
+    ASSERT_EQ(::unlink(path(caja).c_str()), 0);
+    EXPECT_EQ(this->status(FileManagerKind::caja), FinderSyncExtensionStatus::notFound);
+    EXPECT_EQ(this->status(FileManagerKind::gnomeFiles), FinderSyncExtensionStatus::enabled);
+    EXPECT_EQ(this->status(FileManagerKind::other), FinderSyncExtensionStatus::enabled);
+    // Caja's own is there but cannot run: the row says so, whatever GNOME Files has.
+    writeFile(path(caja), script);
+    ASSERT_EQ(::chmod(path(caja).c_str(), 0644), 0);
+    EXPECT_EQ(this->status(FileManagerKind::caja), FinderSyncExtensionStatus::disabled);
+
+    // An older script in Caja's folder is brought up to date, and removing the entries takes it too.
+    writeFile(path(caja), "#!/bin/sh\n# com.olvane.veltrip.Extension\nexec \"" + extension + "\" --old\n");
+    ASSERT_EQ(::chmod(path(caja).c_str(), 0755), 0);
+    EXPECT_EQ(FileManagerEntries::refresh(extension).notes, std::vector<std::string>{path(caja)});
+    EXPECT_EQ(readFile(path(caja)), script);
+    ASSERT_TRUE(FileManagerEntries::uninstall().ok());
+    EXPECT_FALSE(exists(path(caja)));
+    EXPECT_EQ(this->status(FileManagerKind::caja), FinderSyncExtensionStatus::notFound);
 }
 
 TEST_F(FileManagerEntriesTest, AnUnreadableEntryFailsTheListing) {

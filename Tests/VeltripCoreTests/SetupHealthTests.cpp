@@ -264,6 +264,8 @@ TEST(SetupHealth, AutomationRows) {
         AutomationPermissionStatus status;
         FileManagerName fileManager;
         SetupHealthItem expected;
+        bool tellsFolders = true;
+        bool needsRestart = false;
     };
     const std::vector<Case> cases = {
         {denied,
@@ -274,6 +276,37 @@ TEST(SetupHealth, AutomationRows) {
           "setting "
           "that puts the full path in window titles, where it has one.",
           "Set Up Nemo", Pane::automation, true, false}},
+        // Dolphin reads its settings file only when it starts.
+        {denied,
+         FileManagerName{"Dolphin"},
+         {SetupHealthRequirement::automation, review, "Not Allowed",
+          "The Shelf's Move Here, Copy Here and New Folder, adding Destinations and the keyboard shuttle "
+          "need this.\nDolphin doesn\u2019t tell Veltrip which folder it shows.  Set Up Dolphin turns on its "
+          "setting that puts the full path in window titles, where it has one.  Dolphin must be restarted "
+          "to take it: close all its windows and open it again.",
+          "Set Up Dolphin", Pane::automation, true, false},
+         true,
+         true},
+        {unknown,
+         FileManagerName{"Dolphin"},
+         {SetupHealthRequirement::automation, review, "Not Checked",
+          "Dolphin didn\u2019t answer when Veltrip asked which folder it shows.  Veltrip uses this to read "
+          "the folder open in Dolphin.\nSet Up Dolphin starts it and turns on what it needs; then refresh "
+          "this setup check.  Dolphin must be restarted to take it: close all its windows and open it "
+          "again.",
+          "Set Up Dolphin", Pane::automation, true, false},
+         true,
+         true},
+        // Caja tells its folders in no way: nothing to set up.
+        {denied,
+         FileManagerName{"Caja"},
+         {SetupHealthRequirement::automation, review, "Not Available",
+          "Caja tells no other program which folder it shows, neither in its window titles nor over "
+          "D-Bus, so the Shelf\u2019s Move Here, Copy Here and New Folder, adding Destinations and the "
+          "keyboard shuttle\u2019s drop can\u2019t use it.  Move Shelf Here and Copy Shelf Here in the "
+          "Veltrip menu of a folder still work.",
+          std::nullopt, std::nullopt, true, false},
+         false},
         {notDetermined,
          gnomeFiles,
          {SetupHealthRequirement::automation, review, "Not Asked Yet",
@@ -298,6 +331,8 @@ TEST(SetupHealth, AutomationRows) {
     for (const auto& c : cases) {
         auto raw = allReady(c.fileManager);
         raw.automation = c.status;
+        raw.fileManagerTellsFolders = c.tellsFolders;
+        raw.titleSettingNeedsRestart = c.needsRestart;
         EXPECT_EQ(SetupHealthPolicy::snapshot(raw).items[3], c.expected) << c.expected.status;
     }
 }

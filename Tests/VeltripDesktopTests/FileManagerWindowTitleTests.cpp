@@ -1,6 +1,6 @@
 #include "NamedCase.h"
 
-#include "VeltripDesktop/FileManagerKind.h"
+#include "VeltripCore/SetupHealth/FileManagerKind.h"
 #include "VeltripDesktop/FileManagerWindowTitle.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +44,19 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"ThunarPreferenceOff", FileManagerKind::thunar, "work - Thunar", std::nullopt},
         TitleCase{"ThunarNoSuffix", FileManagerKind::thunar, "/home/ann/work", std::nullopt},
         TitleCase{"ThunarSuffixWithSlash", FileManagerKind::thunar, "/home/ann - x/y", std::nullopt},
+        TitleCase{"DolphinFullPath", FileManagerKind::dolphin, "/home/ann/work \u2014 Dolphin",
+                  "/home/ann/work"},
+        TitleCase{"DolphinPathWithSeparator", FileManagerKind::dolphin, "/home/ann/a \u2014 b \u2014 Dolphin",
+                  "/home/ann/a \u2014 b"},
+        TitleCase{"DolphinPathWithHyphen", FileManagerKind::dolphin, "/home/ann/a - b \u2014 Dolphin",
+                  "/home/ann/a - b"},
+        TitleCase{"DolphinRoot", FileManagerKind::dolphin, "/ \u2014 Dolphin", "/"},
+        TitleCase{"DolphinSettingOff", FileManagerKind::dolphin, "work \u2014 Dolphin", std::nullopt},
+        TitleCase{"DolphinTrash", FileManagerKind::dolphin, "trash:/ \u2014 Dolphin", std::nullopt},
+        TitleCase{"DolphinSearch", FileManagerKind::dolphin,
+                  "Search results for \u201cx\u201d in /home/ann \u2014 Dolphin", std::nullopt},
+        TitleCase{"DolphinHyphenOnly", FileManagerKind::dolphin, "/home/ann/work - Dolphin", std::nullopt},
+        TitleCase{"CajaTellsNoFolder", FileManagerKind::caja, "/home/ann/work - Caja", std::nullopt},
         TitleCase{"GnomeFilesTellsOverTheBus", FileManagerKind::gnomeFiles, "/home/ann - x", std::nullopt},
         TitleCase{"UnknownFileManager", FileManagerKind::other, "work - /home/ann/work", std::nullopt}),
     testing::CaseName{});
@@ -54,6 +67,8 @@ TEST(FileManagerKindTest, TellsTheFileManagersByTheirProgramNames) {
     // The bus starts Thunar as /usr/bin/Thunar, a user as thunar.
     EXPECT_EQ(fileManagerKindOfProgram("Thunar"), FileManagerKind::thunar);
     EXPECT_EQ(fileManagerKindOfProgram("thunar"), FileManagerKind::thunar);
+    EXPECT_EQ(fileManagerKindOfProgram("dolphin"), FileManagerKind::dolphin);
+    EXPECT_EQ(fileManagerKindOfProgram("caja"), FileManagerKind::caja);
     EXPECT_EQ(fileManagerKindOfProgram("nemo-desktop"), FileManagerKind::other);
     EXPECT_EQ(fileManagerKindOfProcess(::getpid()), FileManagerKind::other);
     EXPECT_EQ(fileManagerKindOfProcess(0), FileManagerKind::other);

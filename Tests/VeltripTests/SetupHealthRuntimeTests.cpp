@@ -143,6 +143,32 @@ TEST_F(SetupHealthRuntimeTest, ReadingsAndTheWindowNameTheFileManagerThatOwnsThe
     EXPECT_NE(controller.detailText(SetupHealthRequirement::automation).indexOf("Thunar"), -1);
 }
 
+// The menus row judges the entry of the file manager that owns the service: GNOME Files' script
+// does nothing for Caja, which reads scripts from its own folder. The readings also say what the
+// Automation row needs to know of the file manager.
+TEST_F(SetupHealthRuntimeTest, TheMenusRowReadsTheEntryOfTheFileManagerInUse) {
+    FileManagerOwner& owner = *delegate().services().fileManagerOwner;
+    ASSERT_FALSE(runtime().openSettingsPane(SetupHealthSettingsPane::finderExtensions));
+    ASSERT_EQ(::unlink(path("home/.config/caja/scripts/Veltrip").c_str()), 0);
+    owner.setKind(FileManagerKind::gnomeFiles);
+    EXPECT_EQ(runtime().rawStatus().finderSync, FinderSyncExtensionStatus::enabled);
+    owner.setKind(FileManagerKind::caja);
+    SetupHealthRawStatus raw = runtime().rawStatus();
+    EXPECT_EQ(raw.finderSync, FinderSyncExtensionStatus::notFound);
+    EXPECT_FALSE(raw.fileManagerTellsFolders);
+    EXPECT_FALSE(raw.titleSettingNeedsRestart);
+    EXPECT_EQ(SetupHealthPolicy::snapshot(raw).items[0].actionTitle, SetupHealthPolicy::installMenusAction);
+
+    // The button installs Caja's entry too.
+    ASSERT_FALSE(runtime().openSettingsPane(SetupHealthSettingsPane::finderExtensions));
+    EXPECT_EQ(runtime().rawStatus().finderSync, FinderSyncExtensionStatus::enabled);
+
+    owner.setKind(FileManagerKind::dolphin);
+    raw = runtime().rawStatus();
+    EXPECT_TRUE(raw.fileManagerTellsFolders);
+    EXPECT_TRUE(raw.titleSettingNeedsRestart);
+}
+
 TEST_F(SetupHealthRuntimeTest, AnUnreadableEntryReadsUnknownWithTheListingsLine) {
     const std::string entry = path("home/.local/share/kio/servicemenus/veltrip.desktop");
     ASSERT_EQ(FileWrite::makeFolders(entry).ok, true);

@@ -258,6 +258,66 @@ TEST_F(ShelfDragDesktopTest, ARowDroppedOnATargetThatTurnsItDownIsNotACopy) {
     EXPECT_EQ(paths(), std::vector<std::string>{staged});
 }
 
+// Dolphin asks what to do with a drop in a menu of its own, after the drop has finished and been
+// reported as a copy (the drag offers no more). A person picks from it with its keys: "Copy Here"
+// (c) ten times, then "Move Here" (m), which moves the file though the drag offered a copy.
+class ShelfDragIntoDolphinTest : public ShelfDragDesktopTest {
+protected:
+    ShelfDragIntoDolphinTest() { fileManager_ = testing::XDesktop::FileManager::dolphin; }
+
+    // Dolphin's drop menu, a window of its own beside its main window.
+    static bool dropMenuShown() {
+        const std::string found =
+            testing::runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "dolphin"}).output;
+        return std::count(found.begin(), found.end(), '\n') > 1;
+    }
+    // Drags the first row into the folder and answers Dolphin's menu with `key` once it shows,
+    // until `done`.
+    bool dragAndChoose(QPoint folder, std::uint32_t key, const std::function<bool()>& done) {
+        bool chosen = false;
+        const QPoint row = onScreen(*table().viewport(), rowPoint(0));
+        return drag(row, folder, [&] {
+            if (!chosen && dropMenuShown()) {
+                desktop_.typeChord({key});
+                chosen = true;
+            }
+            return chosen && done();
+        });
+    }
+};
+
+TEST_F(ShelfDragIntoDolphinTest, CopiedTenTimesThenMovedByItsMenuTheRowFollowsTheFile) {
+    const std::string staged = file("notes.txt");
+    model().add({staged});
+    showCard();
+    const QPoint folder = showFileManager({"dolphin", "--new-window"}, "dolphin");
+    // The Shelf stands for the folder of the window beside it, as it does when it follows Dolphin.
+    model().updateDestination(ShelfHerePolicy::Destination(path("dest"), "dest"));
+    const std::string copy = path("dest/notes.txt");
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        SCOPED_TRACE("drag " + std::to_string(attempt));
+        ASSERT_TRUE(dragAndChoose(folder, 'c', [&] {
+            return readFile(copy) == "notes.txt" &&
+                   countInLog("shelf drag: completion operation=copy remove=[] keep=[\"" + staged +
+                              "\"] ambiguous=[]") == attempt;
+        })) << "nothing was copied";
+        EXPECT_TRUE(exists(staged));
+        ASSERT_EQ(::unlink(copy.c_str()), 0);
+        ASSERT_TRUE(pumpUntil([&] { return !dropMenuShown(); }));
+    }
+    EXPECT_EQ(paths(), std::vector<std::string>{staged});
+
+    // Moved by Dolphin's own Move Here: the row follows the file instead of showing it missing.
+    ASSERT_TRUE(dragAndChoose(folder, 'm', [&] { return !exists(staged) && readFile(copy) == "notes.txt"; }))
+        << "Dolphin did not move the file";
+    ASSERT_TRUE(pumpUntil([&] {
+        model().refreshMissingItems();
+        return paths() == std::vector<std::string>{copy};
+    })) << "the row did not follow the file";
+    EXPECT_TRUE(model().missingItemIDs().empty());
+    EXPECT_TRUE(logged("shelf drag: the target moved " + staged + " to " + copy + "; the row follows it"));
+}
+
 struct FileManagerCase {
     const char* name;
     testing::XDesktop::FileManager fileManager;

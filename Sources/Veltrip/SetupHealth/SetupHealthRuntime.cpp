@@ -6,6 +6,7 @@
 #include "VeltripCore/SetupHealth/AutostartEntry.h"
 #include "VeltripCore/SetupHealth/FileManagerEntries.h"
 #include "VeltripCore/SetupHealth/FullDiskAccessProbe.h"
+#include "VeltripDesktop/FileManagerTitleSetting.h"
 #include "VeltripPlatform/FileWrite.h"
 
 #include <QApplication>
@@ -32,12 +33,14 @@ SetupHealthRawStatus SetupHealthRuntime::rawStatus() const {
     raw.automation = finderAutomationStatus(false);
     raw.launchAtLogin = launchAtLoginStatus();
     raw.fileManager = fileManager_.name();
+    raw.fileManagerTellsFolders = tellsItsFolders(fileManager_.kind());
+    raw.titleSettingNeedsRestart = FileManagerTitleSetting::takesEffectAfterRestart(fileManager_.kind());
     raw.waylandSession = system_.waylandSession();
     return raw;
 }
 
 FinderSyncExtensionStatus SetupHealthRuntime::finderSyncExtensionStatus() const {
-    const auto listing = FileManagerEntries::listing(system_.extensionProgram);
+    const auto listing = FileManagerEntries::listing(system_.extensionProgram, fileManager_.kind());
     if (listing.exitStatus == 0)
         return parsePlugInKitElection(listing.output, SharedPaths::extensionBundleID);
     VTLog::write(fmt::format("setup health: pluginkit exited {} {}", listing.exitStatus,

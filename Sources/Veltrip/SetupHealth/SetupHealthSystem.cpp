@@ -1,6 +1,6 @@
 #include "Veltrip/SetupHealth/SetupHealthSystem.h"
 
-#include "VeltripDesktop/FileManagerKind.h"
+#include "VeltripCore/SetupHealth/FileManagerKind.h"
 #include "VeltripDesktop/FileManagerTitleSetting.h"
 #include "VeltripDesktop/FinderAutomation.h"
 #include "VeltripPlatform/FileSystem.h"
@@ -56,9 +56,13 @@ SetupHealthSystem::FileManagerStep startAndPrepareFileManager() {
         step.error = "could not turn on " + FileManagerTitleSetting::name(kind) + ": " + *failure;
         return step;
     }
-    step.notes.push_back("turned on " + FileManagerTitleSetting::name(kind) +
-                         ", so its windows name their folders; windows already open do once they show "
-                         "another folder");
+    step.notes.push_back(
+        "turned on " + FileManagerTitleSetting::name(kind) +
+        (FileManagerTitleSetting::takesEffectAfterRestart(kind)
+             ? ", so its windows name their folders once " + std::string(toString(kind)) +
+                   " is restarted; a running " + std::string(toString(kind)) + " ignores it"
+             : std::string(", so its windows name their folders; windows already open do once they show "
+                           "another folder")));
     return step;
 }
 

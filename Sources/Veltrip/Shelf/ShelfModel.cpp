@@ -77,7 +77,11 @@ void ShelfModel::setAccessibilityNeeded(bool needed) {
     assignIfChanged(Property::accessibilityNeeded, accessibilityNeeded_, needed);
 }
 
-void ShelfModel::setFileManager(const FileManagerName& fileManager) {
+void ShelfModel::setFileManager(const FileManagerName& fileManager, bool tellsFolders) {
+    if (tellsFolders != fileManagerTellsFolders_) {
+        // Told as a change of the file manager, whose name the same texts carry.
+        assign(Property::fileManager, fileManagerTellsFolders_, tellsFolders);
+    }
     assignIfChanged(Property::fileManager, fileManager_, fileManager);
 }
 
@@ -179,6 +183,7 @@ void ShelfModel::select(const std::set<std::string>& ids) {
 }
 
 void ShelfModel::refreshMissingItems() {
+    followDraggedFiles();
     assignIfChanged(Property::missingItemIDs, missingItemIDs_,
                     ShelfStatePolicy::missingItemIDs(items_, exists));
 }
@@ -331,6 +336,8 @@ ShelfDragPolicy::Plan ShelfModel::dragPlan(const std::vector<std::string>& rowID
     auto plan =
         ShelfDragPolicy::plan(items_, selected, rowIDs.empty() ? std::string() : rowIDs.front(), exists);
     VTLog::write(plan.logLine());
+    draggedFiles_ = ShelfDragFollow::identities(plan.paths, FileIdentity::of);
+    dropFolder_.reset();
     return plan;
 }
 
@@ -338,10 +345,57 @@ void ShelfModel::completeDrag(const ShelfDragPolicy::Plan& plan,
                               ShelfDragPolicy::CompletionOperation operation) {
     const auto completion = ShelfDragPolicy::completion(plan, operation, exists);
     VTLog::write(completion.logLine());
+    // A target may move what it said it copied, and later: Dolphin asks Move Here or Copy Here in a
+    // menu of its own after the drop has finished. The files kept are watched for that until the
+    // next drag, in the folder the Shelf stood for when the drop finished.
+    std::map<std::string, FileIdentity> kept;
+    for (const auto& path : completion.keepPaths)
+        if (const auto found = draggedFiles_.find(path); found != draggedFiles_.end())
+            kept.insert(*found);
+    draggedFiles_ = std::move(kept);
+    dropFolder_ = activeDestination_ ? std::optional<std::string>(activeDestination_->path) : std::nullopt;
+    followDraggedFiles();
     if (!completion.removePaths.empty())
         remove(completion.removePaths);
     else
         refreshMissingItems();
+}
+
+void ShelfModel::followDraggedFiles() {
+    if (draggedFiles_.empty() || !dropFolder_)
+        return;
+    const auto moved = ShelfDragFollow::moved(draggedFiles_, dropFolder_, FileIdentity::of);
+    if (moved.empty())
+        return;
+    for (const auto& each : moved)
+        draggedFiles_.erase(each.from);
+    follow(moved);
+}
+
+void ShelfModel::follow(const std::vector<ShelfDragFollow::Moved>& moved) {
+    auto items = items_;
+    std::set<std::string> onShelf;
+    for (const auto& item : items)
+        onShelf.insert(item.path);
+    std::set<std::string> gone;
+    for (const auto& [from, to] : moved) {
+        VTLog::write("shelf drag: the target moved " + from + " to " + to + "; the row follows it");
+        for (auto& item : items) {
+            if (item.path != from)
+                continue;
+            // Staged already under its new path: one row is enough.
+            if (onShelf.count(to) > 0) {
+                gone.insert(item.id);
+            } else {
+                item.path = to;
+                onShelf.insert(to);
+            }
+        }
+    }
+    std::erase_if(items, [&](const Shelf::Item& item) { return gone.count(item.id) > 0; });
+    assign(Property::items, items_, std::move(items));
+    pruneSelection();
+    save();
 }
 
 void ShelfModel::save() {

@@ -3,6 +3,7 @@
 #include "VeltripCore/Foundation/FileManagerName.h"
 #include "VeltripCore/Shelf/Shelf.h"
 #include "VeltripCore/Shelf/ShelfDockGeometry.h"
+#include "VeltripCore/Shelf/ShelfDragFollow.h"
 #include "VeltripCore/Shelf/ShelfDragPolicy.h"
 #include "VeltripCore/Shelf/ShelfDrop.h"
 #include "VeltripCore/Shelf/ShelfHerePolicy.h"
@@ -95,7 +96,9 @@ public:
     void setExpandedContentHeight(double height);
     void setFinderFolderBlocked(bool blocked);
     void setAccessibilityNeeded(bool needed);
-    void setFileManager(const FileManagerName& fileManager);
+    // `tellsFolders` false: the file manager tells no program its folders, so no setting helps.
+    void setFileManager(const FileManagerName& fileManager, bool tellsFolders = true);
+    bool fileManagerTellsFolders() const { return fileManagerTellsFolders_; }
     void setWindowsUnseen(bool unseen);
     // The panel controller's copy of the position setting; the Shelf's own menu goes through
     // selectPosition.
@@ -142,6 +145,9 @@ public:
     long long transferCandidateCount() const;
 
     ShelfDragPolicy::Plan dragPlan(const std::vector<std::string>& rowIDs);
+    // Once the target has said what it did. A file it moved though offered a copy, then or later, is
+    // followed into the Shelf's folder (the front window's, where the drop went) once it is found
+    // there, here or when the rows are checked for missing files.
     void completeDrag(const ShelfDragPolicy::Plan& plan, ShelfDragPolicy::CompletionOperation operation);
 
     // File actions (ShelfModelFileActions.cpp). Missing items are left alone.
@@ -169,6 +175,8 @@ private:
     void pruneSelection();
     std::set<std::string> itemIDs() const;
     long long validSelectedCount() const;
+    void followDraggedFiles();
+    void follow(const std::vector<ShelfDragFollow::Moved>& moved);
 
     std::vector<Shelf::Item> items_;
     std::set<std::string> selectedIDs_;
@@ -183,7 +191,12 @@ private:
     bool finderFolderBlocked_ = false;
     bool accessibilityNeeded_ = false;
     FileManagerName fileManager_;
+    bool fileManagerTellsFolders_ = true;
     bool windowsUnseen_ = false;
+    // The files of the last drag as they were when it began, until they are followed; and the folder
+    // its drop went into, once it finished.
+    std::map<std::string, FileIdentity> draggedFiles_;
+    std::optional<std::string> dropFolder_;
 
     std::string storeURL_;
     Services services_;

@@ -573,13 +573,18 @@ void ShelfView::refreshFooter() {
                " for Move Here, Copy Here and New Folder by following its windows, which "
                "this window manager doesn\u2019t list. Details says which one runs and what "
                "it lacks."));
+    const bool settable = model_.fileManagerTellsFolders();
     folderHint_.show(
         !destination && !unseen && !model_.accessibilityNeeded() && model_.finderFolderBlocked(),
         qtText("Can\u2019t read the folder open in " + fileManager.inSentence() + "."),
-        QStringLiteral("Set Up"),
-        qtText("Starts " + fileManager.inSentence() +
-               " and turns on its setting that puts the full path in window titles, so Move Here, "
-               "Copy Here and New Folder can see the folder open in it."));
+        settable ? QStringLiteral("Set Up") : QString(),
+        settable ? qtText("Starts " + fileManager.inSentence() +
+                          " and turns on its setting that puts the full path in window titles, so Move "
+                          "Here, Copy Here and New Folder can see the folder open in it.")
+                 : qtText(fileManager.atSentenceStart() +
+                          " tells no other program which folder it shows, so Move Here, Copy Here and "
+                          "New Folder can\u2019t see it. Move Shelf Here and Copy Shelf Here in the "
+                          "Veltrip menu of a folder still work."));
     footer_->setFixedHeight(footerHeight());
 
     const QString scope = qtText(model_.transferScopeText());

@@ -43,8 +43,10 @@ ShelfWindowController::ShelfWindowController(AppServices& services, PanelFactory
       finderAXObserver_(*services.finderHost), finderTrackingFallbackTimer_(services.scheduler),
       comeBackTimer_(services.scheduler), finderFollowTimer_(services.scheduler),
       makePanel_(std::move(makePanel)), lifetime_(std::make_shared<ShelfWindowController*>(this)) {
-    services.fileManagerOwner->follow(&fileManagerFollower_,
-                                      [this](const FileManagerName& name) { model_.setFileManager(name); });
+    services.fileManagerOwner->follow(
+        &fileManagerFollower_, [this, owner = services.fileManagerOwner.get()](const FileManagerName& name) {
+            model_.setFileManager(name, tellsItsFolders(owner->kind()));
+        });
     finderWindowLocator_.finderFolderReader().onChange = [this] {
         const bool blocked =
             finderWindowLocator_.finderFolderReader().access() == FinderFrontFolderReader::Access::refused;

@@ -23,6 +23,7 @@ constexpr std::string_view marker = SharedPaths::extensionBundleID;
 constexpr std::string_view thunarTemplate = "thunar/veltrip-action.xml";
 
 struct Place {
+    FileManagerKind fileManager;
     std::string_view templateName;
     std::string path;
     mode_t mode;
@@ -31,14 +32,18 @@ struct Place {
 };
 
 std::vector<Place> places() {
+    using enum FileManagerKind;
     const auto data = XdgPaths::dataHome();
+    const auto config = XdgPaths::configHome();
     return {
-        {"nautilus/Veltrip", data + "/nautilus/scripts/Veltrip", 0755, true},
-        {"nemo/veltrip.nemo_action", data + "/nemo/actions/veltrip.nemo_action", 0644, false},
-        {"nemo/veltrip-background.nemo_action", data + "/nemo/actions/veltrip-background.nemo_action", 0644,
-         false},
-        {"dolphin/veltrip.desktop", data + "/kio/servicemenus/veltrip.desktop", 0755, true},
-        {thunarTemplate, XdgPaths::configHome() + "/Thunar/uca.xml", 0644, false},
+        {gnomeFiles, "nautilus/Veltrip", data + "/nautilus/scripts/Veltrip", 0755, true},
+        {nemo, "nemo/veltrip.nemo_action", data + "/nemo/actions/veltrip.nemo_action", 0644, false},
+        {nemo, "nemo/veltrip-background.nemo_action", data + "/nemo/actions/veltrip-background.nemo_action",
+         0644, false},
+        {dolphin, "dolphin/veltrip.desktop", data + "/kio/servicemenus/veltrip.desktop", 0755, true},
+        {thunar, thunarTemplate, config + "/Thunar/uca.xml", 0644, false},
+        // Caja runs GNOME Files' scripts as they are: it hands them the same NAUTILUS_SCRIPT_* variables.
+        {caja, "nautilus/Veltrip", config + "/caja/scripts/Veltrip", 0755, true},
     };
 }
 
@@ -251,9 +256,11 @@ std::string thunarActionsWithoutOurs(std::string_view actions) {
     return out;
 }
 
-RegistryListing listing(const std::string& ourExtension) {
+RegistryListing listing(const std::string& ourExtension, FileManagerKind fileManager) {
     RegistryListing result;
     for (const auto& place : places()) {
+        if (fileManager != FileManagerKind::other && place.fileManager != fileManager)
+            continue;
         const auto read = FileRead::whole(place.path);
         if (read.missing())
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VeltripCore/SetupHealth/FileManagerKind.h"
 #include "VeltripCore/SetupHealth/RegistryListing.h"
 
 #include <optional>
@@ -8,7 +9,8 @@
 #include <vector>
 
 // The Veltrip entries in the file managers' menus for this user (GNOME Files' script, Nemo's two
-// actions, Dolphin's service menu, Thunar's custom action), each running the menu program. They play
+// actions, Dolphin's service menu, Thunar's custom action, Caja's copy of the GNOME Files script),
+// each running the menu program. They play
 // the part of the extension's registration: installing them switches the extension on, and their
 // listing reads like the extension registry's.
 namespace veltrip::FileManagerEntries {
@@ -24,8 +26,10 @@ struct Outcome {
 // with the version for an entry that runs `ourExtension`, "=" for one running another copy, "-" for
 // one its file manager ignores (a script or service menu that is not executable), the bare
 // identifier when what it runs cannot be read. No entries, no lines. An entry that cannot be read
-// makes the listing fail: exit status 1 and the reason.
-RegistryListing listing(const std::string& ourExtension);
+// makes the listing fail: exit status 1 and the reason. Only the entries of `fileManager`, the
+// one in use, unless it is `other`: then every file manager's.
+RegistryListing listing(const std::string& ourExtension,
+                        FileManagerKind fileManager = FileManagerKind::other);
 
 // Installs every entry running `extension` (an absolute path of an executable made of plain
 // characters, the only ones all four Exec syntaxes carry), each file written atomically; the user's

@@ -108,7 +108,7 @@ SetupHealthItem fullDiskAccessItem(FullDiskAccessStatus status, const FileManage
 }
 
 SetupHealthItem automationItem(AutomationPermissionStatus status, const FileManagerName& fileManager,
-                               bool wayland) {
+                               bool wayland, bool tellsFolders, bool needsRestart) {
     using enum AutomationPermissionStatus;
     constexpr auto requirement = SetupHealthRequirement::automation;
     if (wayland)
@@ -121,6 +121,11 @@ SetupHealthItem automationItem(AutomationPermissionStatus status, const FileMana
                 "the Veltrip menu still work.");
     const std::string in = fileManager.inSentence();
     const std::string setUp = setUpFileManagerAction(fileManager);
+    // A running file manager that reads its settings only at its start ignores the change.
+    const std::string restart = needsRestart ? "  " + fileManager.atSentenceStart() +
+                                                   " must be restarted to take it: close all its windows "
+                                                   "and open it again."
+                                             : std::string();
     const auto made = [&]() -> SetupHealthItem {
         switch (status) {
         case granted:
@@ -128,6 +133,14 @@ SetupHealthItem automationItem(AutomationPermissionStatus status, const FileMana
                         "Veltrip can read the folder open in " + in +
                             " for the Shelf and Destinations, and your selection for the keyboard shuttle.");
         case denied:
+            if (!tellsFolders)
+                return item(requirement, SetupHealthState::review, "Not Available",
+                            fileManager.atSentenceStart() +
+                                " tells no other program which folder it shows, neither in its window "
+                                "titles nor over D-Bus, so the Shelf\u2019s Move Here, Copy Here and New "
+                                "Folder, adding Destinations and the keyboard shuttle\u2019s drop can\u2019t "
+                                "use it.  Move Shelf Here and Copy Shelf Here in the Veltrip menu of a "
+                                "folder still work.");
             return item(
                 requirement, SetupHealthState::review, "Not Allowed",
                 "The Shelf's Move Here, Copy Here and New Folder, adding Destinations and the keyboard "
@@ -135,7 +148,8 @@ SetupHealthItem automationItem(AutomationPermissionStatus status, const FileMana
                     fileManager.atSentenceStart() + " doesn\u2019t tell Veltrip which folder it shows.  " +
                     setUp +
                     " turns on its setting that puts the full path in window titles, where it has "
-                    "one.",
+                    "one." +
+                    restart,
                 setUp, SetupHealthSettingsPane::automation);
         case notDetermined:
             return item(requirement, SetupHealthState::review, "Not Asked Yet",
@@ -156,7 +170,7 @@ SetupHealthItem automationItem(AutomationPermissionStatus status, const FileMana
                         " didn\u2019t answer when Veltrip asked which folder it shows.  Veltrip uses this to "
                         "read the folder open in " +
                         in + ".\n" + setUp +
-                        " starts it and turns on what it needs; then refresh this setup check.",
+                        " starts it and turns on what it needs; then refresh this setup check." + restart,
                     setUp, SetupHealthSettingsPane::automation);
     };
     auto automation = made();
@@ -207,7 +221,8 @@ SetupHealthSnapshot snapshot(const SetupHealthRawStatus& raw) {
         menusItem(raw.finderSync, raw.fileManager),
         accessibilityItem(raw.accessibilityTrusted, raw.fileManager, raw.waylandSession),
         fullDiskAccessItem(raw.fullDiskAccess, raw.fileManager),
-        automationItem(raw.automation, raw.fileManager, raw.waylandSession),
+        automationItem(raw.automation, raw.fileManager, raw.waylandSession, raw.fileManagerTellsFolders,
+                       raw.titleSettingNeedsRestart),
         launchAtLoginItem(raw.launchAtLogin, raw.fileManager),
     }};
 }

@@ -17,6 +17,10 @@ struct SetupHealthRawStatus {
     LaunchAtLoginStatus launchAtLogin = LaunchAtLoginStatus::unknown;
     // The owner of the desktop's file-manager service, as the guidance names it.
     FileManagerName fileManager{};
+    // Whether the file manager tells its folders in a way Veltrip can read, once set up.
+    bool fileManagerTellsFolders = true;
+    // The file manager takes its full-path title setting only when it starts again.
+    bool titleSettingNeedsRestart = false;
     // A Wayland session: the file manager's windows, its folder and global shortcuts are out of reach.
     bool waylandSession = false;
 

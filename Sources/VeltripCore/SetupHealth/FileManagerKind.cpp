@@ -1,23 +1,12 @@
-#include "VeltripDesktop/FileManagerKind.h"
+#include "VeltripCore/SetupHealth/FileManagerKind.h"
 
-#include "VeltripPlatform/FileRead.h"
-
-#include <string>
+#include "VeltripPlatform/ProcessProgram.h"
 
 namespace veltrip {
 
 FileManagerKind fileManagerKindOfProcess(int processIdentifier) {
-    if (processIdentifier <= 0)
-        return FileManagerKind::other;
-    // comm, not cmdline: a program may rewrite its arguments, and the service files start Thunar as
-    // "/usr/bin/Thunar".
-    const auto comm = FileRead::whole("/proc/" + std::to_string(processIdentifier) + "/comm", 64);
-    if (!comm.ok())
-        return FileManagerKind::other;
-    std::string name = comm.bytes;
-    while (!name.empty() && name.back() == '\n')
-        name.pop_back();
-    return fileManagerKindOfProgram(name);
+    const auto program = ProcessProgram::name(processIdentifier);
+    return program ? fileManagerKindOfProgram(*program) : FileManagerKind::other;
 }
 
 FileManagerKind fileManagerKindOfProgram(std::string_view programName) {
@@ -27,7 +16,15 @@ FileManagerKind fileManagerKindOfProgram(std::string_view programName) {
         return FileManagerKind::nemo;
     if (programName == "thunar" || programName == "Thunar")
         return FileManagerKind::thunar;
+    if (programName == "dolphin")
+        return FileManagerKind::dolphin;
+    if (programName == "caja")
+        return FileManagerKind::caja;
     return FileManagerKind::other;
+}
+
+bool tellsItsFolders(FileManagerKind kind) {
+    return kind != FileManagerKind::caja;
 }
 
 std::string_view toString(FileManagerKind kind) {
@@ -38,6 +35,10 @@ std::string_view toString(FileManagerKind kind) {
         return "Nemo";
     case FileManagerKind::thunar:
         return "Thunar";
+    case FileManagerKind::dolphin:
+        return "Dolphin";
+    case FileManagerKind::caja:
+        return "Caja";
     case FileManagerKind::other:
         return "the file manager";
     }
