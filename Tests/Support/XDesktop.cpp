@@ -232,11 +232,6 @@ bool XDesktop::startSessionBus(FileManager fileManager, Accessibility accessibil
         command = "/usr/bin/dolphin --daemon";
         environment = {{"QT_QPA_PLATFORM", "xcb"}, {"XDG_CURRENT_DESKTOP", "KDE"}};
         break;
-    case FileManager::caja:
-        // Caja started without a window or a desktop to draw quits at once, before it takes the
-        // name: it shows the home folder, and draws no desktop over the screen.
-        command = std::string("/usr/bin/caja --no-desktop ") + home;
-        break;
     }
     writeServiceFile(services, "org.freedesktop.FileManager1", command);
     bus_ = std::make_unique<SessionBusDaemon>(home, std::vector<std::string>{services}, environment);

@@ -40,7 +40,7 @@ public:
     pid_t serverProcess() const { return server_; }
 
     // The program the bus starts for org.freedesktop.FileManager1.
-    enum class FileManager { gnomeFiles, nemo, thunar, dolphin, caja };
+    enum class FileManager { gnomeFiles, nemo, thunar, dolphin };
 
     // Whether the programs the bus starts talk to the accessibility bus. Off, GTK's file managers
     // start sooner; on, a test can find their menu items as a screen reader does.

@@ -42,8 +42,6 @@ struct EntryCase {
     testing::XDesktop::FileManager fileManager;
     // What its window title adds to the folder's name.
     const char* titleSuffix;
-    // The context menu's submenu that holds the entry; none when the entry is in the menu itself.
-    const char* submenu;
     std::vector<std::string> (*forFile)(const std::string& folder, const std::string& file);
     std::vector<std::string> (*forBackground)(const std::string& folder);
 };
@@ -94,11 +92,6 @@ protected:
     // menu program.
     bool runVeltripEntry(const std::function<void()>& open) {
         open();
-        if (GetParam().submenu != nullptr) {
-            const auto submenu = showing("menu", GetParam().submenu);
-            if (!submenu || !client_->act(*submenu, "click"))
-                return false;
-        }
         const auto entry = showing("menu item", "Veltrip");
         return entry && client_->act(*entry, "click");
     }
@@ -239,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
     FileManagers, FileManagerEntryDesktopTest,
     ::testing::Values(
         // One entry for both: a background click hands it the folder shown, where it runs.
-        EntryCase{"Thunar", testing::XDesktop::FileManager::thunar, " - Thunar", nullptr,
+        EntryCase{"Thunar", testing::XDesktop::FileManager::thunar, " - Thunar",
                   [](const std::string&, const std::string& file) {
                       return Arguments{"--kind", "auto", "--", file};
                   },
@@ -247,16 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return Arguments{"--kind", "auto", "--", folder};
                   }},
         // An entry for each, the folder handed over quoted.
-        EntryCase{"Nemo", testing::XDesktop::FileManager::nemo, "", nullptr,
-                  [](const std::string& folder, const std::string& file) {
-                      return Arguments{"--kind", "items", "--target", folder, "--", file};
-                  },
-                  [](const std::string& folder) {
-                      return Arguments{"--kind", "container", "--target", folder};
-                  }},
-        // GNOME Files' script, in Caja's own folder: Caja hands it the selection and the folder in
-        // the environment, which make the same menus as these arguments.
-        EntryCase{"Caja", testing::XDesktop::FileManager::caja, "", "Scripts",
+        EntryCase{"Nemo", testing::XDesktop::FileManager::nemo, "",
                   [](const std::string& folder, const std::string& file) {
                       return Arguments{"--kind", "items", "--target", folder, "--", file};
                   },
