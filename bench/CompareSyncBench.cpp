@@ -13,6 +13,7 @@
 #include "BenchSupport/NoAlerts.h"
 #include "BenchSupport/Options.h"
 #include "BenchSupport/Programs.h"
+#include "BenchSupport/ResidentMemory.h"
 #include "BenchSupport/Timing.h"
 #include "BenchSupport/WorkFolder.h"
 
@@ -39,19 +40,25 @@ void writeDatedFile(const std::string& path, std::size_t size, time_t modified) 
 }
 
 // Two flat folders of `count` files each: 1% changed in size, 1% newer in the source, 1% on one
-// side only (half in each folder).
-void makeFolders(const std::string& source, const std::string& target, int count) {
+// side only (half in each folder). Returns how many files both hold together.
+long makeFolders(const std::string& source, const std::string& target, int count) {
     makeFolder(source);
     makeFolder(target);
     const time_t base = 1'700'000'000;
+    long files = 0;
     for (int index = 0; index < count; ++index) {
         const std::string name = fmt::format("/file-{:06}.txt", index);
         const int kind = index % 100;
-        if (kind != 98)
+        if (kind != 98) {
             writeDatedFile(source + name, 64, kind == 1 ? base + 100 : base);
-        if (kind != 99)
+            ++files;
+        }
+        if (kind != 99) {
             writeDatedFile(target + name, kind == 0 ? 32 : 64, base);
+            ++files;
+        }
     }
+    return files;
 }
 
 double timeRsync(const std::string& source, const std::string& target) {
@@ -91,7 +98,7 @@ int main(int argc, char** argv) {
 
     const std::string source = work + "/source";
     const std::string target = work + "/target";
-    makeFolders(source, target, count);
+    const long entries = makeFolders(source, target, count);
     fmt::print("work folder {}: two flat folders of {} files, median of {} runs, warm cache\n", work, count,
                runs);
 
@@ -103,8 +110,13 @@ int main(int argc, char** argv) {
             [](const std::string& folder) { return CompareSync::snapshot(folder); },
             [](const CompareSync::Plan&) { return std::nullopt; }, mainQueue, alerts);
         window.show(source, target, std::nullopt);
-        // Warms the cache and both code paths.
+        // Warms the cache and both code paths. Memory counts from before the first refresh: the
+        // growth of that one (no plan yet to replace), then the peak of every refresh after it, which
+        // each hold the plan shown while the next one is made. rsync runs in a process of its own.
+        const auto before = ResidentMemory::read();
+        ResidentMemory::resetPeak();
         timeRefresh(window, mainQueue);
+        const auto first = ResidentMemory::read();
         timeRsync(source, target);
         std::vector<double> ours;
         std::vector<double> reference;
@@ -112,6 +124,16 @@ int main(int argc, char** argv) {
             ours.push_back(timeRefresh(window, mainQueue));
             reference.push_back(timeRsync(source, target));
         }
+        const auto last = ResidentMemory::read();
+        auto perEntry = [&](const ResidentMemory& memory) {
+            return double(memory.peak - before.now) / double(entries);
+        };
+        fmt::print("{:<44} {:>8.1f} MB ({:.0f} bytes per entry, goal <= 500)\n", "first refresh: peak growth",
+                   double(first.peak - before.now) / 1e6, perEntry(first));
+        fmt::print("{:<44} {:>8.1f} MB ({:.0f} bytes per entry, goal <= 500)\n", "every refresh: peak growth",
+                   double(last.peak - before.now) / 1e6, perEntry(last));
+        fmt::print("{:<44} {:>8.1f} MB, {:.1f} MB before, {:.1f} MB after\n\n", "process peak resident",
+                   double(last.peak) / 1e6, double(before.now) / 1e6, double(last.now) / 1e6);
         const double mine = median(ours);
         const double theirs = median(reference);
         fmt::print("{:<44} {:>8.3f} s\n", "refresh to plan in the window", mine);
