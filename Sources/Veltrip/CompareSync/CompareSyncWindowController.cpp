@@ -242,14 +242,14 @@ void CompareSyncWindowController::startComparison(std::int64_t generation, const
         // ready to be copied into nothing.
         std::optional<std::string> missing;
         auto plan = std::make_shared<CompareSync::Plan>(source, target, std::vector<CompareSync::Row>{});
-        const auto sourceEntries = provider(source);
-        const auto targetEntries = sourceEntries ? provider(target) : std::nullopt;
+        auto sourceEntries = provider(source);
+        auto targetEntries = sourceEntries ? provider(target) : std::nullopt;
         if (!sourceEntries)
             missing = "The source folder isn't there. Choose an existing folder.";
         else if (!targetEntries)
             missing = "The target folder isn't there. Choose an existing folder.";
         else
-            *plan = CompareSync::plan(source, target, *sourceEntries, *targetEntries);
+            *plan = CompareSync::plan(source, target, std::move(*sourceEntries), std::move(*targetEntries));
         mainQueue.async([weak, generation, plan, message, missing, running] {
             // Counted down where the result lands, so that whoever waits for it sees it delivered.
             --*running;

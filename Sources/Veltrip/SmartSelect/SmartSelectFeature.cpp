@@ -52,7 +52,8 @@ void SmartSelectFeature::handleSmartSelect(const VTCommand& command) {
     sources.reserve(items.size());
     for (const auto& path : items)
         sources.push_back(smartSelectSource(path));
-    window.show(scope, description, sources);
+    items = {};
+    window.show(scope, description, std::move(sources));
 }
 
 SmartSelectWindowController& SmartSelectFeature::smartSelectWindowController() {

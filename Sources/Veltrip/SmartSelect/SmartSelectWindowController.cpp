@@ -226,16 +226,17 @@ void SmartSelectWindowController::setFileManagerName(const FileManagerName& file
 }
 
 void SmartSelectWindowController::show(SmartSelect::Scope scope, const std::string& sourceDescription,
-                                       const std::vector<SmartSelect::Source>& sources) {
+                                       std::vector<SmartSelect::Source> sources) {
     scope_ = scope;
     sourceDescription_ = sourceDescription;
-    sources_ = sources;
+    const std::size_t count = sources.size();
+    takeSources(std::move(sources));
     if (scope_ == SmartSelect::Scope::folder)
         scopeField_->setText(QStringLiteral("Current folder: %1 \u00B7 %2 item(s)")
                                  .arg(QString::fromStdString(sourceDescription_))
-                                 .arg(sources_.size()));
+                                 .arg(count));
     else
-        scopeField_->setText(QStringLiteral("Selection: %1 item(s)").arg(sources_.size()));
+        scopeField_->setText(QStringLiteral("Selection: %1 item(s)").arg(count));
     refreshPlan();
     frame_->present(nameField_);
 }
@@ -265,7 +266,7 @@ SmartSelect::Criteria SmartSelectWindowController::currentCriteria() const {
 }
 
 void SmartSelectWindowController::refreshPlan(const std::optional<std::string>& message) {
-    plan_ = SmartSelect::plan(sources_, currentCriteria());
+    SmartSelect::replan(plan_, currentCriteria());
     model_->reload();
     if (message)
         frame_->setStatus(QString::fromStdString(*message));
@@ -274,7 +275,7 @@ void SmartSelectWindowController::refreshPlan(const std::optional<std::string>& 
     else
         frame_->setStatus(QStringLiteral("%1 of %2 item(s) match. Actions apply only to matched rows.")
                               .arg(plan_.matchedCount())
-                              .arg(sources_.size()));
+                              .arg(plan_.rows.size()));
 }
 
 std::optional<std::int64_t> SmartSelectWindowController::megabytes(std::string_view typed) {
@@ -377,10 +378,19 @@ void SmartSelectWindowController::closePanel() {
 
 void SmartSelectWindowController::reloadMetadata() {
     std::vector<std::string> paths;
-    paths.reserve(sources_.size());
-    for (const auto& source : sources_)
-        paths.push_back(source.path);
-    sources_ = handlers_.refresh(paths);
+    paths.reserve(plan_.rows.size());
+    for (const auto& row : plan_.rows)
+        paths.push_back(row.source.path);
+    takeSources(handlers_.refresh(paths));
+}
+
+void SmartSelectWindowController::takeSources(std::vector<SmartSelect::Source> sources) {
+    // The old items go before the new ones come: a folder of a million items is held once.
+    plan_.rows.clear();
+    plan_.rows.shrink_to_fit();
+    plan_.rows.reserve(sources.size());
+    for (auto& source : sources)
+        plan_.rows.push_back({std::move(source), SmartSelect::RowState::filtered});
 }
 
 QWidget* SmartSelectWindowController::window() const {

@@ -61,7 +61,7 @@ public:
     void setFileManagerName(const FileManagerName& fileManager);
     // Replaces the items and plans them with the criteria as they stand.
     void show(SmartSelect::Scope scope, const std::string& sourceDescription,
-              const std::vector<SmartSelect::Source>& sources);
+              std::vector<SmartSelect::Source> sources);
     // Plans again from the controls; a message replaces the count line.
     void refreshPlan(const std::optional<std::string>& message = std::nullopt);
     SmartSelect::Criteria currentCriteria() const;
@@ -101,8 +101,8 @@ public:
     QLineEdit* addTagField() const { return addTagField_; }
     QPushButton* addToShelfButton() const { return addToShelfButton_; }
     QPushButton* selectInFileManagerButton() const { return selectInFileManagerButton_; }
+    // The items are the plan's rows: the window keeps no other copy of them.
     const SmartSelect::Plan& plan() const { return plan_; }
-    const std::vector<SmartSelect::Source>& sources() const { return sources_; }
 
 private:
     void buildContent();
@@ -113,6 +113,8 @@ private:
     // Runs `handler` with the matched paths, or re-plans with `none` when there are none.
     bool withMatches(const std::string& none, const PathsHandler& handler);
     void reloadMetadata();
+    // Makes the items the plan's rows, each still to be planned.
+    void takeSources(std::vector<SmartSelect::Source> sources);
 
     Handlers handlers_;
     Pasteboard& pasteboard_;
@@ -137,7 +139,6 @@ private:
 
     SmartSelect::Scope scope_ = SmartSelect::Scope::selection;
     std::string sourceDescription_;
-    std::vector<SmartSelect::Source> sources_;
     SmartSelect::Plan plan_;
 };
 

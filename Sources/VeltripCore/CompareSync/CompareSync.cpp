@@ -3,7 +3,10 @@
 #include "VeltripCore/Foundation/Text.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 
-#include <unordered_map>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace veltrip::CompareSync {
 
@@ -13,29 +16,52 @@ namespace {
 // resolution leave an item alone.
 constexpr double modificationTolerance = 1.0;
 
-// One side made unique by normalised path (first entry wins), with its index.
-struct Side {
-    std::vector<Entry> entries;
-    std::unordered_map<std::string_view, std::size_t> byPath;
+constexpr std::uint32_t none = UINT32_MAX;
 
-    explicit Side(const std::vector<Entry>& input) {
-        // Reserved whole, so the strings the map's keys view never move.
-        entries.reserve(input.size());
-        byPath.reserve(input.size());
-        for (const auto& entry : input) {
-            std::string path = normalizeRelativePath(entry.relativePath);
-            if (path.empty() || byPath.find(path) != byPath.end())
+// One side made unique by normalised path (first entry wins), indexed by path. The entries are the
+// caller's, taken over: a plan of a million items makes no second copy of them. The index is a table
+// of positions, a few bytes per entry where a map would allocate a node for each.
+class Side {
+public:
+    explicit Side(std::vector<Entry> input) : entries_(std::move(input)), kept_(entries_.size(), 0) {
+        std::size_t size = 16;
+        while (size < entries_.size() * 2)
+            size *= 2;
+        slots_.assign(size, none);
+        for (std::size_t position = 0; position < entries_.size(); ++position) {
+            std::string& path = entries_[position].relativePath;
+            if (const std::string normalized = normalizeRelativePath(path); normalized.size() != path.size())
+                path = normalized;
+            if (path.empty())
                 continue;
-            entries.push_back(entry);
-            entries.back().relativePath = std::move(path);
-            byPath.emplace(entries.back().relativePath, entries.size() - 1);
+            std::uint32_t& slot = slots_[slotOf(path)];
+            if (slot != none)
+                continue;
+            slot = static_cast<std::uint32_t>(position);
+            kept_[position] = 1;
         }
     }
 
-    const Entry* find(std::string_view path) const {
-        const auto found = byPath.find(path);
-        return found == byPath.end() ? nullptr : &entries[found->second];
+    std::size_t size() const { return entries_.size(); }
+    bool isKept(std::size_t position) const { return kept_[position] != 0; }
+    const Entry& at(std::size_t position) const { return entries_[position]; }
+    Entry take(std::size_t position) { return std::move(entries_[position]); }
+    // The position of the entry with this path, `none` when there is none.
+    std::uint32_t find(std::string_view path) const { return slots_[slotOf(path)]; }
+
+private:
+    // The slot that holds the path, else the empty one where it would go.
+    std::size_t slotOf(std::string_view path) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = std::hash<std::string_view>()(path) & mask;; slot = (slot + 1) & mask) {
+            if (slots_[slot] == none || entries_[slots_[slot]].relativePath == path)
+                return slot;
+        }
     }
+
+    std::vector<Entry> entries_;
+    std::vector<char> kept_;
+    std::vector<std::uint32_t> slots_;
 };
 
 bool isChanged(const Entry& source, const Entry& target) {
@@ -48,18 +74,16 @@ bool isChanged(const Entry& source, const Entry& target) {
     return source.modifiedAt->secondsSince2001 > target.modifiedAt->secondsSince2001 + modificationTolerance;
 }
 
-Row makeRow(const std::string& path, const Entry* source, const Entry* target) {
-    std::optional<Entry> from = source ? std::optional<Entry>(*source) : std::nullopt;
-    std::optional<Entry> to = target ? std::optional<Entry>(*target) : std::nullopt;
+Row makeRow(std::string_view path, std::optional<Entry> source, std::optional<Entry> target) {
     if (!target)
-        return Row(path, std::move(from), std::move(to), RowState::newItem, Action::copyNew);
+        return Row(path, std::move(source), std::move(target), RowState::newItem, Action::copyNew);
     if (!source)
-        return Row(path, std::move(from), std::move(to), RowState::missing, Action::none);
+        return Row(path, std::move(source), std::move(target), RowState::missing, Action::none);
     if (source->kind != target->kind)
-        return Row(path, std::move(from), std::move(to), RowState::typeMismatch, Action::none);
+        return Row(path, std::move(source), std::move(target), RowState::typeMismatch, Action::none);
     if (isChanged(*source, *target))
-        return Row(path, std::move(from), std::move(to), RowState::changed, Action::update);
-    return Row(path, std::move(from), std::move(to), RowState::same, Action::none);
+        return Row(path, std::move(source), std::move(target), RowState::changed, Action::update);
+    return Row(path, std::move(source), std::move(target), RowState::same, Action::none);
 }
 
 } // namespace
@@ -72,34 +96,47 @@ std::string normalizeRelativePath(std::string_view path) {
     return std::string(path);
 }
 
-Plan plan(std::string_view sourceRoot, std::string_view targetRoot, const std::vector<Entry>& sourceEntries,
-          const std::vector<Entry>& targetEntries) {
-    const Side source(sourceEntries);
-    const Side target(targetEntries);
+Plan plan(std::string_view sourceRoot, std::string_view targetRoot, std::vector<Entry> sourceEntries,
+          std::vector<Entry> targetEntries) {
+    Side source(std::move(sourceEntries));
+    Side target(std::move(targetEntries));
 
+    // Each key by the position of its entry on either side.
     struct Key {
-        const std::string* path;
-        const Entry* source;
-        const Entry* target;
+        std::uint32_t source;
+        std::uint32_t target;
     };
     std::vector<Key> keys;
-    keys.reserve(source.entries.size() + target.entries.size());
-    for (const auto& entry : source.entries)
-        keys.push_back({&entry.relativePath, &entry, target.find(entry.relativePath)});
-    for (const auto& entry : target.entries) {
-        if (!source.find(entry.relativePath))
-            keys.push_back({&entry.relativePath, nullptr, &entry});
-    }
-
     std::vector<std::string_view> paths;
-    paths.reserve(keys.size());
-    for (const auto& key : keys)
-        paths.emplace_back(*key.path);
+    keys.reserve(source.size() + target.size());
+    paths.reserve(source.size() + target.size());
+    for (std::size_t position = 0; position < source.size(); ++position) {
+        if (!source.isKept(position))
+            continue;
+        const std::string& path = source.at(position).relativePath;
+        keys.push_back({static_cast<std::uint32_t>(position), target.find(path)});
+        paths.emplace_back(path);
+    }
+    for (std::size_t position = 0; position < target.size(); ++position) {
+        if (!target.isKept(position))
+            continue;
+        const std::string& path = target.at(position).relativePath;
+        if (source.find(path) != none)
+            continue;
+        keys.push_back({none, static_cast<std::uint32_t>(position)});
+        paths.emplace_back(path);
+    }
 
     std::vector<Row> rows;
     rows.reserve(keys.size());
-    for (std::size_t index : Text::finderOrder(paths))
-        rows.push_back(makeRow(*keys[index].path, keys[index].source, keys[index].target));
+    for (std::size_t index : Text::finderOrder(paths)) {
+        const Key& key = keys[index];
+        // The row's own copy of the path first: taking the entries moves the text the view shows.
+        std::string path(paths[index]);
+        rows.push_back(makeRow(path,
+                               key.source != none ? std::optional(source.take(key.source)) : std::nullopt,
+                               key.target != none ? std::optional(target.take(key.target)) : std::nullopt));
+    }
     return Plan(sourceRoot, targetRoot, std::move(rows));
 }
 

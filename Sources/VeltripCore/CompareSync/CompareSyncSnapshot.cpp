@@ -4,6 +4,8 @@
 #include "VeltripCore/Foundation/Text.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -18,16 +20,34 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-Entry entryFor(int folderFd, const std::string& folder, const std::string& name) {
-    const std::string fullPath = folder == "/" ? "/" + name : folder + "/" + name;
+// What one child's stat said, kept small until the entries are made in their order.
+struct Facts {
+    bool examined = false;
+    bool isFolder = false;
+    std::int64_t byteSize = 0;
+    timespec modified{};
+};
+
+Facts factsOf(int folderFd, const char* name) {
     struct stat info {};
-    if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    return {true, S_ISDIR(info.st_mode), static_cast<std::int64_t>(info.st_size), info.st_mtim};
+}
+
+Entry entryFor(const std::string& folder, std::string_view name, const Facts& facts) {
+    std::string fullPath;
+    fullPath.reserve(folder.size() + 1 + name.size());
+    if (folder != "/")
+        fullPath.append(folder);
+    fullPath.append("/").append(name);
+    if (!facts.examined)
         return Entry(name, fullPath, EntryKind::file, std::nullopt, std::nullopt);
-    const Date modified = Date::fromUnix(static_cast<double>(info.st_mtim.tv_sec) +
-                                         static_cast<double>(info.st_mtim.tv_nsec) / 1e9);
-    if (S_ISDIR(info.st_mode))
+    const Date modified = Date::fromUnix(static_cast<double>(facts.modified.tv_sec) +
+                                         static_cast<double>(facts.modified.tv_nsec) / 1e9);
+    if (facts.isFolder)
         return Entry(name, fullPath, EntryKind::folder, std::nullopt, modified);
-    return Entry(name, fullPath, EntryKind::file, static_cast<std::int64_t>(info.st_size), modified);
+    return Entry(name, fullPath, EntryKind::file, facts.byteSize, modified);
 }
 
 } // namespace
@@ -46,7 +66,11 @@ std::vector<Entry> snapshot(std::string_view folder) {
     }
     const int folderFd = ::dirfd(dir.get());
 
-    std::vector<Entry> entries;
+    // The names in one buffer and the facts in a small record each, as the folder lists them; the
+    // entries are then made once, in the file manager's order, into a list of their exact number.
+    std::string names;
+    std::vector<std::size_t> nameEnds;
+    std::vector<Facts> facts;
     for (;;) {
         errno = 0;
         const dirent* child = ::readdir(dir.get());
@@ -57,21 +81,23 @@ std::vector<Entry> snapshot(std::string_view folder) {
                 return {};
             break;
         }
-        const std::string name = child->d_name;
+        const std::string_view name = child->d_name;
         if (name == "." || name == "..")
             continue;
-        entries.push_back(entryFor(folderFd, path, name));
+        names.append(name);
+        nameEnds.push_back(names.size());
+        facts.push_back(factsOf(folderFd, child->d_name));
     }
 
-    std::vector<std::string_view> names;
-    names.reserve(entries.size());
-    for (const auto& entry : entries)
-        names.emplace_back(entry.relativePath);
-    std::vector<Entry> sorted;
-    sorted.reserve(entries.size());
-    for (std::size_t index : Text::finderOrder(names))
-        sorted.push_back(std::move(entries[index]));
-    return sorted;
+    std::vector<std::string_view> views;
+    views.reserve(nameEnds.size());
+    for (std::size_t index = 0, start = 0; index < nameEnds.size(); start = nameEnds[index++])
+        views.push_back(std::string_view(names).substr(start, nameEnds[index] - start));
+    std::vector<Entry> entries;
+    entries.reserve(views.size());
+    for (std::size_t index : Text::finderOrder(views))
+        entries.push_back(entryFor(path, views[index], facts[index]));
+    return entries;
 }
 
 } // namespace veltrip::CompareSync

@@ -199,35 +199,47 @@ bool containsControlCharacter(std::string_view text) {
 
 namespace {
 
-// A key whose byte order (plain string comparison) is the order of `finderCompare`.
-std::string finderSortKey(std::string_view text) {
-    icu::Collator* collator = finderCollator();
-    if (collator == nullptr)
-        return std::string(text);
+// Appends a key whose byte order (plain string comparison) is the order of `finderCompare`.
+void appendFinderSortKey(std::string& keys, icu::Collator* collator, std::string_view text) {
+    if (collator == nullptr) {
+        keys.append(text);
+        return;
+    }
     const icu::UnicodeString unicode = fromUtf8(text);
-    std::string key(64, '\0');
-    int32_t needed = collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()),
-                                          static_cast<int32_t>(key.size()));
-    if (needed > static_cast<int32_t>(key.size())) {
-        key.resize(static_cast<std::size_t>(needed));
-        needed = collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), needed);
+    const std::size_t start = keys.size();
+    constexpr int32_t usualSize = 64;
+    keys.resize(start + usualSize);
+    int32_t needed =
+        collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(keys.data() + start), usualSize);
+    if (needed > usualSize) {
+        keys.resize(start + static_cast<std::size_t>(needed));
+        needed = collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(keys.data() + start), needed);
     }
     // The key ends in a zero byte that plain comparison does not need.
-    key.resize(needed > 0 ? static_cast<std::size_t>(needed - 1) : 0);
-    return key;
+    keys.resize(start + (needed > 0 ? static_cast<std::size_t>(needed - 1) : 0));
 }
 
 } // namespace
 
 std::vector<std::size_t> finderOrder(const std::vector<std::string_view>& texts) {
-    std::vector<std::string> keys;
-    keys.reserve(texts.size());
-    for (const auto text : texts)
-        keys.push_back(finderSortKey(text));
+    // Every key in one buffer: a folder of a million names costs no million small allocations.
+    icu::Collator* collator = finderCollator();
+    std::string keys;
+    std::vector<std::size_t> ends;
+    ends.reserve(texts.size());
+    for (const auto text : texts) {
+        appendFinderSortKey(keys, collator, text);
+        ends.push_back(keys.size());
+    }
+    const std::string_view allKeys(keys);
+    auto keyOf = [&](std::size_t index) {
+        const std::size_t start = index == 0 ? 0 : ends[index - 1];
+        return allKeys.substr(start, ends[index] - start);
+    };
     std::vector<std::size_t> order(texts.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int byKey = keys[a].compare(keys[b]);
+        const int byKey = keyOf(a).compare(keyOf(b));
         return byKey != 0 ? byKey < 0 : texts[a] < texts[b];
     });
     return order;

@@ -6,6 +6,7 @@
 #include "VeltripCore/References/ReferenceFormat.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace veltrip::SmartSelect {
 
@@ -90,50 +91,54 @@ Outcome matches(const Source& source, const Prepared& prepared, const RegularExp
     return Outcome::passes;
 }
 
-Plan everyRowInvalid(const std::vector<Source>& sources) {
-    Plan plan;
-    plan.rows.reserve(sources.size());
-    for (const auto& source : sources)
-        plan.rows.push_back(Row{source, RowState::invalidRegex});
-    return plan;
-}
-
 } // namespace
 
 Plan plan(const std::vector<Source>& sources, const Criteria& criteria) {
+    Plan plan;
+    plan.rows.reserve(sources.size());
+    for (const auto& source : sources)
+        plan.rows.push_back(Row{source, RowState::filtered});
+    replan(plan, criteria);
+    return plan;
+}
+
+void replan(Plan& plan, const Criteria& criteria) {
+    auto everyRowInvalid = [&plan] {
+        for (auto& row : plan.rows)
+            row.state = RowState::invalidRegex;
+    };
     std::optional<RegularExpression> expression;
     if (!Text::isBlank(criteria.regexPattern)) {
         expression = RegularExpression::caseInsensitive(criteria.regexPattern);
-        if (!expression)
-            return everyRowInvalid(sources);
+        if (!expression) {
+            everyRowInvalid();
+            return;
+        }
     }
     const Prepared prepared{criteria, Text::foldedForSearch(criteria.nameContains),
                             extensionKey(criteria.extensionText),
                             Text::foldedForSearch(criteria.tagContains)};
 
-    Plan plan;
-    plan.rows.reserve(sources.size());
-    for (const auto& source : sources) {
-        RowState state = RowState::filtered;
+    for (auto& row : plan.rows) {
+        const Source& source = row.source;
         if (criteria.includeMissingOnly) {
-            state = source.exists ? RowState::filtered : RowState::matched;
+            row.state = source.exists ? RowState::filtered : RowState::matched;
         } else if (!source.exists) {
-            state = RowState::missing;
+            row.state = RowState::missing;
         } else {
             switch (matches(source, prepared, expression ? &*expression : nullptr)) {
             case Outcome::passes:
-                state = RowState::matched;
+                row.state = RowState::matched;
                 break;
             case Outcome::fails:
-                state = RowState::filtered;
+                row.state = RowState::filtered;
                 break;
             case Outcome::gaveUp:
-                return everyRowInvalid(sources);
+                everyRowInvalid();
+                return;
             }
         }
-        plan.rows.push_back(Row{source, state});
     }
-    return plan;
 }
 
 } // namespace veltrip::SmartSelect

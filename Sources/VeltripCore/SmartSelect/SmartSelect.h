@@ -15,5 +15,8 @@ namespace veltrip::SmartSelect {
 // unless only missing items are asked for: then they are the matches and every other item is
 // filtered out.
 Plan plan(const std::vector<Source>& sources, const Criteria& criteria);
+// The plan of the same items under other criteria, in place: what `plan` gives for the sources of
+// `plan`'s rows, without a second copy of a folder's worth of items.
+void replan(Plan& plan, const Criteria& criteria);
 
 } // namespace veltrip::SmartSelect
