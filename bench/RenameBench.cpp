@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTableView>
 
@@ -77,13 +78,20 @@ std::vector<std::string> makeFiles(const std::string& folder, int count, const s
     return paths;
 }
 
-// Every path in one process, as the window reads them all; what stat prints is thrown away.
-double timeStat(const std::vector<std::string>& paths) {
-    std::vector<std::string> arguments{"stat"};
-    arguments.insert(arguments.end(), paths.begin(), paths.end());
+// Every path in as few stat processes as the system's limit on arguments allows (one up to some
+// tens of thousands of paths), as the window reads them all; what stat prints is thrown away. The
+// list is written before the clock starts.
+double timeStat(const std::string& work, const std::vector<std::string>& paths) {
+    const std::string list = work + "/paths";
+    std::string names;
+    for (const auto& path : paths)
+        names.append(path).push_back('\0');
+    writeFile(list, names);
     ProgramOptions options;
     options.streams = Streams::errorsShown;
-    return seconds([&] { runProgram(std::move(arguments), options); });
+    const double time = seconds([&] { runProgram({"xargs", "-0", "-a", list, "stat"}, options); });
+    removeIfThere(list);
+    return time;
 }
 
 // The table takes its rows and draws what is in view.
@@ -100,20 +108,34 @@ double timeOpen(BatchRenameWindowController& window, const std::vector<std::stri
     return secondsSince(start);
 }
 
+// Turns the event loop until the preview shows the plan of the text as it stands.
+void waitForPreview(BatchRenameWindowController& window) {
+    while (window.typingPlanPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+struct Typing {
+    std::vector<double> keystrokes; // until the window takes the next key
+    std::vector<double> previews;   // until the rows show the new names
+};
+
 // Each prefix of `typed` in turn, as keystrokes reach the Find field.
-std::vector<double> timeKeystrokes(BatchRenameWindowController& window, const std::string& typed) {
+void timeKeystrokes(BatchRenameWindowController& window, const std::string& typed, Typing& into) {
     window.setMode(BatchRenameWindowController::find);
     window.findField()->clear();
     // The switch to Find lays out and draws the mode's own fields before the user can type.
     paint(window);
-    std::vector<double> times;
     for (std::size_t length = 1; length <= typed.size(); ++length) {
         const auto start = Clock::now();
         window.findField()->setText(QString::fromStdString(typed.substr(0, length)));
         paint(window);
-        times.push_back(secondsSince(start));
+        into.keystrokes.push_back(secondsSince(start));
+        if (window.typingPlanPending()) {
+            waitForPreview(window);
+            paint(window);
+        }
+        into.previews.push_back(secondsSince(start));
     }
-    return times;
 }
 
 double timeRenameLoop(const std::vector<BatchRename::RenameOp>& operations) {
@@ -165,12 +187,12 @@ int main(int argc, char** argv) {
 
     // Opening to a filled preview, beside stat of the same paths. Warms the cache first.
     timeOpen(window, paths);
-    timeStat(paths);
+    timeStat(work, paths);
     std::vector<double> opens;
     std::vector<double> stats;
     for (int run = 0; run < runs; ++run) {
         opens.push_back(timeOpen(window, paths));
-        stats.push_back(timeStat(paths));
+        stats.push_back(timeStat(work, paths));
     }
     const double open = median(opens);
     const double stat = median(stats);
@@ -178,18 +200,23 @@ int main(int argc, char** argv) {
                open);
     fmt::print("{:<46} {:>8.3f} s ({:.1f}x)\n", "stat of the same paths", stat, open / stat);
 
-    // Typing into Find: every keystroke re-plans and refreshes the table.
-    std::vector<double> keystrokes;
-    for (int run = 0; run < runs; ++run) {
-        const auto times = timeKeystrokes(window, "file-0001");
-        keystrokes.insert(keystrokes.end(), times.begin(), times.end());
-    }
+    // Typing into Find: every keystroke re-plans and refreshes the table; from 2,000 items on the plan
+    // is made off the main thread, and the preview follows when it is ready.
+    Typing typing;
+    for (int run = 0; run < runs; ++run)
+        timeKeystrokes(window, "file-0001", typing);
+    auto worst = [](const std::vector<double>& times) {
+        return *std::max_element(times.begin(), times.end());
+    };
     fmt::print("{:<46} {:>8.1f} ms median, {:.1f} ms worst (goal <= 30 ms)\n", "a keystroke in Find",
-               median(keystrokes) * 1000, *std::max_element(keystrokes.begin(), keystrokes.end()) * 1000);
+               median(typing.keystrokes) * 1000, worst(typing.keystrokes) * 1000);
+    fmt::print("{:<46} {:>8.1f} ms median, {:.1f} ms worst\n", "its new names in the preview",
+               median(typing.previews) * 1000, worst(typing.previews) * 1000);
 
     // Renaming every item and back, against a bare renameat2 loop over the same names.
     window.findField()->setText("file-");
     window.replacementField()->setText("item-");
+    waitForPreview(window);
     if (window.plan().operations.size() != paths.size())
         fail(fmt::format("the plan renames {} of {} items", window.plan().operations.size(), paths.size()));
     const auto operations = window.plan().operations;

@@ -1,4 +1,5 @@
 #include "AccessibleControl.h"
+#include "EventPump.h"
 #include "GuiTest.h"
 #include "ScriptedAlertPresenter.h"
 
@@ -25,6 +26,7 @@
 #include <QTableView>
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,6 +210,43 @@ TEST_F(BatchRenameWindowTest, FiveRenamesWithTwoFailuresThenUndoAndTheRevealOnCl
     window().cancel();
     QCoreApplication::processEvents();
     EXPECT_EQ(reveals.size(), 1u);
+}
+
+// A selection large enough to plan typing off the main thread: a keystroke returns before its plan,
+// text typed while a plan is under way makes it stale so that only the latest text's plan reaches the
+// preview, and Rename pressed before that plan arrives renames by the text as it stands.
+TEST_F(BatchRenameWindowTest, ALargeSelectionPlansTypingAsideAndShowsOnlyTheLatestText) {
+    std::vector<std::string> paths;
+    for (std::size_t index = 0; index < BatchRenameWindowController::typingPlannedAsideFrom; ++index) {
+        paths.push_back(path(fmt::format("f{:04}.txt", index)));
+        writeFile(paths.back(), "");
+    }
+    window().show(paths, std::nullopt);
+    window().setMode(Mode::prefix);
+    int refreshes = 0;
+    QObject::connect(window().tableModel(), &QAbstractItemModel::dataChanged, [&refreshes] { ++refreshes; });
+
+    window().prefixField()->setText("a");
+    EXPECT_TRUE(window().typingPlanPending());
+    window().prefixField()->setText("ab");
+    window().prefixField()->setText("abc");
+    ASSERT_TRUE(testing::pumpUntil([&] { return !window().typingPlanPending(); }));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(cellText(0, "newName"), QString("abcf0000.txt"));
+    EXPECT_EQ(window().plan().operations.size(), paths.size());
+    EXPECT_EQ(window().statusText().toStdString(),
+              fmt::format("{} item(s) ready. Undo will rename them back while those paths remain available.",
+                          paths.size()));
+
+    window().prefixField()->setText("z-");
+    window().executeRename();
+    EXPECT_FALSE(window().typingPlanPending());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].front(), (BatchRename::RenameOp{paths.front(), path("z-f0000.txt")}));
+    EXPECT_TRUE(exists(path("z-f1999.txt")));
+    // A plan that was under way never shows over the one the rename left.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cellText(0, "oldName"), QString("z-f0000.txt"));
 }
 
 TEST_F(BatchRenameWindowTest, AHandlerWithoutReportsChangesNothing) {

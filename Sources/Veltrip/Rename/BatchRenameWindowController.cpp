@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <charconv>
 #include <unordered_map>
+#include <utility>
 
 namespace veltrip {
 
@@ -99,7 +100,9 @@ BatchRenameWindowController::BatchRenameWindowController(ExecuteHandler executeH
     replanAndShow(std::nullopt);
 }
 
-BatchRenameWindowController::~BatchRenameWindowController() = default;
+BatchRenameWindowController::~BatchRenameWindowController() {
+    abandonTypingPlan();
+}
 
 QLineEdit* BatchRenameWindowController::makeField() {
     auto* field = new QLineEdit;
@@ -281,6 +284,7 @@ void BatchRenameWindowController::applyFieldVisibility() {
 }
 
 void BatchRenameWindowController::reloadSources() {
+    abandonTypingPlan();
     const auto daySource = dateSourcePopup_->currentIndex() == 0
                                ? BatchRenameSourceReader::DaySource::photoTaken
                                : BatchRenameSourceReader::DaySource::fileModified;
@@ -324,6 +328,7 @@ std::optional<std::string> BatchRenameWindowController::numberFieldError() const
 }
 
 void BatchRenameWindowController::recomputePlan() {
+    abandonTypingPlan();
     const BatchRename::DestinationExists exists = [this](const std::string& path) {
         return folderNames_.exists(path);
     };
@@ -392,9 +397,54 @@ void BatchRenameWindowController::replanAndShow(const std::optional<std::string>
 // A keystroke leaves the rows where they are, so the table keeps its selection and scroll position
 // and only asks for the cells it shows.
 void BatchRenameWindowController::replanForTyping() {
-    recomputePlan();
+    if (sources_.size() < typingPlannedAsideFrom || mode() == each) {
+        recomputePlan();
+        model_->refreshCells();
+        updateExecuteAndStatus(std::nullopt);
+        return;
+    }
+    replaceNameCheckbox_->setEnabled(mode() == number);
+    // One plan at a time: the text typed meanwhile is planned when this one is done.
+    if (typingPlan_.valid()) {
+        typingWanted_ = true;
+        return;
+    }
+    startTypingPlan();
+}
+
+void BatchRenameWindowController::startTypingPlan() {
+    const std::uint64_t generation = ++typingGeneration_;
+    typingPlan_ = std::async(std::launch::async, [this, generation, transform = currentFields().transform()] {
+        planner_->plan(
+            transform, [this](const std::string& path) { return folderNames_.exists(path); },
+            [](const std::string& a, const std::string& b) { return FileSystem::isSameItem(a, b); },
+            typedPlan_);
+        // Dropped with the window if it is gone by then; it waits for this thread before it goes.
+        QMetaObject::invokeMethod(
+            this, [this, generation] { finishTypingPlan(generation); }, Qt::QueuedConnection);
+    });
+}
+
+void BatchRenameWindowController::finishTypingPlan(std::uint64_t generation) {
+    // A plan made since, for a show, a refresh or a button, has the preview now.
+    if (generation != typingGeneration_ || !typingPlan_.valid())
+        return;
+    typingPlan_.get();
+    // Text typed meanwhile makes this plan stale before it is shown: only the latest one is.
+    if (std::exchange(typingWanted_, false)) {
+        startTypingPlan();
+        return;
+    }
+    std::swap(plan_, typedPlan_);
     model_->refreshCells();
     updateExecuteAndStatus(std::nullopt);
+}
+
+void BatchRenameWindowController::abandonTypingPlan() {
+    if (typingPlan_.valid())
+        typingPlan_.get();
+    typingWanted_ = false;
+    ++typingGeneration_;
 }
 
 ToolTableModel::Cell BatchRenameWindowController::cell(int row, const std::string& column) const {
@@ -504,6 +554,9 @@ BatchRenameWindowController::inverseOperations(const std::vector<BatchRenameExec
 }
 
 void BatchRenameWindowController::executeRename() {
+    // The renames are those of the text as it stands, also when its plan is still under way.
+    if (typingPlan_.valid())
+        replanAndShow(std::nullopt);
     if (!plan_.canExecute() || numberFieldError()) {
         replanAndShow("Resolve preview issues before renaming.");
         return;

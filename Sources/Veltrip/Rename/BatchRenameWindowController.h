@@ -14,7 +14,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +50,10 @@ public:
 
     // The modes in the order of their segments; "Each" takes a typed name per item.
     enum Mode { name, find, prefix, number, ext, date, clean, each };
+    // From this many items on, typing plans off the main thread: the keystroke returns at once, and
+    // the preview takes the plan of the latest text when it is ready. Fewer items plan within a
+    // keystroke.
+    static constexpr std::size_t typingPlannedAsideFrom = 2000;
 
     BatchRenameWindowController(ExecuteHandler executeHandler, RevealHandler revealHandler,
                                 AlertPresenter& alerts);
@@ -78,7 +84,10 @@ public:
     PanelWindow* window() const { return frame_.window(); }
     Mode mode() const;
     QString statusText() const { return frame_.statusText(); }
+    // The plan the preview shows; while a typing plan is under way, the one before it.
     const BatchRename::Plan& plan() const { return plan_; }
+    // Whether the preview still waits for the plan of the latest text typed.
+    bool typingPlanPending() const { return typingPlan_.valid(); }
     const std::vector<BatchRename::Source>& sources() const { return sources_; }
     const std::vector<BatchRename::RenameOp>& lastUndoOperations() const { return lastUndoOperations_; }
     ToolTableModel* tableModel() const { return model_.get(); }
@@ -117,6 +126,12 @@ private:
     std::string tooLongNote() const;
     void replanAndShow(const std::optional<std::string>& message);
     void replanForTyping();
+    // Plans the fields as they stand now on a thread of its own; the result comes back to the main
+    // thread through the event loop.
+    void startTypingPlan();
+    void finishTypingPlan(std::uint64_t generation);
+    // Waits for a typing plan under way and drops it: the caller plans for itself.
+    void abandonTypingPlan();
     void fillControls(const BatchRename::Fields& fields);
     void transformChanged();
     void windowWillClose();
@@ -165,6 +180,13 @@ private:
     // Plans the sources into plan_ as the user types, reusing what it worked out for them.
     std::optional<BatchRename::Planner> planner_;
     BatchRename::Plan plan_;
+    // The typing plan under way: its thread owns planner_, folderNames_ (read only) and typedPlan_
+    // until the future is taken, and only the latest generation's result is shown.
+    std::future<void> typingPlan_;
+    BatchRename::Plan typedPlan_;
+    std::uint64_t typingGeneration_ = 0;
+    // Text changed again while a plan was under way.
+    bool typingWanted_ = false;
     std::vector<BatchRename::RenameOp> lastUndoOperations_;
     std::map<std::string, std::string> perFileNameOverrides_;
 };
