@@ -1,6 +1,7 @@
 #include "VeltripCore/FileOps/JobRecord.h"
 #include "VeltripCore/FileOps/JobRecordStore.h"
 
+#include "VeltripPlatform/FileSystem.h"
 #include "VeltripPlatform/TemporaryNames.h"
 
 #include "TempHome.h"
@@ -91,6 +92,33 @@ TEST(JobRecord, APlanFillsTheItemsAndNamesTheFoldersOnce) {
     copying.addPlan({{"/a/one", "/to/one", Action::place}}, FileOpKind::copy);
     EXPECT_EQ(copying.scratch,
               (std::vector<JobRecord::Scratch>{{"/to", ".veltrip-copy-" + copying.id + "-"}}));
+}
+
+// A job that put its items' places on the record before planning learns that a plan placing each
+// item there changes nothing, so the record is not written again; any difference is a change.
+TEST(JobRecord, APlanSaysWhetherItChangedTheRecord) {
+    auto record = JobRecord::begun("tidy", JobRecord::Check::move, "/a");
+    record.items = {{"/a/one.png", "/a/Images/one.png", std::nullopt, std::nullopt},
+                    {"/a/two.png", "/a/Images/two.png", std::nullopt, std::nullopt}};
+    record.addScratch("/a", FileSystem::movedPrefix);
+    EXPECT_TRUE(record.addScratch("/a/Images", FileSystem::copyPrefix));
+    EXPECT_FALSE(record.addScratch("/a/Images", FileSystem::copyPrefix));
+    const auto before = record;
+
+    EXPECT_FALSE(record.addPlan({{"/a/one.png", "/a/Images/one.png", Action::place},
+                                 {"/a/two.png", "/a/Images/two.png", Action::place}},
+                                FileOpKind::move));
+    EXPECT_EQ(record, before);
+    EXPECT_TRUE(record.addPlan({{"/a/two.png", "/a/Images/two 2.png", Action::place}}, FileOpKind::move));
+    EXPECT_EQ(record.items[1].destination, "/a/Images/two 2.png");
+    auto skipped = before;
+    EXPECT_TRUE(skipped.addPlan({{"/a/one.png", "/a/Images/one.png", Action::skip}}, FileOpKind::move));
+    auto added = before;
+    EXPECT_TRUE(added.addPlan({{"/a/three.png", "/a/Images/three.png", Action::place}}, FileOpKind::move));
+    EXPECT_EQ(added.items.size(), 3u);
+    auto elsewhere = before;
+    EXPECT_TRUE(elsewhere.addPlan({{"/a/one.png", "/b/one.png", Action::place}}, FileOpKind::move));
+    EXPECT_EQ(elsewhere.scratch.back(), (JobRecord::Scratch{"/b", ".veltrip-copy-" + before.id + "-"}));
 }
 
 class JobRecordStoreTest : public testing::TempHome {};

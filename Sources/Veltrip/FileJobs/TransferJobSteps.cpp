@@ -65,8 +65,10 @@ std::shared_ptr<FileOpCancellationToken> TransferJobSteps::quitToken() {
 
 FileOpExecutor::PlanListener TransferJobSteps::recordingPlan(RecordedJob& job, FileOpKind kind) {
     return [&job, kind](const std::vector<FileOp::PlannedOp>& plan) {
-        job.record().addPlan(plan, kind);
-        job.write();
+        // A record that already says all the plan does is not written again: rewriting a record of
+        // a hundred thousand items costs more than moving them.
+        if (job.record().addPlan(plan, kind))
+            job.write();
     };
 }
 

@@ -9,6 +9,7 @@
 #include "VeltripCore/Destinations/Favorites.h"
 #include "VeltripCore/FileOps/FileOp.h"
 #include "VeltripCore/Foundation/Uuid.h"
+#include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripCore/Tidy/TidyExecution.h"
 #include "VeltripCore/Tidy/TidySort.h"
 #include "VeltripPlatform/FileSystem.h"
@@ -71,15 +72,20 @@ bool TidyFeature::executeTidy(const std::string& folder, const std::vector<TidyS
         TransferJobSteps& steps = self.jobSteps();
         const auto token = steps.beginTransferProgress(tidyKind);
         const Date startedAt = Date::now();
-        // Every file and the bucket folders still to be made are on the record before the first folder
-        // is made; each bucket's plan follows before its files move.
+        // Every file, with the place in its bucket folder it takes when nothing stands there, and the
+        // bucket folders still to be made are on the record before the first folder is made. A
+        // bucket's plan is written again before its files move only where it differs (a name taken,
+        // a skip): one record write for a tidy without conflicts, not one of every item per bucket.
         RecordedJob job(JobRecord::begun(tidyKind, JobRecord::Check::move, folder, startedAt));
+        job.record().addScratch(folder, FileSystem::movedPrefix);
         for (const auto& bucket : buckets) {
             const std::string bucketFolder = FileOp::target(folder, bucket.folderName);
             if (!FileSystem::exists(bucketFolder))
                 job.record().createdFolders.push_back(bucketFolder);
+            job.record().addScratch(bucketFolder, FileSystem::copyPrefix);
             for (const auto& path : bucket.paths)
-                job.record().items.push_back({path, std::nullopt, std::nullopt, std::nullopt});
+                job.record().items.push_back({path, FileOp::target(bucketFolder, ReferenceFormat::name(path)),
+                                              std::nullopt, std::nullopt});
         }
         job.write();
         // One set of answers for the whole job, whichever bucket asked.

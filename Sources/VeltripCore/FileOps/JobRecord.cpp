@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 namespace veltrip {
@@ -80,12 +82,26 @@ JobRecord::Check JobRecord::checkFor(FileOpKind kind) {
     return kind == FileOpKind::move ? Check::move : Check::copy;
 }
 
-void JobRecord::addPlan(const std::vector<FileOp::PlannedOp>& plan, FileOpKind kind) {
-    std::unordered_map<std::string, std::size_t> known;
+bool JobRecord::addPlan(const std::vector<FileOp::PlannedOp>& plan, FileOpKind kind) {
+    // Sources by view, no copy of each: a tidy of a hundred thousand files plans once per bucket. The
+    // items only grow after the last look-up, and the added ones are found by the plan's own text.
+    std::unordered_map<std::string_view, std::size_t> known;
+    known.reserve(items.size());
     for (std::size_t index = 0; index < items.size(); ++index)
         known.emplace(items[index].source, index);
-    // Each folder once, however many items share it.
+    bool changed = false;
+    std::vector<Item> added;
+    std::unordered_map<std::string_view, std::size_t> addedAt;
+    // Each folder once, however many items share it; a plan's items mostly share theirs.
     std::set<std::pair<std::string, std::string_view>> folders;
+    std::string lastDestinationFolder;
+    std::string lastSourceFolder;
+    auto addFolder = [&folders](std::string folder, std::string& last, std::string_view prefix) {
+        if (!last.empty() && folder == last)
+            return;
+        last = folder;
+        folders.emplace(std::move(folder), prefix);
+    };
     for (const auto& planned : plan) {
         Item item{planned.source, planned.destination, std::nullopt, std::nullopt};
         if (planned.action == FileOp::PlannedOp::Action::skip) {
@@ -94,24 +110,39 @@ void JobRecord::addPlan(const std::vector<FileOp::PlannedOp>& plan, FileOpKind k
         } else if (planned.action == FileOp::PlannedOp::Action::replace) {
             item.conflictChoice = ConflictResolution::replace;
         }
-        folders.emplace(ReferenceFormat::parent(planned.destination), FileSystem::copyPrefix);
+        addFolder(ReferenceFormat::parent(planned.destination), lastDestinationFolder,
+                  FileSystem::copyPrefix);
         if (kind == FileOpKind::move)
-            folders.emplace(ReferenceFormat::parent(planned.source), FileSystem::movedPrefix);
+            addFolder(ReferenceFormat::parent(planned.source), lastSourceFolder, FileSystem::movedPrefix);
         if (auto found = known.find(planned.source); found != known.end()) {
-            items[found->second] = std::move(item);
+            // The source stays the record's own text, which `known` views.
+            Item& recorded = items[found->second];
+            if (recorded != item) {
+                recorded.destination = std::move(item.destination);
+                recorded.outcome = item.outcome;
+                recorded.conflictChoice = item.conflictChoice;
+                changed = true;
+            }
+        } else if (auto again = addedAt.find(planned.source); again != addedAt.end()) {
+            added[again->second] = std::move(item);
         } else {
-            known.emplace(planned.source, items.size());
-            items.push_back(std::move(item));
+            addedAt.emplace(planned.source, added.size());
+            added.push_back(std::move(item));
         }
     }
+    changed = changed || !added.empty();
+    items.insert(items.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     for (const auto& [folder, prefix] : folders)
-        addScratch(folder, prefix);
+        changed = addScratch(folder, prefix) || changed;
+    return changed;
 }
 
-void JobRecord::addScratch(const std::string& folder, std::string_view prefix) {
+bool JobRecord::addScratch(const std::string& folder, std::string_view prefix) {
     Scratch named{folder, TemporaryNames::taggedPrefix(prefix, id)};
-    if (std::find(scratch.begin(), scratch.end(), named) == scratch.end())
-        scratch.push_back(std::move(named));
+    if (std::find(scratch.begin(), scratch.end(), named) != scratch.end())
+        return false;
+    scratch.push_back(std::move(named));
+    return true;
 }
 
 std::optional<std::string> JobRecord::jsonData() const {

@@ -56,12 +56,14 @@ struct JobRecord {
     static Check checkFor(FileOpKind kind);
 
     // Names `folder` as holding temporary items the job makes there under `prefix` (TemporaryNames),
-    // once.
-    void addScratch(const std::string& folder, std::string_view prefix);
+    // once. Whether it was not named yet.
+    bool addScratch(const std::string& folder, std::string_view prefix);
     // A move's or copy's plan: each planned item takes the place of the item of the same source, or
     // is added; a skipped one is settled as skipped. The folders its copies are filled in, and for a
-    // move the folders its originals leave, are named as holding temporary items.
-    void addPlan(const std::vector<FileOp::PlannedOp>& plan, FileOpKind kind);
+    // move the folders its originals leave, are named as holding temporary items. Whether the record
+    // changed: a job that put its items' destinations on the record before planning has nothing new
+    // to write when the plan places each item there.
+    bool addPlan(const std::vector<FileOp::PlannedOp>& plan, FileOpKind kind);
 
     std::optional<std::string> jsonData() const;
     static std::optional<JobRecord> fromJSONData(std::string_view bytes);
