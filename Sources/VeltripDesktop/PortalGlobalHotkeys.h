@@ -58,7 +58,7 @@ public:
     void bindThroughDesktop(std::vector<DesktopShortcut> shortcuts, BindingAnswer answer) override;
     void unbindThroughDesktop() override;
 
-    // The trigger the portal is asked for, in the form of the shortcuts specification: modifiers
+    // The trigger the portal is asked for, written as desktops read shortcut triggers: modifiers
     // as CTRL, ALT, SHIFT and LOGO, then the letter's key name ("CTRL+ALT+s").
     static std::string preferredTrigger(std::uint32_t modifiers, const std::string& letter);
 

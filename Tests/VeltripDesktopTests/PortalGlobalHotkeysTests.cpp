@@ -344,7 +344,7 @@ TEST_F(PortalGlobalHotkeysTest, ASessionThePortalClosesOrAPortalThatStopsEndsThe
     }
 }
 
-TEST(PortalGlobalHotkeys, PreferredTriggersAreInTheShortcutsSpecificationsForm) {
+TEST(PortalGlobalHotkeys, PreferredTriggersAreWrittenAsThePortalReadsThem) {
     const struct {
         std::uint32_t modifiers;
         const char* letter;
