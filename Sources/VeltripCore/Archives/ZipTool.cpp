@@ -12,21 +12,9 @@ namespace veltrip::ZipTool {
 
 namespace {
 
-const char* const unreadableArchive = "Couldn't read this archive.";
+using Text::lines;
 
-std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto end = text.find('\n', start);
-        out.push_back(
-            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-    }
-    return out;
-}
+const char* const unreadableArchive = "Couldn't read this archive.";
 
 } // namespace
 

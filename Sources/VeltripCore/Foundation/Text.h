@@ -47,6 +47,10 @@ std::size_t characterCount(std::string_view text);
 // The runs of characters between white space (line breaks and no-break spaces count as white
 // space); empty runs are dropped. Bytes that are not UTF-8 are kept as they are.
 std::vector<std::string> whiteSpaceSeparated(std::string_view text);
+// Each line without its line feed; a last line without one counts too.
+std::vector<std::string_view> lines(std::string_view text);
+// Without the spaces and tabs around it, and a carriage return a line of a CRLF file ends in.
+std::string_view blanksTrimmed(std::string_view text);
 // Every non-overlapping occurrence of `find`, scanning left to right, replaced. Letter case counts;
 // canonically equivalent sequences match, whole characters only. An empty `find` changes nothing,
 // and text without a match comes back byte for byte.

@@ -19,6 +19,9 @@ namespace veltrip::FileManagerEntries {
 
 namespace {
 
+using Text::blanksTrimmed;
+using Text::lines;
+
 constexpr std::string_view marker = SharedPaths::extensionBundleID;
 constexpr std::string_view thunarTemplate = "thunar/veltrip-action.xml";
 
@@ -49,24 +52,6 @@ std::vector<Place> places() {
 
 std::string iconPath() {
     return XdgPaths::dataHome() + "/icons/hicolor/scalable/apps/veltrip-shelf.svg";
-}
-
-std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> result;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        result.push_back(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    }
-    return result;
-}
-
-std::string_view blanksTrimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
 }
 
 std::string xmlUnescaped(std::string_view text) {

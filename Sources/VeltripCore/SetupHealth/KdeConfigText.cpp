@@ -1,29 +1,15 @@
 #include "VeltripCore/SetupHealth/KdeConfigText.h"
 
+#include "VeltripCore/Foundation/Text.h"
+
 #include <vector>
 
 namespace veltrip::KdeConfigText {
 
 namespace {
 
-std::string_view blanksTrimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
-
-// Each line without its line feed; a last line without one counts too.
-std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> result;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        result.push_back(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    }
-    return result;
-}
+using Text::blanksTrimmed;
+using Text::lines;
 
 // The group a "[…]" line opens; none for any other line.
 std::optional<std::string_view> groupOf(std::string_view line) {
