@@ -118,6 +118,39 @@ TEST(CompareSync, ExecutableOpsAreTheActionRowsWithASource) {
     EXPECT_EQ(byHand.executableCount(), 1u);
 }
 
+TEST(CompareSync, APlanHandsBackEveryRowAsItWasGiven) {
+    // Rows keep an item's paths only where its root and the row's path do not give them.
+    const std::vector<std::pair<std::string, std::vector<Row>>> cases = {
+        {"/",
+         {Row("a", Entry("a", "/a", EntryKind::file, 3, Date{1.5}),
+              Entry("a", "/t/a", EntryKind::folder, std::nullopt, std::nullopt), RowState::typeMismatch,
+              Action::none)}},
+        {"/s",
+         {Row("b", Entry("b", "/s/b", EntryKind::other, std::nullopt, Date{-2}), std::nullopt,
+              RowState::newItem, Action::copyNew),
+          Row("c", Entry("other", "/s/other", EntryKind::file, 0, Date{0}), std::nullopt, RowState::newItem,
+              Action::copyNew),
+          Row("d", Entry("d", "/s/e/d", EntryKind::file, 1, Date{1}), std::nullopt, RowState::newItem,
+              Action::copyNew),
+          Row("e", Entry("e", "/sxe", EntryKind::file, 1, Date{1}), std::nullopt, RowState::newItem,
+              Action::copyNew),
+          Row("f/g", std::nullopt, Entry("f/g", "/t/f/g", EntryKind::file, -1, Date{1e9}), RowState::missing,
+              Action::none),
+          Row("h", std::nullopt, std::nullopt, RowState::same, Action::update)}},
+    };
+    for (const auto& [sourceRoot, rows] : cases) {
+        const Plan byHand(sourceRoot, "/t", rows);
+        ASSERT_EQ(byHand.rows.size(), rows.size()) << sourceRoot;
+        std::size_t index = 0;
+        for (const Row& row : byHand.rows) {
+            EXPECT_EQ(row, rows[index]) << sourceRoot << " row " << index;
+            EXPECT_EQ(byHand.rows.relativePath(index), rows[index].relativePath);
+            ++index;
+        }
+        EXPECT_EQ(byHand, Plan(sourceRoot, "/t", rows));
+    }
+}
+
 TEST(CompareSync, PathTexts) {
     const std::pair<std::string, std::string> relative[] = {
         {"/a/b/", "a/b"}, {"///", ""}, {"", ""}, {" a ", " a "}, {"a//b/./c", "a//b/./c"}, {"   ", "   "},

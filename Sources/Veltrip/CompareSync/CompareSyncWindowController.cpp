@@ -25,6 +25,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <malloc.h>
 
 namespace veltrip {
 
@@ -250,6 +251,10 @@ void CompareSyncWindowController::startComparison(std::int64_t generation, const
             missing = "The target folder isn't there. Choose an existing folder.";
         else
             *plan = CompareSync::plan(source, target, std::move(*sourceEntries), std::move(*targetEntries));
+        // Both snapshots are free again, tens of megabytes for a big folder, left in this thread's
+        // arena of malloc's: hand them back, or the next comparison, which may run in another arena,
+        // comes on top of them while the plan shown is held too.
+        ::malloc_trim(0);
         mainQueue.async([weak, generation, plan, message, missing, running] {
             // Counted down where the result lands, so that whoever waits for it sees it delivered.
             --*running;
@@ -390,7 +395,7 @@ void CompareSyncWindowController::showPlan(CompareSync::Plan plan) {
 QString CompareSyncWindowController::cellText(int row, const std::string& column) const {
     if (row < 0 || static_cast<std::size_t>(row) >= plan_.rows.size())
         return {};
-    const CompareSync::Row& item = plan_.rows[static_cast<std::size_t>(row)];
+    const CompareSync::Row item = plan_.rows[static_cast<std::size_t>(row)];
     if (column == nameColumn)
         return qt(item.relativePath);
     if (column == stateColumn)

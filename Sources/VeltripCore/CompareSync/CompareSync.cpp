@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <utility>
 
 namespace veltrip::CompareSync {
@@ -45,7 +44,6 @@ public:
     std::size_t size() const { return entries_.size(); }
     bool isKept(std::size_t position) const { return kept_[position] != 0; }
     const Entry& at(std::size_t position) const { return entries_[position]; }
-    Entry take(std::size_t position) { return std::move(entries_[position]); }
     // The position of the entry with this path, `none` when there is none.
     std::uint32_t find(std::string_view path) const { return slots_[slotOf(path)]; }
 
@@ -74,16 +72,21 @@ bool isChanged(const Entry& source, const Entry& target) {
     return source.modifiedAt->secondsSince2001 > target.modifiedAt->secondsSince2001 + modificationTolerance;
 }
 
-Row makeRow(std::string_view path, std::optional<Entry> source, std::optional<Entry> target) {
-    if (!target)
-        return Row(path, std::move(source), std::move(target), RowState::newItem, Action::copyNew);
-    if (!source)
-        return Row(path, std::move(source), std::move(target), RowState::missing, Action::none);
+struct Comparison {
+    RowState state;
+    Action action;
+};
+
+Comparison compare(const Entry* source, const Entry* target) {
+    if (target == nullptr)
+        return {RowState::newItem, Action::copyNew};
+    if (source == nullptr)
+        return {RowState::missing, Action::none};
     if (source->kind != target->kind)
-        return Row(path, std::move(source), std::move(target), RowState::typeMismatch, Action::none);
+        return {RowState::typeMismatch, Action::none};
     if (isChanged(*source, *target))
-        return Row(path, std::move(source), std::move(target), RowState::changed, Action::update);
-    return Row(path, std::move(source), std::move(target), RowState::same, Action::none);
+        return {RowState::changed, Action::update};
+    return {RowState::same, Action::none};
 }
 
 } // namespace
@@ -127,17 +130,19 @@ Plan plan(std::string_view sourceRoot, std::string_view targetRoot, std::vector<
         paths.emplace_back(path);
     }
 
-    std::vector<Row> rows;
-    rows.reserve(keys.size());
+    std::size_t pathBytes = 0;
+    for (const std::string_view path : paths)
+        pathBytes += path.size();
+    Plan result(sourceRoot, targetRoot);
+    result.rows.reserve(keys.size(), pathBytes);
     for (std::size_t index : Text::finderOrder(paths)) {
         const Key& key = keys[index];
-        // The row's own copy of the path first: taking the entries moves the text the view shows.
-        std::string path(paths[index]);
-        rows.push_back(makeRow(path,
-                               key.source != none ? std::optional(source.take(key.source)) : std::nullopt,
-                               key.target != none ? std::optional(target.take(key.target)) : std::nullopt));
+        const Entry* sourceEntry = key.source != none ? &source.at(key.source) : nullptr;
+        const Entry* targetEntry = key.target != none ? &target.at(key.target) : nullptr;
+        const Comparison comparison = compare(sourceEntry, targetEntry);
+        result.rows.append(paths[index], sourceEntry, targetEntry, comparison.state, comparison.action);
     }
-    return Plan(sourceRoot, targetRoot, std::move(rows));
+    return result;
 }
 
 std::string destinationPath(std::string_view targetRoot, std::string_view relativePath) {

@@ -19,8 +19,8 @@ std::string normalizeRelativePath(std::string_view path);
 // One row per relative path of either side, in the file manager's order. Relative paths are keys
 // compared byte for byte, as the file system tells names apart: letter case, surrounding blanks and
 // the Unicode form of a name all make separate rows. An empty path (the root) is ignored, and of two
-// entries of one side with the same path the first is used. The rows take the entries over: a caller
-// done with its snapshots moves them in, and no item is held twice.
+// entries of one side with the same path the first is used. The rows keep what they need of each
+// entry, not the entry: a caller done with its snapshots moves them in, and they go once the plan is made.
 Plan plan(std::string_view sourceRoot, std::string_view targetRoot, std::vector<Entry> sourceEntries,
           std::vector<Entry> targetEntries);
 

@@ -2,33 +2,44 @@
 
 #include "VeltripCore/References/ReferenceFormat.h"
 
-#include <algorithm>
-
 namespace veltrip::CompareSync {
 
 namespace {
 
-bool isExecutable(const Row& row) {
-    return row.action != Action::none && row.source.has_value();
+bool isExecutable(const Rows& rows, std::size_t index) {
+    return rows.action(index) != Action::none && rows.hasSource(index);
 }
 
 } // namespace
 
-Plan::Plan(std::string_view sourceRoot, std::string_view targetRoot, std::vector<Row> rows)
+Plan::Plan(std::string_view sourceRoot, std::string_view targetRoot)
     : sourceRoot(ReferenceFormat::stripTrailingSlashes(sourceRoot)),
-      targetRoot(ReferenceFormat::stripTrailingSlashes(targetRoot)), rows(std::move(rows)) {}
+      targetRoot(ReferenceFormat::stripTrailingSlashes(targetRoot)),
+      rows(this->sourceRoot, this->targetRoot) {}
+
+Plan::Plan(std::string_view sourceRoot, std::string_view targetRoot, std::vector<Row> rows)
+    : Plan(sourceRoot, targetRoot) {
+    this->rows.reserve(rows.size(), 0);
+    for (const Row& row : rows)
+        this->rows.append(row);
+}
 
 std::vector<CopyOp> Plan::executableOps() const {
     std::vector<CopyOp> ops;
-    for (const auto& row : rows) {
-        if (isExecutable(row))
-            ops.emplace_back(row.source->fullPath, row.relativePath, row.action);
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        if (!isExecutable(rows, index))
+            continue;
+        const Row row = rows[index];
+        ops.emplace_back(row.source->fullPath, row.relativePath, row.action);
     }
     return ops;
 }
 
 std::size_t Plan::executableCount() const {
-    return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), isExecutable));
+    std::size_t count = 0;
+    for (std::size_t index = 0; index < rows.size(); ++index)
+        count += isExecutable(rows, index) ? 1 : 0;
+    return count;
 }
 
 } // namespace veltrip::CompareSync

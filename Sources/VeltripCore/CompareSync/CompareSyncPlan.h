@@ -2,6 +2,7 @@
 
 #include "VeltripCore/CompareSync/CompareSyncCopyOp.h"
 #include "VeltripCore/CompareSync/CompareSyncRow.h"
+#include "VeltripCore/CompareSync/CompareSyncRows.h"
 
 #include <cstddef>
 #include <string>
@@ -14,9 +15,11 @@ namespace veltrip::CompareSync {
 struct Plan {
     std::string sourceRoot; // trailing "/" removed
     std::string targetRoot; // trailing "/" removed
-    std::vector<Row> rows;
+    Rows rows;
 
     Plan() = default;
+    // A plan without rows yet; the planner appends them.
+    Plan(std::string_view sourceRoot, std::string_view targetRoot);
     Plan(std::string_view sourceRoot, std::string_view targetRoot, std::vector<Row> rows);
 
     // The copies a sync runs, in row order: every row with an action and a source item.
