@@ -12,8 +12,8 @@
 #include "BenchSupport/Files.h"
 #include "BenchSupport/NoAlerts.h"
 #include "BenchSupport/Options.h"
+#include "BenchSupport/PeakGrowth.h"
 #include "BenchSupport/Programs.h"
-#include "BenchSupport/ResidentMemory.h"
 #include "BenchSupport/Timing.h"
 #include "BenchSupport/WorkFolder.h"
 
@@ -69,15 +69,20 @@ double timeRsync(const std::string& source, const std::string& target) {
     });
 }
 
-double timeRefresh(CompareSyncWindowController& window, PumpedMainQueue& mainQueue) {
-    const auto start = Clock::now();
-    window.refresh();
+// Waits until every comparison under way has landed; the table then takes the new rows and draws what
+// is in view.
+void waitForPlan(CompareSyncWindowController& window, PumpedMainQueue& mainQueue) {
     if (!mainQueue.pumpUntil([&] { return window.comparisonsRunning() == 0; }, std::chrono::minutes(5)))
         fail("the comparison did not finish");
     mainQueue.pump();
-    // The table takes the new rows and draws what is in view.
     window.tableView()->viewport()->repaint();
     QCoreApplication::processEvents();
+}
+
+double timeRefresh(CompareSyncWindowController& window, PumpedMainQueue& mainQueue) {
+    const auto start = Clock::now();
+    window.refresh();
+    waitForPlan(window, mainQueue);
     return secondsSince(start);
 }
 
@@ -109,14 +114,16 @@ int main(int argc, char** argv) {
             [] { return std::nullopt; }, [] { return std::nullopt; },
             [](const std::string& folder) { return CompareSync::snapshot(folder); },
             [](const CompareSync::Plan&) { return std::nullopt; }, mainQueue, alerts);
+        // Memory counts from before the window opens on the two folders: the growth of its first
+        // comparison (no plan yet to replace), then the peak of every refresh after it, which each
+        // hold the plan shown while the next one is made. Opening is waited for: a refresh clicked
+        // while it still compares would be a second comparison at the same time. The opening and one
+        // refresh of each side warm the cache. rsync runs in a process of its own.
+        PeakGrowth memory;
         window.show(source, target, std::nullopt);
-        // Warms the cache and both code paths. Memory counts from before the first refresh: the
-        // growth of that one (no plan yet to replace), then the peak of every refresh after it, which
-        // each hold the plan shown while the next one is made. rsync runs in a process of its own.
-        const auto before = ResidentMemory::read();
-        ResidentMemory::resetPeak();
+        waitForPlan(window, mainQueue);
+        memory.firstRoundDone();
         timeRefresh(window, mainQueue);
-        const auto first = ResidentMemory::read();
         timeRsync(source, target);
         std::vector<double> ours;
         std::vector<double> reference;
@@ -124,16 +131,7 @@ int main(int argc, char** argv) {
             ours.push_back(timeRefresh(window, mainQueue));
             reference.push_back(timeRsync(source, target));
         }
-        const auto last = ResidentMemory::read();
-        auto perEntry = [&](const ResidentMemory& memory) {
-            return double(memory.peak - before.now) / double(entries);
-        };
-        fmt::print("{:<44} {:>8.1f} MB ({:.0f} bytes per entry, goal <= 500)\n", "first refresh: peak growth",
-                   double(first.peak - before.now) / 1e6, perEntry(first));
-        fmt::print("{:<44} {:>8.1f} MB ({:.0f} bytes per entry, goal <= 500)\n", "every refresh: peak growth",
-                   double(last.peak - before.now) / 1e6, perEntry(last));
-        fmt::print("{:<44} {:>8.1f} MB, {:.1f} MB before, {:.1f} MB after\n\n", "process peak resident",
-                   double(last.peak) / 1e6, double(before.now) / 1e6, double(last.now) / 1e6);
+        memory.print("refresh", "entry", double(entries), 500, 44);
         const double mine = median(ours);
         const double theirs = median(reference);
         fmt::print("{:<44} {:>8.3f} s\n", "refresh to plan in the window", mine);

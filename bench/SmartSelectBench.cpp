@@ -16,8 +16,8 @@
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
 #include "BenchSupport/Options.h"
+#include "BenchSupport/PeakGrowth.h"
 #include "BenchSupport/Programs.h"
-#include "BenchSupport/ResidentMemory.h"
 #include "BenchSupport/Timing.h"
 #include "BenchSupport/WorkFolder.h"
 
@@ -151,10 +151,9 @@ int main(int argc, char** argv) {
         // Warms the cache and both code paths. Memory counts from before the first command: the
         // growth of that one (no items yet to replace), then the peak of every command after it, which
         // each find the last one's items in the window. find and sort run in processes of their own.
-        const auto before = ResidentMemory::read();
-        ResidentMemory::resetPeak();
+        PeakGrowth memory;
         timeSmartSelect(delegate, folder);
-        const auto first = ResidentMemory::read();
+        memory.firstRoundDone();
         timeFind(folder);
         std::vector<double> ours;
         std::vector<double> reference;
@@ -162,14 +161,7 @@ int main(int argc, char** argv) {
             ours.push_back(timeSmartSelect(delegate, folder));
             reference.push_back(timeFind(folder));
         }
-        const auto last = ResidentMemory::read();
-        auto perFile = [&](const ResidentMemory& memory) { return double(memory.peak - before.now) / count; };
-        fmt::print("{:<48} {:>8.1f} MB ({:.0f} bytes per file, goal <= 1024)\n", "first command: peak growth",
-                   double(first.peak - before.now) / 1e6, perFile(first));
-        fmt::print("{:<48} {:>8.1f} MB ({:.0f} bytes per file, goal <= 1024)\n", "every command: peak growth",
-                   double(last.peak - before.now) / 1e6, perFile(last));
-        fmt::print("{:<48} {:>8.1f} MB, {:.1f} MB before, {:.1f} MB after\n\n", "process peak resident",
-                   double(last.peak) / 1e6, double(before.now) / 1e6, double(last.now) / 1e6);
+        memory.print("command", "file", double(count), 1024, 48);
         auto& window = delegate.smartSelect().smartSelectWindowController();
         fmt::print("{:<48} {:>8.3f} s\n", "smartSelect command until the window shows", median(ours));
         fmt::print("{:<48} {:>8.3f} s\n", "find -maxdepth 1 -printf … | sort -V", median(reference));
