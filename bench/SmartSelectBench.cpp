@@ -183,18 +183,24 @@ int main(int argc, char** argv) {
                    window.plan().rows.size());
         window.nameField()->clear();
 
+        // The sides alternate which goes first, each after the disk has written what came before.
         ours.clear();
         reference.clear();
         for (int run = 0; run < runs; ++run) {
-            ours.push_back(timeTidy(delegate, folder));
-            untidy(folder);
-            reference.push_back(timeFindMove(folder));
-            untidy(folder);
+            for (int side = 0; side < 2; ++side) {
+                runShell("sync");
+                if ((run + side) % 2 == 0)
+                    ours.push_back(timeTidy(delegate, folder));
+                else
+                    reference.push_back(timeFindMove(folder));
+                untidy(folder);
+            }
         }
+        const double ratio = median(ours) / median(reference);
         fmt::print("{:<48} {:>8.3f} s\n", "tidy: command, Tidy and the whole job", median(ours));
         fmt::print("{:<48} {:>8.3f} s\n", "find -name … -exec mv -t BUCKET {} + per bucket",
                    median(reference));
-        fmt::print("{:<48} {:>8.2f}x (goal <= 1.5)\n", "ratio", median(ours) / median(reference));
+        fmt::print("{:<48} {:>8.2f}x (goal <= 1.0){}\n", "ratio", ratio, ratio <= 1.0 ? "" : "  ABOVE");
     }
     if (auto error = FileSystem::remove(work))
         fail("cannot remove " + work + ": " + *error);

@@ -583,6 +583,33 @@ bool isSameItem(const std::string& a, const std::string& b) {
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+std::optional<std::unordered_set<std::string>> linkNames(const std::string& folder) {
+    DIR* dir = ::opendir(stripped(folder).c_str());
+    if (!dir)
+        return std::nullopt;
+    std::unordered_set<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        bool isLink = entry->d_type == DT_LNK;
+        // Some file systems do not give the type with the name.
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            isLink = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     S_ISLNK(info.st_mode);
+        }
+        if (isLink)
+            names.emplace(entry->d_name);
+    }
+    const int readError = errno;
+    ::closedir(dir);
+    if (readError != 0)
+        return std::nullopt;
+    return names;
+}
+
 std::optional<std::string> linkTarget(const std::string& path) {
     std::string text(256, '\0');
     for (;;) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 // The file operations of file jobs, straight on POSIX. Trailing slashes of a path are ignored, and a
 // path names the item itself: a symbolic link is moved, copied, measured or removed as a link.
@@ -53,6 +54,9 @@ bool isSameItem(const std::string& a, const std::string& b);
 
 // The text a symbolic link at the path holds; none when no link stands there.
 std::optional<std::string> linkTarget(const std::string& path);
+// The names of the symbolic links directly inside the folder, read from its entries in one pass;
+// none when it cannot be read.
+std::optional<std::unordered_set<std::string>> linkNames(const std::string& folder);
 
 // Makes the symbolic link at the path hold `target` instead: a new link made beside it under a
 // hidden name takes its place in one exchange, so the path never lacks a link and nothing but a

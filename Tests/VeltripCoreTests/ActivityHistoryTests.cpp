@@ -259,6 +259,50 @@ TEST(ActivityHistory, MoveUndoMovesBackOnlyWhenTheOldPlaceIsFree) {
         EXPECT_EQ(conservativeUndoPlan(entry(OperationKind::move, {c.item}), disk.predicate()), c.steps)
             << c.name;
         EXPECT_EQ(disk.asked, c.asked) << c.name;
+        FakeDisk again{c.present, {}};
+        EXPECT_EQ(canUndo(entry(OperationKind::move, {c.item}), again.predicate()), !c.steps.empty())
+            << c.name;
+        EXPECT_EQ(again.asked, c.asked) << c.name;
+    }
+}
+
+TEST(ActivityHistory, CanUndoAsksOnlyUntilTheFirstItemWithAStep) {
+    const Entry moved = entry(OperationKind::move, {
+                                                       item("/s/a", "/d/a", Outcome::failed),
+                                                       item("/s/b", "/d/b", Outcome::completed),
+                                                       item("/s/c", "/d/c", Outcome::completed),
+                                                       item("/s/d", "/d/d", Outcome::completed),
+                                                       item("/s/e", "/d/e", Outcome::completed),
+                                                   });
+    struct Case {
+        const char* name;
+        OperationKind kind;
+        std::set<std::string> present;
+        bool undoable;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {"the first moved item answers", OperationKind::move, {"/d/b", "/d/c"}, true, {"/d/b", "/s/b"}},
+        {"gone and taken places are passed over",
+         OperationKind::move,
+         {"/d/c", "/s/c", "/d/d"},
+         true,
+         {"/d/b", "/d/c", "/s/c", "/d/d", "/s/d"}},
+        {"a copy never asks about its source", OperationKind::copy, {"/d/c"}, true, {"/d/b", "/d/c"}},
+        {"nothing to undo asks about every item",
+         OperationKind::move,
+         {},
+         false,
+         {"/d/b", "/d/c", "/d/d", "/d/e"}},
+    };
+    for (const auto& c : cases) {
+        Entry job = moved;
+        job.kind = c.kind;
+        FakeDisk disk{c.present, {}};
+        EXPECT_EQ(canUndo(job, disk.predicate()), c.undoable) << c.name;
+        EXPECT_EQ(disk.asked, c.asked) << c.name;
+        FakeDisk planned{c.present, {}};
+        EXPECT_EQ(!conservativeUndoPlan(job, planned.predicate()).empty(), c.undoable) << c.name;
     }
 }
 

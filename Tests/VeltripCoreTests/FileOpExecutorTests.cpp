@@ -175,6 +175,67 @@ TEST(FileOpExecutor, CopyIntoItsOwnFolderKeepsBothOrSkipsItself) {
     }
 }
 
+// A batch of a hundred thousand items: the disk is asked about each target once when nothing stands
+// in the way, and again by the plan only after a question, which takes its time. Only a target that
+// stood there may be the source itself.
+TEST(FileOpExecutor, TheDiskIsAskedAboutAFreeTargetOnceAndAboutTheSameFileOnlyBeforeAReplace) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> present;
+        ConflictResolution answer;
+        std::vector<std::string> asked;
+        int sameFileAsked;
+        std::vector<std::string> destinations;
+    };
+    const Case cases[] = {
+        {"nothing in the way",
+         {},
+         ConflictResolution::keepBoth,
+         {"/s/a", "/s/b", "/d/a", "/d/b"},
+         0,
+         {"/d/a", "/d/b"}},
+        {"kept beside what stood there",
+         {"/d/a"},
+         ConflictResolution::keepBoth,
+         {"/s/a", "/s/b", "/d/a", "/d/b", "/d/a", "/d/b", "/d/a", "/d/a", "/d/a 2", "/d/b"},
+         0,
+         {"/d/a 2", "/d/b"}},
+        {"replacing what stood there",
+         {"/d/a"},
+         ConflictResolution::replace,
+         {"/s/a", "/s/b", "/d/a", "/d/b", "/d/a", "/d/b", "/d/a", "/d/b"},
+         1,
+         {"/d/a", "/d/b"}},
+    };
+    for (const auto& c : cases) {
+        FakeFileSystem disk;
+        disk.add("/s/a");
+        disk.add("/s/b");
+        for (const auto& path : c.present)
+            disk.add(path);
+        std::vector<std::string> asked;
+        int sameFileAsked = 0;
+        auto ops = disk.ops();
+        ops.exists = [&asked, exists = ops.exists](const std::string& path) {
+            asked.push_back(path);
+            return exists(path);
+        };
+        ops.isSameFile = [&sameFileAsked, same = ops.isSameFile](const std::string& a, const std::string& b) {
+            ++sameFileAsked;
+            return same(a, b);
+        };
+        const auto reports =
+            run(FileOpKind::move, {"/s/a", "/s/b"}, "/d", answerAll(c.answer), ops, never, {});
+        EXPECT_EQ(asked, c.asked) << c.name;
+        EXPECT_EQ(sameFileAsked, c.sameFileAsked) << c.name;
+        ASSERT_EQ(reports.size(), 2u) << c.name;
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            EXPECT_EQ(reports[i].outcome, Outcome::completed) << c.name;
+            EXPECT_EQ(reports[i].destination, c.destinations[i]) << c.name;
+        }
+    }
+}
+
 TEST(FileOpExecutor, ARepeatedSourceIsDoneOnceAndReportedTwice) {
     FakeFileSystem disk;
     disk.add("/x/a", 10);

@@ -88,35 +88,49 @@ protected:
     void makeFolder(const std::string& relative) { ASSERT_EQ(::mkdir(path(relative).c_str(), 0755), 0); }
 };
 
+// The same with a few moved items, each asked whether it is a link, and with as many as make the
+// folder be read once for its links instead.
 TEST_F(LinkTargetsOnDisk, MovedLinksArePointedAnewAndEverythingElseIsLeftAlone) {
-    makeFolder("t");
-    makeFolder("t/Images");
-    writeFile(path("t/photo.jpg"), "mine");
-    writeFile(path("t/Images/photo.jpg"), "someone else's");
-    ASSERT_EQ(::symlink("photo.jpg", path("t/Images/link.jpg").c_str()), 0);
-    ASSERT_EQ(::symlink(path("t/photo.jpg").c_str(), path("t/Images/absolute.jpg").c_str()), 0);
-    writeFile(path("t/Images/plain.jpg"), "plain");
-    // As a job left them: moved from the tidied folder, the photo itself not.
-    LinkTargets::keepAfterMoves({{path("t/link.jpg"), path("t/Images/link.jpg")},
-                                 {path("t/absolute.jpg"), path("t/Images/absolute.jpg")},
-                                 {path("t/plain.jpg"), path("t/Images/plain.jpg")},
-                                 {path("t/gone.jpg"), path("t/Images/gone.jpg")}},
-                                "tidy");
+    for (const std::size_t plainFiles : {std::size_t(1), LinkTargets::folderReadFrom}) {
+        const std::string t = "t" + std::to_string(plainFiles);
+        makeFolder(t);
+        makeFolder(t + "/Images");
+        writeFile(path(t + "/photo.jpg"), "mine");
+        writeFile(path(t + "/Images/photo.jpg"), "someone else's");
+        ASSERT_EQ(::symlink("photo.jpg", path(t + "/Images/link.jpg").c_str()), 0);
+        ASSERT_EQ(::symlink("../photo.jpg", path(t + "/Images/up.jpg").c_str()), 0);
+        ASSERT_EQ(::symlink(path(t + "/photo.jpg").c_str(), path(t + "/Images/absolute.jpg").c_str()), 0);
+        // As a job left them: moved from the tidied folder, the photo itself not.
+        std::vector<LinkTargets::Move> moves{{path(t + "/link.jpg"), path(t + "/Images/link.jpg")},
+                                             {path(t + "/absolute.jpg"), path(t + "/Images/absolute.jpg")},
+                                             {path(t + "/gone.jpg"), path(t + "/Images/gone.jpg")}};
+        for (std::size_t i = 0; i < plainFiles; ++i) {
+            const std::string name = "/Images/plain" + std::to_string(i) + ".jpg";
+            writeFile(path(t + name), "plain");
+            moves.push_back({path(t + "/plain" + std::to_string(i) + ".jpg"), path(t + name)});
+        }
+        moves.push_back({path(t + "/Images/up.jpg"), path(t + "/Images/up.jpg")});
+        const auto repointed = LinkTargets::keepAfterMoves(moves, "tidy");
 
-    char text[64] = {};
-    ASSERT_EQ(::readlink(path("t/Images/link.jpg").c_str(), text, sizeof text - 1), 12);
-    EXPECT_STREQ(text, "../photo.jpg");
-    EXPECT_EQ(readFile(path("t/Images/link.jpg")), "mine");
-    EXPECT_EQ(readFile(path("t/Images/absolute.jpg")), "mine");
-    EXPECT_EQ(readFile(path("t/Images/plain.jpg")), "plain");
-    EXPECT_EQ(listFolder(path("t/Images")),
-              (std::vector<std::string>{"absolute.jpg", "link.jpg", "photo.jpg", "plain.jpg"}));
-    const std::string log = readFile(VTLog::logFilePath());
-    EXPECT_NE(log.find("] tidy: link " + path("t/Images/link.jpg") +
-                       " now leads to ../photo.jpg (was photo.jpg)\n"),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("absolute.jpg"), std::string::npos);
+        EXPECT_EQ(repointed,
+                  (std::vector<LinkTargets::Repointed>{{path(t + "/Images/link.jpg"), "photo.jpg"}}))
+            << plainFiles;
+        char text[64] = {};
+        ASSERT_EQ(::readlink(path(t + "/Images/link.jpg").c_str(), text, sizeof text - 1), 12);
+        EXPECT_STREQ(text, "../photo.jpg");
+        EXPECT_EQ(readFile(path(t + "/Images/link.jpg")), "mine");
+        EXPECT_EQ(readFile(path(t + "/Images/absolute.jpg")), "mine");
+        EXPECT_EQ(readFile(path(t + "/Images/up.jpg")), "mine");
+        EXPECT_EQ(readFile(path(t + "/Images/plain0.jpg")), "plain");
+        EXPECT_EQ(listFolder(path(t + "/Images")).size(), plainFiles + 4) << plainFiles;
+        const std::string log = readFile(VTLog::logFilePath());
+        EXPECT_NE(log.find("] tidy: link " + path(t + "/Images/link.jpg") +
+                           " now leads to ../photo.jpg (was photo.jpg)\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("absolute.jpg"), std::string::npos);
+        EXPECT_EQ(log.find("up.jpg"), std::string::npos);
+    }
 }
 
 } // namespace

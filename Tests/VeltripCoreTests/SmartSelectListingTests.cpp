@@ -72,6 +72,13 @@ TEST_F(SmartSelectListingTest, FactsOfFilesFoldersLinksAndMissingItems) {
 
     EXPECT_EQ(SmartSelectListing::source(path("gone"), tags_),
               SmartSelect::Source(path("gone"), false, false, std::nullopt, std::nullopt, {}));
+
+    // Without the tags, every other fact is the same.
+    for (const char* name : {"doc.txt", "dir/", "dirlink", "dangling", "gone"}) {
+        auto tagged = SmartSelectListing::source(path(name), tags_);
+        tagged.tagNames.clear();
+        EXPECT_EQ(SmartSelectListing::facts(path(name)), tagged) << name;
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace veltrip {
 namespace {
@@ -372,6 +373,21 @@ TEST_F(FileSystemFolders, CreatesOneFolderAndNeverOverAnything) {
         EXPECT_TRUE(error.has_value());
     EXPECT_EQ(readFile(path("taken")), "keep");
     EXPECT_FALSE(exists(path("no")));
+}
+
+TEST_F(FileSystemFolders, NamesTheLinksInAFolderAndNothingElse) {
+    writeFile(path("f/a.txt"), "a");
+    writeFile(path("f/sub/inner"), "not read");
+    ASSERT_EQ(::symlink("a.txt", path("f/to-file").c_str()), 0);
+    ASSERT_EQ(::symlink("sub", path("f/to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", path("f/dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("a.txt", path("f/sub/deeper").c_str()), 0);
+    EXPECT_EQ(FileSystem::linkNames(path("f")),
+              (std::unordered_set<std::string>{"to-file", "to-folder", "dangling"}));
+    EXPECT_EQ(FileSystem::linkNames(path("f/")), FileSystem::linkNames(path("f")));
+    EXPECT_EQ(FileSystem::linkNames(path("f/sub")), (std::unordered_set<std::string>{"deeper"}));
+    EXPECT_EQ(FileSystem::linkNames(path("f/a.txt")), std::nullopt);
+    EXPECT_EQ(FileSystem::linkNames(path("missing")), std::nullopt);
 }
 
 TEST_F(FileSystemFolders, PointsALinkAnewAndNothingButALink) {

@@ -93,6 +93,34 @@ TEST_F(ActivityHistoryWindow, AHistoryHandedOverIsShownWithoutReadingItAgain) {
     EXPECT_EQ(window.statusText(), "2 recent transfer(s).");
 }
 
+// A job of a hundred thousand items hands over its entry as soon as it is written: the window asks
+// the disk about the selected entry once per reload, and only until it finds an item to undo.
+TEST_F(ActivityHistoryWindow, AReloadAsksAboutTheSelectedEntryOnceAndOnlyUntilItCanUndo) {
+    std::vector<std::string> asked;
+    ActivityHistoryWindowController window([this] { return history; }, [](const std::vector<std::string>&) {},
+                                           [](const Entry&) {}, [](const Entry&) {}, pasteboard,
+                                           [&](const std::string& path) {
+                                               asked.push_back(path);
+                                               return present.count(path) > 0;
+                                           });
+    present = {"/dest/b", "/dest/c"};
+    asked.clear();
+    window.reload(ActivityHistoryStore::SharedEntries{std::make_shared<const Entry>(
+        entry("moved", OperationKind::move,
+              {item("/a", "/dest/a", Outcome::completed), item("/b", "/dest/b", Outcome::completed),
+               item("/c", "/dest/c", Outcome::completed)}))});
+    EXPECT_EQ(asked, (std::vector<std::string>{"/dest/a", "/dest/b", "/b"}));
+    EXPECT_TRUE(window.undoButton()->isEnabled());
+
+    asked.clear();
+    window.reload(ActivityHistoryStore::SharedEntries{std::make_shared<const Entry>(
+        entry("gone", OperationKind::move,
+              {item("/d", "/dest/d", Outcome::completed), item("/e", "/dest/e", Outcome::failed)}))});
+    EXPECT_EQ(asked, (std::vector<std::string>{"/dest/d"}));
+    EXPECT_FALSE(window.undoButton()->isEnabled());
+    EXPECT_EQ(window.statusText(), "1 recent transfer(s).");
+}
+
 TEST_F(ActivityHistoryWindow, AnEmptyHistoryShowsThePlaceholderAndDisablesEverySelectionButton) {
     auto window = makeWindow();
     EXPECT_TRUE(window->isEmptyStateVisible());

@@ -231,7 +231,9 @@ void ActivityHistoryWindowController::present(std::optional<int> keptRow,
     emptyState_->setVisible(entries_.empty());
     if (!entries_.empty()) {
         // The selection survives while its row exists; otherwise the newest entry is selected.
+        presenting_ = true;
         selectRow(keptRow && *keptRow < int(entries_.size()) ? *keptRow : 0);
+        presenting_ = false;
     }
     renderSelectedDetail();
     updateButtonStates();
@@ -281,14 +283,16 @@ void ActivityHistoryWindowController::selectRow(int row) {
     tableView_->selectRow(row);
 }
 
-std::optional<ActivityHistory::Entry> ActivityHistoryWindowController::selectedEntry() const {
+std::shared_ptr<const ActivityHistory::Entry> ActivityHistoryWindowController::selectedEntry() const {
     const auto row = selectedRow();
     if (!row || *row < 0 || *row >= int(entries_.size()))
-        return std::nullopt;
-    return *entries_[*row];
+        return nullptr;
+    return entries_[*row];
 }
 
 void ActivityHistoryWindowController::tableViewSelectionDidChange() {
+    if (presenting_)
+        return;
     renderSelectedDetail();
     updateButtonStates();
     setStatus(selectionStatus());
@@ -310,10 +314,10 @@ void ActivityHistoryWindowController::renderSelectedDetail() {
 void ActivityHistoryWindowController::updateButtonStates() {
     const auto entry = selectedEntry();
     selectionCanRetry_ = entry && !ActivityHistory::retryableSources(*entry).empty();
-    selectionCanUndo_ = entry && !ActivityHistory::conservativeUndoPlan(*entry, exists_).empty();
-    revealSourceButton_->setEnabled(entry.has_value());
-    revealDestinationButton_->setEnabled(entry.has_value());
-    copySummaryButton_->setEnabled(entry.has_value());
+    selectionCanUndo_ = entry && ActivityHistory::canUndo(*entry, exists_);
+    revealSourceButton_->setEnabled(entry != nullptr);
+    revealDestinationButton_->setEnabled(entry != nullptr);
+    copySummaryButton_->setEnabled(entry != nullptr);
     retryButton_->setEnabled(selectionCanRetry_);
     undoButton_->setEnabled(selectionCanUndo_);
 }

@@ -82,7 +82,9 @@ private:
     void present(std::optional<int> keptRow, const std::optional<std::string>& message);
     void fillTable();
     void tableViewSelectionDidChange();
-    std::optional<ActivityHistory::Entry> selectedEntry() const;
+    // Shared, not copied: an entry may hold a hundred thousand items, and a handler that reloads the
+    // list keeps the one it was given.
+    std::shared_ptr<const ActivityHistory::Entry> selectedEntry() const;
     std::string selectionStatus() const;
     void renderSelectedDetail();
     void updateButtonStates();
@@ -109,6 +111,8 @@ private:
     QPushButton* undoButton_ = nullptr;
     bool selectionCanRetry_ = false;
     bool selectionCanUndo_ = false;
+    // While the list is presented anew, which shows the selected entry once when it is done.
+    bool presenting_ = false;
 };
 
 } // namespace veltrip

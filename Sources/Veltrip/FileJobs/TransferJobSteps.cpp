@@ -183,7 +183,7 @@ CopyVerification::Receipt TransferJobSteps::verifyCopiesReceipt(const std::vecto
 std::function<void()> TransferJobSteps::hudUndoAction(const std::optional<ActivityHistory::Entry>& entry) {
     if (!entry)
         return nullptr;
-    if (ActivityHistory::conservativeUndoPlan(*entry, app_.services().fileOps.exists).empty())
+    if (!ActivityHistory::canUndo(*entry, app_.services().fileOps.exists))
         return nullptr;
     return [weak = app_.lifetime(), entry = *entry] {
         if (auto self = weak.lock())

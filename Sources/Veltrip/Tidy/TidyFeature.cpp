@@ -2,7 +2,6 @@
 
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/FileJobs/TransferJobSteps.h"
-#include "Veltrip/SmartSelect/SmartSelectFeature.h"
 #include "Veltrip/Tidy/TidyWindowController.h"
 
 #include "VeltripCore/Channel/VTLog.h"
@@ -10,6 +9,7 @@
 #include "VeltripCore/FileOps/FileOp.h"
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/References/ReferenceFormat.h"
+#include "VeltripCore/SmartSelect/SmartSelectListing.h"
 #include "VeltripCore/Tidy/TidyExecution.h"
 #include "VeltripCore/Tidy/TidySort.h"
 #include "VeltripPlatform/FileSystem.h"
@@ -40,10 +40,11 @@ void TidyFeature::handleTidyFolder(const VTCommand& command) {
         VTLog::write("tidyFolder: " + folder + " is not an existing directory, ignored");
         return;
     }
-    SmartSelectFeature& reader = app_.smartSelect();
+    const auto children = SmartSelectListing::immediateChildren(folder);
     std::vector<SmartSelect::Source> sources;
-    for (const auto& path : reader.immediateChildren(folder))
-        sources.push_back(reader.smartSelectSource(path));
+    sources.reserve(children.size());
+    for (const auto& path : children)
+        sources.push_back(SmartSelectListing::facts(path));
     const TidySort::Plan plan = TidySort::plan(sources);
     VTLog::write(fmt::format("tidyFolder: {} movable={} buckets={} skipped={}", folder, plan.movableCount,
                              plan.buckets.size(), plan.skippedCount));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <unordered_set>
 
 namespace veltrip::FileOpExecutor {
 
@@ -103,11 +104,13 @@ FileOpReport perform(const FileOp::PlannedOp& item, FileOpKind kind, const FileO
         report.outcome = Outcome::skippedByUser;
         return report;
     }
-    if (ops.isSameFile(item.source, item.destination)) {
-        report.outcome = Outcome::skippedSelf;
-        return report;
-    }
+    // Only a target that stood there when planned can be the source itself under another name: one
+    // that was free and has been taken since makes the no-replace move fail.
     if (item.action == FileOp::PlannedOp::Action::replace) {
+        if (ops.isSameFile(item.source, item.destination)) {
+            report.outcome = Outcome::skippedSelf;
+            return report;
+        }
         if (holdsPendingSource(item.destination, pending, ops))
             return fail(
                 "The item to replace is or holds another item of this job that has not been done yet");
@@ -242,14 +245,25 @@ std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& s
     }
 
     std::map<std::string, ConflictResolution> decisions;
+    // The targets the first look found free, when no question follows it: the plan made a moment
+    // later takes them as free instead of asking the disk about every one again.
+    std::unordered_set<std::string> foundFree;
+    const FileOp::PathExists looked = [&](const std::string& path) {
+        if (ops.exists(path))
+            return true;
+        foundFree.insert(path);
+        return false;
+    };
     for (int questions = 0; questions < maxConflictQuestions;) {
         std::vector<std::string> undecided;
-        for (auto& source : FileOp::conflicts(candidates, destDir, ops.exists)) {
+        for (auto& source : FileOp::conflicts(candidates, destDir, questions == 0 ? looked : ops.exists)) {
             if (!decisions.contains(source))
                 undecided.push_back(std::move(source));
         }
         if (undecided.empty())
             break;
+        // An answer takes its time: the plan looks again.
+        foundFree.clear();
         auto answer = resolve(undecided);
         if (!answer) {
             cancelBeforeStart();
@@ -266,7 +280,8 @@ std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& s
             auto found = decisions.find(source);
             return found != decisions.end() ? found->second : ConflictResolution::keepBoth;
         },
-        ops.exists, ops.nameMax(destDir));
+        [&](const std::string& path) { return foundFree.erase(path) == 0 && ops.exists(path); },
+        ops.nameMax(destDir));
     const int count = int(plan.size());
     if (planned && !plan.empty())
         planned(plan);

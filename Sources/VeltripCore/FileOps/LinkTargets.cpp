@@ -6,7 +6,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace veltrip::LinkTargets {
 
@@ -86,6 +89,30 @@ MovedTo movedTo(const std::vector<Move>& moves) {
     return map;
 }
 
+// The moves that left a symbolic link where they ended, with the text it holds. A tidy of a
+// hundred thousand files has few links or none: its bucket folders are read once each, and only the
+// links in them are asked for their text.
+std::vector<std::pair<const Move*, std::string>> movedLinks(const std::vector<Move>& moves) {
+    std::unordered_map<std::string, std::vector<const Move*>> byFolder;
+    for (const auto& move : moves)
+        byFolder[ReferenceFormat::parent(move.to)].push_back(&move);
+    std::vector<std::pair<const Move*, std::string>> links;
+    for (const auto& [folder, inFolder] : byFolder) {
+        std::optional<std::unordered_set<std::string>> names;
+        if (inFolder.size() >= folderReadFrom)
+            names = FileSystem::linkNames(folder);
+        for (const Move* move : inFolder) {
+            if (names && !names->contains(ReferenceFormat::name(move->to)))
+                continue;
+            if (auto text = FileSystem::linkTarget(move->to))
+                links.emplace_back(move, std::move(*text));
+        }
+    }
+    // In the order of the moves, as the log lines and the undo go.
+    std::sort(links.begin(), links.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return links;
+}
+
 } // namespace
 
 std::optional<std::string> retargeted(std::string_view text, const Move& link, const std::vector<Move>& moves,
@@ -95,22 +122,22 @@ std::optional<std::string> retargeted(std::string_view text, const Move& link, c
 
 std::vector<Repointed> keepAfterMoves(const std::vector<Move>& moves, std::string_view logPrefix,
                                       const EarlierText& earlier) {
+    const auto links = movedLinks(moves);
+    if (links.empty())
+        return {};
     const MovedTo map = movedTo(moves);
     std::vector<Repointed> repointed;
-    for (const auto& move : moves) {
-        const auto text = FileSystem::linkTarget(move.to);
-        if (!text)
-            continue;
-        const auto after = retargeted(*text, move, map, earlier ? earlier(move.to) : std::nullopt);
+    for (const auto& [move, text] : links) {
+        const auto after = retargeted(text, *move, map, earlier ? earlier(move->to) : std::nullopt);
         if (!after)
             continue;
-        if (auto error = FileSystem::pointLink(move.to, *after)) {
+        if (auto error = FileSystem::pointLink(move->to, *after)) {
             VTLog::write(fmt::format("{}: link {} could not be pointed at {} instead of {}: {}", logPrefix,
-                                     move.to, *after, *text, *error));
+                                     move->to, *after, text, *error));
             continue;
         }
-        VTLog::write(fmt::format("{}: link {} now leads to {} (was {})", logPrefix, move.to, *after, *text));
-        repointed.push_back({move.to, *text});
+        VTLog::write(fmt::format("{}: link {} now leads to {} (was {})", logPrefix, move->to, *after, text));
+        repointed.push_back({move->to, text});
     }
     return repointed;
 }

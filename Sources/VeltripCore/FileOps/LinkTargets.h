@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ using EarlierText = std::function<std::optional<std::string>(const std::string& 
 // leads there too, that one is given, so an undo writes back the very text a job replaced.
 std::optional<std::string> retargeted(std::string_view text, const Move& link, const std::vector<Move>& moves,
                                       const std::optional<std::string>& earlier = std::nullopt);
+
+// From this many items moved into one folder, the folder's entries are read once for the links
+// among them instead of asking each item.
+inline constexpr std::size_t folderReadFrom = 1000;
 
 // Points every moved relative link anew (FileSystem::pointLink), with one log line
 // "<prefix>: link <path> now leads to <text> (was <old text>)" each, or one saying why it could not;

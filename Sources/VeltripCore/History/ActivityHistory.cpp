@@ -243,27 +243,38 @@ std::vector<std::string> retryableSources(const Entry& entry) {
     return sources;
 }
 
+namespace {
+
+std::optional<UndoStep> undoStep(const Entry& entry, const Item& item, const ExistsPredicate& exists) {
+    // What a replace overwrote is gone for good: undoing it would only remove the newer file too.
+    if (item.outcome != Outcome::completed || item.conflictChoice == ConflictChoice::replace ||
+        !item.destination)
+        return std::nullopt;
+    if (!exists(*item.destination))
+        return std::nullopt;
+    if (entry.kind == OperationKind::copy)
+        return UndoStep{UndoAction::trashCreatedCopy, *item.destination, std::nullopt};
+    // Something new stands where the item came from: moving back would collide with it.
+    if (exists(item.source))
+        return std::nullopt;
+    return UndoStep{entry.kind == OperationKind::trash ? UndoAction::restoreFromTrash : UndoAction::moveBack,
+                    *item.destination, item.source};
+}
+
+} // namespace
+
 std::vector<UndoStep> conservativeUndoPlan(const Entry& entry, const ExistsPredicate& exists) {
     std::vector<UndoStep> steps;
     for (const auto& item : entry.items) {
-        // What a replace overwrote is gone for good: undoing it would only remove the newer file too.
-        if (item.outcome != Outcome::completed || item.conflictChoice == ConflictChoice::replace ||
-            !item.destination)
-            continue;
-        if (!exists(*item.destination))
-            continue;
-        if (entry.kind == OperationKind::copy) {
-            steps.push_back(UndoStep{UndoAction::trashCreatedCopy, *item.destination, std::nullopt});
-            continue;
-        }
-        // Something new stands where the item came from: moving back would collide with it.
-        if (exists(item.source))
-            continue;
-        steps.push_back(
-            UndoStep{entry.kind == OperationKind::trash ? UndoAction::restoreFromTrash : UndoAction::moveBack,
-                     *item.destination, item.source});
+        if (auto step = undoStep(entry, item, exists))
+            steps.push_back(std::move(*step));
     }
     return steps;
+}
+
+bool canUndo(const Entry& entry, const ExistsPredicate& exists) {
+    return std::any_of(entry.items.begin(), entry.items.end(),
+                       [&](const Item& item) { return undoStep(entry, item, exists).has_value(); });
 }
 
 std::string mediumShortDateText(Date date, const std::optional<std::string>& timeZoneID) {

@@ -161,6 +161,9 @@ using ExistsPredicate = std::function<bool(const std::string& path)>;
 // Steps that undo the entry without touching anything the user may have put in place since; empty
 // when no such undo exists. An item that replaced an existing file is never undone.
 std::vector<UndoStep> conservativeUndoPlan(const Entry& entry, const ExistsPredicate& exists);
+// Whether that plan has a step, asking about the items in order only until one has: right after a
+// job of a hundred thousand items, the first item answers.
+bool canUndo(const Entry& entry, const ExistsPredicate& exists);
 
 using DateFormatter = std::function<std::string(Date)>;
 

@@ -45,7 +45,7 @@ std::vector<std::string> immediateChildren(const std::string& folder) {
     return paths;
 }
 
-SmartSelect::Source source(const std::string& path, const TagStore& tags) {
+SmartSelect::Source facts(const std::string& path) {
     bool exists = false;
     bool isDirectory = false;
     std::optional<std::int64_t> byteSize;
@@ -67,10 +67,17 @@ SmartSelect::Source source(const std::string& path, const TagStore& tags) {
             byteSize = static_cast<std::int64_t>(itself.st_size);
     }
 
-    auto read = tags.read(path);
-    std::vector<std::string> tagNames = read.error ? std::vector<std::string>() : std::move(read.names);
-    std::sort(tagNames.begin(), tagNames.end());
-    return SmartSelect::Source(path, exists, isDirectory, byteSize, modifiedAt, std::move(tagNames));
+    return SmartSelect::Source(path, exists, isDirectory, byteSize, modifiedAt, {});
+}
+
+SmartSelect::Source source(const std::string& path, const TagStore& tags) {
+    SmartSelect::Source read = facts(path);
+    auto stored = tags.read(path);
+    if (!stored.error) {
+        read.tagNames = std::move(stored.names);
+        std::sort(read.tagNames.begin(), read.tagNames.end());
+    }
+    return read;
 }
 
 } // namespace veltrip::SmartSelectListing

@@ -18,5 +18,7 @@ std::vector<std::string> immediateChildren(const std::string& folder);
 // describe the item at the path itself. A folder has no size. Tags are sorted by byte order; a
 // fact that cannot be read is absent, and the item is never dropped.
 SmartSelect::Source source(const std::string& path, const TagStore& tags);
+// The same facts without the tags, which Tidy Folder does not sort by: one read of the item, not two.
+SmartSelect::Source facts(const std::string& path);
 
 } // namespace veltrip::SmartSelectListing
