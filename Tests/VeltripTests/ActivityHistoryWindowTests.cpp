@@ -121,6 +121,31 @@ TEST_F(ActivityHistoryWindow, AReloadAsksAboutTheSelectedEntryOnceAndOnlyUntilIt
     EXPECT_EQ(window.statusText(), "1 recent transfer(s).");
 }
 
+// The detail of a job of a hundred thousand items is many lines to lay out: a hidden window lays
+// them out when it shows, and says the same text meanwhile.
+TEST_F(ActivityHistoryWindow, AHiddenWindowDrawsTheDetailWhenItShows) {
+    auto window = makeWindow();
+    auto* detail = window->window()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(detail, nullptr);
+    const Entry moved = entry("moved", OperationKind::move, {item("/a", "/dest/a", Outcome::completed)});
+    history = {moved};
+    window->reload();
+    EXPECT_EQ(detail->toPlainText(), "");
+    EXPECT_EQ(window->detailText().toStdString(), ActivityHistory::summary(moved));
+
+    window->showWindow();
+    EXPECT_EQ(detail->toPlainText().toStdString(), ActivityHistory::summary(moved));
+    const Entry copied = entry("copied", OperationKind::copy, {item("/b", "/dest/b", Outcome::failed)});
+    window->reload(ActivityHistoryStore::SharedEntries{std::make_shared<const Entry>(copied)});
+    EXPECT_EQ(detail->toPlainText().toStdString(), ActivityHistory::summary(copied));
+
+    window->window()->hide();
+    window->reload(ActivityHistoryStore::SharedEntries{});
+    EXPECT_EQ(window->detailText(), "");
+    window->window()->show();
+    EXPECT_EQ(detail->toPlainText(), "");
+}
+
 TEST_F(ActivityHistoryWindow, AnEmptyHistoryShowsThePlaceholderAndDisablesEverySelectionButton) {
     auto window = makeWindow();
     EXPECT_TRUE(window->isEmptyStateVisible());

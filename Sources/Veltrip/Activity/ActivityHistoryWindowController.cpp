@@ -12,6 +12,7 @@
 #include "VeltripPlatform/Pasteboard.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -89,6 +90,7 @@ ActivityHistoryWindowController::ActivityHistoryWindowController(
     window_->setJoinsAllSpaces(true);
     window_->resize(760, 500);
     buildContent();
+    window_->installEventFilter(this);
     setFileManagerName({});
     useContentMinimumSize(window_, QSize(640, 380));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -307,8 +309,23 @@ std::string ActivityHistoryWindowController::selectionStatus() const {
 }
 
 void ActivityHistoryWindowController::renderSelectedDetail() {
+    detailWaits_ = !window_->isVisible();
+    if (!detailWaits_)
+        detailView_->setPlainText(selectedDetail());
+}
+
+QString ActivityHistoryWindowController::selectedDetail() const {
     const auto entry = selectedEntry();
-    detailView_->setPlainText(entry ? QString::fromStdString(ActivityHistory::summary(*entry)) : QString());
+    return entry ? QString::fromStdString(ActivityHistory::summary(*entry)) : QString();
+}
+
+bool ActivityHistoryWindowController::eventFilter(QObject* watched, QEvent* event) {
+    // Shows only: a window being destroyed still sends events, when it is no longer a PanelWindow.
+    if (event->type() == QEvent::Show && detailWaits_ && watched == window_) {
+        detailWaits_ = false;
+        detailView_->setPlainText(selectedDetail());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ActivityHistoryWindowController::updateButtonStates() {
@@ -377,7 +394,7 @@ void ActivityHistoryWindowController::closePanel() {
 }
 
 QString ActivityHistoryWindowController::detailText() const {
-    return detailView_->toPlainText();
+    return detailWaits_ ? selectedDetail() : detailView_->toPlainText();
 }
 
 QString ActivityHistoryWindowController::statusText() const {

@@ -87,6 +87,8 @@ private:
     std::shared_ptr<const ActivityHistory::Entry> selectedEntry() const;
     std::string selectionStatus() const;
     void renderSelectedDetail();
+    QString selectedDetail() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void updateButtonStates();
     void setStatus(const std::string& text);
 
@@ -113,6 +115,9 @@ private:
     bool selectionCanUndo_ = false;
     // While the list is presented anew, which shows the selected entry once when it is done.
     bool presenting_ = false;
+    // The selected entry's detail waits for the window to show: a hidden window would lay out the
+    // lines of a job of a hundred thousand items for nobody after every job.
+    bool detailWaits_ = false;
 };
 
 } // namespace veltrip
