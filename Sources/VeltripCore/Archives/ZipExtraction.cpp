@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 namespace veltrip::ZipExtraction {
 
@@ -115,13 +116,22 @@ std::vector<ExtractMove> resolveLateCollisions(const std::vector<ExtractMove>& m
 }
 
 // The entries as unzip actually wrote them: a link is what stands as a link in the temporary
-// folder, holding what it holds there, whatever the listing said.
+// folder, holding what it holds there, whatever the listing said. Everything in that folder is
+// unzip's: each of its folders is read once for the links in it, and only those are asked what they
+// hold, not each of tens of thousands of entries.
 std::vector<ZipEntry> asUnpacked(std::vector<ZipEntry> entries, const std::string& tempDir) {
+    std::map<std::string, std::optional<std::unordered_set<std::string>>> linksIn;
     for (auto& entry : entries) {
         if (entry.placedPath.empty())
             continue;
-        const std::string path = FileOp::target(tempDir, entry.placedPath);
-        if (const auto target = FileSystem::linkTarget(path)) {
+        const std::string path =
+            ReferenceFormat::stripTrailingSlashes(FileOp::target(tempDir, entry.placedPath));
+        const std::string folder = ReferenceFormat::parent(path);
+        auto links = linksIn.find(folder);
+        if (links == linksIn.end())
+            links = linksIn.emplace(folder, FileSystem::linkNames(folder)).first;
+        const bool mayBeLink = !links->second || links->second->contains(ReferenceFormat::name(path));
+        if (const auto target = mayBeLink ? FileSystem::linkTarget(path) : std::nullopt) {
             entry.kind = ZipEntry::Kind::link;
             entry.linkTarget = target;
         } else if (entry.kind == ZipEntry::Kind::link && FileSystem::exists(path)) {
