@@ -2,11 +2,16 @@
 
 #include "EventCeiling.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace veltrip::testing {
@@ -61,6 +66,85 @@ SessionBusDaemon::~SessionBusDaemon() {
     if (pid_ > 0) {
         ::kill(-pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+namespace {
+
+// The processes of a process group, but its leader, that have not ended (zombies have).
+std::vector<pid_t> groupMembers(pid_t group) {
+    std::vector<pid_t> members;
+    DIR* processes = ::opendir("/proc");
+    if (processes == nullptr)
+        return members;
+    while (const dirent* entry = ::readdir(processes)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // Read by system calls: a process may end while it is read, which a stream reports by
+        // throwing.
+        const int file = ::open(("/proc/" + name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        char buffer[1024];
+        const ssize_t size = ::read(file, buffer, sizeof buffer);
+        ::close(file);
+        if (size <= 0)
+            continue;
+        const std::string stat(buffer, static_cast<std::size_t>(size));
+        // "pid (comm) state ppid pgrp …": the command may hold spaces and parentheses.
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 1));
+        char state = 0;
+        pid_t parent = 0;
+        pid_t processGroup = 0;
+        fields >> state >> parent >> processGroup;
+        const pid_t pid = std::stoi(name);
+        if (processGroup == group && pid != group && state != 'Z' && state != 'X')
+            members.push_back(pid);
+    }
+    ::closedir(processes);
+    return members;
+}
+
+} // namespace
+
+bool SessionBusDaemon::reload() const {
+    if (address_.empty())
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string bus = "--bus=" + address_;
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, STDOUT_FILENO);
+        ::execlp("dbus-send", "dbus-send", bus.c_str(), "--print-reply", "--dest=org.freedesktop.DBus",
+                 "/org/freedesktop/DBus", "org.freedesktop.DBus.ReloadConfig", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+void SessionBusDaemon::endServices() const {
+    if (pid_ <= 0)
+        return;
+    // The daemon reaps what it started; a service that does not end on being asked is made to.
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + eventCeiling;
+    int signal = SIGTERM;
+    for (auto members = groupMembers(pid_); !members.empty(); members = groupMembers(pid_)) {
+        for (const pid_t member : members) {
+            ::kill(member, signal);
+            ::kill(member, SIGCONT);
+        }
+        if (std::chrono::steady_clock::now() > start + std::chrono::seconds(5))
+            signal = SIGKILL;
+        if (std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

@@ -21,6 +21,12 @@ public:
     // Empty when the daemon did not start.
     const std::string& address() const { return address_; }
 
+    // Reads its service folders again, so that services written or removed since are known; answers
+    // whether the daemon did.
+    bool reload() const;
+    // Ends every service it started and waits until they have gone; the daemon goes on.
+    void endServices() const;
+
 private:
     int pid_ = -1;
     std::string address_;

@@ -30,6 +30,8 @@ namespace {
 void TempHome::SetUp() {
     for (char** variable = environ; *variable != nullptr; ++variable)
         environment_.emplace_back(*variable);
+    std::error_code error;
+    workingFolder_ = std::filesystem::current_path(error).string();
     // Short, so UNIX socket paths below it stay within their limit.
     char pattern[] = "/tmp/vt-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -45,6 +47,8 @@ void TempHome::SetUp() {
 }
 
 void TempHome::TearDown() {
+    if (!workingFolder_.empty())
+        static_cast<void>(::chdir(workingFolder_.c_str()));
     std::error_code ignored;
     if (!root_.empty())
         std::filesystem::remove_all(root_, ignored);

@@ -30,6 +30,9 @@ private:
     std::string root_;
     // "NAME=value", each variable as SetUp found it.
     std::vector<std::string> environment_;
+    // The working folder it started in: a test that moves into its temporary home must not leave
+    // the tests after it in a folder that is gone.
+    std::string workingFolder_;
 };
 
 struct ProcessResult {

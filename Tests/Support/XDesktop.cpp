@@ -205,15 +205,6 @@ bool XDesktop::startSessionBus(FileManager fileManager, Accessibility accessibil
     // more under the same names (GNOME Files, Nemo and Thunar each claim FileManager1, and the bus
     // would start any one of them) and more that a file manager would start (GNOME Files' search
     // indexer), which on a busy machine delay its window by minutes.
-    const std::string services = std::string(home) + "/.test-desktop-services";
-    std::error_code error;
-    std::filesystem::create_directories(services, error);
-    for (const char* name : {"org.gnome.Nautilus", "org.gtk.vfs.Daemon", "org.gtk.vfs.Metadata",
-                             "ca.desrt.dconf", "org.xfce.Xfconf"}) {
-        const std::string file = std::string(name) + ".service";
-        std::filesystem::copy_file("/usr/share/dbus-1/services/" + file, services + "/" + file,
-                                   std::filesystem::copy_options::overwrite_existing, error);
-    }
     std::string command = "/usr/bin/nautilus --gapplication-service";
     // What the bus starts gets these on top of the test's own.
     std::map<std::string, std::string> environment;
@@ -233,12 +224,19 @@ bool XDesktop::startSessionBus(FileManager fileManager, Accessibility accessibil
         environment = {{"QT_QPA_PLATFORM", "xcb"}, {"XDG_CURRENT_DESKTOP", "KDE"}};
         break;
     }
-    writeServiceFile(services, "org.freedesktop.FileManager1", command);
-    bus_ = std::make_unique<SessionBusDaemon>(home, std::vector<std::string>{services}, environment);
+    bus_ = std::make_unique<SharedSessionBus>(
+        std::map<std::string, std::string>{{"org.freedesktop.FileManager1", command}},
+        std::vector<std::string>{"org.gnome.Nautilus", "org.gtk.vfs.Daemon", "org.gtk.vfs.Metadata",
+                                 "ca.desrt.dconf", "org.xfce.Xfconf"},
+        environment);
     if (bus_->address().empty())
         return false;
     environment_.set("DBUS_SESSION_BUS_ADDRESS", bus_->address());
     return true;
+}
+
+bool XDesktop::startAccessibilityBus() {
+    return bus_ != nullptr && bus_->startAccessibilityBus();
 }
 
 pid_t XDesktop::run(const std::vector<std::string>& arguments) {

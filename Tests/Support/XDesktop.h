@@ -2,7 +2,7 @@
 
 #include "EventCeiling.h"
 #include "ScopedEnvironment.h"
-#include "SessionBusDaemon.h"
+#include "SharedSessionBus.h"
 
 #include <chrono>
 #include <cstdint>
@@ -46,11 +46,14 @@ public:
     // start sooner; on, a test can find their menu items as a screen reader does.
     enum class Accessibility { off, on };
 
-    // A dbus-daemon of its own over the system's service folder, which starts services (the file
-    // manager) on demand; DBUS_SESSION_BUS_ADDRESS points at it. Call it once the temporary home is
-    // in place: the bus keeps its socket there.
+    // The process's session bus, lent to this desktop: it starts the file manager and the services
+    // it uses on demand, on this display and with the test's home; DBUS_SESSION_BUS_ADDRESS points
+    // at it. Call it once the temporary home is in place. What it started ends with the desktop.
     bool startSessionBus(FileManager fileManager = FileManager::gnomeFiles,
                          Accessibility accessibility = Accessibility::off);
+    // The accessibility bus, on the session bus: started by the first desktop of the process that asks,
+    // it stays for the rest of the process (Qt keeps its connection to the first one).
+    bool startAccessibilityBus();
     // A program on this display and bus in a process group of its own, ended with the desktop.
     pid_t run(const std::vector<std::string>& arguments);
     // Ends a program started by run() before the desktop ends, and waits for it.
@@ -87,7 +90,7 @@ private:
     ScopedEnvironment environment_;
     int server_ = -1;
     int windowManager_ = -1;
-    std::unique_ptr<SessionBusDaemon> bus_;
+    std::unique_ptr<SharedSessionBus> bus_;
     std::vector<pid_t> processes_;
     std::string display_;
     bool ready_ = false;

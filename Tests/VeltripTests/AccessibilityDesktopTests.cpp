@@ -3,6 +3,7 @@
 // does (find a window and a control by role and name, run its action, set its text) and the test
 // looks for the effect where it lives: the stored setting, the log, the keyboard grabs, the tags on
 // disk, the Shelf's items.
+#include "AppProcess.h"
 #include "AtSpiClient.h"
 #include "EventCeiling.h"
 #include "EventPump.h"
@@ -81,8 +82,7 @@ protected:
         ASSERT_TRUE(desktop_->ready())
             << "Xvfb or openbox did not start (scripts/install-deps installs them)";
         ASSERT_TRUE(desktop_->startSessionBus()) << "dbus-daemon did not start";
-        // The desktop session's accessibility bus, as a session with a screen reader has it.
-        desktop_->run({"/usr/libexec/at-spi-bus-launcher"});
+        ASSERT_TRUE(desktop_->startAccessibilityBus());
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
         application_.emplace();
@@ -128,18 +128,6 @@ protected:
         return found;
     }
 
-    static Strings messages() {
-        Strings lines;
-        std::ifstream log(VTLog::logFilePath());
-        for (std::string line; std::getline(log, line);)
-            lines.push_back(line.substr(line.find("] ") + 2));
-        return lines;
-    }
-    static bool logged(const std::string& line) {
-        const auto lines = messages();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-
     VTCommand command(VTCommand::Verb verb, std::vector<std::string> paths) {
         return VTCommand(verb, std::move(paths), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                          std::nullopt, "CMD", Date::now());
@@ -171,10 +159,10 @@ TEST_F(AccessibilityDesktopTest, TogglingTheShuttleSwitchStoresItGrabsTheKeysAnd
     const QStringList actions = client_->actions(*box);
     ASSERT_TRUE(client_->act(*box, actions.contains("Toggle") ? "Toggle" : "Press"))
         << actions.join(", ").toStdString();
-    ASSERT_TRUE(pumpUntil([] { return logged("shuttle: enabled (2 hotkeys registered)"); }));
+    ASSERT_TRUE(pumpUntil([] { return testing::logged("shuttle: enabled (2 hotkeys registered)"); }));
     EXPECT_TRUE(Preferences::keyboardShuttleEnabled());
     EXPECT_TRUE(client_->has(*box, State::checked));
-    EXPECT_TRUE(logged("shuttle: RegisterEventHotKey failed id=2 status=10"));
+    EXPECT_TRUE(testing::logged("shuttle: RegisterEventHotKey failed id=2 status=10"));
     // The app holds the other two now.
     EXPECT_EQ(other.grab('s'), 10);
     EXPECT_EQ(other.grab('a'), 10);
@@ -182,7 +170,7 @@ TEST_F(AccessibilityDesktopTest, TogglingTheShuttleSwitchStoresItGrabsTheKeysAnd
     EXPECT_TRUE(client_->waitFor(*settings, "label", note, ceilingMs)) << "no clash note under the switch";
 
     ASSERT_TRUE(client_->act(*box, actions.contains("Toggle") ? "Toggle" : "Press"));
-    ASSERT_TRUE(pumpUntil([] { return messages().back() == "shuttle: disabled"; }));
+    ASSERT_TRUE(pumpUntil([] { return testing::logMessages().back() == "shuttle: disabled"; }));
     EXPECT_FALSE(Preferences::keyboardShuttleEnabled());
     EXPECT_EQ(other.grab('s'), 0);
 }

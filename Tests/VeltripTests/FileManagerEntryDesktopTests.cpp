@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(desktop_->ready())
             << "Xvfb or openbox did not start (scripts/install-deps installs them)";
         ASSERT_TRUE(desktop_->startSessionBus(GetParam().fileManager, testing::XDesktop::Accessibility::on));
-        desktop_->run({"/usr/libexec/at-spi-bus-launcher"});
+        ASSERT_TRUE(desktop_->startAccessibilityBus());
         application_.emplace();
         ASSERT_TRUE(testing::pumpUntil([] {
             return QDBusConnection::sessionBus().interface()->isServiceRegistered("org.a11y.Bus").value();
