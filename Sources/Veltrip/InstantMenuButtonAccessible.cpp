@@ -8,16 +8,14 @@
 namespace veltrip {
 
 void InstantMenuButtonAccessible::install() {
-    static const bool installed = [] {
-        QAccessible::installFactory([](const QString& className, QObject* object) -> QAccessibleInterface* {
-            if (className != QLatin1String(InstantMenuButton::staticMetaObject.className()))
-                return nullptr;
-            auto* button = qobject_cast<InstantMenuButton*>(object);
-            return button != nullptr ? new InstantMenuButtonAccessible(button) : nullptr;
-        });
-        return true;
-    }();
-    (void)installed;
+    // Qt forgets its factories when its application goes and takes one it already has only once:
+    // installed with every widget that needs it, so a later application (tests make many) has it too.
+    QAccessible::installFactory([](const QString& className, QObject* object) -> QAccessibleInterface* {
+        if (className != QLatin1String(InstantMenuButton::staticMetaObject.className()))
+            return nullptr;
+        auto* button = qobject_cast<InstantMenuButton*>(object);
+        return button != nullptr ? new InstantMenuButtonAccessible(button) : nullptr;
+    });
 }
 
 InstantMenuButtonAccessible::InstantMenuButtonAccessible(InstantMenuButton* button)

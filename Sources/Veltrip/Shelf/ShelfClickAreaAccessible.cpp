@@ -5,16 +5,14 @@
 namespace veltrip {
 
 void ShelfClickAreaAccessible::install() {
-    static const bool installed = [] {
-        QAccessible::installFactory([](const QString& className, QObject* object) -> QAccessibleInterface* {
-            if (className != QLatin1String(ShelfClickArea::staticMetaObject.className()))
-                return nullptr;
-            auto* area = qobject_cast<ShelfClickArea*>(object);
-            return area != nullptr ? new ShelfClickAreaAccessible(area) : nullptr;
-        });
-        return true;
-    }();
-    (void)installed;
+    // Qt forgets its factories when its application goes and takes one it already has only once:
+    // installed with every widget that needs it, so a later application (tests make many) has it too.
+    QAccessible::installFactory([](const QString& className, QObject* object) -> QAccessibleInterface* {
+        if (className != QLatin1String(ShelfClickArea::staticMetaObject.className()))
+            return nullptr;
+        auto* area = qobject_cast<ShelfClickArea*>(object);
+        return area != nullptr ? new ShelfClickAreaAccessible(area) : nullptr;
+    });
 }
 
 ShelfClickAreaAccessible::ShelfClickAreaAccessible(ShelfClickArea* area)

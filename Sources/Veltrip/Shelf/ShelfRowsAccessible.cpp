@@ -255,16 +255,14 @@ int ShelfRowsAccessible::Row::indexOfChild(const QAccessibleInterface* child) co
 }
 
 void ShelfRowsAccessible::install() {
-    static const bool installed = [] {
-        QAccessible::installFactory([](const QString& className, QObject* object) -> QAccessibleInterface* {
-            if (className != QLatin1String(ShelfTableView::staticMetaObject.className()))
-                return nullptr;
-            auto* view = qobject_cast<ShelfTableView*>(object);
-            return view != nullptr ? new ShelfRowsAccessible(view) : nullptr;
-        });
-        return true;
-    }();
-    (void)installed;
+    // Qt forgets its factories when its application goes and takes one it already has only once:
+    // installed with every widget that needs it, so a later application (tests make many) has it too.
+    QAccessible::installFactory([](const QString& className, QObject* object) -> QAccessibleInterface* {
+        if (className != QLatin1String(ShelfTableView::staticMetaObject.className()))
+            return nullptr;
+        auto* view = qobject_cast<ShelfTableView*>(object);
+        return view != nullptr ? new ShelfRowsAccessible(view) : nullptr;
+    });
 }
 
 ShelfRowsAccessible::ShelfRowsAccessible(ShelfTableView* view) : QAccessibleWidget(view, QAccessible::List) {}
