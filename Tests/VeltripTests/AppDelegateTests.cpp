@@ -1,4 +1,5 @@
 // The delegate in this process: the command line of each drained command and its dispatch.
+#include "AppProcess.h"
 #include "QtTestApp.h"
 #include "TempHome.h"
 
@@ -21,14 +22,6 @@ protected:
     void TearDown() override {
         application_.reset();
         TempHome::TearDown();
-    }
-
-    static std::vector<std::string> messages() {
-        std::vector<std::string> lines;
-        std::istringstream log(readFile(VTLog::logFilePath()));
-        for (std::string line; std::getline(log, line);)
-            lines.push_back(line.substr(line.find("] ") + 2));
-        return lines;
     }
 
 private:
@@ -60,7 +53,7 @@ TEST_F(AppDelegateDrain, WritesTheCommandLineBeforeTheHandlerLines) {
     AppDelegate delegate({});
     delegate.drain();
 
-    const auto lines = messages();
+    const auto lines = testing::logMessages();
     ASSERT_EQ(lines.size(), 2 * cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(lines[2 * i], cases[i].line);
@@ -78,7 +71,8 @@ TEST_F(AppDelegateDrain, PingIsTheVerbWithoutAHandler) {
     AppDelegate delegate({});
     delegate.process(VTCommand(VTCommand::Verb::ping, {}, std::nullopt, std::nullopt, std::nullopt,
                                std::nullopt, std::nullopt, "P", Date::fromUnix(1)));
-    EXPECT_EQ(messages(), std::vector<std::string>{"drain: unhandled verb=ping, no-op (slice not landed)"});
+    EXPECT_EQ(testing::logMessages(),
+              std::vector<std::string>{"drain: unhandled verb=ping, no-op (slice not landed)"});
 }
 
 TEST_F(AppDelegateDrain, EveryVerbButPingHasARowInTheVerbTable) {
@@ -92,9 +86,9 @@ TEST_F(AppDelegateDrain, EveryVerbButPingHasARowInTheVerbTable) {
 TEST_F(AppDelegateDrain, AReopenShowsSetupHealthOnlyWhenNoWindowIsVisible) {
     AppDelegate delegate({});
     EXPECT_TRUE(delegate.applicationShouldHandleReopen(true));
-    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(testing::logMessages().empty());
     EXPECT_TRUE(delegate.applicationShouldHandleReopen(false));
-    EXPECT_EQ(messages(),
+    EXPECT_EQ(testing::logMessages(),
               (std::vector<std::string>{"setup health: window shown", "setup health: show requested"}));
 }
 

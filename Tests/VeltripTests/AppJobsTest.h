@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppProcess.h"
 #include "EventCeiling.h"
 #include "QtTestApp.h"
 #include "RecordingWorkspace.h"
@@ -86,18 +87,9 @@ protected:
         ASSERT_TRUE(mainQueue_.pumpUntil([&] { return done; }, testing::eventCeiling));
     }
 
-    static std::vector<std::string> messages() {
-        std::vector<std::string> lines;
-        std::istringstream log(exists(VTLog::logFilePath()) ? readFile(VTLog::logFilePath()) : "");
-        for (std::string line; std::getline(log, line);)
-            lines.push_back(line.substr(line.find("] ") + 2));
-        return lines;
-    }
-
-    static bool logged(const std::string& line) {
-        const auto lines = messages();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
+    // The log's messages and whether it holds one, for the tests' many checks of what a job said.
+    static std::vector<std::string> messages() { return testing::logMessages(); }
+    static bool logged(const std::string& line) { return testing::logged(line); }
 
     // Every explicit show of the Shelf writes its reason line, whatever it docks against.
     static int shelfShows() {

@@ -59,6 +59,11 @@ protected:
     // Asks the file manager to show `folder`, as the app's own "open" does; it starts on this call.
     static void showFolder(const std::string& folder) { callFileManager("ShowFolders", folder); }
     ShelfWindowController& shelf() { return delegate_->shelf().shelfWindowController(); }
+    // Puts a file on the Shelf as the menu program's Add to Shelf does.
+    void stage(const std::string& file) {
+        delegate_->process(VTCommand(VTCommand::Verb::addToShelf, {file}, std::nullopt, std::nullopt,
+                                     std::nullopt, std::nullopt, std::nullopt, "CMD", Date::now()));
+    }
 
     std::unique_ptr<XDesktop> desktop_;
     bool busStarted_ = false;

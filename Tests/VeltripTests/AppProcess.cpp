@@ -8,6 +8,7 @@
 
 #include "VeltripPlatform/FileWrite.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sys/wait.h>
@@ -71,6 +72,11 @@ int countInLog(const std::string& text) {
     for (const auto& message : logMessages())
         count += message.find(text) != std::string::npos ? 1 : 0;
     return count;
+}
+
+bool logged(const std::string& message) {
+    const auto messages = logMessages();
+    return std::find(messages.begin(), messages.end(), message) != messages.end();
 }
 
 bool waitForLog(const std::string& text, int count, std::chrono::milliseconds timeout) {

@@ -36,5 +36,7 @@ bool waitForLog(const std::string& text, int count = 1,
                 std::chrono::milliseconds timeout = testing::eventCeiling);
 // How many messages contain `text`.
 int countInLog(const std::string& text);
+// Whether one of the log's messages is exactly `message`.
+bool logged(const std::string& message);
 
 } // namespace veltrip::testing

@@ -3,6 +3,7 @@
 // file on, which it reads when it starts; and it runs a process per window opened from outside, of
 // which only the first owns org.freedesktop.FileManager1.
 #include "AppOnDesktopTest.h"
+#include "AppProcess.h"
 
 #include "Veltrip/SetupHealth/SetupHealthFeature.h"
 
@@ -36,17 +37,6 @@ protected:
         TempHome::SetUp();
         startApp({.screens = {"1600x1000x24"}, .windowManager = true},
                  testing::XDesktop::FileManager::dolphin);
-    }
-    static bool logged(const std::string& line) {
-        std::ifstream log(VTLog::logFilePath());
-        for (std::string each; std::getline(log, each);)
-            if (each.substr(each.find("] ") + 2) == line)
-                return true;
-        return false;
-    }
-    void stage(const std::string& file) {
-        delegate_->process(VTCommand(VTCommand::Verb::addToShelf, {file}, std::nullopt, std::nullopt,
-                                     std::nullopt, std::nullopt, std::nullopt, "CMD", Date::now()));
     }
     Strings staged() {
         Strings paths;
@@ -168,9 +158,10 @@ TEST_F(DolphinDesktopTest, SetupHealthTurnsTheTitlesOnThenEveryWindowOpenedFromO
     // So does the drop key.
     stage(path("two.txt"));
     delegate_->shelf().setKeyboardShuttleEnabled(true);
-    ASSERT_TRUE(logged("shuttle: enabled (3 hotkeys registered)"));
+    ASSERT_TRUE(testing::logged("shuttle: enabled (3 hotkeys registered)"));
     desktop_->typeChord({controlL, altL, 'd'});
-    ASSERT_TRUE(testing::pumpUntil([&] { return logged("shuttle: dropping 1 item(s) into " + path("C")); }));
+    ASSERT_TRUE(
+        testing::pumpUntil([&] { return testing::logged("shuttle: dropping 1 item(s) into " + path("C")); }));
     ASSERT_TRUE(testing::pumpUntil([&] { return exists(path("C/two.txt")) && !exists(path("two.txt")); }));
     ASSERT_TRUE(testing::pumpUntil([&] { return shelf().model().items().empty(); }));
 
@@ -182,7 +173,7 @@ TEST_F(DolphinDesktopTest, SetupHealthTurnsTheTitlesOnThenEveryWindowOpenedFromO
     }));
     desktop_->typeChord({controlL, 'a'});
     desktop_->typeChord({controlL, altL, 's'});
-    ASSERT_TRUE(testing::pumpUntil([&] { return logged("shuttle: staged 2 item(s) to Shelf"); }))
+    ASSERT_TRUE(testing::pumpUntil([&] { return testing::logged("shuttle: staged 2 item(s) to Shelf"); }))
         << "the front window's selection was not staged whole";
     EXPECT_EQ(staged(), (Strings{path("C/one.txt"), path("C/two.txt")}));
 }

@@ -4,6 +4,7 @@
 // their window titles once their full-path preference is on, which Setup Health's Automation
 // button turns on.
 #include "AppOnDesktopTest.h"
+#include "AppProcess.h"
 #include "NamedCase.h"
 
 #include "Veltrip/FileJobs/FileJobsFeature.h"
@@ -36,17 +37,6 @@ protected:
     void SetUp() override {
         TempHome::SetUp();
         startApp({.screens = {"1600x1000x24"}, .windowManager = true}, GetParam().fileManager);
-    }
-    static bool logged(const std::string& line) {
-        std::ifstream log(VTLog::logFilePath());
-        for (std::string each; std::getline(log, each);)
-            if (each.substr(each.find("] ") + 2) == line)
-                return true;
-        return false;
-    }
-    void stage(const std::string& file) {
-        delegate_->process(VTCommand(VTCommand::Verb::addToShelf, {file}, std::nullopt, std::nullopt,
-                                     std::nullopt, std::nullopt, std::nullopt, "CMD", Date::now()));
     }
     // Waits for a new front window of the file manager and makes room for the Shelf on its right.
     bool newFrontWindowWithRoom(std::optional<FinderHost::WindowID> previous) {
@@ -110,10 +100,11 @@ TEST_P(FileManagerFolderDesktopTest, SetupHealthLetsTheShelfReadTheFolderThenMov
     // The drop key puts the Shelf into the same front folder.
     stage(path("two.txt"));
     delegate_->shelf().setKeyboardShuttleEnabled(true);
-    ASSERT_TRUE(logged("shuttle: enabled (3 hotkeys registered)"));
+    ASSERT_TRUE(testing::logged("shuttle: enabled (3 hotkeys registered)"));
     constexpr std::uint32_t controlL = 0xffe3, altL = 0xffe9;
     desktop_->typeChord({controlL, altL, 'd'});
-    ASSERT_TRUE(testing::pumpUntil([&] { return logged("shuttle: dropping 1 item(s) into " + path("B")); }));
+    ASSERT_TRUE(
+        testing::pumpUntil([&] { return testing::logged("shuttle: dropping 1 item(s) into " + path("B")); }));
     ASSERT_TRUE(testing::pumpUntil([&] { return exists(path("B/two.txt")); }));
     EXPECT_FALSE(exists(path("two.txt")));
 }

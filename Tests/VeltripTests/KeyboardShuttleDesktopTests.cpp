@@ -1,6 +1,7 @@
 // The keyboard shuttle end to end on an X desktop of the test's own with GNOME Files: the keys
 // pressed through XTest reach the app's grabs, stage the file manager's selection and drop the
 // Shelf into the folder its window shows.
+#include "AppProcess.h"
 #include "EventCeiling.h"
 #include "EventPump.h"
 #include "FileManagerCall.h"
@@ -105,18 +106,6 @@ protected:
 
     void press(char letter) { desktop_->typeChord({controlL, altL, static_cast<std::uint32_t>(letter)}); }
 
-    static Strings messages() {
-        Strings lines;
-        std::ifstream log(VTLog::logFilePath());
-        for (std::string line; std::getline(log, line);)
-            lines.push_back(line.substr(line.find("] ") + 2));
-        return lines;
-    }
-    static bool logged(const std::string& line) {
-        const auto lines = messages();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-
     ShelfModel& model() { return delegate_->shelf().shelfWindowController().model(); }
     Strings staged() {
         Strings paths;
@@ -144,12 +133,12 @@ TEST_F(KeyboardShuttleDesktopTest, StagesTheSelectionThenDropsTheSelectedItemsIn
     writeFile(path("dest/.keep"), "");
     model().add({files[0]});
     delegate_->shelf().setKeyboardShuttleEnabled(true);
-    ASSERT_EQ(messages().back(), "shuttle: enabled (3 hotkeys registered)");
+    ASSERT_EQ(testing::logMessages().back(), "shuttle: enabled (3 hotkeys registered)");
 
     // An empty Shelf has nothing to drop.
     model().clear();
     press('d');
-    ASSERT_TRUE(pumpUntil([] { return logged("shuttle: drop but Shelf is empty"); }));
+    ASSERT_TRUE(pumpUntil([] { return testing::logged("shuttle: drop but Shelf is empty"); }));
     EXPECT_EQ(hud().detailText(), "Stage items with Ctrl+Alt+S first.");
     model().add({files[0]});
 
@@ -159,7 +148,7 @@ TEST_F(KeyboardShuttleDesktopTest, StagesTheSelectionThenDropsTheSelectedItemsIn
     QGuiApplication::clipboard()->setText("earlier text");
 
     press('s');
-    ASSERT_TRUE(pumpUntil([] { return logged("shuttle: staged 3 item(s) to Shelf"); }));
+    ASSERT_TRUE(pumpUntil([] { return testing::logged("shuttle: staged 3 item(s) to Shelf"); }));
     EXPECT_EQ(staged(), (Strings{files[0], files[1], files[2]}));
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "earlier text");
 
@@ -170,7 +159,8 @@ TEST_F(KeyboardShuttleDesktopTest, StagesTheSelectionThenDropsTheSelectedItemsIn
     ASSERT_TRUE(waitUntilSelected({}));
     model().select({model().items()[1].id});
     press('d');
-    ASSERT_TRUE(pumpUntil([&] { return logged("shuttle: dropping 1 item(s) into " + path("dest")); }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return testing::logged("shuttle: dropping 1 item(s) into " + path("dest")); }));
     bool done = false;
     delegate_->fileJobs().afterFileJobs([&] { done = true; });
     ASSERT_TRUE(pumpUntil([&] { return done; }));
@@ -184,7 +174,7 @@ TEST_F(KeyboardShuttleDesktopTest, StagesTheSelectionThenDropsTheSelectedItemsIn
     delegate_->shelf().showShelf();
     ASSERT_TRUE(pumpUntil([&] { return shelf.panel().isVisible(); }));
     press('a');
-    ASSERT_TRUE(pumpUntil([] { return logged("shelf: user hid the Shelf"); }));
+    ASSERT_TRUE(pumpUntil([] { return testing::logged("shelf: user hid the Shelf"); }));
     EXPECT_FALSE(shelf.panel().isVisible());
     EXPECT_TRUE(shelf.isClosing());
     press('a');

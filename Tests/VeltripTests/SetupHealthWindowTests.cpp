@@ -1,3 +1,4 @@
+#include "AppProcess.h"
 #include "EventCeiling.h"
 #include "GuiTest.h"
 #include "LayoutChecks.h"
@@ -69,11 +70,8 @@ protected:
     }
 
     static int logCount(const std::string& line) {
-        std::ifstream log(VTLog::logFilePath());
-        int count = 0;
-        for (std::string text; std::getline(log, text);)
-            count += text.ends_with("] " + line);
-        return count;
+        const auto messages = testing::logMessages();
+        return static_cast<int>(std::count(messages.begin(), messages.end(), line));
     }
 
     PumpedMainQueue mainQueue;

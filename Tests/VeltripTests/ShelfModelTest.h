@@ -51,10 +51,7 @@ protected:
         }
         return {};
     }
-    static bool logged(const std::string& line) {
-        const auto lines = logMessages();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
+    static bool logged(const std::string& line) { return testing::logged(line); }
 
     PumpedMainQueue mainQueue_;
     RecordingWorkspace workspace_;

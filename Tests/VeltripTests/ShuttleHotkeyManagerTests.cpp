@@ -1,5 +1,6 @@
 // The shuttle's shortcuts on a real X server: grabbed through the app's own display connection,
 // pressed through XTest, and fought over with a second client.
+#include "AppProcess.h"
 #include "EventCeiling.h"
 #include "EventPump.h"
 #include "GuiTest.h"
@@ -111,14 +112,6 @@ protected:
         return testing::pumpUntil(done, testing::eventCeilingMilliseconds);
     }
 
-    static Strings messages() {
-        Strings lines;
-        std::ifstream log(VTLog::logFilePath());
-        for (std::string line; std::getline(log, line);)
-            lines.push_back(line.substr(line.find("] ") + 2));
-        return lines;
-    }
-
     std::optional<testing::XDesktop> desktop_;
     std::optional<testing::QtTestApp> application_;
     std::unique_ptr<GlobalHotkeys> hotkeys_;
@@ -131,7 +124,7 @@ protected:
 TEST_F(ShuttleHotkeyManagerTest, PressesRunTheirActionsWithTheLocksOnAndOnlyWhileEnabled) {
     manager().setEnabled(true);
     manager().setEnabled(true);
-    EXPECT_EQ(messages(), Strings{"shuttle: enabled (3 hotkeys registered)"});
+    EXPECT_EQ(testing::logMessages(), Strings{"shuttle: enabled (3 hotkeys registered)"});
     EXPECT_TRUE(failures_.empty());
 
     other_->chord('d');
@@ -150,16 +143,16 @@ TEST_F(ShuttleHotkeyManagerTest, PressesRunTheirActionsWithTheLocksOnAndOnlyWhil
     EXPECT_EQ(other_->grab('s'), GlobalHotkeys::badAccess);
     manager().setEnabled(false);
     manager().setEnabled(false);
-    EXPECT_EQ(messages().back(), "shuttle: disabled");
-    EXPECT_EQ(messages().size(), 2u);
+    EXPECT_EQ(testing::logMessages().back(), "shuttle: disabled");
+    EXPECT_EQ(testing::logMessages().size(), 2u);
     EXPECT_EQ(other_->grab('s'), 0);
 }
 
 TEST_F(ShuttleHotkeyManagerTest, AShortcutAnotherClientHoldsIsReportedAndTheOthersStillWork) {
     ASSERT_EQ(other_->grab('d'), 0);
     manager().enable();
-    EXPECT_EQ(messages(), (Strings{"shuttle: RegisterEventHotKey failed id=2 status=10",
-                                   "shuttle: enabled (2 hotkeys registered)"}));
+    EXPECT_EQ(testing::logMessages(), (Strings{"shuttle: RegisterEventHotKey failed id=2 status=10",
+                                               "shuttle: enabled (2 hotkeys registered)"}));
     EXPECT_EQ(failures_, Strings{"Ctrl+Alt+D"});
     EXPECT_EQ(manager().heldElsewhere(), std::vector<ShuttleHotkeys::Hotkey>{ShuttleHotkeys::drop});
 
@@ -188,7 +181,8 @@ TEST_F(ShuttleHotkeyManagerTest, AWaylandSessionTakesNoShortcutsAndBlamesNoOther
     ASSERT_TRUE(pumpUntil([&] { return hotkeys_->route() != GlobalHotkeys::Route::checking; }));
     EXPECT_FALSE(manager().shortcutsAvailable());
     manager().enable();
-    EXPECT_EQ(messages(), Strings{"shuttle: enabled, but this session takes no global shortcuts"});
+    EXPECT_EQ(testing::logMessages(),
+              Strings{"shuttle: enabled, but this session takes no global shortcuts"});
     EXPECT_TRUE(failures_.empty());
     EXPECT_TRUE(manager().heldElsewhere().empty());
     // The keys stay free for the desktop and every other program.

@@ -63,15 +63,7 @@ protected:
         return testing::pumpUntil([this] { return hotkeys_->route() != GlobalHotkeys::Route::checking; });
     }
     bool logged(std::size_t lines) {
-        return testing::pumpUntil([&] { return messages().size() >= lines; });
-    }
-
-    static Strings messages() {
-        Strings lines;
-        std::ifstream log(VTLog::logFilePath());
-        for (std::string line; std::getline(log, line);)
-            lines.push_back(line.substr(line.find("] ") + 2));
-        return lines;
+        return testing::pumpUntil([&] { return testing::logMessages().size() >= lines; });
     }
 
     std::optional<Portal> portal_;
@@ -98,8 +90,9 @@ TEST_F(ShuttleThroughPortalTest, TheDesktopBindsTheShortcutsAndItsPressesRunThei
     shuttle.setEnabled(true);
     EXPECT_EQ(shuttle.desktopBinding(), (Binding{State::binding, {}, {}}));
     ASSERT_TRUE(logged(1));
-    EXPECT_EQ(messages(), Strings{"shuttle: enabled (3 of 3 hotkeys bound by the desktop: stage=Ctrl+Alt+S, "
-                                  "drop=Ctrl+Alt+D, shelf=Ctrl+Alt+A)"});
+    EXPECT_EQ(testing::logMessages(),
+              Strings{"shuttle: enabled (3 of 3 hotkeys bound by the desktop: stage=Ctrl+Alt+S, "
+                      "drop=Ctrl+Alt+D, shelf=Ctrl+Alt+A)"});
     EXPECT_EQ(portal_->sessionsCreated, 1);
     EXPECT_EQ(
         portal_->asked,
@@ -123,26 +116,27 @@ TEST_F(ShuttleThroughPortalTest, TheDesktopBindsTheShortcutsAndItsPressesRunThei
     // session: each is one line, and what Settings reads follows.
     portal_->changeTriggers({{"stage", "Meta+S"}});
     ASSERT_TRUE(logged(2));
-    EXPECT_EQ(messages().back(),
+    EXPECT_EQ(testing::logMessages().back(),
               "shuttle: the desktop now binds stage=Meta+S, drop=Ctrl+Alt+D, shelf=Ctrl+Alt+A");
     EXPECT_EQ(shuttle.desktopBinding()->bound.front(),
               (std::pair{ShuttleHotkeys::stage, std::string("Meta+S")}));
     portal_->closeSession();
     ASSERT_TRUE(logged(3));
-    EXPECT_EQ(messages().back(),
+    EXPECT_EQ(testing::logMessages().back(),
               "shuttle: the desktop ended the shortcuts: it closed the shortcuts' session");
     EXPECT_EQ(shuttle.desktopBinding(), (Binding{State::failed, {}, "it closed the shortcuts' session"}));
     EXPECT_TRUE(failures_.empty());
 
     // Switched off and on again, the desktop is asked afresh; off, the session is given back.
     shuttle.setEnabled(false);
-    EXPECT_EQ(messages().back(), "shuttle: disabled");
+    EXPECT_EQ(testing::logMessages().back(), "shuttle: disabled");
     EXPECT_EQ(shuttle.desktopBinding(), (Binding{State::ready, {}, {}}));
     shuttle.setEnabled(true);
     ASSERT_TRUE(logged(5));
     // The desktop remembers the keys the user gave.
-    EXPECT_EQ(messages().back(), "shuttle: enabled (3 of 3 hotkeys bound by the desktop: stage=Meta+S, "
-                                 "drop=Ctrl+Alt+D, shelf=Ctrl+Alt+A)");
+    EXPECT_EQ(testing::logMessages().back(),
+              "shuttle: enabled (3 of 3 hotkeys bound by the desktop: stage=Meta+S, "
+              "drop=Ctrl+Alt+D, shelf=Ctrl+Alt+A)");
     EXPECT_EQ(portal_->sessionsCreated, 2);
     const QString session = portal_->session;
     shuttle.setEnabled(false);
@@ -176,10 +170,10 @@ TEST_F(ShuttleThroughPortalTest, ARefusalOrAFailureIsLoggedOnceAndBlamesNoOtherP
         portal_->bindAnswer = c.answer;
         ShuttleHotkeyManager& shuttle = manager();
         ASSERT_TRUE(routeDecided()) << c.name;
-        const std::size_t before = messages().size();
+        const std::size_t before = testing::logMessages().size();
         shuttle.enable();
         ASSERT_TRUE(logged(before + 1)) << c.name;
-        EXPECT_EQ(messages().back(), c.line) << c.name;
+        EXPECT_EQ(testing::logMessages().back(), c.line) << c.name;
         EXPECT_EQ(shuttle.desktopBinding(), c.binding) << c.name;
         EXPECT_TRUE(failures_.empty()) << c.name;
         EXPECT_TRUE(shuttle.heldElsewhere().empty()) << c.name;
@@ -191,15 +185,16 @@ TEST_F(ShuttleThroughPortalTest, WithoutThePortalTheSessionTakesNoShortcuts) {
     ShuttleHotkeyManager& shuttle = manager();
     shuttle.enable();
     ASSERT_TRUE(logged(1));
-    EXPECT_EQ(messages(), Strings{"shuttle: enabled, but this session takes no global shortcuts (no desktop "
-                                  "portal runs in this session)"});
+    EXPECT_EQ(testing::logMessages(),
+              Strings{"shuttle: enabled, but this session takes no global shortcuts (no desktop "
+                      "portal runs in this session)"});
     EXPECT_FALSE(shuttle.shortcutsAvailable());
     EXPECT_EQ(shuttle.desktopBinding(), std::nullopt);
     EXPECT_GE(changes_, 2);
     EXPECT_TRUE(failures_.empty());
     shuttle.disable();
     shuttle.enable();
-    EXPECT_EQ(messages().back(), "shuttle: enabled, but this session takes no global shortcuts");
+    EXPECT_EQ(testing::logMessages().back(), "shuttle: enabled, but this session takes no global shortcuts");
 }
 
 // The agent itself, started in a session marked as Wayland whose bus has the desktop's portal (a

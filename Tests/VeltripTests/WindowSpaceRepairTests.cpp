@@ -1,3 +1,4 @@
+#include "AppProcess.h"
 #include "Fakes/FakeWindowServer.h"
 #include "QtTestApp.h"
 #include "TempHome.h"
@@ -49,14 +50,6 @@ protected:
         return *window_;
     }
     std::uint32_t number() const { return std::uint32_t(window_->winId()); }
-
-    std::vector<std::string> logLines() const {
-        std::vector<std::string> lines;
-        std::istringstream log(readFile(VTLog::logFilePath()));
-        for (std::string line; std::getline(log, line);)
-            lines.push_back(line.substr(line.find("] ") + 2));
-        return lines;
-    }
 
     std::shared_ptr<testing::FakeWindowServer> server_ = std::make_shared<testing::FakeWindowServer>();
     std::shared_ptr<ManualScheduler> clock_ = std::make_shared<ManualScheduler>();
@@ -114,7 +107,7 @@ TEST_F(WindowSpaceRepairTest, FlipsALostWindowToEveryDesktopAndPutsItBackAfterTh
     clock_->advance(milliseconds(1));
     ASSERT_EQ(server_->joinChanges.size(), 2u);
     EXPECT_EQ(server_->joinChanges[1], std::make_pair(number(), false));
-    EXPECT_EQ(logLines(),
+    EXPECT_EQ(testing::logMessages(),
               std::vector<std::string>{fmt::format(
                   "windows: window {} 'Batch Rename' (joinEverySpace) was on no Space - put back, "
                   "on screen now: true",
@@ -129,9 +122,10 @@ TEST_F(WindowSpaceRepairTest, AWindowOnEveryDesktopIsMadeToLeaveThemAndRestored)
     EXPECT_FALSE(server_->joinChanges[0].second);
     EXPECT_TRUE(server_->joinChanges[1].second);
     EXPECT_TRUE(server_->windows[number()].joinsAllSpaces);
-    ASSERT_EQ(logLines().size(), 1u);
-    EXPECT_NE(logLines()[0].find("(leaveEverySpace) was on no Space - put back, on screen now: false"),
-              std::string::npos);
+    ASSERT_EQ(testing::logMessages().size(), 1u);
+    EXPECT_NE(
+        testing::logMessages()[0].find("(leaveEverySpace) was on no Space - put back, on screen now: false"),
+        std::string::npos);
 }
 
 TEST_F(WindowSpaceRepairTest, RepairsOnceUntilTheWindowIsSeenOnScreenAgain) {

@@ -1,23 +1,18 @@
 #include "VeltripCore/Shuttle/ClipboardFileList.h"
 
 #include "VeltripCore/Foundation/FileURI.h"
+#include "VeltripCore/Foundation/Text.h"
 
 namespace veltrip::ClipboardFileList {
 
 namespace {
 
+// A URI list's lines end in CRLF.
 std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> result;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
+    auto result = Text::lines(text);
+    for (auto& line : result)
+        if (line.ends_with('\r'))
             line.remove_suffix(1);
-        result.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
     return result;
 }
 
