@@ -1,5 +1,7 @@
 #include "VeltripPlatform/LogLine.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 namespace veltrip::LogLine {
@@ -52,6 +54,10 @@ bool isC0Control(unsigned char byte) {
 } // namespace
 
 std::string escapingControlCharacters(std::string_view message) {
+    // Most lines are printable ASCII, which stays as it is: a job's hundred thousand lines skip the
+    // character-by-character pass.
+    if (std::all_of(message.begin(), message.end(), [](char c) { return c >= 0x20 && c < 0x7f; }))
+        return std::string(message);
     std::string out;
     out.reserve(message.size());
     while (!message.empty()) {

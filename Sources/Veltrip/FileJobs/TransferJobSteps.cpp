@@ -128,13 +128,13 @@ std::optional<ActivityHistory::Entry> TransferJobSteps::recordActivity(
     const ConflictChoices& conflictChoices, const std::optional<std::string>& id) {
     auto recording = beginRecordingActivity(kind, destination, startedAt, reports, conflictChoices, id);
     finishRecordingActivity(recording);
-    return recording.entry;
+    return std::move(recording.entry);
 }
 
 std::optional<ActivityHistory::Entry> TransferJobSteps::recordEntry(ActivityHistory::Entry entry) {
     auto recording = beginRecording(std::move(entry));
     finishRecordingActivity(recording);
-    return recording.entry;
+    return std::move(recording.entry);
 }
 
 TransferJobSteps::ActivityRecording TransferJobSteps::beginRecordingActivity(
@@ -149,9 +149,11 @@ TransferJobSteps::ActivityRecording TransferJobSteps::beginRecording(ActivityHis
     recording.entry = std::move(entry);
     // The whole history is merged and written with an fsync: that takes as long as checking a large
     // copy, so the two happen at once.
-    recording.written =
-        std::async(std::launch::async, [&store = app_.activity().activityHistoryStore(),
-                                        entry = *recording.entry] { return store.record(entry); });
+    recording.written = std::async(
+        std::launch::async, [&store = app_.activity().activityHistoryStore(),
+                             entry = std::make_shared<const ActivityHistory::Entry>(*recording.entry)] {
+            return store.record(entry);
+        });
     return recording;
 }
 

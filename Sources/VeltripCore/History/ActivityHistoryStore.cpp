@@ -232,6 +232,11 @@ void ActivityHistoryStore::save(const std::vector<Entry>& entries) {
 }
 
 ActivityHistoryStore::Recorded ActivityHistoryStore::record(const Entry& entry) {
+    return record(std::make_shared<const Entry>(entry));
+}
+
+ActivityHistoryStore::Recorded ActivityHistoryStore::record(std::shared_ptr<const Entry> shared) {
+    const Entry& entry = *shared;
     std::lock_guard guard(lock_);
     // Another store on the same file, in this process or another, reads and writes it too: without
     // the file's own lock, one of two records made at once would be lost.
@@ -241,7 +246,7 @@ ActivityHistoryStore::Recorded ActivityHistoryStore::record(const Entry& entry) 
         known_.reset();
         auto stored = readStored(path_);
         if (auto blocked = writeOverBlocked(path_, stored.state))
-            return {{std::make_shared<const Entry>(entry)}, std::move(blocked)};
+            return {{std::move(shared)}, std::move(blocked)};
         Known read{stored.file, {}, {}};
         for (auto& kept : stored.entries) {
             read.encoded.push_back(encode(kept));
@@ -249,8 +254,7 @@ ActivityHistoryStore::Recorded ActivityHistoryStore::record(const Entry& entry) 
         }
         known_ = std::move(read);
     }
-    auto merged = ActivityHistory::recording(std::make_shared<const Entry>(entry), known_->entries,
-                                             ActivityHistory::maxEntries);
+    auto merged = ActivityHistory::recording(shared, known_->entries, ActivityHistory::maxEntries);
     // The kept entries are in their stored order: their texts are reused as they are.
     EncodedTexts encoded;
     encoded.reserve(merged.size());

@@ -44,6 +44,8 @@ public:
     // Adds the entry; the history comes back whether or not the write succeeded. The store keeps the
     // same entries while the file is still the one it wrote.
     Recorded record(const ActivityHistory::Entry& entry);
+    // The same for an entry already shared, which is kept as it is instead of copied.
+    Recorded record(std::shared_ptr<const ActivityHistory::Entry> entry);
 
 private:
     // What the file holds, as last read or written here, and the file it was found in.
