@@ -290,7 +290,9 @@ TEST_F(ShelfDragIntoDolphinTest, CopiedTenTimesThenMovedByItsMenuTheRowFollowsTh
     const std::string staged = file("notes.txt");
     model().add({staged});
     showCard();
-    const QPoint folder = showFileManager({"dolphin", "--new-window"}, "dolphin");
+    // Below the middle of the view: Dolphin lays its "Folder is empty" label over the middle of an
+    // empty folder, and the label takes no drops (how wide it is depends on the font).
+    const QPoint folder = showFileManager({"dolphin", "--new-window"}, "dolphin") + QPoint(50, 110);
     // The Shelf stands for the folder of the window beside it, as it does when it follows Dolphin.
     model().updateDestination(ShelfHerePolicy::Destination(path("dest"), "dest"));
     const std::string copy = path("dest/notes.txt");
