@@ -9,6 +9,8 @@
 
 #include <regex>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace veltrip {
 namespace {
@@ -32,6 +34,37 @@ TEST(Uuid, IsUpperCaseVersionFourAndFresh) {
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 100u);
+}
+
+// Names are drawn from blocks of random bytes: many in a row never repeat, and a forked process's
+// first name is none of its parent's next ones.
+TEST(Uuid, NeverRepeatsAcrossBlocksOrAcrossAFork) {
+    std::set<std::string> seen;
+    // An odd count: the fork comes with a block part used, whose rest the child must not take.
+    for (int i = 0; i < 10'001; ++i)
+        seen.insert(Uuid::make());
+    EXPECT_EQ(seen.size(), 10'001u);
+
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string id = Uuid::make();
+        const bool sent = ::write(channel[1], id.data(), id.size()) == static_cast<ssize_t>(id.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string fromChild(36, '\0');
+    ASSERT_EQ(::read(channel[0], fromChild.data(), fromChild.size()), 36);
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::set<std::string> parentNext;
+    for (int i = 0; i < 16; ++i)
+        parentNext.insert(Uuid::make());
+    EXPECT_FALSE(parentNext.contains(fromChild)) << fromChild;
+    EXPECT_FALSE(seen.contains(fromChild)) << fromChild;
 }
 
 TEST(LogFormat, PrintsListsAsQuotedBracketedItems) {
