@@ -440,6 +440,44 @@ TEST(ActivityHistory, TextsThatAreNotUTF8KeepTheirBytesThroughJSON) {
     }
 }
 
+// The history is written through its own writer for speed; it must give the document writer's
+// text exactly, or older files and other readers would see another history.
+TEST(ActivityHistory, AnEntryIsEncodedByteForByteAsTheDocumentWriterWritesIt) {
+    std::string controls;
+    for (char c = 1; c < 0x20; ++c)
+        controls += c;
+    const std::vector<std::string> texts = {
+        "/plain/a.txt",
+        "/quote\"back\\slash/x",
+        "/ctl/" + controls + "\x7F",
+        "/uni/na\xC3\xAFve \xE2\x80\x94 \xF0\x9F\x98\x80",
+        "/bad/\xFF\xFE",          // not UTF-8: the item keeps its bytes beside its shown form
+        "/tricky/\"items\":[]/y", // the list's key inside a text
+    };
+    std::vector<Item> items;
+    for (const auto& text : texts) {
+        items.push_back(
+            Item{"id-" + text, text, std::nullopt, Outcome::completed, std::nullopt, std::nullopt});
+        items.push_back(Item{"i", text, text + "/to", Outcome::failed, ConflictChoice::keepBoth, text});
+        Item linked{"j", "/s", "/d", Outcome::completed, ConflictChoice::replace, std::nullopt};
+        linked.linkText = text;
+        items.push_back(linked);
+    }
+    Entry full{"E\"1", OperationKind::move, "/out/\"items\":[]", Date{760000000.25}, Date{760000012.5},
+               items};
+    full.createdFolders = {"/made", "/made/\xFF"};
+    full.keepsLinkTargets = true;
+    const std::vector<Entry> entries = {
+        full,
+        entry(OperationKind::copy, {}),
+        entry(OperationKind::trash, {items.front()}),
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.destination);
+        EXPECT_EQ(encoded(e), toJSON(e).dump());
+    }
+}
+
 TEST(ActivityHistory, AnOlderFileReadsAsBeforeAndANewerEntryReadsForAnOlderReader) {
     // Written before names kept their bytes: no escapes, no created folders.
     const auto old = entryFromJSON(nlohmann::json::parse(

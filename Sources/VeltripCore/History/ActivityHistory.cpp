@@ -146,6 +146,110 @@ nlohmann::json toJSON(const Entry& entry) {
     return object;
 }
 
+namespace {
+
+// A UTF-8 text as the JSON writer writes it: quotes, backslashes and controls escaped, the rest as
+// it is.
+void appendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    // Plain runs go in whole; only the characters the writer escapes are looked at one by one.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.substr(plain, i - plain));
+        plain = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
+        }
+    }
+    out.append(text.substr(plain));
+    out += '"';
+}
+
+void appendMember(std::string& out, bool& first, std::string_view key, std::string_view text) {
+    out += first ? "" : ",";
+    first = false;
+    appendQuoted(out, key);
+    out += ':';
+    appendQuoted(out, text);
+}
+
+// Whether the item's texts are all UTF-8, so that none carries its bytes beside it.
+bool plainTexts(const Item& item) {
+    const auto valid = [](const std::optional<std::string>& text) {
+        return !text || Text::isValidUTF8(*text);
+    };
+    return Text::isValidUTF8(item.id) && Text::isValidUTF8(item.source) && valid(item.destination) &&
+           valid(item.error) && valid(item.linkText);
+}
+
+// Its members in the writer's order, the keys sorted.
+void appendItem(std::string& out, const Item& item) {
+    if (!plainTexts(item)) {
+        out += toJSON(item).dump();
+        return;
+    }
+    bool first = true;
+    out += '{';
+    if (item.conflictChoice)
+        appendMember(out, first, "conflictChoice", veltrip::toString(*item.conflictChoice));
+    if (item.destination)
+        appendMember(out, first, "destination", *item.destination);
+    if (item.error)
+        appendMember(out, first, "error", *item.error);
+    appendMember(out, first, "id", item.id);
+    if (item.linkText)
+        appendMember(out, first, "linkText", *item.linkText);
+    appendMember(out, first, "outcome", veltrip::toString(item.outcome));
+    appendMember(out, first, "source", item.source);
+    out += '}';
+}
+
+} // namespace
+
+std::string encoded(const Entry& entry) {
+    // The entry's own members through the writer, its items put in place of an empty list: no text
+    // of a member holds the list's unescaped key, so it is found once.
+    const Entry outer{entry.id,         entry.kind, entry.destination,    entry.startedAt,
+                      entry.finishedAt, {},         entry.createdFolders, entry.keepsLinkTargets};
+    std::string text = toJSON(outer).dump();
+    const std::string_view emptyItems = "\"items\":[]";
+    const auto at = text.find(emptyItems);
+    std::string items = "\"items\":[";
+    for (std::size_t i = 0; i < entry.items.size(); ++i) {
+        if (i > 0)
+            items += ',';
+        appendItem(items, entry.items[i]);
+    }
+    items += ']';
+    text.replace(at, emptyItems.size(), items);
+    return text;
+}
+
 nlohmann::json toJSON(const UndoStep& step) {
     using namespace JsonCoding;
     nlohmann::json object;

@@ -102,6 +102,9 @@ struct UndoStep {
 nlohmann::json toJSON(const Item& item);
 nlohmann::json toJSON(const Entry& entry);
 nlohmann::json toJSON(const UndoStep& step);
+// The entry's JSON text, byte for byte what toJSON(entry).dump() gives, without making a document
+// of its items: a job of a hundred thousand items is written in a fraction of the time.
+std::string encoded(const Entry& entry);
 Item itemFromJSON(const nlohmann::json& object);
 Entry entryFromJSON(const nlohmann::json& object);
 UndoStep undoStepFromJSON(const nlohmann::json& object);

@@ -93,10 +93,10 @@ bool sameFile(const struct stat& a, const struct stat& b) {
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-// Every text of an entry is UTF-8 by the time it is dumped: names that are not keep their bytes in
+// Every text of an entry is UTF-8 by the time it is written: names that are not keep their bytes in
 // an escape of their own (ActivityHistory::toJSON).
 std::shared_ptr<const std::string> encode(const Entry& entry) {
-    return std::make_shared<const std::string>(ActivityHistory::toJSON(entry).dump());
+    return std::make_shared<const std::string>(ActivityHistory::encoded(entry));
 }
 
 // The file is the JSON array of the entries' own texts, exactly as the array would be dumped whole.
