@@ -79,6 +79,14 @@ bool logged(const std::string& message) {
     return std::find(messages.begin(), messages.end(), message) != messages.end();
 }
 
+std::string lastLogLines(std::size_t count) {
+    const auto messages = logMessages();
+    std::string lines;
+    for (std::size_t i = messages.size() > count ? messages.size() - count : 0; i < messages.size(); ++i)
+        lines += messages[i] + "\n";
+    return lines;
+}
+
 bool waitForLog(const std::string& text, int count, std::chrono::milliseconds timeout) {
     const std::string folder = SharedPaths::appSupportDir();
     if (!FileWrite::makeFolders(folder, 0700).ok)

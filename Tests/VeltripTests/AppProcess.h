@@ -38,5 +38,7 @@ bool waitForLog(const std::string& text, int count = 1,
 int countInLog(const std::string& text);
 // Whether one of the log's messages is exactly `message`.
 bool logged(const std::string& message);
+// The log's last messages, a line each: what a failed wait says the app did instead.
+std::string lastLogLines(std::size_t count = 12);
 
 } // namespace veltrip::testing

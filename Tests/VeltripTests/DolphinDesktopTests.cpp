@@ -174,7 +174,8 @@ TEST_F(DolphinDesktopTest, SetupHealthTurnsTheTitlesOnThenEveryWindowOpenedFromO
     desktop_->typeChord({controlL, 'a'});
     desktop_->typeChord({controlL, altL, 's'});
     ASSERT_TRUE(testing::pumpUntil([&] { return testing::logged("shuttle: staged 2 item(s) to Shelf"); }))
-        << "the front window's selection was not staged whole";
+        << "the front window's selection was not staged whole; the log's last lines:\n"
+        << testing::lastLogLines();
     EXPECT_EQ(staged(), (Strings{path("C/one.txt"), path("C/two.txt")}));
 }
 
