@@ -22,6 +22,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 namespace veltrip::testing {
@@ -59,6 +61,29 @@ protected:
     // Asks the file manager to show `folder`, as the app's own "open" does; it starts on this call.
     static void showFolder(const std::string& folder) { callFileManager("ShowFolders", folder); }
     ShelfWindowController& shelf() { return delegate_->shelf().shelfWindowController(); }
+    // Waits for a new front window of the file manager, other than those of `before`, and makes room
+    // for the Shelf on its right.
+    std::optional<FinderHost::WindowID> newFrontWindowWithRoom(const std::set<FinderHost::WindowID>& before) {
+        std::optional<FinderHost::WindowID> window;
+        if (!pumpUntil([&] {
+                window = shelf().finderWindowLocator().focusedFinderAXWindow();
+                return window && before.count(*window) == 0;
+            }))
+            return std::nullopt;
+        const std::string id = std::to_string(*window);
+        runProcess({"/bin/sh", "-c", "xdotool windowsize " + id + " 600 400 windowmove " + id + " 40 60"});
+        if (!pumpUntil([&] {
+                const auto frame = host_->frame(*window);
+                return frame && frame->width < 700;
+            }))
+            return std::nullopt;
+        return window;
+    }
+    // Whether the Shelf stands for `folder`.
+    bool destinationIs(const std::string& folder) {
+        const auto& destination = shelf().model().activeDestination();
+        return destination && destination->path == folder;
+    }
     // Puts a file on the Shelf as the menu program's Add to Shelf does.
     void stage(const std::string& file) {
         delegate_->process(VTCommand(VTCommand::Verb::addToShelf, {file}, std::nullopt, std::nullopt,

@@ -44,25 +44,6 @@ protected:
             paths.push_back(item.path);
         return paths;
     }
-    // Waits for a new front window of Dolphin, other than those of `before`, and makes room for the
-    // Shelf on its right.
-    std::optional<FinderHost::WindowID> newFrontWindowWithRoom(const std::set<FinderHost::WindowID>& before) {
-        std::optional<FinderHost::WindowID> window;
-        if (!testing::pumpUntil([&] {
-                window = shelf().finderWindowLocator().focusedFinderAXWindow();
-                return window && before.count(*window) == 0;
-            }))
-            return std::nullopt;
-        const std::string id = std::to_string(*window);
-        testing::runProcess(
-            {"/bin/sh", "-c", "xdotool windowsize " + id + " 600 400 windowmove " + id + " 40 60"});
-        if (!testing::pumpUntil([&] {
-                const auto frame = host_->frame(*window);
-                return frame && frame->width < 700;
-            }))
-            return std::nullopt;
-        return window;
-    }
     static std::optional<int> processOf(FinderHost::WindowID window) {
         const auto found =
             testing::runProcess({"/usr/bin/xdotool", "getwindowpid", std::to_string(window)}).output;
@@ -75,10 +56,6 @@ protected:
         if (!bus->isServiceRegistered("org.freedesktop.FileManager1").value())
             return std::nullopt;
         return static_cast<int>(bus->servicePid("org.freedesktop.FileManager1").value());
-    }
-    bool destinationIs(const std::string& folder) {
-        const auto& destination = shelf().model().activeDestination();
-        return destination && destination->path == folder;
     }
     // Ends every Dolphin process with a window, as a user closes them all, and waits until none
     // owns the file-manager service.

@@ -38,26 +38,6 @@ protected:
         TempHome::SetUp();
         startApp({.screens = {"1600x1000x24"}, .windowManager = true}, GetParam().fileManager);
     }
-    // Waits for a new front window of the file manager and makes room for the Shelf on its right.
-    bool newFrontWindowWithRoom(std::optional<FinderHost::WindowID> previous) {
-        std::optional<FinderHost::WindowID> window;
-        if (!testing::pumpUntil([&] {
-                window = shelf().finderWindowLocator().focusedFinderAXWindow();
-                return window && window != previous;
-            }))
-            return false;
-        const std::string id = std::to_string(*window);
-        testing::runProcess(
-            {"/bin/sh", "-c", "xdotool windowsize " + id + " 600 400 windowmove " + id + " 40 60"});
-        return testing::pumpUntil([&] {
-            const auto frame = host_->frame(*window);
-            return frame && frame->width < 700;
-        });
-    }
-    bool destinationIs(const std::string& folder) {
-        const auto& destination = shelf().model().activeDestination();
-        return destination && destination->path == folder;
-    }
 };
 
 TEST_P(FileManagerFolderDesktopTest, SetupHealthLetsTheShelfReadTheFolderThenMoveHereAndTheDropKeyUseIt) {
@@ -70,8 +50,8 @@ TEST_P(FileManagerFolderDesktopTest, SetupHealthLetsTheShelfReadTheFolderThenMov
 
     // With the preference off the folder cannot be read: the Shelf says so instead of staying silent.
     showFolder(path("A"));
-    ASSERT_TRUE(newFrontWindowWithRoom(std::nullopt)) << "the file manager showed no window";
-    const auto windowA = shelf().finderWindowLocator().focusedFinderAXWindow();
+    const auto windowA = newFrontWindowWithRoom({});
+    ASSERT_TRUE(windowA) << "the file manager showed no window";
     ASSERT_TRUE(testing::pumpUntil([&] { return shelf().model().finderFolderBlocked(); }))
         << "the Shelf never found the folder blocked";
     EXPECT_FALSE(shelf().model().activeDestination().has_value());
@@ -89,7 +69,7 @@ TEST_P(FileManagerFolderDesktopTest, SetupHealthLetsTheShelfReadTheFolderThenMov
 
     // A window opened now names its folder; the Shelf takes it and moves into it.
     showFolder(path("B"));
-    ASSERT_TRUE(newFrontWindowWithRoom(windowA));
+    ASSERT_TRUE(newFrontWindowWithRoom({*windowA}));
     ASSERT_TRUE(testing::pumpUntil([&] { return destinationIs(path("B")); }))
         << "the Shelf never took folder B";
     shelf().model().onMoveHere();
