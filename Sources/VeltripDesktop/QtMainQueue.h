@@ -12,6 +12,7 @@ public:
     QtMainQueue();
 
     void async(std::function<void()> work) override;
+    void asyncAfter(std::chrono::milliseconds delay, std::function<void()> work) override;
     void sync(std::function<void()> work) override;
     bool isMainThread() const override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace veltrip {
@@ -10,6 +11,8 @@ class MainQueue {
 public:
     virtual ~MainQueue() = default;
     virtual void async(std::function<void()> work) = 0;
+    // Runs `work` on the main thread once `delay` has passed; may be called from any thread.
+    virtual void asyncAfter(std::chrono::milliseconds delay, std::function<void()> work) = 0;
     // Runs `work` on the main thread and waits for it; runs it at once when called on the main thread.
     virtual void sync(std::function<void()> work) = 0;
     virtual bool isMainThread() const = 0;

@@ -1,5 +1,6 @@
 #include "VeltripPlatform/PumpedMainQueue.h"
 
+#include <algorithm>
 #include <future>
 
 namespace veltrip {
@@ -7,9 +8,13 @@ namespace veltrip {
 PumpedMainQueue::PumpedMainQueue() : owner_(std::this_thread::get_id()) {}
 
 void PumpedMainQueue::async(std::function<void()> work) {
+    asyncAfter(std::chrono::milliseconds(0), std::move(work));
+}
+
+void PumpedMainQueue::asyncAfter(std::chrono::milliseconds delay, std::function<void()> work) {
     {
         std::lock_guard lock(mutex_);
-        pending_.push_back(std::move(work));
+        pending_.push_back({Clock::now() + delay, std::move(work)});
     }
     posted_.notify_all();
 }
@@ -32,16 +37,24 @@ bool PumpedMainQueue::isMainThread() const {
     return std::this_thread::get_id() == owner_;
 }
 
+bool PumpedMainQueue::hasDue(Clock::time_point now) const {
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [now](const Posted& posted) { return posted.due <= now; });
+}
+
 int PumpedMainQueue::pump() {
     int ran = 0;
     for (;;) {
         std::function<void()> next;
         {
             std::lock_guard lock(mutex_);
-            if (pending_.empty())
+            const auto now = Clock::now();
+            const auto due = std::find_if(pending_.begin(), pending_.end(),
+                                          [now](const Posted& posted) { return posted.due <= now; });
+            if (due == pending_.end())
                 return ran;
-            next = std::move(pending_.front());
-            pending_.pop_front();
+            next = std::move(due->work);
+            pending_.erase(due);
         }
         next();
         ++ran;
@@ -49,14 +62,21 @@ int PumpedMainQueue::pump() {
 }
 
 bool PumpedMainQueue::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = Clock::now() + timeout;
     for (;;) {
         pump();
         if (done())
             return true;
         std::unique_lock lock(mutex_);
-        if (!posted_.wait_until(lock, deadline, [&] { return !pending_.empty(); }))
+        // Wake for what is posted meanwhile, or when the first delayed item falls due.
+        auto wake = deadline;
+        for (const auto& posted : pending_)
+            wake = std::min(wake, posted.due);
+        if (!posted_.wait_until(lock, wake, [&] { return hasDue(Clock::now()); }) &&
+            Clock::now() >= deadline) {
+            lock.unlock();
             return done();
+        }
     }
 }
 

@@ -17,10 +17,12 @@ public:
     PumpedMainQueue();
 
     void async(std::function<void()> work) override;
+    void asyncAfter(std::chrono::milliseconds delay, std::function<void()> work) override;
     void sync(std::function<void()> work) override;
     bool isMainThread() const override;
 
-    // Runs everything posted so far, and what that posts in turn. Returns how many items ran.
+    // Runs everything posted so far whose time has come, and what that posts in turn. Returns how many
+    // items ran.
     int pump();
     // Pumps until `done` holds or the timeout passes; returns `done()`.
     bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
@@ -29,7 +31,14 @@ private:
     std::thread::id owner_;
     std::mutex mutex_;
     std::condition_variable posted_;
-    std::deque<std::function<void()>> pending_;
+    using Clock = std::chrono::steady_clock;
+    struct Posted {
+        Clock::time_point due;
+        std::function<void()> work;
+    };
+    bool hasDue(Clock::time_point now) const;
+
+    std::deque<Posted> pending_;
 };
 
 } // namespace veltrip

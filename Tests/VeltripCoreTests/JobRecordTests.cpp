@@ -7,6 +7,7 @@
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace veltrip {
 namespace {
@@ -38,6 +39,37 @@ TEST(JobRecord, ReadsBackAsItWasWrittenNonUTF8PathsIncluded) {
     const auto bytes = record.jsonData();
     ASSERT_TRUE(bytes);
     EXPECT_EQ(JobRecord::fromJSONData(*bytes), record);
+}
+
+// A record's items are written straight from it for speed; the text must be the document writer's
+// own, so that it reads back the same and the records of earlier versions read as before.
+TEST(JobRecord, IsWrittenAsTheDocumentWriterWritesIt) {
+    std::string controls;
+    for (char c = 1; c < 0x20; ++c)
+        controls += c;
+    const std::vector<std::string> texts = {
+        "/plain/a.txt",
+        "/quote\"back\\slash/x",
+        "/ctl/" + controls + "\x7F",
+        "/uni/na\xC3\xAFve \xE2\x80\x94 \xF0\x9F\x98\x80",
+        "/bad/\xFF\xFE",
+        "/tricky/\"items\":[]/y",
+    };
+    auto record = sample();
+    record.destination = "/out/\"items\":[]";
+    record.createdFolders = {"/made", "/made/\xFF"};
+    for (const auto& text : texts) {
+        record.items.push_back({text, std::nullopt, std::nullopt, std::nullopt});
+        record.items.push_back({text, text + "/to", Outcome::failed, ConflictResolution::keepBoth});
+        record.items.push_back({"/s", text, std::nullopt, ConflictResolution::replace});
+    }
+    for (const auto& each : {record, JobRecord::begun("move", JobRecord::Check::move, "/d")}) {
+        SCOPED_TRACE(each.items.size());
+        const auto bytes = each.jsonData();
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(nlohmann::json::parse(*bytes).dump(), *bytes);
+        EXPECT_EQ(JobRecord::fromJSONData(*bytes), each);
+    }
 }
 
 // The next start removes what a record names on its word alone: a record whose names are not hidden

@@ -129,10 +129,10 @@ std::optional<std::string> CompareSyncFeature::executeCompareSync(const CompareS
             [token] { return token->cancelled(); }, steps.progressHandler(syncKind),
             TransferJobSteps::recordingPlan(job, FileOpKind::copy));
         steps.finishTransferProgress();
-        std::optional<ActivityHistory::Entry> entry;
+        TransferJobSteps::SharedEntry entry;
         if (!reports.empty())
             entry = steps.recordActivity(FileOpKind::copy, targetRoot, startedAt, reports, choices, job.id());
-        steps.logReports(reports, syncKind, steps.hudUndoAction(entry), std::nullopt, false);
+        steps.logReports(reports, syncKind, steps.hudUndoAction(std::move(entry)), std::nullopt, false);
         steps.recordRecentDestinationIfCompleted(targetRoot, reports);
     });
     return std::nullopt;

@@ -84,7 +84,7 @@ std::vector<FileOpReport> FileJobsFeature::runTransferJob(FileOpKind kind, const
         kind == FileOpKind::copy ? steps.verifyCopiesReceipt(reports) : CopyVerification::Receipt{};
     // The notice comes after both the history and the receipt.
     steps.finishRecordingActivity(activity);
-    steps.logReports(reports, kindWord, steps.hudUndoAction(activity.entry), receipt.clause,
+    steps.logReports(reports, kindWord, steps.hudUndoAction(std::move(activity.entry)), receipt.clause,
                      receipt.isWarning);
     steps.recordRecentDestinationIfCompleted(destination, reports);
     steps.recordLastTransferIfCompleted(kind, destination, reports);

@@ -74,11 +74,17 @@ FileOpExecutor::PlanListener TransferJobSteps::recordingPlan(RecordedJob& job, F
 
 FileOpExecutor::ProgressListener TransferJobSteps::progressHandler(const std::string& kind) {
     // A job of many small items reports far faster than the panel can show; the panel only ever
-    // needs the latest snapshot, and the job must not wait for the main thread.
+    // needs the latest snapshot, no more often than it paints, and the job must not wait for the
+    // main thread. A change of phase goes at once, so the panel's last word is the job's.
     return CoalescingHop<FileOpExecutor::Progress>::make(
-        app_.mainQueue(), [weak = app_.lifetime(), kind](const FileOpExecutor::Progress& progress) {
+        app_.mainQueue(),
+        [weak = app_.lifetime(), kind](const FileOpExecutor::Progress& progress) {
             if (auto self = weak.lock())
                 self->jobSteps().transferProgressWindowController().update(kind, progress);
+        },
+        TransferProgressWindowController::paintInterval,
+        [](const FileOpExecutor::Progress& progress) {
+            return progress.phase != FileOpExecutor::Progress::Phase::running;
         });
 }
 
@@ -123,18 +129,20 @@ TransferJobSteps::runConflictAlert(const std::vector<std::string>& conflicts, co
     return ConflictAlert::answer(conflicts, button);
 }
 
-std::optional<ActivityHistory::Entry> TransferJobSteps::recordActivity(
-    FileOpKind kind, const std::string& destination, Date startedAt, const std::vector<FileOpReport>& reports,
-    const ConflictChoices& conflictChoices, const std::optional<std::string>& id) {
+TransferJobSteps::SharedEntry TransferJobSteps::recordActivity(FileOpKind kind,
+                                                               const std::string& destination, Date startedAt,
+                                                               const std::vector<FileOpReport>& reports,
+                                                               const ConflictChoices& conflictChoices,
+                                                               const std::optional<std::string>& id) {
     auto recording = beginRecordingActivity(kind, destination, startedAt, reports, conflictChoices, id);
     finishRecordingActivity(recording);
-    return std::move(recording.entry);
+    return recording.entry;
 }
 
-std::optional<ActivityHistory::Entry> TransferJobSteps::recordEntry(ActivityHistory::Entry entry) {
+TransferJobSteps::SharedEntry TransferJobSteps::recordEntry(ActivityHistory::Entry entry) {
     auto recording = beginRecording(std::move(entry));
     finishRecordingActivity(recording);
-    return std::move(recording.entry);
+    return recording.entry;
 }
 
 TransferJobSteps::ActivityRecording TransferJobSteps::beginRecordingActivity(
@@ -146,14 +154,12 @@ TransferJobSteps::ActivityRecording TransferJobSteps::beginRecordingActivity(
 
 TransferJobSteps::ActivityRecording TransferJobSteps::beginRecording(ActivityHistory::Entry entry) {
     ActivityRecording recording;
-    recording.entry = std::move(entry);
+    recording.entry = std::make_shared<const ActivityHistory::Entry>(std::move(entry));
     // The whole history is merged and written with an fsync: that takes as long as checking a large
     // copy, so the two happen at once.
-    recording.written = std::async(
-        std::launch::async, [&store = app_.activity().activityHistoryStore(),
-                             entry = std::make_shared<const ActivityHistory::Entry>(*recording.entry)] {
-            return store.record(entry);
-        });
+    recording.written =
+        std::async(std::launch::async, [&store = app_.activity().activityHistoryStore(),
+                                        entry = recording.entry] { return store.record(entry); });
     return recording;
 }
 
@@ -182,18 +188,18 @@ CopyVerification::Receipt TransferJobSteps::verifyCopiesReceipt(const std::vecto
                                                  app_.services().copyHasher);
 }
 
-std::function<void()> TransferJobSteps::hudUndoAction(const std::optional<ActivityHistory::Entry>& entry) {
+std::function<void()> TransferJobSteps::hudUndoAction(SharedEntry entry) {
     if (!entry)
         return nullptr;
     if (!ActivityHistory::canUndo(*entry, app_.services().fileOps.exists))
         return nullptr;
-    return [weak = app_.lifetime(), entry = *entry] {
+    return [weak = app_.lifetime(), entry = std::move(entry)] {
         if (auto self = weak.lock())
-            self->activity().undoActivity(entry);
+            self->activity().undoActivity(*entry);
     };
 }
 
-void TransferJobSteps::logReports(const std::vector<FileOpReport>& reports, const std::string& kind,
+void TransferJobSteps::logReports(std::vector<FileOpReport> reports, const std::string& kind,
                                   std::function<void()> undoAction, const std::optional<std::string>& receipt,
                                   bool receiptIsWarning) {
     {
@@ -212,11 +218,11 @@ void TransferJobSteps::logReports(const std::vector<FileOpReport>& reports, cons
         log.add(fmt::format("KW_OP {} DONE {}/{} completed", kind, completed, reports.size()));
     }
 
-    app_.postToMain(
-        [reports, kind, undoAction = std::move(undoAction), receipt, receiptIsWarning](AppDelegate& self) {
-            self.jobSteps().resultHUDWindowController().show(kind, reports, undoAction, receipt,
-                                                             receiptIsWarning);
-        });
+    app_.postToMain([reports = std::move(reports), kind, undoAction = std::move(undoAction), receipt,
+                     receiptIsWarning](AppDelegate& self) {
+        self.jobSteps().resultHUDWindowController().show(kind, reports, undoAction, receipt,
+                                                         receiptIsWarning);
+    });
 }
 
 void TransferJobSteps::recordRecentDestinationIfCompleted(const std::string& destination,

@@ -66,19 +66,21 @@ public:
 
     // Records a move or copy in the activity history, logs it and refreshes the history window. The
     // entry's id is the job record's, when the job has one.
-    std::optional<ActivityHistory::Entry> recordActivity(FileOpKind kind, const std::string& destination,
-                                                         Date startedAt,
-                                                         const std::vector<FileOpReport>& reports,
-                                                         const ConflictChoices& conflictChoices,
-                                                         const std::optional<std::string>& id = std::nullopt);
+    // An entry, once made, is shared as it is by the history, the notice's Undo and the window: one
+    // of a hundred thousand items takes a while to copy.
+    using SharedEntry = std::shared_ptr<const ActivityHistory::Entry>;
+    SharedEntry recordActivity(FileOpKind kind, const std::string& destination, Date startedAt,
+                               const std::vector<FileOpReport>& reports,
+                               const ConflictChoices& conflictChoices,
+                               const std::optional<std::string>& id = std::nullopt);
     // The same for an entry the job made itself.
-    std::optional<ActivityHistory::Entry> recordEntry(ActivityHistory::Entry entry);
+    SharedEntry recordEntry(ActivityHistory::Entry entry);
 
     // The same in two halves, so that the job checks its copies while the history is written: the
     // first makes the entry and starts writing it on a thread of its own; the second waits for the
     // write, logs whether the file took it and refreshes the history window with the history written.
     struct ActivityRecording {
-        std::optional<ActivityHistory::Entry> entry;
+        SharedEntry entry;
         std::future<ActivityHistoryStore::Recorded> written;
     };
     ActivityRecording beginRecordingActivity(FileOpKind kind, const std::string& destination, Date startedAt,
@@ -90,9 +92,9 @@ public:
     // The receipt of a copy's completed items, hashing them on the calling thread.
     CopyVerification::Receipt verifyCopiesReceipt(const std::vector<FileOpReport>& reports);
     // The notice's Undo for a recorded entry, or none when nothing could be undone safely.
-    std::function<void()> hudUndoAction(const std::optional<ActivityHistory::Entry>& entry);
+    std::function<void()> hudUndoAction(SharedEntry entry);
     // One "KW_OP" line per report and the summary line, then the result notice on the main thread.
-    void logReports(const std::vector<FileOpReport>& reports, const std::string& kind,
+    void logReports(std::vector<FileOpReport> reports, const std::string& kind,
                     std::function<void()> undoAction, const std::optional<std::string>& receipt,
                     bool receiptIsWarning);
     // Recent destinations and the last transfer, when at least one item completed.

@@ -20,8 +20,6 @@ namespace veltrip {
 
 namespace {
 
-// About thirty paints a second: smooth to the eye, cheap for the main thread.
-constexpr std::chrono::milliseconds paintInterval(33);
 constexpr int progressPanelWidth = 390;
 constexpr int progressPanelHeight = 132;
 constexpr int progressIconSize = 28;

@@ -23,6 +23,9 @@ class TransferBar;
 // would otherwise keep the main thread busy laying out texts nobody can read.
 class TransferProgressWindowController {
 public:
+    // About thirty paints a second: smooth to the eye, cheap for the main thread.
+    static constexpr std::chrono::milliseconds paintInterval{33};
+
     TransferProgressWindowController();
     ~TransferProgressWindowController();
     TransferProgressWindowController(const TransferProgressWindowController&) = delete;

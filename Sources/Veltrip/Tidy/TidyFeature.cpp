@@ -99,7 +99,7 @@ bool TidyFeature::executeTidy(const std::string& folder, const std::vector<TidyS
             self.services().fileOps, [token] { return token->cancelled(); }, steps.progressHandler(tidyKind),
             TransferJobSteps::recordingPlan(job, FileOpKind::move));
         steps.finishTransferProgress();
-        std::optional<ActivityHistory::Entry> entry;
+        TransferJobSteps::SharedEntry entry;
         if (!tidied.reports.empty()) {
             auto made = ActivityHistory::makeEntry(FileOpKind::move, folder, startedAt, Date::now(),
                                                    tidied.reports, choices, job.id());
@@ -116,7 +116,8 @@ bool TidyFeature::executeTidy(const std::string& folder, const std::vector<TidyS
             }
             entry = steps.recordEntry(std::move(made));
         }
-        steps.logReports(tidied.reports, tidyKind, steps.hudUndoAction(entry), std::nullopt, false);
+        steps.logReports(std::move(tidied.reports), tidyKind, steps.hudUndoAction(std::move(entry)),
+                         std::nullopt, false);
     });
     return true;
 }

@@ -93,11 +93,11 @@ void TrashFeature::runTrashJob(const std::vector<std::string>& paths) {
             folderFound = true;
         }
     }
-    std::optional<ActivityHistory::Entry> entry;
+    TransferJobSteps::SharedEntry entry;
     if (!items.empty())
         entry = steps.recordEntry(ActivityHistory::makeEntry(
             ActivityHistory::OperationKind::trash, trashFolder, startedAt, Date::now(), items, {}, job.id()));
-    steps.logReports(reports, kind, steps.hudUndoAction(entry), std::nullopt, false);
+    steps.logReports(reports, kind, steps.hudUndoAction(std::move(entry)), std::nullopt, false);
 }
 
 void TrashFeature::handleCopyToDesktop(const VTCommand& command) {

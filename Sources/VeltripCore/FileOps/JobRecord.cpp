@@ -1,6 +1,7 @@
 #include "VeltripCore/FileOps/JobRecord.h"
 
 #include "VeltripCore/Foundation/JsonCoding.h"
+#include "VeltripCore/Foundation/JsonWriting.h"
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 
@@ -43,6 +44,26 @@ nlohmann::json itemJSON(const JobRecord::Item& item) {
     return object;
 }
 
+// Its members in the document writer's order, the keys sorted. An item whose texts are not all
+// UTF-8 carries their bytes beside them, as the document writer writes it.
+void appendItem(std::string& out, const JobRecord::Item& item) {
+    using JsonWriting::appendMember;
+    if (!Text::isValidUTF8(item.source) || (item.destination && !Text::isValidUTF8(*item.destination))) {
+        out += itemJSON(item).dump();
+        return;
+    }
+    bool first = true;
+    out += '{';
+    if (item.conflictChoice)
+        appendMember(out, first, "conflictChoice", toString(*item.conflictChoice));
+    if (item.destination)
+        appendMember(out, first, "destination", *item.destination);
+    if (item.outcome)
+        appendMember(out, first, "outcome", toString(*item.outcome));
+    appendMember(out, first, "source", item.source);
+    out += '}';
+}
+
 JobRecord::Item itemFromJSON(const nlohmann::json& object) {
     using namespace JsonCoding;
     return {requiredText(object, "source"), optionalText(object, "destination"),
@@ -83,12 +104,34 @@ JobRecord::Check JobRecord::checkFor(FileOpKind kind) {
 }
 
 bool JobRecord::addPlan(const std::vector<FileOp::PlannedOp>& plan, FileOpKind kind) {
-    // Sources by view, no copy of each: a tidy of a hundred thousand files plans once per bucket. The
-    // items only grow after the last look-up, and the added ones are found by the plan's own text.
+    // A plan's items mostly stand on the record already, in the plan's order (a tidy puts each
+    // bucket's files there before it plans them, once per bucket): then they are matched in step.
+    // Only a plan that does not line up is looked up by source, by view, no copy of each. The items
+    // only grow after the last look-up, and the added ones are found by the plan's own text.
+    std::size_t inStepFrom = 0;
+    bool inStep = false;
+    if (!plan.empty()) {
+        const auto first = std::find_if(items.begin(), items.end(),
+                                        [&](const Item& item) { return item.source == plan.front().source; });
+        inStepFrom = std::size_t(first - items.begin());
+        inStep = items.size() - inStepFrom >= plan.size() &&
+                 std::equal(plan.begin(), plan.end(), first,
+                            [](const FileOp::PlannedOp& planned, const Item& item) {
+                                return planned.source == item.source;
+                            });
+    }
     std::unordered_map<std::string_view, std::size_t> known;
-    known.reserve(items.size());
-    for (std::size_t index = 0; index < items.size(); ++index)
-        known.emplace(items[index].source, index);
+    if (!inStep) {
+        known.reserve(items.size());
+        for (std::size_t index = 0; index < items.size(); ++index)
+            known.emplace(items[index].source, index);
+    }
+    auto recordedAt = [&](std::size_t step, const std::string& source) -> std::optional<std::size_t> {
+        if (inStep)
+            return inStepFrom + step;
+        const auto found = known.find(source);
+        return found != known.end() ? std::optional(found->second) : std::nullopt;
+    };
     bool changed = false;
     std::vector<Item> added;
     std::unordered_map<std::string_view, std::size_t> addedAt;
@@ -102,7 +145,8 @@ bool JobRecord::addPlan(const std::vector<FileOp::PlannedOp>& plan, FileOpKind k
         last = folder;
         folders.emplace(std::move(folder), prefix);
     };
-    for (const auto& planned : plan) {
+    for (std::size_t step = 0; step < plan.size(); ++step) {
+        const auto& planned = plan[step];
         Item item{planned.source, planned.destination, std::nullopt, std::nullopt};
         if (planned.action == FileOp::PlannedOp::Action::skip) {
             item.outcome = FileOpExecutor::FileOpReport::Outcome::skippedByUser;
@@ -114,9 +158,9 @@ bool JobRecord::addPlan(const std::vector<FileOp::PlannedOp>& plan, FileOpKind k
                   FileSystem::copyPrefix);
         if (kind == FileOpKind::move)
             addFolder(ReferenceFormat::parent(planned.source), lastSourceFolder, FileSystem::movedPrefix);
-        if (auto found = known.find(planned.source); found != known.end()) {
+        if (const auto at = recordedAt(step, planned.source)) {
             // The source stays the record's own text, which `known` views.
-            Item& recorded = items[found->second];
+            Item& recorded = items[*at];
             if (recorded != item) {
                 recorded.destination = std::move(item.destination);
                 recorded.outcome = item.outcome;
@@ -153,10 +197,7 @@ std::optional<std::string> JobRecord::jsonData() const {
     object["startedAt"] = fromDate(startedAt);
     object["check"] = toString(check);
     setText(object, "destination", destination);
-    nlohmann::json list = nlohmann::json::array();
-    for (const auto& item : items)
-        list.push_back(itemJSON(item));
-    object["items"] = std::move(list);
+    object["items"] = nlohmann::json::array();
     setTexts(object, "createdFolders", createdFolders);
     nlohmann::json named = nlohmann::json::array();
     for (const auto& each : scratch) {
@@ -166,8 +207,20 @@ std::optional<std::string> JobRecord::jsonData() const {
         named.push_back(std::move(entry));
     }
     object["scratch"] = std::move(named);
+    // The items are written straight from the record in place of the document's empty list: a
+    // record of a hundred thousand items is written before the job's first move, and again when a
+    // conflict changes its plan.
     try {
-        return object.dump();
+        std::string text = object.dump();
+        std::string list = "[";
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i > 0)
+                list += ',';
+            appendItem(list, items[i]);
+        }
+        list += ']';
+        JsonWriting::replaceEmptyList(text, "items", list);
+        return text;
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "VeltripCore/Destinations/Favorites.h"
 #include "VeltripCore/Foundation/JsonCoding.h"
+#include "VeltripCore/Foundation/JsonWriting.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 
 #include <fmt/format.h>
@@ -148,56 +149,6 @@ nlohmann::json toJSON(const Entry& entry) {
 
 namespace {
 
-// A UTF-8 text as the JSON writer writes it: quotes, backslashes and controls escaped, the rest as
-// it is.
-void appendQuoted(std::string& out, std::string_view text) {
-    out += '"';
-    // Plain runs go in whole; only the characters the writer escapes are looked at one by one.
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(text.substr(plain, i - plain));
-        plain = i + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
-        }
-    }
-    out.append(text.substr(plain));
-    out += '"';
-}
-
-void appendMember(std::string& out, bool& first, std::string_view key, std::string_view text) {
-    out += first ? "" : ",";
-    first = false;
-    appendQuoted(out, key);
-    out += ':';
-    appendQuoted(out, text);
-}
-
 // Whether the item's texts are all UTF-8, so that none carries its bytes beside it.
 bool plainTexts(const Item& item) {
     const auto valid = [](const std::optional<std::string>& text) {
@@ -209,6 +160,7 @@ bool plainTexts(const Item& item) {
 
 // Its members in the writer's order, the keys sorted.
 void appendItem(std::string& out, const Item& item) {
+    using JsonWriting::appendMember;
     if (!plainTexts(item)) {
         out += toJSON(item).dump();
         return;
@@ -232,21 +184,18 @@ void appendItem(std::string& out, const Item& item) {
 } // namespace
 
 std::string encoded(const Entry& entry) {
-    // The entry's own members through the writer, its items put in place of an empty list: no text
-    // of a member holds the list's unescaped key, so it is found once.
+    // The entry's own members through the document writer, its items put in place of an empty list.
     const Entry outer{entry.id,         entry.kind, entry.destination,    entry.startedAt,
                       entry.finishedAt, {},         entry.createdFolders, entry.keepsLinkTargets};
     std::string text = toJSON(outer).dump();
-    const std::string_view emptyItems = "\"items\":[]";
-    const auto at = text.find(emptyItems);
-    std::string items = "\"items\":[";
+    std::string items = "[";
     for (std::size_t i = 0; i < entry.items.size(); ++i) {
         if (i > 0)
             items += ',';
         appendItem(items, entry.items[i]);
     }
     items += ']';
-    text.replace(at, emptyItems.size(), items);
+    JsonWriting::replaceEmptyList(text, "items", items);
     return text;
 }
 
