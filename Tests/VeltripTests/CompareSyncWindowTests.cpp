@@ -270,6 +270,9 @@ TEST_F(CompareSyncWindowTest, ANewerRequestWinsOverASlowerOlderOne) {
     EXPECT_EQ(controller().plan().sourceRoot, "/fast");
     EXPECT_EQ(column(Controller::nameColumn), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(controller().scanGeneration(), 2);
+    // The older comparison, once it gets on, sees it lost and lists no second folder: at a million
+    // files that would hold two comparisons' memory at once.
+    EXPECT_EQ(listed_, (std::vector<std::string>{"/slow", "/fast", "/dst"}));
 }
 
 TEST_F(CompareSyncWindowTest, AnyChangeOfAPathComparesAgainAndFillingAFieldComparesOnce) {

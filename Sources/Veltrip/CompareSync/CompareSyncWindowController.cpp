@@ -200,7 +200,7 @@ void CompareSyncWindowController::closePanel() {
 }
 
 void CompareSyncWindowController::refreshPlan(const std::optional<std::string>& message) {
-    const std::int64_t generation = ++scanGeneration_;
+    const std::int64_t generation = ++*scanGeneration_;
     const std::string source = Favorites::normalizePath(sourceField_->text().toStdString());
     const std::string target = Favorites::normalizePath(targetField_->text().toStdString());
     if (source.empty() || target.empty()) {
@@ -238,14 +238,17 @@ void CompareSyncWindowController::startComparison(std::int64_t generation, const
     ++*running_;
     std::weak_ptr<CompareSyncWindowController*> weak = lifetime_;
     std::thread thread([provider = snapshotProvider_, &mainQueue = mainQueue_, weak, generation, source,
-                        target, message, done, running = running_] {
+                        target, message, done, running = running_, newest = scanGeneration_] {
         // A folder that is not there is no empty folder: every item of the other side would look new,
         // ready to be copied into nothing.
         std::optional<std::string> missing;
         auto plan = std::make_shared<CompareSync::Plan>(source, target, std::vector<CompareSync::Row>{});
+        const auto superseded = [&] { return newest->load() != generation; };
         auto sourceEntries = provider(source);
-        auto targetEntries = sourceEntries ? provider(target) : std::nullopt;
-        if (!sourceEntries)
+        auto targetEntries = sourceEntries && !superseded() ? provider(target) : std::nullopt;
+        if (superseded())
+            sourceEntries.reset();
+        else if (!sourceEntries)
             missing = "The source folder isn't there. Choose an existing folder.";
         else if (!targetEntries)
             missing = "The target folder isn't there. Choose an existing folder.";
@@ -270,7 +273,7 @@ void CompareSyncWindowController::finishComparison(std::int64_t generation, Comp
                                                    const std::optional<std::string>& message,
                                                    const std::optional<std::string>& missing) {
     // A newer request, or a check that needed no comparison, has the screen now.
-    if (generation != scanGeneration_)
+    if (generation != scanGeneration_->load())
         return;
     if (missing) {
         showPlanWithoutRows(plan.sourceRoot, plan.targetRoot, false, message.value_or(*missing));

@@ -93,7 +93,7 @@ public:
     QString cellText(int row, const std::string& column) const;
     QString statusText() const;
     bool isEmptyStateVisible() const;
-    std::int64_t scanGeneration() const { return scanGeneration_; }
+    std::int64_t scanGeneration() const { return scanGeneration_->load(); }
     // Comparisons whose result has not reached the main thread yet (dropped ones included).
     int comparisonsRunning() const { return *running_; }
 
@@ -133,7 +133,10 @@ private:
     QPushButton* presetsButton_ = nullptr;
     QMenu* presetsMenu_ = nullptr;
     CompareSync::Plan plan_;
-    std::int64_t scanGeneration_ = 0;
+    // The newest request's number; a comparison that sees a newer one gives up, as its result would be
+    // dropped, instead of holding a second folder's snapshot and plan beside the newer one's.
+    std::shared_ptr<std::atomic<std::int64_t>> scanGeneration_ =
+        std::make_shared<std::atomic<std::int64_t>>(0);
 
     // Results reach the controller only while this lives; it points back at the controller.
     std::shared_ptr<CompareSyncWindowController*> lifetime_;
