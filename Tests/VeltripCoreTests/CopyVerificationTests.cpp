@@ -95,16 +95,28 @@ TEST_F(CopyVerificationTest, CopiesThatCannotBeHashedAreJudgedBySize) {
               std::string::npos);
 }
 
-TEST_F(CopyVerificationTest, OnlyRegularFilesAreHashable) {
-    writeFile(path("file"), "x");
-    writeFile(path("folder/inner"), "x");
-    ASSERT_EQ(::symlink("file", path("link").c_str()), 0);
-    EXPECT_TRUE(CopyVerification::isHashableFile(path("file")));
-    EXPECT_FALSE(CopyVerification::isHashableFile(path("folder")));
-    EXPECT_FALSE(CopyVerification::isHashableFile(path("link")));
-    EXPECT_FALSE(CopyVerification::isHashableFile(path("missing")));
-    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
-    EXPECT_FALSE(CopyVerification::isHashableFile(path("pipe")));
+// Only a regular file is read for its digest: a link would be followed, a pipe would block.
+TEST_F(CopyVerificationTest, OnlyRegularFilesAreHashed) {
+    std::vector<FileOpReport> reports;
+    for (const std::string side : {"src", "dst"}) {
+        writeFile(path(side + "/file"), "x");
+        writeFile(path(side + "/folder/inner"), "x");
+        ASSERT_EQ(::symlink("file", path(side + "/link").c_str()), 0);
+        ASSERT_EQ(::mkfifo(path(side + "/pipe").c_str(), 0600), 0);
+    }
+    for (const std::string name : {"file", "folder", "link", "pipe", "missing"})
+        reports.push_back({path("src/" + name), path("dst/" + name), Outcome::completed, std::nullopt});
+    std::mutex lock;
+    std::multiset<std::string> hashedPaths;
+    const auto receipt = CopyVerification::verifyCopiesReceipt(reports, FileOpExecutor::FileOps::real(),
+                                                               [&](const std::string& file) {
+                                                                   std::lock_guard guard(lock);
+                                                                   hashedPaths.insert(file);
+                                                                   return std::optional<std::string>("same");
+                                                               });
+    EXPECT_EQ(hashedPaths, (std::multiset<std::string>{path("src/file"), path("dst/file")}));
+    // The folder and the pipe match by size; the link and the missing item cannot be verified.
+    EXPECT_EQ(receipt.clause, "3 verified (1 by content), 2 unverified");
 }
 
 } // namespace

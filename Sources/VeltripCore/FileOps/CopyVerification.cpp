@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 
@@ -14,10 +16,20 @@ namespace veltrip::CopyVerification {
 
 namespace {
 
-bool isSymbolicLink(const std::string& path) {
+// One look at an item, asked once for what the receipt needs of it: whether it is a link, whether
+// it can be hashed, and its size. Only a folder's size needs more than that look.
+struct Look {
+    std::string_view path;
     struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
+    bool there = false;
+
+    explicit Look(const std::string& item) : path(item), there(::lstat(item.c_str(), &info) == 0) {}
+    bool isSymbolicLink() const { return there && S_ISLNK(info.st_mode); }
+    bool isRegularFile() const { return there && S_ISREG(info.st_mode); }
+    std::optional<std::int64_t> size(const FileOpExecutor::FileOps& ops) const {
+        return isRegularFile() ? std::optional<std::int64_t>(info.st_size) : ops.byteSize(std::string(path));
+    }
+};
 
 std::string_view resultName(CopyReceipt::Check::Result result) {
     switch (result) {
@@ -65,11 +77,6 @@ void hashInParallel(std::vector<CopyReceipt::Measurement>& measurements, const s
 
 } // namespace
 
-bool isHashableFile(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 Receipt verifyCopiesReceipt(const std::vector<FileOpExecutor::FileOpReport>& reports,
                             const FileOpExecutor::FileOps& ops, const Hasher& hasher) {
     std::vector<std::pair<std::string, std::string>> pairs;
@@ -87,14 +94,17 @@ Receipt verifyCopiesReceipt(const std::vector<FileOpExecutor::FileOpReport>& rep
     for (const auto& [source, destination] : pairs) {
         CopyReceipt::Measurement measurement{source,       destination,  std::nullopt,
                                              std::nullopt, std::nullopt, std::nullopt};
-        if (!isSymbolicLink(source) && !isSymbolicLink(destination)) {
-            measurement.sourceSize = ops.byteSize(source);
-            measurement.destSize = ops.byteSize(destination);
+        // A thousand small copies are mostly these looks: each item is looked at once.
+        const Look sourceLook(source);
+        const Look destinationLook(destination);
+        if (!sourceLook.isSymbolicLink() && !destinationLook.isSymbolicLink()) {
+            measurement.sourceSize = sourceLook.size(ops);
+            measurement.destSize = destinationLook.size(ops);
             const bool hashable = measurement.sourceSize && measurement.destSize &&
                                   *measurement.sourceSize == *measurement.destSize &&
                                   *measurement.sourceSize <= CopyReceipt::hashByteThreshold &&
-                                  hashed < CopyReceipt::maxContentHashItems && isHashableFile(source) &&
-                                  isHashableFile(destination);
+                                  hashed < CopyReceipt::maxContentHashItems && sourceLook.isRegularFile() &&
+                                  destinationLook.isRegularFile();
             if (hashable) {
                 ++hashed;
                 tasks.push_back({measurements.size(), true});

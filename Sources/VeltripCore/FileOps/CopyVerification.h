@@ -24,9 +24,6 @@ struct Receipt {
     bool operator==(const Receipt&) const = default;
 };
 
-// A regular file, not a link, not a folder or a special file.
-bool isHashableFile(const std::string& path);
-
 // Measures every completed copy of the reports, logs the tally and each copy
 // that is not verified, and words the receipt. Links are not followed and count
 // as unverified. Sizes are measured in report order first; the files chosen
