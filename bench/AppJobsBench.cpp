@@ -9,6 +9,7 @@
 #include "VeltripCore/History/ActivityHistory.h"
 #include "VeltripCore/History/ActivityHistoryStore.h"
 
+#include "BenchSupport/AboveMark.h"
 #include "BenchSupport/AppCommand.h"
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
@@ -60,7 +61,7 @@ void printRow(const std::string& what, const std::string& tool, const Row& row, 
     const double reference = median(row.reference);
     const double ratio = app / reference;
     fmt::print("{:<52} {:>8.3f} s  {:<10} {:>8.3f} s  ratio {:>5.2f}  goal ≤ {}{}{}\n", what, app, tool,
-               reference, ratio, goal, ratio <= goal ? "" : "  ABOVE", extra);
+               reference, ratio, goal, aboveMark(ratio, goal), extra);
 }
 
 // cp -a against the app's copy job of the same sources into an empty folder, alternating.

@@ -7,6 +7,7 @@
 #include "VeltripCore/Archives/ZipTool.h"
 #include "VeltripPlatform/FileSystem.h"
 
+#include "BenchSupport/AboveMark.h"
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
 #include "BenchSupport/Options.h"
@@ -53,7 +54,7 @@ struct Best {
 void print(const std::string& what, const std::string& reference, const Best& best, double limit) {
     const double ratio = best.ours / best.reference;
     fmt::print("{:<28} {:8.3f} s   {:<22} {:8.3f} s   ratio {:.3f} (at most {:.2f}){}\n", what, best.ours,
-               reference, best.reference, ratio, limit, ratio <= limit ? "" : "  ABOVE");
+               reference, best.reference, ratio, limit, aboveMark(ratio, limit));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "VeltripPlatform/FileSystem.h"
 #include "VeltripPlatform/PumpedMainQueue.h"
 
+#include "BenchSupport/AboveMark.h"
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
 #include "BenchSupport/NoAlerts.h"
@@ -136,7 +137,8 @@ int main(int argc, char** argv) {
         const double theirs = median(reference);
         fmt::print("{:<44} {:>8.3f} s\n", "refresh to plan in the window", mine);
         fmt::print("{:<44} {:>8.3f} s\n", "rsync -an --delete --itemize-changes", theirs);
-        fmt::print("{:<44} {:>8.2f}x (goal <= 1.0)\n", "ratio window / rsync", mine / theirs);
+        fmt::print("{:<44} {:>8.2f}x (goal <= 1.0){}\n", "ratio window / rsync", mine / theirs,
+                   aboveMark(mine / theirs, 1.0));
         fmt::print("rows {}, ready to copy or update {}\n", window.plan().rows.size(),
                    window.plan().executableCount());
     }

@@ -12,6 +12,7 @@
 
 #include "VeltripPlatform/FileSystem.h"
 
+#include "BenchSupport/AboveMark.h"
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
 #include "BenchSupport/NoAlerts.h"
@@ -196,8 +197,8 @@ int main(int argc, char** argv) {
     }
     const double open = median(opens);
     const double stat = median(stats);
-    fmt::print("{:<46} {:>8.3f} s (goal <= 0.5 s)\n", "open to a filled \"Photo taken (EXIF)\" preview",
-               open);
+    fmt::print("{:<46} {:>8.3f} s (goal <= 0.5 s){}\n", "open to a filled \"Photo taken (EXIF)\" preview",
+               open, aboveMark(open, 0.5));
     fmt::print("{:<46} {:>8.3f} s ({:.1f}x)\n", "stat of the same paths", stat, open / stat);
 
     // Typing into Find: every keystroke re-plans and refreshes the table; from 2,000 items on the plan
@@ -208,8 +209,9 @@ int main(int argc, char** argv) {
     auto worst = [](const std::vector<double>& times) {
         return *std::max_element(times.begin(), times.end());
     };
-    fmt::print("{:<46} {:>8.1f} ms median, {:.1f} ms worst (goal <= 30 ms)\n", "a keystroke in Find",
-               median(typing.keystrokes) * 1000, worst(typing.keystrokes) * 1000);
+    fmt::print("{:<46} {:>8.1f} ms median, {:.1f} ms worst (goal <= 30 ms){}\n", "a keystroke in Find",
+               median(typing.keystrokes) * 1000, worst(typing.keystrokes) * 1000,
+               aboveMark(worst(typing.keystrokes), 0.030));
     fmt::print("{:<46} {:>8.1f} ms median, {:.1f} ms worst\n", "its new names in the preview",
                median(typing.previews) * 1000, worst(typing.previews) * 1000);
 
@@ -236,7 +238,8 @@ int main(int argc, char** argv) {
     const double bare = median(loop);
     fmt::print("{:<46} {:>8.3f} s\n", "rename of every item", run);
     fmt::print("{:<46} {:>8.3f} s\n", "bare renameat2 loop", bare);
-    fmt::print("{:<46} {:>8.2f}x (goal <= 1.5)\n", "ratio rename / loop", run / bare);
+    fmt::print("{:<46} {:>8.2f}x (goal <= 1.5){}\n", "ratio rename / loop", run / bare,
+               aboveMark(run / bare, 1.5));
 
     // The whole click, as the user meets it: the rename, the re-read of every item and the new preview.
     const auto start = Clock::now();

@@ -13,6 +13,7 @@
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripPlatform/FileSystem.h"
 
+#include "BenchSupport/AboveMark.h"
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
 #include "BenchSupport/Options.h"
@@ -165,7 +166,8 @@ int main(int argc, char** argv) {
         auto& window = delegate.smartSelect().smartSelectWindowController();
         fmt::print("{:<48} {:>8.3f} s\n", "smartSelect command until the window shows", median(ours));
         fmt::print("{:<48} {:>8.3f} s\n", "find -maxdepth 1 -printf … | sort -V", median(reference));
-        fmt::print("{:<48} {:>8.2f}x (goal <= 3)\n\n", "ratio", median(ours) / median(reference));
+        const double commandRatio = median(ours) / median(reference);
+        fmt::print("{:<48} {:>8.2f}x (goal <= 3){}\n\n", "ratio", commandRatio, aboveMark(commandRatio, 3));
 
         // Typing "report-1" one key at a time: each key plans all items again and redraws the rows.
         std::vector<double> keys;
@@ -176,9 +178,10 @@ int main(int argc, char** argv) {
             drawTable(window.tableView());
             keys.push_back(secondsSince(start));
         }
-        fmt::print("{:<48} {:>8.1f} ms median, {:.1f} ms slowest (goal <= 100)\n",
-                   "re-plan after a keystroke", median(keys) * 1000,
-                   *std::max_element(keys.begin(), keys.end()) * 1000);
+        const double slowestKey = *std::max_element(keys.begin(), keys.end());
+        fmt::print("{:<48} {:>8.1f} ms median, {:.1f} ms slowest (goal <= 100){}\n",
+                   "re-plan after a keystroke", median(keys) * 1000, slowestKey * 1000,
+                   aboveMark(slowestKey, 0.1));
         fmt::print("matched after typing: {} of {}\n\n", window.plan().matchedCount(),
                    window.plan().rows.size());
         window.nameField()->clear();
@@ -200,7 +203,7 @@ int main(int argc, char** argv) {
         fmt::print("{:<48} {:>8.3f} s\n", "tidy: command, Tidy and the whole job", median(ours));
         fmt::print("{:<48} {:>8.3f} s\n", "find -name … -exec mv -t BUCKET {} + per bucket",
                    median(reference));
-        fmt::print("{:<48} {:>8.2f}x (goal <= 1.0){}\n", "ratio", ratio, ratio <= 1.0 ? "" : "  ABOVE");
+        fmt::print("{:<48} {:>8.2f}x (goal <= 1.0){}\n", "ratio", ratio, aboveMark(ratio, 1.0));
     }
     if (auto error = FileSystem::remove(work))
         fail("cannot remove " + work + ": " + *error);

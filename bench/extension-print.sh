@@ -75,8 +75,11 @@ compare() {
   local a b
   a=$(median "${times_a[@]}")
   b=$(median "${times_b[@]}")
-  printf '%-34s %12s %12s %8s %8s\n' "$label" "$a" "$b" \
-    "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')" "$goal"
+  # A ratio over its goal is marked ABOVE, as the other benchmarks mark a miss.
+  printf '%-34s %12s %12s %8s %8s%s\n' "$label" "$a" "$b" \
+    "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')" "$goal" \
+    "$(awk -v a="$a" -v b="$b" -v goal="${goal#≤ }" \
+      'BEGIN { if (goal != "-" && sprintf("%.2f", a / b) + 0 > goal + 0) printf "  ABOVE" }')"
 }
 
 printf '%-34s %12s %12s %8s %8s\n' "what" "menu (µs)" "ref (µs)" ratio goal

@@ -1,4 +1,5 @@
 #include "BenchSupport/PeakGrowth.h"
+#include "BenchSupport/AboveMark.h"
 
 #include <fmt/format.h>
 
@@ -17,9 +18,9 @@ void PeakGrowth::print(std::string_view round, std::string_view item, double ite
     const ResidentMemory last = ResidentMemory::read();
     auto line = [&](std::string_view which, const ResidentMemory& memory) {
         const double growth = double(memory.peak - before_.now);
-        fmt::print("{:<{}} {:>8.1f} MB ({:.0f} bytes per {}, goal <= {})\n",
+        fmt::print("{:<{}} {:>8.1f} MB ({:.0f} bytes per {}, goal <= {}){}\n",
                    fmt::format("{} {}: peak growth", which, round), labelWidth, growth / 1e6, growth / items,
-                   item, goalBytes);
+                   item, goalBytes, aboveMark(growth / items, goalBytes));
     };
     line("first", first_);
     line("every", last);
