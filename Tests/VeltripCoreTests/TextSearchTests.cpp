@@ -37,8 +37,12 @@ TEST(TextSearch, ReplacingOccurrences) {
 }
 
 TEST(TextSearch, FoldedForSearchIgnoresLetterCaseAndDiacritics) {
+    // The in-place test of a text against a key says what comparing the two keys says.
     const auto contains = [](std::string_view text, std::string_view find) {
-        return Text::foldedForSearch(text).find(Text::foldedForSearch(find)) != std::string::npos;
+        const std::string key = Text::foldedForSearch(find);
+        const bool found = Text::foldedForSearch(text).find(key) != std::string::npos;
+        EXPECT_EQ(Text::foldedContains(text, key), found) << text << " / " << find;
+        return found;
     };
     EXPECT_TRUE(contains("Café.txt", "cafe"));
     EXPECT_TRUE(contains("cafe\u0301", "CAFÉ"));
@@ -47,6 +51,10 @@ TEST(TextSearch, FoldedForSearchIgnoresLetterCaseAndDiacritics) {
     EXPECT_TRUE(contains("İstanbul", "istanbul"));
     EXPECT_TRUE(contains("Ångström", "angstrom"));
     EXPECT_FALSE(contains("Café", "cafes"));
+    EXPECT_TRUE(contains("STRASSE-Plan.TXT", "straße"));
+    EXPECT_TRUE(contains("Report 2024", ""));
+    EXPECT_FALSE(contains("Report", "report 2"));
+    EXPECT_FALSE(contains("Ole", "øle"));
     // A syllable stays whole: its first part is not found inside it.
     EXPECT_FALSE(contains("\uac01", "\uac00"));
     EXPECT_EQ(Text::foldedForSearch("MiXeD 42"), "mixed 42");

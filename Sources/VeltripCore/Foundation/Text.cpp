@@ -159,6 +159,17 @@ std::string foldedForSearch(std::string_view text) {
     return U_FAILURE(status) ? lowercased(text) : toUtf8(folded);
 }
 
+bool foldedContains(std::string_view text, std::string_view foldedKey) {
+    if (!isAscii(text))
+        return foldedForSearch(text).find(foldedKey) != std::string::npos;
+    const auto sameFolded = [](char fromText, char fromKey) {
+        return (fromText >= 'A' && fromText <= 'Z' ? static_cast<char>(fromText - 'A' + 'a') : fromText) ==
+               fromKey;
+    };
+    return std::search(text.begin(), text.end(), foldedKey.begin(), foldedKey.end(), sameFolded) !=
+           text.end();
+}
+
 std::string canonicalKey(std::string_view text) {
     if (isAscii(text))
         return std::string(text);

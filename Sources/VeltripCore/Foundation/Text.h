@@ -21,6 +21,9 @@ std::string caseFolded(std::string_view text);
 // A key in which letter case and diacritics no longer count: "Café" and "CAFE" give one key.
 // One text contains another without regard to either exactly when its key contains the other's.
 std::string foldedForSearch(std::string_view text);
+// Whether `text`'s key contains `foldedKey`, a key foldedForSearch gave. A plain ASCII text is
+// compared where it lies, without making its key: a keystroke tests a million names this way.
+bool foldedContains(std::string_view text, std::string_view foldedKey);
 // Canonical composition (NFC): two texts that are canonically equivalent give the same key.
 std::string canonicalKey(std::string_view text);
 bool canonicallyEqual(std::string_view a, std::string_view b);

@@ -3,10 +3,10 @@
 #include "VeltripCore/FileOps/FileOp.h"
 #include "VeltripCore/Foundation/RegularExpression.h"
 #include "VeltripCore/Foundation/Text.h"
-#include "VeltripCore/References/ReferenceFormat.h"
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 namespace veltrip::SmartSelect {
 
@@ -20,6 +20,12 @@ std::string extensionKey(std::string_view text) {
         return {};
     const auto last = trimmed.find_last_not_of('.');
     return Text::canonicalKey(Text::lowercased(std::string_view(trimmed).substr(first, last - first + 1)));
+}
+
+// The item's own name within its path, which ends in no slash ("/" is its own name).
+std::string_view nameIn(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos || path == "/" ? path : path.substr(slash + 1);
 }
 
 // The criteria prepared once per plan: the folded search texts and the wanted extension.
@@ -68,16 +74,15 @@ Outcome matches(const Source& source, const Prepared& prepared, const RegularExp
     }
     if (!criteria.tagContains.empty()) {
         const bool tagged =
-            std::any_of(source.tagNames.begin(), source.tagNames.end(), [&](const std::string& tag) {
-                return Text::foldedForSearch(tag).find(prepared.tagKey) != std::string::npos;
-            });
+            std::any_of(source.tagNames.begin(), source.tagNames.end(),
+                        [&](const std::string& tag) { return Text::foldedContains(tag, prepared.tagKey); });
         if (!tagged)
             return Outcome::fails;
     }
 
-    const std::string name = ReferenceFormat::name(source.path);
-    if (!criteria.nameContains.empty() &&
-        Text::foldedForSearch(name).find(prepared.nameKey) == std::string::npos)
+    // Tested for every row on every keystroke: the name is looked at where it lies in the path.
+    const std::string_view name = nameIn(source.path);
+    if (!criteria.nameContains.empty() && !Text::foldedContains(name, prepared.nameKey))
         return Outcome::fails;
     if (!prepared.extension.empty() && extensionKey(FileOp::splitName(name).ext) != prepared.extension)
         return Outcome::fails;
