@@ -4,6 +4,7 @@
 // which only the first owns org.freedesktop.FileManager1.
 #include "AppOnDesktopTest.h"
 #include "AppProcess.h"
+#include "EventCeiling.h"
 
 #include "Veltrip/SetupHealth/SetupHealthFeature.h"
 
@@ -12,6 +13,7 @@
 #include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
 #include "VeltripDesktop/FileManagerTitleSetting.h"
 #include "VeltripDesktop/FinderAutomation.h"
+#include "VeltripDesktop/X11FinderSelectionReader.h"
 #include "VeltripPlatform/ProcessProgram.h"
 
 #include <QDBusConnection>
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +53,23 @@ protected:
         if (found.empty())
             return std::nullopt;
         return std::stoi(found);
+    }
+    // Selects everything in the front window with Ctrl+A, as a user does, until the window's selection
+    // reads as `expected`. Dolphin lists a folder again after files arrive in it, and a Ctrl+A typed
+    // while that list is still empty selects nothing, so the keys go again until the list is there.
+    bool selectAllUntilRead(const Strings& expected) {
+        auto hotkeys = GlobalHotkeys::forApplication();
+        auto reader = X11FinderSelectionReader::forApplication(*hotkeys);
+        const auto deadline = std::chrono::steady_clock::now() + testing::eventCeiling;
+        while (std::chrono::steady_clock::now() < deadline) {
+            desktop_->typeChord({controlL, 'a'});
+            std::optional<FinderSelectionResult> result;
+            reader->read([&](FinderSelectionResult answer) { result = std::move(answer); });
+            testing::pumpUntil([&] { return result.has_value(); });
+            if (result && result->paths == expected)
+                return true;
+        }
+        return false;
     }
     static std::optional<int> serviceOwner() {
         QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
@@ -148,7 +168,8 @@ TEST_F(DolphinDesktopTest, SetupHealthTurnsTheTitlesOnThenEveryWindowOpenedFromO
         return testing::runProcess({"/usr/bin/xdotool", "getactivewindow"}).output ==
                std::to_string(*windowC) + "\n";
     }));
-    desktop_->typeChord({controlL, 'a'});
+    ASSERT_TRUE(selectAllUntilRead({path("C/one.txt"), path("C/two.txt")}))
+        << "Dolphin's window never had both files selected";
     desktop_->typeChord({controlL, altL, 's'});
     ASSERT_TRUE(testing::pumpUntil([&] { return testing::logged("shuttle: staged 2 item(s) to Shelf"); }))
         << "the front window's selection was not staged whole; the log's last lines:\n"
