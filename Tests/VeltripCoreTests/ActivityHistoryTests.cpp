@@ -2,6 +2,8 @@
 
 #include "VeltripCore/Foundation/JsonCoding.h"
 
+#include "JsonWriterTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -443,17 +445,7 @@ TEST(ActivityHistory, TextsThatAreNotUTF8KeepTheirBytesThroughJSON) {
 // The history is written through its own writer for speed; it must give the document writer's
 // text exactly, or older files and other readers would see another history.
 TEST(ActivityHistory, AnEntryIsEncodedByteForByteAsTheDocumentWriterWritesIt) {
-    std::string controls;
-    for (char c = 1; c < 0x20; ++c)
-        controls += c;
-    const std::vector<std::string> texts = {
-        "/plain/a.txt",
-        "/quote\"back\\slash/x",
-        "/ctl/" + controls + "\x7F",
-        "/uni/na\xC3\xAFve \xE2\x80\x94 \xF0\x9F\x98\x80",
-        "/bad/\xFF\xFE",          // not UTF-8: the item keeps its bytes beside its shown form
-        "/tricky/\"items\":[]/y", // the list's key inside a text
-    };
+    const auto texts = testing::jsonWriterTexts();
     std::vector<Item> items;
     for (const auto& text : texts) {
         items.push_back(

@@ -20,6 +20,23 @@ using Outcome = FileOpReport::Outcome;
 class CopyVerificationTest : public testing::TempHome {
 protected:
     static std::string log() { return exists(VTLog::logFilePath()) ? readFile(VTLog::logFilePath()) : ""; }
+
+    struct Hashed {
+        CopyVerification::Receipt receipt;
+        std::multiset<std::string> paths; // every file the hasher was asked for
+    };
+    // The receipt with a hasher that finds every file alike; it runs on several threads at once.
+    static Hashed verifyNotingHashes(const std::vector<FileOpReport>& reports) {
+        std::mutex lock;
+        Hashed hashed;
+        hashed.receipt = CopyVerification::verifyCopiesReceipt(reports, FileOpExecutor::FileOps::real(),
+                                                               [&](const std::string& file) {
+                                                                   std::lock_guard guard(lock);
+                                                                   hashed.paths.insert(file);
+                                                                   return std::optional<std::string>("same");
+                                                               });
+        return hashed;
+    }
 };
 
 TEST_F(CopyVerificationTest, NothingCopiedGivesNoReceiptAndNoLines) {
@@ -48,15 +65,7 @@ TEST_F(CopyVerificationTest, OnlyTheFirstTwoHundredEligibleCopiesAreHashed) {
         writeFile(path("dst/" + name), name);
         reports.push_back({path("src/" + name), path("dst/" + name), Outcome::completed, std::nullopt});
     }
-    // The hasher runs on several threads at once.
-    std::mutex lock;
-    std::multiset<std::string> hashedPaths;
-    const auto receipt = CopyVerification::verifyCopiesReceipt(reports, FileOpExecutor::FileOps::real(),
-                                                               [&](const std::string& file) {
-                                                                   std::lock_guard guard(lock);
-                                                                   hashedPaths.insert(file);
-                                                                   return std::optional<std::string>("same");
-                                                               });
+    const auto [receipt, hashedPaths] = verifyNotingHashes(reports);
     std::multiset<std::string> firstTwoHundred;
     for (int i = 0; i < 200; ++i) {
         firstTwoHundred.insert(path(fmt::format("src/f{:03}", i)));
@@ -106,14 +115,7 @@ TEST_F(CopyVerificationTest, OnlyRegularFilesAreHashed) {
     }
     for (const std::string name : {"file", "folder", "link", "pipe", "missing"})
         reports.push_back({path("src/" + name), path("dst/" + name), Outcome::completed, std::nullopt});
-    std::mutex lock;
-    std::multiset<std::string> hashedPaths;
-    const auto receipt = CopyVerification::verifyCopiesReceipt(reports, FileOpExecutor::FileOps::real(),
-                                                               [&](const std::string& file) {
-                                                                   std::lock_guard guard(lock);
-                                                                   hashedPaths.insert(file);
-                                                                   return std::optional<std::string>("same");
-                                                               });
+    const auto [receipt, hashedPaths] = verifyNotingHashes(reports);
     EXPECT_EQ(hashedPaths, (std::multiset<std::string>{path("src/file"), path("dst/file")}));
     // The folder and the pipe match by size; the link and the missing item cannot be verified.
     EXPECT_EQ(receipt.clause, "3 verified (1 by content), 2 unverified");

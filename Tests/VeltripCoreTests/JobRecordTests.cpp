@@ -4,6 +4,7 @@
 #include "VeltripPlatform/FileSystem.h"
 #include "VeltripPlatform/TemporaryNames.h"
 
+#include "JsonWriterTexts.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -44,17 +45,7 @@ TEST(JobRecord, ReadsBackAsItWasWrittenNonUTF8PathsIncluded) {
 // A record's items are written straight from it for speed; the text must be the document writer's
 // own, so that it reads back the same and the records of earlier versions read as before.
 TEST(JobRecord, IsWrittenAsTheDocumentWriterWritesIt) {
-    std::string controls;
-    for (char c = 1; c < 0x20; ++c)
-        controls += c;
-    const std::vector<std::string> texts = {
-        "/plain/a.txt",
-        "/quote\"back\\slash/x",
-        "/ctl/" + controls + "\x7F",
-        "/uni/na\xC3\xAFve \xE2\x80\x94 \xF0\x9F\x98\x80",
-        "/bad/\xFF\xFE",
-        "/tricky/\"items\":[]/y",
-    };
+    const auto texts = testing::jsonWriterTexts();
     auto record = sample();
     record.destination = "/out/\"items\":[]";
     record.createdFolders = {"/made", "/made/\xFF"};
