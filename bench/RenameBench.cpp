@@ -197,8 +197,10 @@ int main(int argc, char** argv) {
     }
     const double open = median(opens);
     const double stat = median(stats);
-    fmt::print("{:<46} {:>8.3f} s (goal <= 0.5 s){}\n", "open to a filled \"Photo taken (EXIF)\" preview",
-               open, aboveMark(open, 0.5));
+    // The open's goal is a time for up to 10,000 items; above that it is measured by its ratio to stat.
+    const std::string openGoal =
+        count <= 10'000 ? fmt::format(" (goal <= 0.5 s){}", aboveMark(open, 0.5)) : "";
+    fmt::print("{:<46} {:>8.3f} s{}\n", "open to a filled \"Photo taken (EXIF)\" preview", open, openGoal);
     fmt::print("{:<46} {:>8.3f} s ({:.1f}x)\n", "stat of the same paths", stat, open / stat);
 
     // Typing into Find: every keystroke re-plans and refreshes the table; from 2,000 items on the plan
