@@ -4,7 +4,7 @@
 // which only the first owns org.freedesktop.FileManager1.
 #include "AppOnDesktopTest.h"
 #include "AppProcess.h"
-#include "EventCeiling.h"
+#include "SelectionReads.h"
 
 #include "Veltrip/SetupHealth/SetupHealthFeature.h"
 
@@ -13,7 +13,6 @@
 #include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
 #include "VeltripDesktop/FileManagerTitleSetting.h"
 #include "VeltripDesktop/FinderAutomation.h"
-#include "VeltripDesktop/X11FinderSelectionReader.h"
 #include "VeltripPlatform/ProcessProgram.h"
 
 #include <QDBusConnection>
@@ -21,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -58,18 +56,7 @@ protected:
     // reads as `expected`. Dolphin lists a folder again after files arrive in it, and a Ctrl+A typed
     // while that list is still empty selects nothing, so the keys go again until the list is there.
     bool selectAllUntilRead(const Strings& expected) {
-        auto hotkeys = GlobalHotkeys::forApplication();
-        auto reader = X11FinderSelectionReader::forApplication(*hotkeys);
-        const auto deadline = std::chrono::steady_clock::now() + testing::eventCeiling;
-        while (std::chrono::steady_clock::now() < deadline) {
-            desktop_->typeChord({controlL, 'a'});
-            std::optional<FinderSelectionResult> result;
-            reader->read([&](FinderSelectionResult answer) { result = std::move(answer); });
-            testing::pumpUntil([&] { return result.has_value(); });
-            if (result && result->paths == expected)
-                return true;
-        }
-        return false;
+        return testing::readsSelection(expected, [this] { desktop_->typeChord({controlL, 'a'}); });
     }
     static std::optional<int> serviceOwner() {
         QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();

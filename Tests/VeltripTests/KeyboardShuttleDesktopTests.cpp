@@ -9,6 +9,7 @@
 #include "RecordingWorkspace.h"
 #include "ScriptedAlertPresenter.h"
 #include "ScriptedFolderChooser.h"
+#include "SelectionReads.h"
 #include "TempHome.h"
 #include "XDesktop.h"
 
@@ -20,7 +21,6 @@
 
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripDesktop/QtPasteboard.h"
-#include "VeltripDesktop/X11FinderSelectionReader.h"
 #include "VeltripPlatform/ManualScheduler.h"
 #include "VeltripPlatform/PumpedMainQueue.h"
 
@@ -28,7 +28,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include <chrono>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -65,23 +64,9 @@ protected:
         return testing::pumpUntil(done, testing::eventCeilingMilliseconds, [this] { mainQueue_.pump(); });
     }
 
-    // Waits until the file manager's front window has loaded and shows `selected`, reading it as the
-    // shuttle does (with shortcuts of its own, so the app's stay untouched).
+    // Waits until the file manager's front window has loaded and shows `selected`.
     bool waitUntilSelected(const Strings& selected) {
-        if (!pumpUntil([] { return X11FinderSelectionReader::fileManagerFrontWindow().has_value(); }))
-            return false;
-        auto hotkeys = GlobalHotkeys::forApplication();
-        auto reader = X11FinderSelectionReader::forApplication(*hotkeys);
-        // An empty answer comes at once, so the reads are bounded by time, not by their number.
-        const auto deadline = std::chrono::steady_clock::now() + testing::eventCeiling;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::optional<FinderSelectionResult> result;
-            reader->read([&](FinderSelectionResult answer) { result = std::move(answer); });
-            pumpUntil([&] { return result.has_value(); });
-            if (result && result->paths == selected)
-                return true;
-        }
-        return false;
+        return testing::readsSelection(selected, {}, [this] { mainQueue_.pump(); });
     }
 
     // Waits until the app reads `folder` as the file manager's front window's folder.
