@@ -212,14 +212,7 @@ std::optional<std::string> JobRecord::jsonData() const {
     // conflict changes its plan.
     try {
         std::string text = object.dump();
-        std::string list = "[";
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i > 0)
-                list += ',';
-            appendItem(list, items[i]);
-        }
-        list += ']';
-        JsonWriting::replaceEmptyList(text, "items", list);
+        JsonWriting::replaceEmptyList(text, "items", JsonWriting::listOf(items, appendItem));
         return text;
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;

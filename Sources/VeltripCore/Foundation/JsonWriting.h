@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,17 @@ namespace veltrip::JsonWriting {
 void appendQuoted(std::string& out, std::string_view text);
 // `"key":"text"`, after a comma unless it is the object's `first` member.
 void appendMember(std::string& out, bool& first, std::string_view key, std::string_view text);
+// `items` as a JSON list, each item's text written by `appendItem(out, item)`.
+template <class Items, class AppendItem> std::string listOf(const Items& items, AppendItem appendItem) {
+    std::string list = "[";
+    for (auto item = std::begin(items); item != std::end(items); ++item) {
+        if (item != std::begin(items))
+            list += ',';
+        appendItem(list, *item);
+    }
+    list += ']';
+    return list;
+}
 // Puts `list` (a list's JSON text) in place of the empty list the writer wrote under `key` in
 // `document`. The writer escapes every quote inside a text, so `"key":[]` stands only where it is a
 // key; no member before it may hold an object with the same key.

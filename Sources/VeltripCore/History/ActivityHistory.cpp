@@ -188,14 +188,7 @@ std::string encoded(const Entry& entry) {
     const Entry outer{entry.id,         entry.kind, entry.destination,    entry.startedAt,
                       entry.finishedAt, {},         entry.createdFolders, entry.keepsLinkTargets};
     std::string text = toJSON(outer).dump();
-    std::string items = "[";
-    for (std::size_t i = 0; i < entry.items.size(); ++i) {
-        if (i > 0)
-            items += ',';
-        appendItem(items, entry.items[i]);
-    }
-    items += ']';
-    JsonWriting::replaceEmptyList(text, "items", items);
+    JsonWriting::replaceEmptyList(text, "items", JsonWriting::listOf(entry.items, appendItem));
     return text;
 }
 
