@@ -32,12 +32,14 @@ bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+char asciiLowercased(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string asciiLowercased(std::string_view text) {
     std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : out)
+        c = asciiLowercased(c);
     return out;
 }
 
@@ -162,10 +164,7 @@ std::string foldedForSearch(std::string_view text) {
 bool foldedContains(std::string_view text, std::string_view foldedKey) {
     if (!isAscii(text))
         return foldedForSearch(text).find(foldedKey) != std::string::npos;
-    const auto sameFolded = [](char fromText, char fromKey) {
-        return (fromText >= 'A' && fromText <= 'Z' ? static_cast<char>(fromText - 'A' + 'a') : fromText) ==
-               fromKey;
-    };
+    const auto sameFolded = [](char fromText, char fromKey) { return asciiLowercased(fromText) == fromKey; };
     return std::search(text.begin(), text.end(), foldedKey.begin(), foldedKey.end(), sameFolded) !=
            text.end();
 }
