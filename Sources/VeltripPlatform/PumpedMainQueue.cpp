@@ -37,9 +37,9 @@ bool PumpedMainQueue::isMainThread() const {
     return std::this_thread::get_id() == owner_;
 }
 
-bool PumpedMainQueue::hasDue(Clock::time_point now) const {
-    return std::any_of(pending_.begin(), pending_.end(),
-                       [now](const Posted& posted) { return posted.due <= now; });
+std::deque<PumpedMainQueue::Posted>::iterator PumpedMainQueue::firstDue(Clock::time_point now) {
+    return std::find_if(pending_.begin(), pending_.end(),
+                        [now](const Posted& posted) { return posted.due <= now; });
 }
 
 int PumpedMainQueue::pump() {
@@ -48,9 +48,7 @@ int PumpedMainQueue::pump() {
         std::function<void()> next;
         {
             std::lock_guard lock(mutex_);
-            const auto now = Clock::now();
-            const auto due = std::find_if(pending_.begin(), pending_.end(),
-                                          [now](const Posted& posted) { return posted.due <= now; });
+            const auto due = firstDue(Clock::now());
             if (due == pending_.end())
                 return ran;
             next = std::move(due->work);
@@ -72,7 +70,7 @@ bool PumpedMainQueue::pumpUntil(const std::function<bool()>& done, std::chrono::
         auto wake = deadline;
         for (const auto& posted : pending_)
             wake = std::min(wake, posted.due);
-        if (!posted_.wait_until(lock, wake, [&] { return hasDue(Clock::now()); }) &&
+        if (!posted_.wait_until(lock, wake, [&] { return firstDue(Clock::now()) != pending_.end(); }) &&
             Clock::now() >= deadline) {
             lock.unlock();
             return done();

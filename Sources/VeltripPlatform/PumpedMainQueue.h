@@ -36,9 +36,10 @@ private:
         Clock::time_point due;
         std::function<void()> work;
     };
-    bool hasDue(Clock::time_point now) const;
-
     std::deque<Posted> pending_;
+
+    // The first item posted whose time has come, or the end; under `mutex_`.
+    std::deque<Posted>::iterator firstDue(Clock::time_point now);
 };
 
 } // namespace veltrip
