@@ -60,8 +60,6 @@ PreferencesWindowController& SettingsFeature::prefsWindowController() {
             return LaunchAtLoginToggleOutcome::requiresApproval();
         return LaunchAtLoginToggleOutcome::ok();
     };
-    // There is no updater: the system's package manager brings new versions, so the automatic-check
-    // switch keeps its neutral handlers and shows disabled.
     handlers.openAppInstalledProvider = [weak](OpenAppKind kind) {
         auto self = weak.lock();
         return self && self->smallHandlers().openAppInstalled(kind);

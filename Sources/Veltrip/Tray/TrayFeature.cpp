@@ -23,7 +23,6 @@ TrayFeature::TrayFeature(AppDelegate& app) : app_(app) {}
 
 TrayFeature::~TrayFeature() = default;
 
-// An updater is not part of this build: its command is shown, disabled.
 bool TrayFeature::isAvailable(AppAction action) const {
     switch (action) {
     case AppAction::showShelf:
@@ -35,8 +34,6 @@ bool TrayFeature::isAvailable(AppAction action) const {
     case AppAction::quit:
     case AppAction::closeWindow:
         return true;
-    case AppAction::checkForUpdates:
-        return false;
     }
     return false;
 }
@@ -60,8 +57,6 @@ void TrayFeature::perform(AppAction action) {
         return;
     case AppAction::contactSupport:
         app_.settings().contactSupport();
-        return;
-    case AppAction::checkForUpdates:
         return;
     case AppAction::quit:
         app_.fileJobs().terminate();
