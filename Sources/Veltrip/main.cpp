@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -22,6 +23,13 @@ int main(int argc, char** argv) {
     using namespace veltrip;
     // Before any thread exists, so that these reach only the listener below, whichever thread runs.
     TerminationSignals::holdBack();
+    // Over ssh or from a text console Qt would abort with advice to reinstall; say what is missing.
+    if (!DesktopSession::hasDisplay()) {
+        std::fputs("Veltrip needs an X11 or Wayland desktop session: neither DISPLAY nor WAYLAND_DISPLAY "
+                   "is set.\n",
+                   stderr);
+        return 1;
+    }
     // Chosen before Qt starts: a Wayland session's default would leave the X11 features unseen.
     const std::string platform = DesktopSession::chooseQtPlatform();
     QApplication application(argc, argv);

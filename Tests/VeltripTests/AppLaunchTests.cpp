@@ -193,6 +193,17 @@ TEST_F(AppLaunch, RewritesAnOlderThunarActionOfItsMenuProgramOnStart) {
         << rewritten;
 }
 
+// Started over ssh or from a text console: one line that says what is missing, exit 1, and no agent
+// that would keep the next start from the desktop away.
+TEST_F(AppLaunch, WithoutADisplayItSaysSoInOneLineAndEnds) {
+    const auto started =
+        testing::runProcess({VELTRIP_APP_BINARY}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+    EXPECT_EQ(started.exitCode, 1);
+    EXPECT_EQ(started.output, "Veltrip needs an X11 or Wayland desktop session: neither DISPLAY nor "
+                              "WAYLAND_DISPLAY is set.\n");
+    EXPECT_EQ(countInLog("agent started"), 0);
+}
+
 TEST_F(AppLaunch, ShowsSetupHealthForTheReopenArgumentEvenWhenShownBefore) {
     Preferences::setHasShownSetupHealth(true);
     AppProcess app({"--reopen-setup-health"});
