@@ -1,6 +1,7 @@
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/WindowChrome.h"
 
+#include "VeltripCore/Channel/LegacyNames.h"
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
 
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The one agent, before anything reads the settings or the queue.
+    LegacyNames::moveToCurrentNames();
     if (!platform.empty() && DesktopSession::isWayland())
         VTLog::write("agent runs on " + platform +
                      " in a Wayland session: the X11 display is where windows can be "
