@@ -226,7 +226,10 @@ void PreferencesWindowController::applyFileManagerTexts() {
     // Never narrower than its longest title.
     shelfPositionPopup_->setFixedWidth(std::max(220, shelfPositionPopup_->sizeHint().width()));
     shelfPositionPopup_->setToolTip(qtText(
-        "Which side of the front " + before +
+        shelfFloats_ ? "In this session the Shelf can\u2019t follow the windows of " + in +
+                           ", so it floats in a window of its own that you drag anywhere. The side you "
+                           "chose is kept for a session where it can."
+                     : "Which side of the front " + before +
         " window the Shelf docks on. The side you pick is the side it stays on. Left and Right keep a fixed "
         "width; Top and Bottom cap their width so wide " +
         before + " windows don't stretch the rows; Separate Window frees the Shelf from " + in +
@@ -266,9 +269,15 @@ void PreferencesWindowController::loadPrefs() {
     const QSignalBlocker quietMenuBar(menuBarCheckbox_);
     const QSignalBlocker quietTerminal(openTerminalCheckbox_);
     const QSignalBlocker quietEditor(openEditorCheckbox_);
+    // Where the Shelf cannot follow the file manager's windows it floats, whatever is stored; the
+    // stored side stays for a session where it can.
+    shelfFloats_ = handlers_.shelfFloats();
+    applyFileManagerTexts();
     const auto& positions = ShelfDockGeometry::allPositions;
-    shelfPositionPopup_->setCurrentIndex(static_cast<int>(
-        std::find(positions.begin(), positions.end(), Preferences::shelfPosition()) - positions.begin()));
+    const auto shown = shelfFloats_ ? ShelfDockGeometry::Position::floating : Preferences::shelfPosition();
+    shelfPositionPopup_->setCurrentIndex(
+        static_cast<int>(std::find(positions.begin(), positions.end(), shown) - positions.begin()));
+    shelfPositionPopup_->setEnabled(!shelfFloats_);
 
     shuttleCheckbox_->setChecked(Preferences::keyboardShuttleEnabled());
     refreshShuttleClashNote();

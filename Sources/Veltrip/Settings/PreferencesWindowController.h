@@ -50,6 +50,9 @@ public:
         std::function<LaunchAtLoginToggleOutcome(bool enabled)> setLaunchAtLogin = [](bool) {
             return LaunchAtLoginToggleOutcome::ok();
         };
+        // Whether the Shelf floats on its own in this session, unable to follow the file manager's
+        // windows; the position menu then shows that and offers nothing else.
+        std::function<bool()> shelfFloats = [] { return false; };
         std::function<bool(OpenAppKind)> openAppInstalledProvider = [](OpenAppKind) { return false; };
         // After a tool's switch is stored: republishes what the menu program offers.
         std::function<void()> onOpenAppOverridesChanged = [] {};
@@ -135,6 +138,7 @@ private:
     AlertPresenter& alerts_;
     std::string systemName_;
     FileManagerName fileManager_;
+    bool shelfFloats_ = false;
 
     QPointer<PanelWindow> window_;
     QComboBox* shelfPositionPopup_ = nullptr;
