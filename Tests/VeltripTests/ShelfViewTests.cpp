@@ -207,7 +207,8 @@ TEST_F(ShelfCard, WhereNoWindowCanBeSeenTheFooterSaysWhyAndWhatStillWorks) {
     model().setFinderFolderBlocked(true);
     view();
     auto* footer = view().findChild<QWidget*>(QStringLiteral("shelfFooter"));
-    EXPECT_EQ(visibleLabels(*footer), Strings{"Can\u2019t see the folder open in GNOME Files here."});
+    EXPECT_EQ(visibleLabels(*footer),
+              Strings{"Wayland hides the folder open in GNOME Files: use Move Shelf Here in its Veltrip menu."});
     for (auto* button : view().findChildren<QToolButton*>(QStringLiteral("shelfOpenSettings")))
         EXPECT_FALSE(button->isVisible()) << button->text().toStdString();
     std::string tip;
