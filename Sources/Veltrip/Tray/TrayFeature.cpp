@@ -15,6 +15,7 @@
 #include "VeltripCore/Channel/VTLog.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 
 namespace veltrip {
@@ -85,8 +86,15 @@ void TrayFeature::installMenuBarItem() {
     if (statusItem_)
         return;
     // Made and shown even without a tray: one that starts later (a login race, a panel restart) picks
-    // the icon up then.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    // the icon up then. On Wayland Qt reaches a tray only through a StatusNotifier host that is there
+    // when the icon is made; its other way, X11 embedding, has nothing to embed into there, and
+    // showing the icon that way would only make Qt complain.
+    const bool trayNow = QSystemTrayIcon::isSystemTrayAvailable();
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (!trayNow && wayland)
+        VTLog::write("status item: no tray in this Wayland session; Veltrip stays reachable through the file "
+                     "manager's Veltrip menu");
+    else if (!trayNow)
         VTLog::write("status item: no system tray yet; the icon appears when one starts, and Veltrip stays "
                      "reachable through the file manager's Veltrip menu");
     statusItem_ = std::make_unique<StatusItem>();
@@ -94,7 +102,8 @@ void TrayFeature::installMenuBarItem() {
     LumenrailAnchor& anchor = LumenrailAnchor::shared();
     anchor.start();
     anchor.attachMenu(std::move(menu), statusItem_.get());
-    statusItem_->trayIcon().show();
+    if (trayNow || !wayland)
+        statusItem_->trayIcon().show();
 }
 
 void TrayFeature::refreshMenuBarPresence() {
