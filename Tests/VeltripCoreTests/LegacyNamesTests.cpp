@@ -17,7 +17,9 @@ namespace {
 
 class LegacyNamesTest : public testing::TempHome {
 protected:
-    std::string olderContainer() const { return path("home/.local/share/R3XW7QD2KP.group.com.olvane.veltrip"); }
+    std::string olderContainer() const {
+        return path("home/.local/share/R3XW7QD2KP.group.com.olvane.veltrip");
+    }
     std::string container() const { return path("home/.local/share/veltrip"); }
     std::string olderSettings() const {
         return path("home/.config/veltrip/R3XW7QD2KP.group.com.olvane.veltrip.json");

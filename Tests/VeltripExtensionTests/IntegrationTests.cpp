@@ -77,8 +77,7 @@ TEST_F(IntegrationTest, InstallsEveryFileManagersEntryForTheUserAndRemovesThemAg
     const std::string thunar = readFile(config("Thunar/uca.xml"));
     EXPECT_EQ(count(thunar, "<unique-id>com.olvane.veltrip.Extension</unique-id>"), 1u) << thunar;
     EXPECT_NE(thunar.find("<unique-id>1234-1</unique-id>"), std::string::npos);
-    EXPECT_NE(thunar.find("<command>" + extension + " --kind auto -- %F</command>"),
-              std::string::npos);
+    EXPECT_NE(thunar.find("<command>" + extension + " --kind auto -- %F</command>"), std::string::npos);
     EXPECT_NE(thunar.find("<description>" + VTFinderSync::menuEntryComment() + "</description>"),
               std::string::npos);
 

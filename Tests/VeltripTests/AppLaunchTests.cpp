@@ -210,11 +210,16 @@ TEST_F(AppLaunch, MovesWhatAnOlderVersionKeptUnderTheGroupIdentifierOverOnce) {
     // Until then the app's stores read and write the older file, as the older version did.
     Preferences::setHasShownSetupHealth(true);
     ASSERT_TRUE(Favorites::saveRecords({{"F1", "Work", path("home")}}));
-    ASSERT_TRUE(ShelfSets::save({ShelfSets::ShelfSet("S1", "Set", {path("home")}, Date::fromUnix(1), Date::fromUnix(1))}));
+    ASSERT_TRUE(ShelfSets::save(
+        {ShelfSets::ShelfSet("S1", "Set", {path("home")}, Date::fromUnix(1), Date::fromUnix(1))}));
     ASSERT_FALSE(Shelf::save({Shelf::Item(path("home"), "I1", Date::fromUnix(1))}, Shelf::storeURL()));
     ActivityHistoryStore(ActivityHistoryStore::defaultPath())
-        .save({ActivityHistory::Entry{"H1", ActivityHistory::OperationKind::copy, path("home"), Date::fromUnix(1),
-                                      Date::fromUnix(2), {}}});
+        .save({ActivityHistory::Entry{"H1",
+                                      ActivityHistory::OperationKind::copy,
+                                      path("home"),
+                                      Date::fromUnix(1),
+                                      Date::fromUnix(2),
+                                      {}}});
     ASSERT_TRUE(CommandIO::write(command(VTCommand::Verb::ping, "BEFORE", 1'700'000'000),
                                  olderContainer + "/queue", {})
                     .ok);
@@ -257,8 +262,8 @@ TEST_F(AppLaunch, MovesWhatAnOlderVersionKeptUnderTheGroupIdentifierOverOnce) {
 // Started over ssh or from a text console: one line that says what is missing, exit 1, and no agent
 // that would keep the next start from the desktop away.
 TEST_F(AppLaunch, WithoutADisplayItSaysSoInOneLineAndEnds) {
-    const auto started =
-        testing::runProcess({VELTRIP_APP_BINARY}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+    const auto started = testing::runProcess(
+        {VELTRIP_APP_BINARY}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
     EXPECT_EQ(started.exitCode, 1);
     EXPECT_EQ(started.output, "Veltrip needs an X11 or Wayland desktop session: neither DISPLAY nor "
                               "WAYLAND_DISPLAY is set.\n");

@@ -21,10 +21,9 @@ std::vector<std::string> titles(const std::vector<AppMenuEntry>& entries) {
 
 TEST_F(AppMenusTest, StatusMenuItemsInOrder) {
     const auto entries = AppMenus::statusMenu([](AppAction) { return true; });
-    EXPECT_EQ(titles(entries),
-              (std::vector<std::string>{"Show Shelf", "---", "Destinations…", "Activity History…",
-                                        "Setup Health…", "Settings…", "---", "Veltrip Support", "---",
-                                        "Quit Veltrip"}));
+    EXPECT_EQ(titles(entries), (std::vector<std::string>{"Show Shelf", "---", "Destinations…",
+                                                         "Activity History…", "Setup Health…", "Settings…",
+                                                         "---", "Veltrip Support", "---", "Quit Veltrip"}));
     EXPECT_EQ(entries[5].shortcut, "Ctrl+,");
     EXPECT_EQ(entries[9].shortcut, "Ctrl+Q");
     EXPECT_EQ(entries[7].toolTip, "Copies a message for support@olvane.com and shows where to send it");

@@ -116,8 +116,8 @@ TEST_F(PreferencesWindowTest, TheWindowAndItsControlsAsBuilt) {
     // Top to bottom, every control inside the window and below the one before it.
     w.showWindow();
     const std::vector<QWidget*> order = {
-        w.shelfPositionPopup(), w.launchAtLoginCheckbox(), w.menuBarCheckbox(),    w.shuttleCheckbox(),
-        w.openTerminalCheckbox(), w.openEditorCheckbox(),  w.reportBugButton(), w.setupHealthButton()};
+        w.shelfPositionPopup(),   w.launchAtLoginCheckbox(), w.menuBarCheckbox(), w.shuttleCheckbox(),
+        w.openTerminalCheckbox(), w.openEditorCheckbox(),    w.reportBugButton(), w.setupHealthButton()};
     int previousBottom = 0;
     for (QWidget* view : order) {
         const QRect frame(view->mapTo(w.window(), QPoint(0, 0)), view->size());
@@ -143,8 +143,8 @@ TEST_F(PreferencesWindowTest, ShowsNoControlForWhatThisSystemLacks) {
     EXPECT_EQ(w.openEditorCheckbox()->text(), "Editor (VS Code, Cursor, Sublime Text, Zed)");
     for (const auto& shown : testing::shownTexts(w.window())) {
         for (const char* absent : {"iTerm", "BBEdit", "update", "Update"})
-            EXPECT_FALSE(shown.text.contains(QString::fromLatin1(absent))) << shown.where << ": "
-                                                                          << shown.text.toStdString();
+            EXPECT_FALSE(shown.text.contains(QString::fromLatin1(absent)))
+                << shown.where << ": " << shown.text.toStdString();
     }
     EXPECT_TRUE(Preferences::openAppUserEnabled(OpenAppKind::iterm));
 }

@@ -25,8 +25,8 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cstdlib>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 
@@ -235,8 +235,11 @@ TEST_F(SetupHealthWindowTest, TheWelcomeCardNamesTheFileManagerItIsTold) {
 // is information (no red mark, not counted), and the welcome card promises only what works here.
 TEST_F(SetupHealthWindowTest, TheHeaderCountsWhatNeedsAttentionAndWaylandRowsAreInformation) {
     using enum FinderSyncExtensionStatus;
-    const SetupHealthRawStatus allSet{enabled, true, FullDiskAccessStatus::granted,
-                                      AutomationPermissionStatus::granted, LaunchAtLoginStatus::enabled,
+    const SetupHealthRawStatus allSet{enabled,
+                                      true,
+                                      FullDiskAccessStatus::granted,
+                                      AutomationPermissionStatus::granted,
+                                      LaunchAtLoginStatus::enabled,
                                       FileManagerName{"GNOME Files"}};
     SetupHealthRawStatus oneOff = allSet;
     oneOff.launchAtLogin = LaunchAtLoginStatus::notRegistered;
@@ -267,7 +270,8 @@ TEST_F(SetupHealthWindowTest, TheHeaderCountsWhatNeedsAttentionAndWaylandRowsAre
         EXPECT_EQ(window.headerSummary(), QString::fromLatin1(each.summary));
 
         const auto pillColour = [&](Requirement requirement) {
-            const auto* row = window.window()->findChild<QWidget*>(QString::fromUtf8(toString(requirement).data()));
+            const auto* row =
+                window.window()->findChild<QWidget*>(QString::fromUtf8(toString(requirement).data()));
             const auto* pill = row ? row->findChild<QLabel*>(QStringLiteral("pill")) : nullptr;
             return pill ? pill->palette().color(QPalette::WindowText) : QColor();
         };

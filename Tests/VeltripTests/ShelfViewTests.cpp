@@ -207,8 +207,9 @@ TEST_F(ShelfCard, WhereNoWindowCanBeSeenTheFooterSaysWhyAndWhatStillWorks) {
     model().setFinderFolderBlocked(true);
     view();
     auto* footer = view().findChild<QWidget*>(QStringLiteral("shelfFooter"));
-    EXPECT_EQ(visibleLabels(*footer),
-              Strings{"Wayland hides the folder open in GNOME Files: use Move Shelf Here in its Veltrip menu."});
+    EXPECT_EQ(
+        visibleLabels(*footer),
+        Strings{"Wayland hides the folder open in GNOME Files: use Move Shelf Here in its Veltrip menu."});
     for (auto* button : view().findChildren<QToolButton*>(QStringLiteral("shelfOpenSettings")))
         EXPECT_FALSE(button->isVisible()) << button->text().toStdString();
     std::string tip;

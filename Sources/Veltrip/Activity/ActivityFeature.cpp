@@ -103,9 +103,10 @@ void ActivityFeature::undoActivity(const ActivityHistory::Entry& entry) {
         UndoExecutor::afterSteps(entry, reports);
         steps.finishTransferProgress();
         // The history keeps the job, marked, so its list says it was undone.
-        const bool putBack = std::any_of(reports.begin(), reports.end(), [](const FileOpExecutor::FileOpReport& report) {
-            return report.outcome == FileOpExecutor::FileOpReport::Outcome::completed;
-        });
+        const bool putBack =
+            std::any_of(reports.begin(), reports.end(), [](const FileOpExecutor::FileOpReport& report) {
+                return report.outcome == FileOpExecutor::FileOpReport::Outcome::completed;
+            });
         if (putBack && !self.activity().activityHistoryStore().markUndone(entry.id, Date::now()))
             VTLog::write("activity: " + entry.id + " could not be marked undone in the history");
         // The notice names what was undone; the log keeps the one kind word of every undo.

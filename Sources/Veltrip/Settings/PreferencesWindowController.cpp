@@ -230,10 +230,11 @@ void PreferencesWindowController::applyFileManagerTexts() {
                            ", so it floats in a window of its own that you drag anywhere. The side you "
                            "chose is kept for a session where it can."
                      : "Which side of the front " + before +
-        " window the Shelf docks on. The side you pick is the side it stays on. Left and Right keep a fixed "
-        "width; Top and Bottom cap their width so wide " +
-        before + " windows don't stretch the rows; Separate Window frees the Shelf from " + in +
-        " - drag it anywhere and it stays put."));
+                           " window the Shelf docks on. The side you pick is the side it stays on. Left and "
+                           "Right keep a fixed "
+                           "width; Top and Bottom cap their width so wide " +
+                           before + " windows don't stretch the rows; Separate Window frees the Shelf from " +
+                           in + " - drag it anywhere and it stays put."));
     launchAtLoginCheckbox_->setToolTip(qtText("Start Veltrip automatically when you log in, so its " +
                                               before + " menu and Shelf are always ready."));
     shuttleCheckbox_->setToolTip(qtText(

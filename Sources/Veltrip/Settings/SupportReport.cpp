@@ -15,8 +15,7 @@ VersionInfo versionInfo() {
         auto value = OsRelease::value(system, key);
         return value && !value->empty() ? *value : fallback;
     };
-    return {VELTRIP_VERSION, VELTRIP_BUILD_NUMBER, field("NAME", "Linux"),
-            field("VERSION_ID", "unknown")};
+    return {VELTRIP_VERSION, VELTRIP_BUILD_NUMBER, field("NAME", "Linux"), field("VERSION_ID", "unknown")};
 }
 
 void reportBug(AppServices& services, const SetupHealthRawStatus& status, QWidget* window) {

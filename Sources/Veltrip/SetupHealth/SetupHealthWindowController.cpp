@@ -204,7 +204,9 @@ constexpr Feature features[] = {
              "Move or copy files to your favourite and recent folders straight from the right-click menu.");
      }},
     {"arrow.uturn.forward", "Repeat last transfer",
-     [](const FileManagerName&, bool) { return std::string("Send more files to the same place in one click."); }},
+     [](const FileManagerName&, bool) {
+         return std::string("Send more files to the same place in one click.");
+     }},
     {"arrow.left.arrow.right", "Compare folders",
      [](const FileManagerName&, bool) {
          return std::string("See what\u2019s new, changed, or missing before you copy or sync.");
@@ -290,8 +292,8 @@ void SetupHealthWindowController::buildContent() {
     headerRow->setSpacing(8);
     // Grey until the first reading says whether anything needs attention.
     headerSymbol_ = new QLabel;
-    headerSymbol_->setPixmap(SymbolImage::pixmap("checkmark.seal.fill", 24,
-                                                 StatusWordColor::secondaryLabel(header->palette())));
+    headerSymbol_->setPixmap(
+        SymbolImage::pixmap("checkmark.seal.fill", 24, StatusWordColor::secondaryLabel(header->palette())));
     headerSymbol_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* title = new QLabel(QStringLiteral("Setup Health"));
     title->setTextFormat(Qt::PlainText);
@@ -433,10 +435,9 @@ void SetupHealthWindowController::applyWelcomeTexts() {
             if (item.requirement == SetupHealthRequirement::finderSyncExtension)
                 menusReady = item.state == SetupHealthState::ready;
     }
-    welcomeFinish_->setText(qtText(menusReady ? "The Veltrip menu is on in " + in +
-                                                    ": right-click a file or folder there to use it."
-                                              : "Finish the quick setup below to turn on the Veltrip menu in " +
-                                                    in + "."));
+    welcomeFinish_->setText(qtText(
+        menusReady ? "The Veltrip menu is on in " + in + ": right-click a file or folder there to use it."
+                   : "Finish the quick setup below to turn on the Veltrip menu in " + in + "."));
 }
 
 void SetupHealthWindowController::applyHeader() {
@@ -732,8 +733,8 @@ void SetupHealthWindowController::sizeWindowToFit() {
     // screen goes, and the page scrolls instead.
     if (window_->isVisible() && screen) {
         const int decorations = window_->frameGeometry().height() - window_->height();
-        cap = std::min(cap, std::max(screen->availableGeometry().bottom() + 1 - window_->frameGeometry().top() -
-                                         decorations,
+        cap = std::min(cap, std::max(screen->availableGeometry().bottom() + 1 -
+                                         window_->frameGeometry().top() - decorations,
                                      320));
     }
     const int height = std::min(fitting, cap);

@@ -23,7 +23,8 @@ bool moveOver(const std::string& what, const std::string& older, const std::stri
         return false;
     std::ignore = FileWrite::makeFolders(current.substr(0, current.rfind('/')), 0700);
     if (auto error = FileSystem::move(older, current)) {
-        VTLog::write(fmt::format("names: the {} {} could not be moved to {}: {}", what, older, current, *error));
+        VTLog::write(
+            fmt::format("names: the {} {} could not be moved to {}: {}", what, older, current, *error));
         return false;
     }
     VTLog::write(fmt::format("names: moved the {} from {} to {}", what, older, current));

@@ -281,8 +281,8 @@ bool ActivityHistoryStore::markUndone(const std::string& id, Date when) {
         return false;
     SharedEntries entries = known_->entries;
     EncodedTexts encoded = known_->encoded;
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&id](const auto& entry) { return entry->id == id; });
+    const auto found =
+        std::find_if(entries.begin(), entries.end(), [&id](const auto& entry) { return entry->id == id; });
     if (found == entries.end())
         return false;
     Entry undone = **found;
