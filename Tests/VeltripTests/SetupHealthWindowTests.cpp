@@ -298,9 +298,9 @@ TEST_F(SetupHealthWindowTest, TheHeaderCountsWhatNeedsAttentionAndWaylandRowsAre
     }
 }
 
-// Opened from another window, it is kept in front of that one (a dialog of it, which X11 window
-// managers keep above it); the rows that arrive after it is shown only ever shrink it, so a window
-// manager that keeps it where it first put it never sees it grow past the bottom of the screen.
+// Opened from another window, it belongs to that one (a Wayland compositor keeps it in front of
+// it); the rows that arrive after it is shown only ever shrink it, so a window manager that keeps it
+// where it first put it never sees it grow past the bottom of the screen.
 TEST_F(SetupHealthWindowTest, OpensInFrontOfItsOpenerAndOnlyShrinksWhenTheRowsArrive) {
     QWidget opener;
     opener.resize(420, 300);
@@ -309,7 +309,6 @@ TEST_F(SetupHealthWindowTest, OpensInFrontOfItsOpenerAndOnlyShrinksWhenTheRowsAr
     window.showWindow(&opener);
     ASSERT_NE(window.window()->windowHandle(), nullptr);
     EXPECT_EQ(window.window()->windowHandle()->transientParent(), opener.windowHandle());
-    EXPECT_EQ(window.window()->windowType(), Qt::Dialog);
     const QRect visible = window.window()->screen()->availableGeometry();
     const QRect shown = window.window()->frameGeometry();
     EXPECT_TRUE(visible.contains(shown));
@@ -318,11 +317,10 @@ TEST_F(SetupHealthWindowTest, OpensInFrontOfItsOpenerAndOnlyShrinksWhenTheRowsAr
     EXPECT_EQ(window.window()->frameGeometry().top(), shown.top());
     EXPECT_TRUE(visible.contains(window.window()->frameGeometry()));
 
-    // Shown again from the tray: a window of its own, in front of nothing in particular.
+    // Shown again from the tray: in front of nothing in particular.
     window.closePanel();
     window.showWindow();
     EXPECT_EQ(window.window()->windowHandle()->transientParent(), nullptr);
-    EXPECT_EQ(window.window()->windowType(), Qt::Window);
     ASSERT_TRUE(settle());
 }
 

@@ -574,12 +574,8 @@ void SetupHealthWindowController::replaceRows(std::vector<Row> rows) {
 void SetupHealthWindowController::showWindow(QWidget* opener) {
     const bool wasVisible = window_->isVisible();
     if (!wasVisible) {
-        // A window that belongs to the one it was opened from is kept in front of that one by the
-        // window manager itself, which may refuse a program's own raise; X11 says so of a dialog.
+        // Belongs to the window it was opened from: a Wayland compositor keeps it in front of that one.
         QWidget* owner = opener != nullptr && opener->isVisible() ? opener->window() : nullptr;
-        const Qt::WindowFlags type = owner != nullptr ? Qt::Dialog : Qt::Window;
-        if ((window_->windowFlags() & Qt::WindowType_Mask) != type)
-            window_->setWindowFlags((window_->windowFlags() & ~Qt::WindowType_Mask) | type);
         window_->winId();
         window_->windowHandle()->setTransientParent(owner != nullptr ? owner->windowHandle() : nullptr);
         // Sized for the rows before it is shown: a window manager may keep a window where it first

@@ -51,7 +51,7 @@ public:
     // manager's windows: the welcome card then promises no side of them.
     void setShelfFloats(bool floats);
     // Shows the window in front, reads a fresh snapshot and starts the live re-read. With
-    // `opener`, the window it was opened from, it stays in front of that one.
+    // `opener`, the window it was opened from, it belongs to that one.
     void showWindow(QWidget* opener = nullptr);
     // The spinner alone, then a fresh snapshot.
     void refresh();
