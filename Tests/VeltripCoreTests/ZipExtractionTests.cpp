@@ -241,7 +241,7 @@ TEST_F(ZipExtractionPolicyTest, EachPolicyAgainstAnExistingItem) {
 
     std::filesystem::remove_all(dest() + "/Photos 2");
     reports = extract(in("photos.zip"), ExtractPolicy::skip);
-    EXPECT_EQ(summary(reports), (std::vector<std::string>{"skippedByUser photos.zip"}));
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"skippedByUser Photos"}));
     EXPECT_EQ(tree(dest()), (std::set<std::string>{"Photos", "Photos/old.jpg"}));
 
     bool asked = false;
@@ -274,9 +274,9 @@ TEST_F(ZipExtractionPolicyTest, LateCollisionAnsweredEachWay) {
          {"completed Photos"},
          {"Photos", "Photos/old.jpg", "Photos 2", "Photos 2/new.jpg"},
          false},
-        {ConflictResolution::skip, {"skippedByUser photos.zip"}, {"Photos", "Photos/old.jpg"}, false},
+        {ConflictResolution::skip, {"skippedByUser Photos"}, {"Photos", "Photos/old.jpg"}, false},
         {ConflictResolution::replace, {"completed Photos"}, {"Photos", "Photos/new.jpg"}, true},
-        {std::nullopt, {"cancelled photos.zip"}, {"Photos", "Photos/old.jpg"}, false},
+        {std::nullopt, {"cancelled Photos"}, {"Photos", "Photos/old.jpg"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer ? std::string(toString(*c.answer)) : "cancel");
@@ -322,7 +322,7 @@ TEST_F(ZipExtractionPolicyTest, CancelWhileUnpackingOrBetweenMoves) {
     ZipExtraction::Hooks hooks;
     hooks.shouldCancel = [] { return true; };
     auto reports = extract(in("photos.zip"), ExtractPolicy::keepBoth, {}, hooks);
-    EXPECT_EQ(summary(reports), (std::vector<std::string>{"cancelled photos.zip"}));
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"cancelled Photos"}));
     EXPECT_EQ(tree(dest()), (std::set<std::string>{"Photos", "Photos/old.jpg"}));
 
     StoredZipWriter().add("one", "1").add("two", "2").add("three", "3").write(in("three.zip"));
@@ -547,9 +547,9 @@ TEST_F(ZipExtractionTest, AnArchiveThatDoesNotFitIsRefusedBeforeAnythingIsWritte
     };
     const Case cases[] = {
         {needed - 1,
-         {"failed big.zip err=Not enough disk space: extracting needs 16384 bytes, only 16383 bytes free"},
+         {"failed docs err=Not enough disk space: extracting needs 16384 bytes, only 16383 bytes free"},
          {}},
-        {8192, {"failed big.zip err=Not enough disk space: extracting needs 16 KB, only 8 KB free"}, {}},
+        {8192, {"failed docs err=Not enough disk space: extracting needs 16 KB, only 8 KB free"}, {}},
         {needed, {"completed docs"}, {"docs", "docs/a.bin"}},
     };
     for (const auto& c : cases) {
@@ -582,7 +582,9 @@ TEST_F(ZipExtractionTest, AnArchiveThatUnpacksToMoreThanItListsIsStopped) {
     ZipExtraction::Hooks hooks;
     hooks.volumeSpace = [](const std::string&) { return std::optional<VolumeSpace>({1ull << 40, 4096}); };
     const auto reports = extract(in("liar.zip"), ExtractPolicy::keepBoth, {}, hooks);
-    EXPECT_EQ(summary(reports), (std::vector<std::string>{"failed liar.zip err=" + holdsMore}));
+    // Every item the preview listed is counted as failed.
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"failed honest.txt err=" + holdsMore,
+                                                          "failed zeros.bin err=" + holdsMore}));
     EXPECT_TRUE(tree(dest()).empty());
     const std::string limit = std::to_string(101 + (1 << 20) + 2 * 256);
     EXPECT_TRUE(logged("archiveExtract execute: unzip wrote more than " + limit + " bytes; stopped"))
@@ -599,7 +601,8 @@ TEST_F(ZipExtractionTest, AnArchiveThatUnpacksToALittleMoreThanItListsIsRefusedO
     ZipExtraction::Hooks hooks;
     hooks.volumeSpace = [](const std::string&) { return std::optional<VolumeSpace>({1ull << 40, 4096}); };
     const auto reports = extract(in("fib.zip"), ExtractPolicy::keepBoth, {}, hooks);
-    EXPECT_EQ(summary(reports), (std::vector<std::string>{"failed fib.zip err=" + holdsMore}));
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"failed honest.txt err=" + holdsMore,
+                                                          "failed more.bin err=" + holdsMore}));
     EXPECT_TRUE(tree(dest()).empty());
     EXPECT_TRUE(logged("archiveExtract execute: unpacked 100001 bytes, the archive lists 101; refused"))
         << ::testing::PrintToString(log);
