@@ -799,6 +799,10 @@ open(out, "wb").write(bytes(data))
     EXPECT_EQ(FileOpResultSummary("extract", reports).detail,
               "Compressed with LZMA, which this system's unzip can't extract - 2 completed | 6 failed");
     EXPECT_EQ(tree(dest()), (std::set<std::string>{"plain", "plain/a.txt", "bzip2.txt"}));
+    EXPECT_TRUE(logged("archiveExtract execute: compressed in a way unzip cannot undo, not extracted "
+                       "[\"lzma.txt (LZMA)\", \"mixed (LZMA)\", \"xz.bin (XZ)\", \"zstd.bin (Zstandard)\", "
+                       "\"ppmd.bin (PPMd)\", \"odd.bin (method 77)\"]"))
+        << ::testing::PrintToString(log);
     // unzip writes the same, and the part of "mixed" it could undo, which is refused whole here.
     auto byUnzip = unzipWrites(in("methods.zip"));
     EXPECT_EQ(byUnzip.erase("mixed"), 1u);
@@ -846,6 +850,7 @@ TEST_F(ZipExtractionTest, ANameLongerThanTheVolumeTakesIsRefusedInThePreview) {
     EXPECT_EQ(summary(reports),
               (std::vector<std::string>{"failed deep err=Name too long", "completed ok.txt"}));
     EXPECT_EQ(tree(dest()), (std::set<std::string>{"ok.txt"}));
+    EXPECT_TRUE(logged("archiveExtract execute: names too long, not extracted [\"deep\"]"));
 }
 
 // zip keeps names byte for byte; unzip writes them without the bytes it leaves out of names, at any

@@ -365,14 +365,21 @@ Result run(const Request& request, const Hooks& hooks) {
                                             FileSystem::exists, nameMax);
     const auto execution = Archives::extractExecution(plan, tempDir);
     std::map<Archives::Refusal, std::vector<std::string>> refusedBy;
-    for (const auto& row : execution.rejectedEntries)
-        refusedBy[*row.refusal].push_back(row.entryName);
+    for (const auto& row : execution.rejectedEntries) {
+        refusedBy[*row.refusal].push_back(
+            row.refusedMethod.empty() ? row.entryName : row.entryName + " (" + row.refusedMethod + ")");
+    }
     for (const auto& [refusal, names] : refusedBy) {
         if (refusal == Archives::Refusal::repeatedName)
             hooks.log("archiveExtract execute: names given more than once " +
                       LogFormat::list(Archives::repeatedEntries(entries)));
         else if (refusal == Archives::Refusal::encrypted)
             hooks.log("archiveExtract execute: encrypted, not extracted " + LogFormat::list(names));
+        else if (refusal == Archives::Refusal::unsupportedMethod)
+            hooks.log("archiveExtract execute: compressed in a way unzip cannot undo, not extracted " +
+                      LogFormat::list(names));
+        else if (refusal == Archives::Refusal::nameTooLong)
+            hooks.log("archiveExtract execute: names too long, not extracted " + LogFormat::list(names));
         else
             hooks.log("archiveExtract execute: REJECTED unsafe entries " + LogFormat::list(names) + " (" +
                       std::string(Archives::displayText(refusal)) + ")");
