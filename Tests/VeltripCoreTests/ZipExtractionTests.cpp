@@ -819,7 +819,7 @@ TEST_F(ZipExtractionTest, A7ZipArchiveOfFoldersExtractsWhatUnzipCanUndo) {
     writeFile(path("src/two/b.txt"), "b");
     writeFile(path("src/big.txt"), std::string(5000, 'x'));
     const auto made = veltrip::testing::runProcess(
-        {"/bin/sh", "-c", "cd \"$0\" && exec 7z a -tzip -mm=LZMA \"$1\" . >/dev/null", path("src"),
+        {"/bin/sh", "-c", "cd \"$0\" && exec /usr/bin/7z a -tzip -mm=LZMA \"$1\" . >/dev/null", path("src"),
          in("7z.zip")});
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const auto reports = extract(in("7z.zip"), ExtractPolicy::keepBoth);
