@@ -558,16 +558,13 @@ void ShelfView::refreshFooter() {
     const FileManagerName& fileManager = model_.fileManager();
     const bool unseen = model_.windowsUnseen();
     // No button: nothing in this session can show the windows; the tip says what still works.
-    unseenHint_.show(!destination && unseen,
-                     qtText("Wayland hides the folder open in " + fileManager.inSentence() +
-                            ": use Move Shelf Here in its Veltrip menu."),
-                     QString(),
-                     qtText("In a Wayland session Veltrip can\u2019t see the windows of " +
-                            fileManager.inSentence() +
-                            ", so it can\u2019t tell which folder is open there. Use Move Shelf Here or Copy "
-                            "Shelf Here in the Veltrip menu of that folder, or sign in to an X11 session for "
-                            "the Shelf to follow " +
-                            fileManager.inSentence() + "."));
+    unseenHint_.show(
+        !destination && unseen, QStringLiteral("Wayland hides the folder: use Move Shelf Here"), QString(),
+        qtText("In a Wayland session Veltrip can\u2019t see the windows of " + fileManager.inSentence() +
+               ", so it can\u2019t tell which folder is open there. Use Move Shelf Here or Copy "
+               "Shelf Here in the Veltrip menu of that folder, or sign in to an X11 session for "
+               "the Shelf to follow " +
+               fileManager.inSentence() + "."));
     accessibilityHint_.show(
         !destination && !unseen && model_.accessibilityNeeded(),
         QStringLiteral("The window manager doesn\u2019t list its windows."), QStringLiteral("Details"),
