@@ -6,6 +6,7 @@
 #include "VeltripCore/SetupHealth/FileManagerEntries.h"
 #include "VeltripCore/SetupHealth/FinderSyncExtensionStatus.h"
 #include "VeltripCore/SetupHealth/FullDiskAccessProbe.h"
+#include "VeltripPlatform/FileWrite.h"
 
 #include "TempHome.h"
 
@@ -28,6 +29,13 @@ namespace veltrip {
 namespace {
 
 using testing::TempHome;
+
+// A program that does nothing, at `path`; the path.
+std::string executableAt(const std::string& path) {
+    EXPECT_TRUE(FileWrite::makeFolders(path.substr(0, path.rfind('/'))).ok);
+    EXPECT_TRUE(FileWrite::atomically(path, "#!/bin/sh\n", 0755).ok) << path;
+    return path;
+}
 
 std::vector<std::string> rewrittenPaths(const EntryRefresh& refresh) {
     std::vector<std::string> paths;
@@ -224,14 +232,9 @@ TEST_F(FullDiskAccessProbeTest, AFolderThatRefusesItsEntriesAfterDotAndDotDotIsD
 // starting nothing; the running copy writes it again at its start. An installed copy also takes over
 // the entry of another copy. What the user switched off or pointed at a program of their own stays.
 TEST_F(AutostartEntryTest, RefreshWritesAnEntryOfAGoneProgramOrAnotherCopyAgain) {
-    const auto executable = [&](const std::string& relative) {
-        writeFile(path(relative), "#!/bin/sh\n");
-        EXPECT_EQ(::chmod(path(relative).c_str(), 0755), 0);
-        return path(relative);
-    };
-    const std::string ours = executable("usr/bin/veltrip");
-    const std::string other = executable("build/bin/veltrip");
-    const std::string own = executable("bin/start-veltrip");
+    const std::string ours = executableAt(path("usr/bin/veltrip"));
+    const std::string other = executableAt(path("build/bin/veltrip"));
+    const std::string own = executableAt(path("bin/start-veltrip"));
     const std::string gone = path("deleted/bin/veltrip");
     setenv("PATH", path("build/bin").c_str(), 1);
     using enum EntryProgram::OtherCopies;
@@ -299,12 +302,7 @@ TEST_F(AutostartEntryTest, RefreshWritesAnEntryOfAGoneProgramOrAnotherCopyAgain)
 class EntryProgramTest : public TempHome {};
 
 TEST_F(EntryProgramTest, TellsTheRunningCopyAGoneProgramAnotherCopyAndTheUsersOwn) {
-    const auto executable = [&](const std::string& relative) {
-        writeFile(path(relative), "#!/bin/sh\n");
-        EXPECT_EQ(::chmod(path(relative).c_str(), 0755), 0);
-        return path(relative);
-    };
-    const std::string ours = executable("usr/bin/veltrip-extension");
+    const std::string ours = executableAt(path("usr/bin/veltrip-extension"));
     ASSERT_EQ(::symlink(ours.c_str(), path("usr/bin/linked").c_str()), 0);
     writeFile(path("usr/bin/not-executable/veltrip-extension"), "#!/bin/sh\n");
     using Standing = EntryProgram::Standing;
@@ -317,8 +315,8 @@ TEST_F(EntryProgramTest, TellsTheRunningCopyAGoneProgramAnotherCopyAndTheUsersOw
         {path("usr/bin/linked"), Standing::ours},
         {path("deleted/veltrip-extension"), Standing::gone},
         {path("usr/bin/not-executable/veltrip-extension"), Standing::gone},
-        {executable("build/bin/veltrip-extension"), Standing::otherCopy},
-        {executable("bin/my-menu"), Standing::foreign},
+        {executableAt(path("build/bin/veltrip-extension")), Standing::otherCopy},
+        {executableAt(path("bin/my-menu")), Standing::foreign},
     };
     for (const auto& c : cases)
         EXPECT_EQ(EntryProgram::standingOf(c.named, ours), c.standing) << c.named;
@@ -537,12 +535,8 @@ TEST_F(FileManagerEntriesTest, RefreshRewritesOlderEntriesOfThisProgramOnly) {
 // the user made not executable, stay.
 TEST_F(FileManagerEntriesTest, RefreshRewritesEntriesOfAGoneProgramAndTakesOverOtherCopiesWhenAsked) {
     const std::string gone = path("deleted/bin/veltrip-extension");
-    const std::string other = path("other/bin/veltrip-extension");
-    const std::string own = path("bin/my-menu");
-    for (const auto& program : {other, own}) {
-        writeFile(program, "#!/bin/sh\n");
-        ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
-    }
+    const std::string other = executableAt(path("other/bin/veltrip-extension"));
+    const std::string own = executableAt(path("bin/my-menu"));
     ASSERT_TRUE(FileManagerEntries::install(extension).ok());
     const std::string nemo = "home/.local/share/nemo/actions/veltrip.nemo_action";
     const std::string nemoBackground = "home/.local/share/nemo/actions/veltrip-background.nemo_action";

@@ -38,6 +38,13 @@ VTCommand command(VTCommand::Verb verb, std::string id, double unixSeconds,
 
 class AppLaunch : public testing::TempHome {};
 
+// Thunar's actions file holding only a Veltrip action with `command`.
+std::string thunarActionsRunning(const std::string& command) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n\t<name>Veltrip</name>\n"
+           "\t<unique-id>com.olvane.veltrip.Extension</unique-id>\n\t<command>" +
+           command + "</command>\n</action>\n</actions>\n";
+}
+
 TEST_F(AppLaunch, LogsItsStepsInOrderAndDispatchesWhatWaitedBeforeTheMenus) {
     DefaultsSuite(SharedPaths::appGroupID).set("defaultConflictResolution", std::string("replace"));
     EXPECT_TRUE(CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "WAITING", 1'700'000'000)).ok);
@@ -185,10 +192,7 @@ TEST_F(AppLaunch, RewritesAnOlderThunarActionOfItsMenuProgramOnStart) {
     const std::string app = VELTRIP_APP_BINARY;
     const std::string extension = app.substr(0, app.rfind('/') + 1) + "veltrip-extension";
     const std::string actions = path("home/.config/Thunar/uca.xml");
-    writeFile(actions,
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n\t<name>Veltrip</name>\n"
-              "\t<unique-id>com.olvane.veltrip.Extension</unique-id>\n\t<command>" +
-                  extension + " --kind items --target %d -- %F</command>\n</action>\n</actions>\n");
+    writeFile(actions, thunarActionsRunning(extension + " --kind items --target %d -- %F"));
 
     AppProcess agent;
     ASSERT_TRUE(waitForLog("setup health: file-manager entry updated to this version: " + actions));
@@ -222,10 +226,7 @@ TEST_F(AppLaunch, AnInstalledAgentTakesTheEntriesOverAtItsStart) {
     const std::string buildApp = VELTRIP_APP_BINARY;
     const std::string buildExtension = buildApp.substr(0, buildApp.rfind('/') + 1) + "veltrip-extension";
     const std::string actions = path("home/.config/Thunar/uca.xml");
-    writeFile(actions,
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n\t<name>Veltrip</name>\n"
-              "\t<unique-id>com.olvane.veltrip.Extension</unique-id>\n\t<command>" +
-                  buildExtension + " --kind auto -- %F</command>\n</action>\n</actions>\n");
+    writeFile(actions, thunarActionsRunning(buildExtension + " --kind auto -- %F"));
     const std::string gone = path("deleted/build/bin/veltrip");
     writeFile(AutostartEntry::path(), AutostartEntry::contents(gone));
 
