@@ -20,7 +20,8 @@ run: build-release
 
 # make install puts the programs, the launcher, the icons, the AppStream metadata and the documents
 # under PREFIX (GNU layout: bin/, libexec/veltrip/, share/); PREFIX=$HOME/.local needs no root.
-# make uninstall removes what the last make install from this folder installed, by its manifest.
+# make uninstall removes what make install from this folder installed: its files and the folders it
+# made, as scripts/install recorded them.
 PREFIX ?= /usr/local
 # What an install carries: the release preset builds the benchmarks as well, which it leaves out.
 installed_programs = --target veltrip veltrip-extension veltrip-extension-popup
@@ -29,8 +30,7 @@ install_manifest = build/installed-files.txt
 install: deps
 	cmake --preset release -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
 	cmake --build --preset release $(installed_programs)
-	cmake --install build/release
-	cp build/release/install_manifest.txt $(install_manifest)
+	bash scripts/install build/release $(install_manifest)
 
 uninstall:
 	bash scripts/uninstall $(install_manifest)
