@@ -181,6 +181,7 @@ void ResultHUDWindowController::showLeftOutNotice(const std::string& title, cons
 void ResultHUDWindowController::close() {
     cancelDismiss();
     window_->hide();
+    undoAction_ = nullptr;
 }
 
 void ResultHUDWindowController::performUndo() {
@@ -259,6 +260,9 @@ void ResultHUDWindowController::scheduleDismiss() {
             return;
         (*self)->dismissPending_ = false;
         (*self)->window_->hide();
+        // The Undo of a large job holds its entry, every item of it: a notice gone can no longer be
+        // clicked.
+        (*self)->undoAction_ = nullptr;
     });
 }
 
