@@ -13,6 +13,7 @@
 #include "BenchSupport/AppCommand.h"
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
+#include "BenchSupport/MachineLoad.h"
 #include "BenchSupport/Options.h"
 #include "BenchSupport/Programs.h"
 #include "BenchSupport/Timing.h"
@@ -24,6 +25,7 @@
 #include <ctime>
 #include <fmt/format.h>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -52,6 +54,8 @@ long residentKiB() {
 struct Row {
     std::vector<double> app;
     std::vector<double> reference;
+    // What the job cannot go below on this machine, when the row has one.
+    std::vector<double> floor;
 };
 
 // A ratio above its goal is marked, as every benchmark marks a miss.
@@ -60,8 +64,13 @@ void printRow(const std::string& what, const std::string& tool, const Row& row, 
     const double app = median(row.app);
     const double reference = median(row.reference);
     const double ratio = app / reference;
-    fmt::print("{:<52} {:>8.3f} s  {:<10} {:>8.3f} s  ratio {:>5.2f}  goal ≤ {}{}{}\n", what, app, tool,
-               reference, ratio, goal, aboveMark(ratio, goal), extra);
+    fmt::print("{:<52} {:>8.3f} s  {:<10} {:>8.3f} s  ratio {:>5.2f}  goal ≤ {}{}{}  ({})\n", what, app, tool,
+               reference, ratio, goal, aboveMark(ratio, goal), extra, machineLoad());
+    if (!row.floor.empty()) {
+        const double floor = median(row.floor);
+        fmt::print("{:<52} {:>8.3f} s  job / floor {:.2f}\n", "  its floor: cp -a, then openssl dgst -sha256 of the copy",
+                   floor, app / floor);
+    }
 }
 
 // cp -a against the app's copy job of the same sources into an empty folder, alternating.
@@ -99,6 +108,41 @@ std::vector<std::string> makeFiles(const std::string& folder, int count, std::mt
         writeRandomFile(paths.back(), 512 + (random() % 3584), random);
     }
     return paths;
+}
+
+// The receipt checks a copy by its content: on a CPU without SHA instructions the hash, not the
+// copy, is most of the job. The least such a job can take here is the copy and one hash of it, timed
+// as a third side beside the other two, each run in another order.
+Row timeCopyWithReceipt(AppDelegate& delegate, const std::string& file, const std::string& work, int runs) {
+    const std::string byCp = work + "/by-cp";
+    const std::string byFloor = work + "/by-floor";
+    const std::string byApp = work + "/by-app";
+    const std::string name = file.substr(file.rfind('/') + 1);
+    Row row;
+    for (int run = 0; run < runs; ++run) {
+        for (const auto& folder : {byCp, byFloor, byApp})
+            makeFolder(folder);
+        const std::vector<std::function<void()>> sides = {
+            [&] { row.reference.push_back(seconds([&] { runProgram({"cp", "-a", file, byCp + "/"}); }, Sync::first)); },
+            [&] {
+                row.floor.push_back(seconds(
+                    [&] {
+                        runProgram({"cp", "-a", file, byFloor + "/"});
+                        runProgram({"openssl", "dgst", "-sha256", byFloor + "/" + name});
+                    },
+                    Sync::first));
+            },
+            [&] {
+                row.app.push_back(seconds(
+                    [&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, {file}, byApp); }, Sync::first));
+            },
+        };
+        for (std::size_t i = 0; i < sides.size(); ++i)
+            sides[(i + std::size_t(run)) % sides.size()]();
+        for (const auto& folder : {byCp, byFloor, byApp})
+            removeIfThere(folder);
+    }
+    return row;
 }
 
 // A history already at its limit: 100 entries of 200 items each, as a busy user's is.
@@ -170,13 +214,13 @@ int main(int argc, char** argv) {
     QApplication application(qtArgc, qtArgv);
     std::mt19937_64 random(2001);
 
-    fmt::print("work folder {}; median of {} alternating runs per side\n\n", work, runs);
+    fmt::print("work folder {}; median of {} alternating runs per side; {}\n\n", work, runs, machineLoad());
     {
         AppDelegate delegate({});
         const std::string large = work + "/large.bin";
         writeRandomFile(large, std::size_t(200) << 20, random);
         printRow("app copy job, one 200 MiB file, receipt included", "cp -a",
-                 timeCopies(delegate, {large}, work, runs), 3);
+                 timeCopyWithReceipt(delegate, large, work, runs), 3);
         removeIfThere(large);
 
         const std::string tree = work + "/tree";

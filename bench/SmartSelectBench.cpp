@@ -16,6 +16,7 @@
 #include "BenchSupport/AboveMark.h"
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
+#include "BenchSupport/MachineLoad.h"
 #include "BenchSupport/Options.h"
 #include "BenchSupport/PeakGrowth.h"
 #include "BenchSupport/Programs.h"
@@ -144,8 +145,8 @@ int main(int argc, char** argv) {
     makeFolder(folder);
     for (int index = 0; index < count; ++index)
         writeFile(folder + "/" + nameOf(index), std::string(std::size_t(index % 7) * 100, 'x'));
-    fmt::print("work folder {}: {} files of {} kinds in one folder, median of {} runs, warm cache\n\n", work,
-               count, std::size(kinds), runs);
+    fmt::print("work folder {}: {} files of {} kinds in one folder, median of {} alternating runs, warm cache; {}\n\n",
+               work, count, std::size(kinds), runs, machineLoad());
 
     {
         AppDelegate delegate({});
@@ -159,15 +160,17 @@ int main(int argc, char** argv) {
         std::vector<double> ours;
         std::vector<double> reference;
         for (int run = 0; run < runs; ++run) {
-            ours.push_back(timeSmartSelect(delegate, folder));
-            reference.push_back(timeFind(folder));
+            alternate(
+                run, [&] { ours.push_back(timeSmartSelect(delegate, folder)); },
+                [&] { reference.push_back(timeFind(folder)); });
         }
         memory.print("command", "file", double(count), 1024, 48);
         auto& window = delegate.smartSelect().smartSelectWindowController();
         fmt::print("{:<48} {:>8.3f} s\n", "smartSelect command until the window shows", median(ours));
         fmt::print("{:<48} {:>8.3f} s\n", "find -maxdepth 1 -printf … | sort -V", median(reference));
         const double commandRatio = median(ours) / median(reference);
-        fmt::print("{:<48} {:>8.2f}x (goal <= 3){}\n\n", "ratio", commandRatio, aboveMark(commandRatio, 3));
+        fmt::print("{:<48} {:>8.2f}x (goal <= 3){}  ({})\n\n", "ratio", commandRatio, aboveMark(commandRatio, 3),
+                   machineLoad());
 
         // Typing "report-1" one key at a time: each key plans all items again and redraws the rows.
         std::vector<double> keys;
@@ -203,7 +206,7 @@ int main(int argc, char** argv) {
         fmt::print("{:<48} {:>8.3f} s\n", "tidy: command, Tidy and the whole job", median(ours));
         fmt::print("{:<48} {:>8.3f} s\n", "find -name … -exec mv -t BUCKET {} + per bucket",
                    median(reference));
-        fmt::print("{:<48} {:>8.2f}x (goal <= 1.0){}\n", "ratio", ratio, aboveMark(ratio, 1.0));
+        fmt::print("{:<48} {:>8.2f}x (goal <= 1.0){}  ({})\n", "ratio", ratio, aboveMark(ratio, 1.0), machineLoad());
     }
     if (auto error = FileSystem::remove(work))
         fail("cannot remove " + work + ": " + *error);

@@ -251,7 +251,7 @@ void ActivityHistoryWindowController::fillTable() {
     tableView_->setRowCount(int(entries_.size()));
     for (int row = 0; row < int(entries_.size()); ++row) {
         for (int column = 0; column < int(std::size(columns)); ++column) {
-            auto* cell = new QTableWidgetItem(cellText(*entries_[row], columns[column].identifier));
+            auto* cell = new QTableWidgetItem(cellText(entries_[row], columns[column].identifier));
             cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             tableView_->setItem(row, column, cell);
         }
@@ -338,8 +338,9 @@ bool ActivityHistoryWindowController::eventFilter(QObject* watched, QEvent* even
             updateButtonStates();
         }
     }
-    // A job's items can be tens of megabytes: a hidden window keeps none of them.
-    if (event->type() == QEvent::Hide && watched == window_) {
+    // A job's items can be tens of megabytes: a hidden window keeps none of them. Only the window
+    // is watched, and a window being destroyed hides too, when it is no longer a PanelWindow.
+    if (event->type() == QEvent::Hide) {
         loadedListing_.reset();
         loaded_.reset();
     }
