@@ -5,6 +5,7 @@
 #include "Veltrip/Activity/ActivityFeature.h"
 #include "Veltrip/AppDelegate.h"
 
+#include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/History/ActivityHistory.h"
 #include "VeltripCore/History/ActivityHistoryStore.h"
@@ -23,6 +24,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <functional>
@@ -161,6 +163,52 @@ void fillHistory(const std::string& work) {
     ActivityHistoryStore(ActivityHistoryStore::defaultPath()).save(entries);
 }
 
+// What 40 tidies of 25,000 photos leave: a million items in the history.
+void fillHistoryWithAMillionItems(const std::string& work) {
+    ActivityHistoryStore store(ActivityHistoryStore::defaultPath());
+    for (int e = 0; e < 40; ++e) {
+        std::vector<FileOpExecutor::FileOpReport> reports;
+        for (int i = 0; i < 25000; ++i)
+            reports.push_back({fmt::format("{}/photos-{:02}/IMG_{:05}.jpg", work, e, i),
+                               fmt::format("{}/photos-{:02}/Images/IMG_{:05}.jpg", work, e, i),
+                               FileOpExecutor::FileOpReport::Outcome::completed, std::nullopt});
+        store.record(ActivityHistory::makeEntry(FileOpKind::move, fmt::format("{}/photos-{:02}", work, e),
+                                                Date::now(), Date::now(), reports, {}, Uuid::make()));
+    }
+}
+
+// A one-file copy with that history against the same copy with none: the history's files are moved
+// aside for the empty side and back after it.
+Row timeCopyAgainstHistory(AppDelegate& delegate, const std::string& file, const std::string& work, int runs) {
+    const std::string index = ActivityHistoryStore::defaultPath();
+    const std::string items = SharedPaths::appSupportDir() + "/activity-history-items";
+    const std::string byFull = work + "/by-full";
+    const std::string byEmpty = work + "/by-empty";
+    Row row;
+    for (int run = 0; run < runs; ++run) {
+        makeFolder(byFull);
+        makeFolder(byEmpty);
+        auto full = [&] {
+            row.app.push_back(seconds(
+                [&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, {file}, byFull); }, Sync::first));
+        };
+        auto empty = [&] {
+            for (const auto& path : {index, items})
+                std::filesystem::rename(path, path + ".aside");
+            row.reference.push_back(seconds(
+                [&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, {file}, byEmpty); }, Sync::first));
+            for (const auto& path : {index, items}) {
+                removeIfThere(path);
+                std::filesystem::rename(path + ".aside", path);
+            }
+        };
+        alternate(run, full, empty);
+        removeIfThere(byFull);
+        removeIfThere(byEmpty);
+    }
+    return row;
+}
+
 // The Trash of the scratch home, emptied between runs so that both sides find it the same.
 void emptyTrash(const std::string& home) {
     removeIfThere(home + "/.local/share/Trash");
@@ -241,6 +289,13 @@ int main(int argc, char** argv) {
         printRow("app copy job, 1,000 files, history full", "cp -a", full, 1.3,
                  fmt::format("  (agent memory {:+} MiB after the jobs)", (residentKiB() - before) / 1024));
         removeIfThere(work + "/thousand");
+
+        const std::string one = work + "/one.txt";
+        writeRandomFile(one, 4096, random);
+        fillHistoryWithAMillionItems(work);
+        printRow("app copy job, one file, history of 1,000,000 items", "no history",
+                 timeCopyAgainstHistory(delegate, one, work, runs), 2);
+        removeIfThere(one);
 
         const auto trash = timeTrash(delegate, work, home, 10000, runs, random);
         const double mainShare = 100 * median(trash.mainThreadShare);

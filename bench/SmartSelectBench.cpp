@@ -20,6 +20,7 @@
 #include "BenchSupport/Options.h"
 #include "BenchSupport/PeakGrowth.h"
 #include "BenchSupport/Programs.h"
+#include "BenchSupport/ResidentMemory.h"
 #include "BenchSupport/Timing.h"
 #include "BenchSupport/WorkFolder.h"
 
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
         // Warms the cache and both code paths. Memory counts from before the first command: the
         // growth of that one (no items yet to replace), then the peak of every command after it, which
         // each find the last one's items in the window. find and sort run in processes of their own.
+        const std::int64_t atStart = ResidentMemory::read().now;
         PeakGrowth memory;
         timeSmartSelect(delegate, folder);
         memory.firstRoundDone();
@@ -188,6 +190,11 @@ int main(int argc, char** argv) {
         fmt::print("matched after typing: {} of {}\n\n", window.plan().matchedCount(),
                    window.plan().rows.size());
         window.nameField()->clear();
+        // A closed window hands back what its items took.
+        window.closePanel();
+        const double afterClose = double(ResidentMemory::read().now - atStart) / 1048576;
+        fmt::print("{:<48} {:>+8.1f} MiB (goal <= 15){}\n\n", "memory after the window closes, from the start",
+                   afterClose, aboveMark(afterClose, 15));
 
         // The sides alternate which goes first, each after the disk has written what came before.
         ours.clear();
@@ -203,6 +210,9 @@ int main(int argc, char** argv) {
             }
         }
         const double ratio = median(ours) / median(reference);
+        const double resident = double(ResidentMemory::read().now) / 1048576;
+        fmt::print("{:<48} {:>8.0f} MiB after {} tidies (goal < 150){}\n", "agent memory", resident, runs,
+                   aboveMark(resident, 149.999));
         fmt::print("{:<48} {:>8.3f} s\n", "tidy: command, Tidy and the whole job", median(ours));
         fmt::print("{:<48} {:>8.3f} s\n", "find -name … -exec mv -t BUCKET {} + per bucket",
                    median(reference));
