@@ -70,8 +70,8 @@ void printRow(const std::string& what, const std::string& tool, const Row& row, 
                reference, ratio, goal, aboveMark(ratio, goal), extra, machineLoad());
     if (!row.floor.empty()) {
         const double floor = median(row.floor);
-        fmt::print("{:<52} {:>8.3f} s  job / floor {:.2f}\n", "  its floor: cp -a, then openssl dgst -sha256 of the copy",
-                   floor, app / floor);
+        fmt::print("{:<52} {:>8.3f} s  job / floor {:.2f}\n",
+                   "  its floor: cp -a, then openssl dgst -sha256 of the copy", floor, app / floor);
     }
 }
 
@@ -125,7 +125,13 @@ Row timeCopyWithReceipt(AppDelegate& delegate, const std::string& file, const st
         for (const auto& folder : {byCp, byFloor, byApp})
             makeFolder(folder);
         const std::vector<std::function<void()>> sides = {
-            [&] { row.reference.push_back(seconds([&] { runProgram({"cp", "-a", file, byCp + "/"}); }, Sync::first)); },
+            [&] {
+                row.reference.push_back(seconds(
+                    [&] {
+                        runProgram({"cp", "-a", file, byCp + "/"});
+                    },
+                    Sync::first));
+            },
             [&] {
                 row.floor.push_back(seconds(
                     [&] {
@@ -135,8 +141,9 @@ Row timeCopyWithReceipt(AppDelegate& delegate, const std::string& file, const st
                     Sync::first));
             },
             [&] {
-                row.app.push_back(seconds(
-                    [&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, {file}, byApp); }, Sync::first));
+                row.app.push_back(
+                    seconds([&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, {file}, byApp); },
+                            Sync::first));
             },
         };
         for (std::size_t i = 0; i < sides.size(); ++i)
@@ -179,7 +186,8 @@ void fillHistoryWithAMillionItems(const std::string& work) {
 
 // A one-file copy with that history against the same copy with none: the history's files are moved
 // aside for the empty side and back after it.
-Row timeCopyAgainstHistory(AppDelegate& delegate, const std::string& file, const std::string& work, int runs) {
+Row timeCopyAgainstHistory(AppDelegate& delegate, const std::string& file, const std::string& work,
+                           int runs) {
     const std::string index = ActivityHistoryStore::defaultPath();
     const std::string items = SharedPaths::appSupportDir() + "/activity-history-items";
     const std::string byFull = work + "/by-full";
@@ -189,14 +197,16 @@ Row timeCopyAgainstHistory(AppDelegate& delegate, const std::string& file, const
         makeFolder(byFull);
         makeFolder(byEmpty);
         auto full = [&] {
-            row.app.push_back(seconds(
-                [&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, {file}, byFull); }, Sync::first));
+            row.app.push_back(
+                seconds([&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, {file}, byFull); },
+                        Sync::first));
         };
         auto empty = [&] {
             for (const auto& path : {index, items})
                 std::filesystem::rename(path, path + ".aside");
-            row.reference.push_back(seconds(
-                [&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, {file}, byEmpty); }, Sync::first));
+            row.reference.push_back(
+                seconds([&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, {file}, byEmpty); },
+                        Sync::first));
             for (const auto& path : {index, items}) {
                 removeIfThere(path);
                 std::filesystem::rename(path + ".aside", path);

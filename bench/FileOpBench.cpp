@@ -79,14 +79,15 @@ Timing timeCopy(const std::string& source, const std::string& work, int runs) {
     for (int run = 0; run < runs; ++run) {
         auto cp = [&] {
             timing.reference.push_back(seconds(
-                                             [&] {
-                                                 runTool({"cp", "-a", source, byCp + "/" + name});
-                                             },
-                                             Sync::first));
+                [&] {
+                    runTool({"cp", "-a", source, byCp + "/" + name});
+                },
+                Sync::first));
             removeIfThere(byCp + "/" + name);
         };
         auto executor = [&] {
-            timing.executor.push_back(seconds([&] { runExecutor(FileOpKind::copy, source, byExecutor); }, Sync::first));
+            timing.executor.push_back(
+                seconds([&] { runExecutor(FileOpKind::copy, source, byExecutor); }, Sync::first));
             removeIfThere(byExecutor + "/" + name);
         };
         alternate(run, cp, executor);
@@ -113,17 +114,18 @@ Timing timeMove(const std::string& source, const std::string& destDir, Reference
     for (int run = 0; run < runs; ++run) {
         auto reference = [&] {
             timing.reference.push_back(seconds(
-                                                          [&] {
-                                                              if (by == Reference::rename)
-                                                                  moveByRename(source, moved);
-                                                              else
-                                                                  runTool({"mv", source, moved});
-                                                          },
-                                                          Sync::first));
+                [&] {
+                    if (by == Reference::rename)
+                        moveByRename(source, moved);
+                    else
+                        runTool({"mv", source, moved});
+                },
+                Sync::first));
             runTool({"mv", moved, source});
         };
         auto executor = [&] {
-            timing.executor.push_back(seconds([&] { runExecutor(FileOpKind::move, source, destDir); }, Sync::first));
+            timing.executor.push_back(
+                seconds([&] { runExecutor(FileOpKind::move, source, destDir); }, Sync::first));
             runTool({"mv", moved, source});
         };
         alternate(run, reference, executor);
@@ -148,7 +150,8 @@ Timing timeAppCopy(AppDelegate& delegate, const std::vector<std::string>& source
             removeIfThere(byCp);
         };
         auto app = [&] {
-            timing.executor.push_back(seconds([&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, sources, byApp); },
+            timing.executor.push_back(
+                seconds([&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, sources, byApp); },
                         Sync::first));
             removeIfThere(byApp);
         };
@@ -195,8 +198,9 @@ int main(int argc, char** argv) {
         for (int file = 0; file < 100; ++file)
             writeRandomFile(fmt::format("{}/file-{:03}.txt", sub, file), 512 + (random() % 7680), random);
     }
-    fmt::print("data: 1 GiB file; tree of 20,000 files in 200 folders; median of {} alternating runs each; {}\n\n", runs,
-               machineLoad());
+    fmt::print(
+        "data: 1 GiB file; tree of 20,000 files in 200 folders; median of {} alternating runs each; {}\n\n",
+        runs, machineLoad());
 
     printRow("copy 1 GiB file", "cp -a", timeCopy(large, work, runs));
     printRow("copy 20,000 small files", "cp -a", timeCopy(tree, work, runs));

@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
     makeFolder(folder);
     for (int index = 0; index < count; ++index)
         writeFile(folder + "/" + nameOf(index), std::string(std::size_t(index % 7) * 100, 'x'));
-    fmt::print("work folder {}: {} files of {} kinds in one folder, median of {} alternating runs, warm cache; {}\n\n",
+    fmt::print("work folder {}: {} files of {} kinds in one folder, median of {} alternating runs, warm "
+               "cache; {}\n\n",
                work, count, std::size(kinds), runs, machineLoad());
 
     {
@@ -171,8 +172,8 @@ int main(int argc, char** argv) {
         fmt::print("{:<48} {:>8.3f} s\n", "smartSelect command until the window shows", median(ours));
         fmt::print("{:<48} {:>8.3f} s\n", "find -maxdepth 1 -printf … | sort -V", median(reference));
         const double commandRatio = median(ours) / median(reference);
-        fmt::print("{:<48} {:>8.2f}x (goal <= 3){}  ({})\n\n", "ratio", commandRatio, aboveMark(commandRatio, 3),
-                   machineLoad());
+        fmt::print("{:<48} {:>8.2f}x (goal <= 3){}  ({})\n\n", "ratio", commandRatio,
+                   aboveMark(commandRatio, 3), machineLoad());
 
         // Typing "report-1" one key at a time: each key plans all items again and redraws the rows.
         std::vector<double> keys;
@@ -193,8 +194,8 @@ int main(int argc, char** argv) {
         // A closed window hands back what its items took.
         window.closePanel();
         const double afterClose = double(ResidentMemory::read().now - atStart) / 1048576;
-        fmt::print("{:<48} {:>+8.1f} MiB (goal <= 15){}\n\n", "memory after the window closes, from the start",
-                   afterClose, aboveMark(afterClose, 15));
+        fmt::print("{:<48} {:>+8.1f} MiB (goal <= 15){}\n\n",
+                   "memory after the window closes, from the start", afterClose, aboveMark(afterClose, 15));
 
         // The sides alternate which goes first, each after the disk has written what came before.
         ours.clear();
@@ -216,7 +217,8 @@ int main(int argc, char** argv) {
         fmt::print("{:<48} {:>8.3f} s\n", "tidy: command, Tidy and the whole job", median(ours));
         fmt::print("{:<48} {:>8.3f} s\n", "find -name … -exec mv -t BUCKET {} + per bucket",
                    median(reference));
-        fmt::print("{:<48} {:>8.2f}x (goal <= 1.0){}  ({})\n", "ratio", ratio, aboveMark(ratio, 1.0), machineLoad());
+        fmt::print("{:<48} {:>8.2f}x (goal <= 1.0){}  ({})\n", "ratio", ratio, aboveMark(ratio, 1.0),
+                   machineLoad());
     }
     if (auto error = FileSystem::remove(work))
         fail("cannot remove " + work + ": " + *error);

@@ -26,11 +26,13 @@ void dropBlockInChild() {
 } // namespace
 
 bool fill(std::span<std::uint8_t> out) {
-    [[maybe_unused]] static const bool watchingForks = ::pthread_atfork(nullptr, nullptr, dropBlockInChild) == 0;
+    [[maybe_unused]] static const bool watchingForks =
+        ::pthread_atfork(nullptr, nullptr, dropBlockInChild) == 0;
     if (out.size() > block.bytes.size())
         return false;
     if (block.used + out.size() > block.bytes.size()) {
-        if (::getrandom(block.bytes.data(), block.bytes.size(), 0) != static_cast<ssize_t>(block.bytes.size()))
+        if (::getrandom(block.bytes.data(), block.bytes.size(), 0) !=
+            static_cast<ssize_t>(block.bytes.size()))
             return false;
         block.used = 0;
     }

@@ -68,7 +68,8 @@ Entry entryOf(const std::string& id, int itemCount) {
     for (int i = 0; i < itemCount; ++i) {
         const std::string name = id + "-" + std::to_string(i);
         big.items.push_back(Item{name, "/s/" + name, "/d/" + name,
-                                 i % 10 == 0 ? Outcome::failed : Outcome::completed, std::nullopt, std::nullopt});
+                                 i % 10 == 0 ? Outcome::failed : Outcome::completed, std::nullopt,
+                                 std::nullopt});
     }
     return big;
 }
@@ -243,7 +244,8 @@ TEST_F(ActivityHistoryStoreTest, ARecordCutOffBetweenItsTwoWritesCostsNoOtherEnt
     const auto listing = store.list();
 
     // The items file written, the index not.
-    writeFile(itemsFolder() + "/0F0F0F0F-0000-4000-8000-000000000000.json", ActivityHistory::encoded(entry("C")));
+    writeFile(itemsFolder() + "/0F0F0F0F-0000-4000-8000-000000000000.json",
+              ActivityHistory::encoded(entry("C")));
     writeFile(itemsFolder() + "/.0F0F0F0F-0000-4000-8000-000000000001.json.tmp-1-2", "{\"id\":");
     EXPECT_EQ(store.list(), listing);
     EXPECT_EQ(idsOf(store.load()), (std::vector<std::string>{"B", "A"}));
@@ -290,7 +292,8 @@ TEST_F(ActivityHistoryStoreTest, ADamagedItemsFileIsSetAsideAndItsEntryStaysList
     ASSERT_EQ(setAside.size(), 2u);
     std::multiset<std::string> kept;
     for (const auto& name : setAside) {
-        EXPECT_TRUE(std::regex_match(name, std::regex(R"([0-9A-F-]{36}\.json\.unreadable-\d{8}T\d{6}Z)"))) << name;
+        EXPECT_TRUE(std::regex_match(name, std::regex(R"([0-9A-F-]{36}\.json\.unreadable-\d{8}T\d{6}Z)")))
+            << name;
         kept.insert(readFile(itemsFolder() + "/" + name));
     }
     EXPECT_EQ(kept, (std::multiset<std::string>{damaged, ActivityHistory::encoded(entry("X"))}));

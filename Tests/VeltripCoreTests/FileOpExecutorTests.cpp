@@ -669,10 +669,11 @@ TEST(FileOpExecutor, SourcesAreLookedAtOnceAndNamesInAnEmptyFolderNotAtAll) {
     ProgressLog log;
     auto reports = run(FileOpKind::move, {"/s/a", "/s/b", "/s/gone", "/t/a"}, "/new", answerNothing, ops,
                        never, log.listener());
-    EXPECT_EQ(reports, (std::vector<FileOpReport>{{"/s/a", "/new/a", Outcome::completed, std::nullopt},
-                                                  {"/s/b", "/new/b", Outcome::completed, std::nullopt},
-                                                  {"/s/gone", std::nullopt, Outcome::missingSource, std::nullopt},
-                                                  {"/t/a", "/new/a 2", Outcome::completed, std::nullopt}}));
+    EXPECT_EQ(reports,
+              (std::vector<FileOpReport>{{"/s/a", "/new/a", Outcome::completed, std::nullopt},
+                                         {"/s/b", "/new/b", Outcome::completed, std::nullopt},
+                                         {"/s/gone", std::nullopt, Outcome::missingSource, std::nullopt},
+                                         {"/t/a", "/new/a 2", Outcome::completed, std::nullopt}}));
     EXPECT_EQ(existsAsked, std::vector<std::string>{"/s/gone"});
     EXPECT_EQ(measured, (std::vector<std::string>{"/s/a", "/s/b", "/s/gone", "/t/a"}));
     EXPECT_EQ(log.reports().back(), progress(Phase::finished, 3, 3, 12, 12));

@@ -70,8 +70,8 @@ TEST_F(WindowSpaceRepairTest, TheNoticesAndTheHistoryAndDestinationsWindowsJoinE
     ActivityHistoryWindowController history(
         [] { return ActivityHistoryStore::Listing{}; },
         [](const ActivityHistoryStore::Listed&) { return std::shared_ptr<const ActivityHistory::Entry>(); },
-        [](const std::vector<std::string>&) {},
-        [](const ActivityHistory::Entry&) {}, [](const ActivityHistory::Entry&) {}, pasteboard_);
+        [](const std::vector<std::string>&) {}, [](const ActivityHistory::Entry&) {},
+        [](const ActivityHistory::Entry&) {}, pasteboard_);
     history.showWindow();
     DestinationManagerWindowController destinations(
         [](auto completion) { completion(CurrentFinderFolder::noFolder()); });

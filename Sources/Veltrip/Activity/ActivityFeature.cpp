@@ -29,7 +29,8 @@ ActivityHistoryWindowController& ActivityFeature::activityHistoryWindowControlle
         activityHistoryWindowController_ = std::make_unique<ActivityHistoryWindowController>(
             [weak] {
                 auto self = weak.lock();
-                return self ? self->activity().activityHistoryStore().list() : ActivityHistoryStore::Listing{};
+                return self ? self->activity().activityHistoryStore().list()
+                            : ActivityHistoryStore::Listing{};
             },
             [weak](const ActivityHistoryStore::Listed& listed) {
                 auto self = weak.lock();

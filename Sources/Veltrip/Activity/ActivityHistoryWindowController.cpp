@@ -85,8 +85,8 @@ ActivityHistoryWindowController::ActivityHistoryWindowController(
     EntryHandler retryHandler, EntryHandler undoHandler, Pasteboard& pasteboard,
     ActivityHistory::ExistsPredicate exists)
     : historyProvider_(std::move(historyProvider)), entryLoader_(std::move(entryLoader)),
-      revealHandler_(std::move(revealHandler)),
-      retryHandler_(std::move(retryHandler)), undoHandler_(std::move(undoHandler)), pasteboard_(pasteboard),
+      revealHandler_(std::move(revealHandler)), retryHandler_(std::move(retryHandler)),
+      undoHandler_(std::move(undoHandler)), pasteboard_(pasteboard),
       exists_(exists ? std::move(exists) : FileOpExecutor::FileOps::real().exists) {
     window_ = new PanelWindow(nullptr, Qt::Window);
     window_->setWindowTitle(QStringLiteral("Activity History"));

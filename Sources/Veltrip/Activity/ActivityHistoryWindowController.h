@@ -43,9 +43,9 @@ public:
     // `exists` tells whether anything is at a path; the disk's own test when not given. Copy Summary
     // writes to `pasteboard`, which must outlive the controller.
     ActivityHistoryWindowController(HistoryProvider historyProvider, EntryLoader entryLoader,
-                                    RevealHandler revealHandler,
-                                    EntryHandler retryHandler, EntryHandler undoHandler,
-                                    Pasteboard& pasteboard, ActivityHistory::ExistsPredicate exists = {});
+                                    RevealHandler revealHandler, EntryHandler retryHandler,
+                                    EntryHandler undoHandler, Pasteboard& pasteboard,
+                                    ActivityHistory::ExistsPredicate exists = {});
     ~ActivityHistoryWindowController() override;
 
     // Re-reads the history; the message, when given, becomes the status line.

@@ -217,7 +217,8 @@ ItemsWrite writeItems(const std::string& folder, const Entry& entry) {
     if (const auto made = FileWrite::makeFolders(folder, 0700); !made.ok)
         return {{}, made.error};
     std::string name = Uuid::make() + ".json";
-    if (const auto written = FileWrite::atomically(folder + "/" + name, ActivityHistory::encoded(entry), 0600);
+    if (const auto written =
+            FileWrite::atomically(folder + "/" + name, ActivityHistory::encoded(entry), 0600);
         !written.ok)
         return {{}, written.error};
     return {std::move(name), std::nullopt};
@@ -236,7 +237,8 @@ void removeUnlisted(const std::string& folder, const Listing& listing) {
     std::vector<std::string> unlisted;
     while (const dirent* found = ::readdir(dir)) {
         const std::string name = found->d_name;
-        if (name == "." || name == ".." || named.contains(name) || name.find(setAsideMark) != std::string::npos)
+        if (name == "." || name == ".." || named.contains(name) ||
+            name.find(setAsideMark) != std::string::npos)
             continue;
         unlisted.push_back(name);
     }
@@ -343,7 +345,8 @@ std::vector<Entry> ActivityHistoryStore::load() {
 void ActivityHistoryStore::save(const std::vector<Entry>& entries) {
     std::lock_guard guard(lock_);
     const auto fileLock = lockFile(path_);
-    if (readStored(path_).state == StoredHistory::State::unreadable && setAside(path_, "history file", "starting a fresh history"))
+    if (readStored(path_).state == StoredHistory::State::unreadable &&
+        setAside(path_, "history file", "starting a fresh history"))
         return;
     Listing listing;
     for (std::size_t i = 0; i < std::min(entries.size(), ActivityHistory::maxEntries); ++i) {
