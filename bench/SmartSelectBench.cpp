@@ -5,6 +5,8 @@
 // Prints each time and the ratio with its goal.
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/FileJobs/FileJobsFeature.h"
+#include "Veltrip/FileJobs/ResultHUDWindowController.h"
+#include "Veltrip/FileJobs/TransferJobSteps.h"
 #include "Veltrip/SmartSelect/SmartSelectFeature.h"
 #include "Veltrip/SmartSelect/SmartSelectWindowController.h"
 #include "Veltrip/Tidy/TidyFeature.h"
@@ -211,6 +213,8 @@ int main(int argc, char** argv) {
             }
         }
         const double ratio = median(ours) / median(reference);
+        // As after the last notice's delay: its Undo holds the last tidy's entry until it goes.
+        delegate.jobSteps().resultHUDWindowController().close();
         const double resident = double(ResidentMemory::read().now) / 1048576;
         fmt::print("{:<48} {:>8.0f} MiB after {} tidies (goal < 150){}\n", "agent memory", resident, runs,
                    aboveMark(resident, 149.999));
