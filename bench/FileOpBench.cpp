@@ -10,6 +10,7 @@
 #include "BenchSupport/AppCommand.h"
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
+#include "BenchSupport/MachineLoad.h"
 #include "BenchSupport/Options.h"
 #include "BenchSupport/Programs.h"
 #include "BenchSupport/Timing.h"
@@ -55,42 +56,43 @@ void runExecutor(FileOpKind kind, const std::string& source, const std::string& 
 }
 
 struct Timing {
-    double reference = 1e300;
-    double executor = 1e300;
+    std::vector<double> reference;
+    std::vector<double> executor;
 };
 
+// Medians, with the load the machine was under when the row was done.
 void printRow(const std::string& label, const std::string& tool, const Timing& timing) {
-    fmt::print("{:<34} {:>9.3f} s   executor {:>9.3f} s   ratio {:.3f}\n", label + " (" + tool + ")",
-               timing.reference, timing.executor, timing.executor / timing.reference);
+    const double reference = median(timing.reference);
+    const double executor = median(timing.executor);
+    fmt::print("{:<34} {:>9.3f} s   executor {:>9.3f} s   ratio {:.3f}   ({})\n", label + " (" + tool + ")",
+               reference, executor, executor / reference, machineLoad());
 }
 
-// Best of `runs` for the copy in the same folder tree, alternating which side goes first.
+// Each of `runs` for the copy in the same folder tree, alternating which side goes first.
 Timing timeCopy(const std::string& source, const std::string& work, int runs) {
     const std::string name = source.substr(source.rfind('/') + 1);
     const std::string byCp = work + "/copy-cp";
     const std::string byExecutor = work + "/copy-executor";
     makeFolder(byCp);
     makeFolder(byExecutor);
-    Timing best;
+    Timing timing;
     for (int run = 0; run < runs; ++run) {
         auto cp = [&] {
-            best.reference =
-                std::min(best.reference, seconds(
-                                             [&] {
-                                                 runTool({"cp", "-a", source, byCp + "/" + name});
-                                             },
-                                             Sync::first));
+            timing.reference.push_back(seconds(
+                [&] {
+                    runTool({"cp", "-a", source, byCp + "/" + name});
+                },
+                Sync::first));
             removeIfThere(byCp + "/" + name);
         };
         auto executor = [&] {
-            best.executor =
-                std::min(best.executor,
-                         seconds([&] { runExecutor(FileOpKind::copy, source, byExecutor); }, Sync::first));
+            timing.executor.push_back(
+                seconds([&] { runExecutor(FileOpKind::copy, source, byExecutor); }, Sync::first));
             removeIfThere(byExecutor + "/" + name);
         };
         alternate(run, cp, executor);
     }
-    return best;
+    return timing;
 }
 
 // The reference's move: within one volume the rename the executor makes, in this process as the
@@ -104,39 +106,39 @@ void moveByRename(const std::string& source, const std::string& destination) {
         fail(fmt::format("cannot rename {}: {}", source, std::strerror(errno)));
 }
 
-// Best of `runs` for a move into `destDir` (and back, untimed), alternating which side goes first.
+// Each of `runs` for a move into `destDir` (and back, untimed), alternating which side goes first.
 Timing timeMove(const std::string& source, const std::string& destDir, Reference by, int runs) {
     const std::string name = source.substr(source.rfind('/') + 1);
     const std::string moved = destDir + "/" + name;
-    Timing best;
+    Timing timing;
     for (int run = 0; run < runs; ++run) {
         auto reference = [&] {
-            best.reference = std::min(best.reference, seconds(
-                                                          [&] {
-                                                              if (by == Reference::rename)
-                                                                  moveByRename(source, moved);
-                                                              else
-                                                                  runTool({"mv", source, moved});
-                                                          },
-                                                          Sync::first));
+            timing.reference.push_back(seconds(
+                [&] {
+                    if (by == Reference::rename)
+                        moveByRename(source, moved);
+                    else
+                        runTool({"mv", source, moved});
+                },
+                Sync::first));
             runTool({"mv", moved, source});
         };
         auto executor = [&] {
-            best.executor = std::min(
-                best.executor, seconds([&] { runExecutor(FileOpKind::move, source, destDir); }, Sync::first));
+            timing.executor.push_back(
+                seconds([&] { runExecutor(FileOpKind::move, source, destDir); }, Sync::first));
             runTool({"mv", moved, source});
         };
         alternate(run, reference, executor);
     }
-    return best;
+    return timing;
 }
 
-// Best of `runs` for copying `sources` into a folder: cp -a against the app's whole job.
+// Each of `runs` for copying `sources` into a folder: cp -a against the app's whole job.
 Timing timeAppCopy(AppDelegate& delegate, const std::vector<std::string>& sources, const std::string& work,
                    int runs) {
     const std::string byCp = work + "/app-cp";
     const std::string byApp = work + "/app-job";
-    Timing best;
+    Timing timing;
     for (int run = 0; run < runs; ++run) {
         makeFolder(byCp);
         makeFolder(byApp);
@@ -144,19 +146,18 @@ Timing timeAppCopy(AppDelegate& delegate, const std::vector<std::string>& source
             std::vector<std::string> arguments = {"cp", "-a"};
             arguments.insert(arguments.end(), sources.begin(), sources.end());
             arguments.push_back(byCp + "/");
-            best.reference = std::min(best.reference, seconds([&] { runTool(arguments); }, Sync::first));
+            timing.reference.push_back(seconds([&] { runTool(arguments); }, Sync::first));
             removeIfThere(byCp);
         };
         auto app = [&] {
-            best.executor = std::min(
-                best.executor,
+            timing.executor.push_back(
                 seconds([&] { runAppCommand(delegate, VTCommand::Verb::copyToFavorite, sources, byApp); },
                         Sync::first));
             removeIfThere(byApp);
         };
         alternate(run, cp, app);
     }
-    return best;
+    return timing;
 }
 
 bool onDifferentDevices(const std::string& a, const std::string& b) {
@@ -197,7 +198,9 @@ int main(int argc, char** argv) {
         for (int file = 0; file < 100; ++file)
             writeRandomFile(fmt::format("{}/file-{:03}.txt", sub, file), 512 + (random() % 7680), random);
     }
-    fmt::print("data: 1 GiB file; tree of 20,000 files in 200 folders; best of {} runs each\n\n", runs);
+    fmt::print(
+        "data: 1 GiB file; tree of 20,000 files in 200 folders; median of {} alternating runs each; {}\n\n",
+        runs, machineLoad());
 
     printRow("copy 1 GiB file", "cp -a", timeCopy(large, work, runs));
     printRow("copy 20,000 small files", "cp -a", timeCopy(tree, work, runs));

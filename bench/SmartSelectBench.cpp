@@ -5,6 +5,8 @@
 // Prints each time and the ratio with its goal.
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/FileJobs/FileJobsFeature.h"
+#include "Veltrip/FileJobs/ResultHUDWindowController.h"
+#include "Veltrip/FileJobs/TransferJobSteps.h"
 #include "Veltrip/SmartSelect/SmartSelectFeature.h"
 #include "Veltrip/SmartSelect/SmartSelectWindowController.h"
 #include "Veltrip/Tidy/TidyFeature.h"
@@ -16,9 +18,11 @@
 #include "BenchSupport/AboveMark.h"
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
+#include "BenchSupport/MachineLoad.h"
 #include "BenchSupport/Options.h"
 #include "BenchSupport/PeakGrowth.h"
 #include "BenchSupport/Programs.h"
+#include "BenchSupport/ResidentMemory.h"
 #include "BenchSupport/Timing.h"
 #include "BenchSupport/WorkFolder.h"
 
@@ -144,14 +148,16 @@ int main(int argc, char** argv) {
     makeFolder(folder);
     for (int index = 0; index < count; ++index)
         writeFile(folder + "/" + nameOf(index), std::string(std::size_t(index % 7) * 100, 'x'));
-    fmt::print("work folder {}: {} files of {} kinds in one folder, median of {} runs, warm cache\n\n", work,
-               count, std::size(kinds), runs);
+    fmt::print("work folder {}: {} files of {} kinds in one folder, median of {} alternating runs, warm "
+               "cache; {}\n\n",
+               work, count, std::size(kinds), runs, machineLoad());
 
     {
         AppDelegate delegate({});
         // Warms the cache and both code paths. Memory counts from before the first command: the
         // growth of that one (no items yet to replace), then the peak of every command after it, which
         // each find the last one's items in the window. find and sort run in processes of their own.
+        const std::int64_t atStart = ResidentMemory::read().now;
         PeakGrowth memory;
         timeSmartSelect(delegate, folder);
         memory.firstRoundDone();
@@ -159,15 +165,17 @@ int main(int argc, char** argv) {
         std::vector<double> ours;
         std::vector<double> reference;
         for (int run = 0; run < runs; ++run) {
-            ours.push_back(timeSmartSelect(delegate, folder));
-            reference.push_back(timeFind(folder));
+            alternate(
+                run, [&] { ours.push_back(timeSmartSelect(delegate, folder)); },
+                [&] { reference.push_back(timeFind(folder)); });
         }
         memory.print("command", "file", double(count), 1024, 48);
         auto& window = delegate.smartSelect().smartSelectWindowController();
         fmt::print("{:<48} {:>8.3f} s\n", "smartSelect command until the window shows", median(ours));
         fmt::print("{:<48} {:>8.3f} s\n", "find -maxdepth 1 -printf … | sort -V", median(reference));
         const double commandRatio = median(ours) / median(reference);
-        fmt::print("{:<48} {:>8.2f}x (goal <= 3){}\n\n", "ratio", commandRatio, aboveMark(commandRatio, 3));
+        fmt::print("{:<48} {:>8.2f}x (goal <= 3){}  ({})\n\n", "ratio", commandRatio,
+                   aboveMark(commandRatio, 3), machineLoad());
 
         // Typing "report-1" one key at a time: each key plans all items again and redraws the rows.
         std::vector<double> keys;
@@ -185,6 +193,11 @@ int main(int argc, char** argv) {
         fmt::print("matched after typing: {} of {}\n\n", window.plan().matchedCount(),
                    window.plan().rows.size());
         window.nameField()->clear();
+        // A closed window hands back what its items took.
+        window.closePanel();
+        const double afterClose = double(ResidentMemory::read().now - atStart) / 1048576;
+        fmt::print("{:<48} {:>+8.1f} MiB (goal <= 15){}\n\n",
+                   "memory after the window closes, from the start", afterClose, aboveMark(afterClose, 15));
 
         // The sides alternate which goes first, each after the disk has written what came before.
         ours.clear();
@@ -200,10 +213,16 @@ int main(int argc, char** argv) {
             }
         }
         const double ratio = median(ours) / median(reference);
+        // As after the last notice's delay: its Undo holds the last tidy's entry until it goes.
+        delegate.jobSteps().resultHUDWindowController().close();
+        const double resident = double(ResidentMemory::read().now) / 1048576;
+        fmt::print("{:<48} {:>8.0f} MiB after {} tidies (goal < 150){}\n", "agent memory", resident, runs,
+                   aboveMark(resident, 149.999));
         fmt::print("{:<48} {:>8.3f} s\n", "tidy: command, Tidy and the whole job", median(ours));
         fmt::print("{:<48} {:>8.3f} s\n", "find -name … -exec mv -t BUCKET {} + per bucket",
                    median(reference));
-        fmt::print("{:<48} {:>8.2f}x (goal <= 1.0){}\n", "ratio", ratio, aboveMark(ratio, 1.0));
+        fmt::print("{:<48} {:>8.2f}x (goal <= 1.0){}  ({})\n", "ratio", ratio, aboveMark(ratio, 1.0),
+                   machineLoad());
     }
     if (auto error = FileSystem::remove(work))
         fail("cannot remove " + work + ": " + *error);

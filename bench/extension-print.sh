@@ -75,12 +75,17 @@ compare() {
   local a b
   a=$(median "${times_a[@]}")
   b=$(median "${times_b[@]}")
-  # A ratio over its goal is marked ABOVE, as the other benchmarks mark a miss.
-  printf '%-34s %12s %12s %8s %8s%s\n' "$label" "$a" "$b" \
+  # A ratio over its goal is marked ABOVE, as the other benchmarks mark a miss; the machine's load
+  # follows, to tell a quiet machine's figures from a busy one's.
+  printf '%-34s %12s %12s %8s %8s%s  (%s)\n' "$label" "$a" "$b" \
     "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')" "$goal" \
     "$(awk -v a="$a" -v b="$b" -v goal="${goal#≤ }" \
-      'BEGIN { if (goal != "-" && sprintf("%.2f", a / b) + 0 > goal + 0) printf "  ABOVE" }')"
+      'BEGIN { if (goal != "-" && sprintf("%.2f", a / b) + 0 > goal + 0) printf "  ABOVE" }')" \
+    "$(load)"
 }
+
+# The load averages over 1, 5 and 15 minutes and the number of CPUs.
+load() { printf 'load %s of %s CPUs' "$(cut -d' ' -f1-3 /proc/loadavg)" "$(nproc)"; }
 
 printf '%-34s %12s %12s %8s %8s\n' "what" "menu (µs)" "ref (µs)" ratio goal
 one=("${all[0]}")

@@ -472,6 +472,25 @@ bool isDirectory(const std::string& path) {
     return ::stat(stripped(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool isEmptyFolder(const std::string& path) {
+    DIR* folder = ::opendir(stripped(path).c_str());
+    if (folder == nullptr)
+        return false;
+    bool empty = true;
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            empty = false;
+            break;
+        }
+    }
+    // A folder that could not be read whole is not known to be empty.
+    empty = empty && errno == 0;
+    ::closedir(folder);
+    return empty;
+}
+
 Error createDirectory(const std::string& path) {
     if (::mkdir(stripped(path).c_str(), 0777) != 0)
         return lastError();
@@ -484,9 +503,8 @@ Error copy(const std::string& source, const std::string& destination) {
     struct stat info {};
     if (::lstat(from.c_str(), &info) != 0)
         return lastError();
-    struct stat existing {};
-    if (::lstat(to.c_str(), &existing) == 0)
-        return errorText(EEXIST);
+    // Whether the name is taken is not asked first: the caller has just looked, and the last step
+    // puts the copy in place only where nothing is, so a name taken since fails there all the same.
     // A folder copied into itself would copy its own copy, without end.
     if (S_ISDIR(info.st_mode)) {
         auto folder = canonicalPath(from);
@@ -495,21 +513,17 @@ Error copy(const std::string& source, const std::string& destination) {
             (*folder == "/" || *target == *folder || target->rfind(*folder + "/", 0) == 0))
             return errorText(EINVAL);
     }
-    Fd fromFolder(::open(parentOf(from).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!fromFolder.valid())
-        return lastError();
-    Fd toFolder(::open(parentOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!toFolder.valid())
-        return lastError();
-
-    const std::string temporary = temporaryName();
-    InFlightCopy registered(to, parentOf(to) + "/" + temporary);
+    // Whole paths, not the two folders opened first: a job of a thousand files would open and close
+    // them a thousand times.
+    const std::string folder = parentOf(to);
+    const std::string temporary = (folder == "/" ? "" : folder) + "/" + temporaryName();
+    InFlightCopy registered(to, temporary);
     CopyContext context;
-    Error error = copyEntry(fromFolder.get(), nameOf(from), toFolder.get(), temporary, info, context);
+    Error error = copyEntry(AT_FDCWD, from, AT_FDCWD, temporary, info, context);
     if (!error)
-        error = renameIntoPlace(toFolder.get(), temporary, toFolder.get(), nameOf(to));
+        error = renameIntoPlace(AT_FDCWD, temporary, AT_FDCWD, to);
     if (error)
-        (void)removeAt(toFolder.get(), temporary, true);
+        (void)removeAt(AT_FDCWD, temporary, true);
     return error;
 }
 

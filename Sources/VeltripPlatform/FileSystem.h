@@ -23,6 +23,8 @@ bool exists(const std::string& path);
 
 // Whether a folder stands at the path, or a link that leads to one.
 bool isDirectory(const std::string& path);
+// Whether the folder can be read and holds no entry.
+bool isEmptyFolder(const std::string& path);
 
 // Makes one new folder; its parent must exist, and nothing may stand at the path yet.
 Error createDirectory(const std::string& path);

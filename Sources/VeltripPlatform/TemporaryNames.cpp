@@ -1,10 +1,13 @@
 #include "VeltripPlatform/TemporaryNames.h"
 
+#include "VeltripPlatform/RandomBytes.h"
+
 #include <fmt/format.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
-#include <sys/random.h>
 #include <unistd.h>
 
 namespace veltrip::TemporaryNames {
@@ -29,7 +32,10 @@ std::optional<std::string> currentTag() {
 
 std::string make(std::string_view prefix, std::string_view suffix) {
     std::uint64_t random = 0;
-    if (::getrandom(&random, sizeof random, 0) != sizeof random)
+    std::array<std::uint8_t, sizeof random> bytes{};
+    if (RandomBytes::fill(bytes))
+        std::memcpy(&random, bytes.data(), sizeof random);
+    else
         random = std::uint64_t(::getpid()) << 32 ^ std::uint64_t(::time(nullptr));
     const std::string start = currentJobTag ? taggedPrefix(prefix, *currentJobTag) : std::string(prefix);
     return fmt::format("{}{:016x}{}", start, random, suffix);

@@ -39,13 +39,22 @@ std::vector<std::string> idsOf(const std::vector<Entry>& entries) {
     return ids;
 }
 
+// A record returns the list without the items.
 std::vector<Entry> entriesOf(const ActivityHistoryStore::Recorded& recorded) {
     std::vector<Entry> entries;
-    for (const auto& e : recorded.entries)
-        entries.push_back(*e);
+    for (const auto& listed : recorded.entries)
+        entries.push_back(listed.entry);
     return entries;
 }
 
+std::vector<Entry> withoutItems(const std::vector<Entry>& entries) {
+    std::vector<Entry> heads;
+    for (const auto& e : entries)
+        heads.push_back(ActivityHistory::withoutItems(e));
+    return heads;
+}
+
+// A history as it was written before: every entry with its items in the one file.
 std::string fileOf(const std::vector<Entry>& entries) {
     nlohmann::json document = nlohmann::json::array();
     for (const auto& e : entries)
@@ -53,9 +62,47 @@ std::string fileOf(const std::vector<Entry>& entries) {
     return document.dump();
 }
 
+Entry entryOf(const std::string& id, int itemCount) {
+    Entry big = entry(id);
+    big.items.clear();
+    for (int i = 0; i < itemCount; ++i) {
+        const std::string name = id + "-" + std::to_string(i);
+        big.items.push_back(Item{name, "/s/" + name, "/d/" + name,
+                                 i % 10 == 0 ? Outcome::failed : Outcome::completed, std::nullopt,
+                                 std::nullopt});
+    }
+    return big;
+}
+
+std::vector<std::string> idsOf(const ActivityHistoryStore::Listing& listing) {
+    std::vector<std::string> ids;
+    for (const auto& listed : listing)
+        ids.push_back(listed.entry.id);
+    return ids;
+}
+
 class ActivityHistoryStoreTest : public testing::TempHome {
 protected:
     std::string historyPath() const { return SharedPaths::appSupportDir() + "/activity-history.json"; }
+    std::string itemsFolder() const { return SharedPaths::appSupportDir() + "/activity-history-items"; }
+    std::string itemsPath(const ActivityHistoryStore::Listed& listed) const {
+        return itemsFolder() + "/" + listed.itemsFile;
+    }
+
+    // Every name in the items folder, hidden ones too.
+    std::set<std::string> itemsFiles() const {
+        if (!exists(itemsFolder()))
+            return {};
+        const auto names = listFolder(itemsFolder());
+        return {names.begin(), names.end()};
+    }
+
+    std::set<std::string> listedFiles(const ActivityHistoryStore::Listing& listing) const {
+        std::set<std::string> names;
+        for (const auto& listed : listing)
+            names.insert(listed.itemsFile);
+        return names;
+    }
 
     std::vector<std::string> setAsideFiles() const {
         std::vector<std::string> found;
@@ -90,11 +137,14 @@ TEST_F(ActivityHistoryStoreTest, LivesInTheSupportFolderAndTouchesNothingUntilUs
 TEST_F(ActivityHistoryStoreTest, FirstRecordCreatesTheFolderAndFile) {
     ActivityHistoryStore store(historyPath());
     const auto returned = entriesOf(store.record(entry("A")));
-    EXPECT_EQ(returned, std::vector<Entry>{entry("A")});
+    EXPECT_EQ(returned, withoutItems({entry("A")}));
     ASSERT_TRUE(exists(historyPath()));
-    EXPECT_EQ(store.load(), returned);
-    EXPECT_EQ(readFile(historyPath()).front(), '[');
+    EXPECT_EQ(store.load(), std::vector<Entry>{entry("A")});
     EXPECT_EQ(readFile(historyPath()).find('\n'), std::string::npos); // compact
+    const auto listing = store.list();
+    ASSERT_EQ(listing.size(), 1u);
+    EXPECT_EQ(itemsFiles(), listedFiles(listing));
+    EXPECT_EQ(readFile(itemsPath(listing[0])), ActivityHistory::encoded(entry("A")));
 }
 
 TEST_F(ActivityHistoryStoreTest, RecordsNewestFirstAndReplacesAnEntryWithTheSameID) {
@@ -106,22 +156,158 @@ TEST_F(ActivityHistoryStoreTest, RecordsNewestFirstAndReplacesAnEntryWithTheSame
     newerA.kind = ActivityHistory::OperationKind::move;
     const auto returned = entriesOf(store.record(newerA));
     EXPECT_EQ(idsOf(returned), (std::vector<std::string>{"A", "C", "B"}));
-    EXPECT_EQ(returned.front(), newerA);
-    EXPECT_EQ(store.load(), returned);
+    EXPECT_EQ(returned.front(), ActivityHistory::withoutItems(newerA));
+    EXPECT_EQ(withoutItems(store.load()), returned);
+    EXPECT_EQ(store.load().front(), newerA);
 }
 
-TEST_F(ActivityHistoryStoreTest, WritesTheWholeListAsOneArrayAndRereadsAFileReplacedByAnotherWriter) {
+// The list without the items: the entries' own fields, their counts and their items files.
+TEST_F(ActivityHistoryStoreTest, TheIndexListsEveryEntryWithoutItsItems) {
     ActivityHistoryStore store(historyPath());
-    store.record(entry("A"));
+    store.record(entryOf("A", 20));
     store.record(entry("B"));
-    EXPECT_EQ(readFile(historyPath()), fileOf({entry("B"), entry("A")}));
+    const auto listing = store.list();
+    ASSERT_EQ(idsOf(listing), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(listing[1].entry, ActivityHistory::withoutItems(entryOf("A", 20)));
+    EXPECT_EQ(listing[1].counts, (ActivityHistory::Counts{18, 2, 0, 0}));
+    EXPECT_EQ(listing[1].counts.resultLine(), entryOf("A", 20).resultLine());
+    EXPECT_EQ(readFile(historyPath()).find("/s/A-1"), std::string::npos);
 
-    // Another writer replaces the file the way the store itself does.
+    const auto read = store.entry(listing[1]);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(*read, entryOf("A", 20));
+    EXPECT_EQ(store.load(), (std::vector<Entry>{entry("B"), entryOf("A", 20)}));
+}
+
+// A history as it was written before, every entry with its items in the one file, is read as it is
+// and split once: the next reads and records find the index.
+TEST_F(ActivityHistoryStoreTest, AHistoryWrittenWholeIsReadAndSplitOnce) {
+    const std::vector<Entry> old = {entryOf("B", 30), entry("A")};
+    writeFile(historyPath(), fileOf(old));
+    ActivityHistoryStore store(historyPath());
+
+    const auto listing = store.list();
+    EXPECT_EQ(idsOf(listing), (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(listing[0].counts, (ActivityHistory::Counts{27, 3, 0, 0}));
+    EXPECT_EQ(itemsFiles(), listedFiles(listing));
+    EXPECT_EQ(readFile(historyPath()).find("/s/B-1"), std::string::npos);
+    EXPECT_EQ(store.load(), old);
+    EXPECT_EQ(ActivityHistoryStore(historyPath()).list(), listing); // split once, not again
+    EXPECT_TRUE(setAsideFiles().empty());
+
+    // Another writer puts a whole file in place again: it is read, and the record goes on top.
     writeFile(historyPath() + ".other", fileOf({entry("C")}));
     ASSERT_EQ(::rename((historyPath() + ".other").c_str(), historyPath().c_str()), 0);
     EXPECT_EQ(idsOf(entriesOf(store.record(entry("D")))), (std::vector<std::string>{"D", "C"}));
-    EXPECT_EQ(readFile(historyPath()), fileOf({entry("D"), entry("C")}));
     EXPECT_EQ(store.load(), (std::vector<Entry>{entry("D"), entry("C")}));
+    EXPECT_EQ(itemsFiles(), listedFiles(store.list()));
+}
+
+// Recording a one-item job into a full history of large jobs writes that job and a small index: the
+// other entries' items are neither read nor written again.
+TEST_F(ActivityHistoryStoreTest, RecordingAJobCostsWhatTheJobDoesNotTheHistoryBeforeIt) {
+    ActivityHistoryStore store(historyPath());
+    for (int i = 0; i < 5; ++i)
+        store.record(entryOf("big" + std::to_string(i), 20000));
+    const auto before = store.list();
+    // Bytes no decoder takes: a store that read them back would set them aside or lose them.
+    const std::string bigFile = itemsPath(before[0]);
+    const std::string stand = std::string(readFile(bigFile).size(), 'x');
+    writeFile(bigFile, stand);
+    struct stat bigBefore {};
+    ASSERT_EQ(::stat(bigFile.c_str(), &bigBefore), 0);
+
+    const auto recorded = store.record(entry("small"));
+    EXPECT_EQ(recorded.failure, std::nullopt);
+    EXPECT_EQ(idsOf(recorded.entries)[0], "small");
+    struct stat bigAfter {};
+    ASSERT_EQ(::stat(bigFile.c_str(), &bigAfter), 0);
+    EXPECT_EQ(bigAfter.st_ino, bigBefore.st_ino);
+    EXPECT_EQ(bigAfter.st_mtim.tv_nsec, bigBefore.st_mtim.tv_nsec);
+    EXPECT_EQ(readFile(bigFile), stand);
+    EXPECT_TRUE(setAsideFiles().empty());
+    EXPECT_TRUE(logLines().empty());
+    // Six entries of which five hold a hundred thousand items: the index is a few hundred bytes each.
+    EXPECT_LT(readFile(historyPath()).size(), 6u * 400u);
+    const auto after = store.list();
+    EXPECT_EQ(std::vector(after.begin() + 1, after.end()), before);
+}
+
+// A record writes the items file, then the index. Cut off between the two, it leaves an items file
+// that nothing lists (and perhaps a temporary file); when the index was written but its items file
+// is missing (taken away, or lost by a disk that kept the later write), the entry stays listed
+// without items. Neither costs any other entry.
+TEST_F(ActivityHistoryStoreTest, ARecordCutOffBetweenItsTwoWritesCostsNoOtherEntry) {
+    ActivityHistoryStore store(historyPath());
+    store.record(entry("A"));
+    store.record(entry("B"));
+    const auto listing = store.list();
+
+    // The items file written, the index not.
+    writeFile(itemsFolder() + "/0F0F0F0F-0000-4000-8000-000000000000.json",
+              ActivityHistory::encoded(entry("C")));
+    writeFile(itemsFolder() + "/.0F0F0F0F-0000-4000-8000-000000000001.json.tmp-1-2", "{\"id\":");
+    EXPECT_EQ(store.list(), listing);
+    EXPECT_EQ(idsOf(store.load()), (std::vector<std::string>{"B", "A"}));
+
+    // The index written, the items file not.
+    ASSERT_EQ(::unlink(itemsPath(listing[1]).c_str()), 0);
+    EXPECT_EQ(store.list(), listing);
+    EXPECT_EQ(store.entry(listing[1]), nullptr);
+    EXPECT_EQ(idsOf(store.load()), std::vector<std::string>{"B"});
+
+    // The next record keeps both entries listed and takes away what nothing lists.
+    const auto recorded = store.record(entry("D"));
+    EXPECT_EQ(recorded.failure, std::nullopt);
+    EXPECT_EQ(idsOf(recorded.entries), (std::vector<std::string>{"D", "B", "A"}));
+    EXPECT_EQ(idsOf(store.load()), (std::vector<std::string>{"D", "B"}));
+    auto expected = listedFiles(store.list());
+    expected.erase(listing[1].itemsFile);
+    EXPECT_EQ(itemsFiles(), expected);
+    EXPECT_TRUE(setAsideFiles().empty());
+}
+
+// An items file that cannot be decoded is kept for the user under a name of its own; its entry stays
+// listed, and every other entry reads as before.
+TEST_F(ActivityHistoryStoreTest, ADamagedItemsFileIsSetAsideAndItsEntryStaysListed) {
+    ActivityHistoryStore store(historyPath());
+    store.record(entry("A"));
+    store.record(entry("B"));
+    store.record(entry("C"));
+    const auto listing = store.list();
+    const std::string damaged = ActivityHistory::encoded(entry("B")).substr(0, 20);
+    writeFile(itemsPath(listing[1]), damaged);
+    // A file of another entry under this one's name is as wrong.
+    writeFile(itemsPath(listing[2]), ActivityHistory::encoded(entry("X")));
+
+    EXPECT_EQ(store.entry(listing[1]), nullptr);
+    EXPECT_EQ(idsOf(store.load()), std::vector<std::string>{"C"});
+    EXPECT_EQ(store.list(), listing);
+
+    std::vector<std::string> setAside;
+    for (const auto& name : itemsFiles()) {
+        if (name.find(".unreadable-") != std::string::npos)
+            setAside.push_back(name);
+    }
+    ASSERT_EQ(setAside.size(), 2u);
+    std::multiset<std::string> kept;
+    for (const auto& name : setAside) {
+        EXPECT_TRUE(std::regex_match(name, std::regex(R"([0-9A-F-]{36}\.json\.unreadable-\d{8}T\d{6}Z)")))
+            << name;
+        kept.insert(readFile(itemsFolder() + "/" + name));
+    }
+    EXPECT_EQ(kept, (std::multiset<std::string>{damaged, ActivityHistory::encoded(entry("X"))}));
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("activity: history items file unreadable, set aside as \"" + itemsFolder() + "/"),
+              std::string::npos)
+        << lines[0];
+
+    // Records go on; the set-aside files stay.
+    EXPECT_EQ(idsOf(entriesOf(store.record(entry("D")))), (std::vector<std::string>{"D", "C", "B", "A"}));
+    EXPECT_EQ(idsOf(store.load()), (std::vector<std::string>{"D", "C"}));
+    for (const auto& name : setAside)
+        EXPECT_TRUE(exists(itemsFolder() + "/" + name));
 }
 
 TEST_F(ActivityHistoryStoreTest, KeepsAtMostAHundredEntries) {
@@ -141,8 +327,11 @@ TEST_F(ActivityHistoryStoreTest, KeepsAtMostAHundredEntries) {
     EXPECT_EQ(returned[0].id, "new");
     EXPECT_EQ(returned[1].id, "E0");
     EXPECT_EQ(returned[99].id, "E98");
-    EXPECT_EQ(store.load(), returned);
-    EXPECT_EQ(nlohmann::json::parse(readFile(historyPath())).size(), 100u);
+    EXPECT_EQ(withoutItems(store.load()), returned);
+    EXPECT_EQ(nlohmann::json::parse(readFile(historyPath()))["entries"].size(), 100u);
+    // The oldest entry's items went with it.
+    EXPECT_EQ(itemsFiles(), listedFiles(store.list()));
+    EXPECT_EQ(itemsFiles().size(), 100u);
 
     store.save(handWritten);
     EXPECT_EQ(store.load(), std::vector<Entry>(handWritten.begin(), handWritten.begin() + 100));
@@ -291,13 +480,17 @@ TEST_F(ActivityHistoryStoreTest, NamesThatAreNotUTF8AreStoredWithTheirBytes) {
     store.record(entry("A"));
     const auto recorded = store.record(odd);
     EXPECT_EQ(recorded.failure, std::nullopt);
-    EXPECT_EQ(entriesOf(recorded), (std::vector<Entry>{odd, entry("A")}));
+    EXPECT_EQ(entriesOf(recorded), withoutItems({odd, entry("A")}));
 
     // Read back by a store that has never seen them: every byte as it was.
     EXPECT_EQ(ActivityHistoryStore(historyPath()).load(), (std::vector<Entry>{odd, entry("A")}));
 
     // What a reader that knows no escape sees: text with U+FFFD where the bytes were.
-    const auto document = nlohmann::json::parse(readFile(historyPath()));
+    const auto index = nlohmann::json::parse(readFile(historyPath()))["entries"];
+    EXPECT_EQ(index[0]["destination"], "/home/u/Fotos \xC3\xA9t\xEF\xBF\xBD");
+    const auto listing = ActivityHistoryStore(historyPath()).list();
+    const nlohmann::json document = {nlohmann::json::parse(readFile(itemsPath(listing[0]))),
+                                     nlohmann::json::parse(readFile(itemsPath(listing[1])))};
     EXPECT_EQ(document[0]["destination"], "/home/u/Fotos \xC3\xA9t\xEF\xBF\xBD");
     EXPECT_EQ(document[0]["items"][0]["source"], "/home/u/Fotos \xC3\xA9t\xEF\xBF\xBD/bad\xEF\xBF\xBD.txt");
     EXPECT_EQ(document[0]["items"][0]["sourceBytes"], "/home/u/Fotos %C3%A9t%E9/bad%FF.txt");

@@ -646,6 +646,45 @@ TEST(FileOpExecutorBatches, CancellingStopsBeforeTheNextItem) {
     EXPECT_EQ(reported[3], progress(Phase::finished, 1, 3, 1, 3));
 }
 
+// A tidy of a hundred thousand files into folders it has just made: each source is looked at once
+// (its size says it is there), and no name in an empty folder is asked about.
+TEST(FileOpExecutor, SourcesAreLookedAtOnceAndNamesInAnEmptyFolderNotAtAll) {
+    FakeFileSystem disk;
+    disk.add("/s/a", 3);
+    disk.add("/s/b", 4);
+    disk.add("/t/a", 5);
+    disk.add("/full/x", 1);
+    auto ops = disk.ops();
+    std::vector<std::string> existsAsked;
+    std::vector<std::string> measured;
+    ops.exists = [&, exists = ops.exists](const std::string& path) {
+        existsAsked.push_back(path);
+        return exists(path);
+    };
+    ops.byteSize = [&, byteSize = ops.byteSize](const std::string& path) {
+        measured.push_back(path);
+        return byteSize(path);
+    };
+    ops.isEmptyFolder = [](const std::string& folder) { return folder == "/new"; };
+    ProgressLog log;
+    auto reports = run(FileOpKind::move, {"/s/a", "/s/b", "/s/gone", "/t/a"}, "/new", answerNothing, ops,
+                       never, log.listener());
+    EXPECT_EQ(reports,
+              (std::vector<FileOpReport>{{"/s/a", "/new/a", Outcome::completed, std::nullopt},
+                                         {"/s/b", "/new/b", Outcome::completed, std::nullopt},
+                                         {"/s/gone", std::nullopt, Outcome::missingSource, std::nullopt},
+                                         {"/t/a", "/new/a 2", Outcome::completed, std::nullopt}}));
+    EXPECT_EQ(existsAsked, std::vector<std::string>{"/s/gone"});
+    EXPECT_EQ(measured, (std::vector<std::string>{"/s/a", "/s/b", "/s/gone", "/t/a"}));
+    EXPECT_EQ(log.reports().back(), progress(Phase::finished, 3, 3, 12, 12));
+
+    // A folder that holds something: its names are asked about, once each.
+    existsAsked.clear();
+    reports = run(FileOpKind::move, {"/new/a"}, "/full", answerNothing, ops, never, {});
+    EXPECT_EQ(reports.front().outcome, Outcome::completed);
+    EXPECT_EQ(existsAsked, (std::vector<std::string>{"/new/a", "/full/a"}));
+}
+
 TEST(FileOpExecutorBatches, WithoutAListenerNothingIsMeasured) {
     FakeFileSystem disk;
     disk.add("/a", 1);

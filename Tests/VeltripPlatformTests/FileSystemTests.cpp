@@ -94,6 +94,26 @@ TEST_F(FileSystemTest, CopyAndMoveNeverReplace) {
     EXPECT_EQ(listFolder(path("d")), std::vector<std::string>{"a.txt"});
 }
 
+// A folder copied over a name taken meanwhile: the copy was made in full, and nothing of it stays.
+TEST_F(FileSystemTest, AFolderCopiedOntoATakenNameLeavesNothingBehind) {
+    writeFile(path("tree/sub/a.txt"), "new");
+    writeFile(path("d/tree"), "old");
+    EXPECT_EQ(FileSystem::copy(path("tree"), path("d/tree")), "File exists");
+    EXPECT_EQ(readFile(path("d/tree")), "old");
+    EXPECT_EQ(listFolder(path("d")), std::vector<std::string>{"tree"});
+}
+
+TEST_F(FileSystemTest, AnEmptyFolderIsOneThatCanBeReadAndHoldsNothing) {
+    ASSERT_TRUE(std::filesystem::create_directories(path("empty")));
+    writeFile(path("hidden/.one"), "");
+    writeFile(path("file"), "");
+    EXPECT_TRUE(FileSystem::isEmptyFolder(path("empty")));
+    EXPECT_TRUE(FileSystem::isEmptyFolder(path("empty/")));
+    EXPECT_FALSE(FileSystem::isEmptyFolder(path("hidden")));
+    EXPECT_FALSE(FileSystem::isEmptyFolder(path("file")));
+    EXPECT_FALSE(FileSystem::isEmptyFolder(path("missing")));
+}
+
 TEST_F(FileSystemTest, CopyKeepsTheHolesOfASparseFile) {
     const std::string sparse = path("disk.img");
     {

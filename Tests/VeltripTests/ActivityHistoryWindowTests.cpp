@@ -40,11 +40,33 @@ Entry entry(std::string id, OperationKind kind, std::vector<Item> items) {
     return Entry{std::move(id), kind, "/dest", Date{100}, Date{160}, std::move(items)};
 }
 
+// The list as the store gives it: each entry without its items, which are found again by its id.
+ActivityHistoryStore::Listing listingOf(const std::vector<Entry>& entries) {
+    ActivityHistoryStore::Listing listing;
+    for (const auto& each : entries)
+        listing.push_back({ActivityHistory::withoutItems(each), each.counts(), each.id});
+    return listing;
+}
+
 class ActivityHistoryWindow : public testing::TempHome {
 protected:
+    // The items of a listed entry of `history`, counting the reads.
+    std::shared_ptr<const Entry> itemsOf(const ActivityHistoryStore::Listed& listed) {
+        ++itemReads;
+        for (const auto& each : history) {
+            if (each.id == listed.itemsFile) {
+                auto read = std::make_shared<const Entry>(each);
+                lastRead = read;
+                return read;
+            }
+        }
+        return nullptr;
+    }
+
     std::unique_ptr<ActivityHistoryWindowController> makeWindow() {
         return std::make_unique<ActivityHistoryWindowController>(
-            [this] { return history; },
+            [this] { return listingOf(history); },
+            [this](const ActivityHistoryStore::Listed& listed) { return itemsOf(listed); },
             [this](const std::vector<std::string>& paths) { revealed.push_back(paths); },
             [this](const Entry& chosen) { retried.push_back(chosen.id); },
             [this](const Entry& chosen) { undone.push_back(chosen.id); }, pasteboard,
@@ -68,6 +90,8 @@ protected:
     std::vector<std::vector<std::string>> revealed;
     std::vector<std::string> retried;
     std::vector<std::string> undone;
+    int itemReads = 0;
+    std::weak_ptr<const Entry> lastRead;
 };
 
 TEST_F(ActivityHistoryWindow, AHistoryHandedOverIsShownWithoutReadingItAgain) {
@@ -75,47 +99,74 @@ TEST_F(ActivityHistoryWindow, AHistoryHandedOverIsShownWithoutReadingItAgain) {
     ActivityHistoryWindowController window(
         [&] {
             ++reads;
-            return history;
+            return listingOf(history);
         },
+        [this](const ActivityHistoryStore::Listed& listed) { return itemsOf(listed); },
         [](const std::vector<std::string>&) {}, [](const Entry&) {}, [](const Entry&) {}, pasteboard);
     const int readsAtStart = reads;
-    window.reload(ActivityHistoryStore::SharedEntries{
-        std::make_shared<const Entry>(
-            entry("new", OperationKind::copy, {item("/a", "/dest/a", Outcome::completed)})),
-        std::make_shared<const Entry>(
-            entry("old", OperationKind::move, {item("/b", "/dest/b", Outcome::failed)}))});
+    history = {entry("new", OperationKind::copy, {item("/a", "/dest/a", Outcome::completed)}),
+               entry("old", OperationKind::move, {item("/b", "/dest/b", Outcome::failed)})};
+    itemReads = 0;
+    window.reload(listingOf(history));
     EXPECT_EQ(reads, readsAtStart);
     ASSERT_EQ(window.entries().size(), 2u);
-    EXPECT_EQ(window.entries()[0]->id, "new");
+    EXPECT_EQ(window.entries()[0].entry.id, "new");
     EXPECT_EQ(window.tableView()->rowCount(), 2);
+    EXPECT_EQ(window.tableView()->item(1, 2)->text(), "0 completed | 1 failed");
     EXPECT_EQ(window.selectedRow(), 0);
     EXPECT_FALSE(window.isEmptyStateVisible());
     EXPECT_EQ(window.statusText(), "2 recent transfer(s).");
+
+    // The window is hidden: the items of the job just done wait until it shows.
+    EXPECT_EQ(itemReads, 0);
+    EXPECT_FALSE(window.undoButton()->isEnabled());
+    window.window()->show();
+    EXPECT_EQ(itemReads, 1);
+    EXPECT_TRUE(window.revealSourceButton()->isEnabled());
+}
+
+// A job of a hundred thousand items is held only while the window shows it.
+TEST_F(ActivityHistoryWindow, TheSelectedEntrysItemsAreReadOnceAndLetGoWhenTheWindowHides) {
+    history = {entry("big", OperationKind::copy, {item("/a", "/dest/a", Outcome::completed)})};
+    auto window = makeWindow();
+    window->showWindow();
+    EXPECT_EQ(window->detailText().toStdString(), ActivityHistory::summary(history[0]));
+    window->copySummary();
+    EXPECT_EQ(itemReads, 1); // once, however often the list is read again meanwhile
+    ASSERT_FALSE(lastRead.expired());
+
+    window->closePanel();
+    EXPECT_TRUE(lastRead.expired());
+    window->retryFailedSkipped();
+    EXPECT_EQ(itemReads, 2);
 }
 
 // A job of a hundred thousand items hands over its entry as soon as it is written: the window asks
 // the disk about the selected entry once per reload, and only until it finds an item to undo.
 TEST_F(ActivityHistoryWindow, AReloadAsksAboutTheSelectedEntryOnceAndOnlyUntilItCanUndo) {
     std::vector<std::string> asked;
-    ActivityHistoryWindowController window([this] { return history; }, [](const std::vector<std::string>&) {},
-                                           [](const Entry&) {}, [](const Entry&) {}, pasteboard,
-                                           [&](const std::string& path) {
-                                               asked.push_back(path);
-                                               return present.count(path) > 0;
-                                           });
+    ActivityHistoryWindowController window(
+        [this] { return listingOf(history); },
+        [this](const ActivityHistoryStore::Listed& listed) { return itemsOf(listed); },
+        [](const std::vector<std::string>&) {}, [](const Entry&) {}, [](const Entry&) {}, pasteboard,
+        [&](const std::string& path) {
+            asked.push_back(path);
+            return present.count(path) > 0;
+        });
+    window.window()->show();
     present = {"/dest/b", "/dest/c"};
     asked.clear();
-    window.reload(ActivityHistoryStore::SharedEntries{std::make_shared<const Entry>(
-        entry("moved", OperationKind::move,
-              {item("/a", "/dest/a", Outcome::completed), item("/b", "/dest/b", Outcome::completed),
-               item("/c", "/dest/c", Outcome::completed)}))});
+    history = {entry("moved", OperationKind::move,
+                     {item("/a", "/dest/a", Outcome::completed), item("/b", "/dest/b", Outcome::completed),
+                      item("/c", "/dest/c", Outcome::completed)})};
+    window.reload(listingOf(history));
     EXPECT_EQ(asked, (std::vector<std::string>{"/dest/a", "/dest/b", "/b"}));
     EXPECT_TRUE(window.undoButton()->isEnabled());
 
     asked.clear();
-    window.reload(ActivityHistoryStore::SharedEntries{std::make_shared<const Entry>(
-        entry("gone", OperationKind::move,
-              {item("/d", "/dest/d", Outcome::completed), item("/e", "/dest/e", Outcome::failed)}))});
+    history = {entry("gone", OperationKind::move,
+                     {item("/d", "/dest/d", Outcome::completed), item("/e", "/dest/e", Outcome::failed)})};
+    window.reload(listingOf(history));
     EXPECT_EQ(asked, (std::vector<std::string>{"/dest/d"}));
     EXPECT_FALSE(window.undoButton()->isEnabled());
     EXPECT_EQ(window.statusText(), "1 recent transfer(s).");
@@ -136,11 +187,12 @@ TEST_F(ActivityHistoryWindow, AHiddenWindowDrawsTheDetailWhenItShows) {
     window->showWindow();
     EXPECT_EQ(detail->toPlainText().toStdString(), ActivityHistory::summary(moved));
     const Entry copied = entry("copied", OperationKind::copy, {item("/b", "/dest/b", Outcome::failed)});
-    window->reload(ActivityHistoryStore::SharedEntries{std::make_shared<const Entry>(copied)});
+    history = {copied};
+    window->reload(listingOf(history));
     EXPECT_EQ(detail->toPlainText().toStdString(), ActivityHistory::summary(copied));
 
     window->window()->hide();
-    window->reload(ActivityHistoryStore::SharedEntries{});
+    window->reload(ActivityHistoryStore::Listing{});
     EXPECT_EQ(window->detailText(), "");
     window->window()->show();
     EXPECT_EQ(detail->toPlainText(), "");

@@ -138,6 +138,24 @@ TEST_F(ResultHUDWindow, UndoRunsOnceAfterTheNoticeIsHidden) {
     EXPECT_FALSE(visibleWhenRun);
 }
 
+// The Undo of a job of a hundred thousand items holds its entry: a notice gone, by its delay or
+// closed, no longer can be clicked and lets it go.
+TEST_F(ResultHUDWindow, ANoticeGoneLetsGoOfItsUndo) {
+    for (const bool closed : {false, true}) {
+        auto entry = std::make_shared<int>(1);
+        const std::weak_ptr<int> held = entry;
+        hud.show(
+            "move", completedReports(1), [entry = std::move(entry)] {}, std::nullopt, false);
+        ASSERT_FALSE(held.expired());
+        if (closed)
+            hud.close();
+        else
+            scheduler.advance(60s);
+        EXPECT_FALSE(hud.isVisible());
+        EXPECT_TRUE(held.expired()) << (closed ? "closed" : "dismissed");
+    }
+}
+
 TEST_F(ResultHUDWindow, ANoticeReplacesAResultAndItsUndo) {
     int undone = 0;
     hud.show(

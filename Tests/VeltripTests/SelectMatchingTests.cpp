@@ -174,6 +174,9 @@ TEST_F(SelectMatchingTest, CriteriaFilterAsTypedAndStayForTheNextShow) {
 
     window().closePanel();
     EXPECT_FALSE(window().window()->isVisible());
+    // A closed window keeps none of its items until the next open brings its own.
+    EXPECT_TRUE(window().plan().rows.empty());
+    EXPECT_EQ(window().tableModel()->rowCount(), 0);
     makeFolder("two");
     writeFile(path("two/img_big.jpeg"), std::string(1048576, 'y'));
     writeFile(path("two/img_small.jpeg"), "s");

@@ -428,6 +428,8 @@ TEST_F(TidyFolderTest, AFileOrALinkAtABucketsNameFailsThatBucketOnly) {
     ASSERT_EQ(window().plan().buckets.size(), 4u);
     EXPECT_EQ(window().plan().buckets[3].folderName, "Other");
     clickTidy();
+    // The window closed with Tidy: its plan went with it, the job has its own.
+    EXPECT_TRUE(window().plan().buckets.empty());
 
     // Nothing went through the link.
     EXPECT_TRUE(listFolder(path("outside")).empty());

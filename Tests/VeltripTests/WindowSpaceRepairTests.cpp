@@ -68,8 +68,10 @@ TEST_F(WindowSpaceRepairTest, TheNoticesAndTheHistoryAndDestinationsWindowsJoinE
     TransferProgressWindowController progress;
     progress.begin("copy", [] {});
     ActivityHistoryWindowController history(
-        [] { return std::vector<ActivityHistory::Entry>{}; }, [](const std::vector<std::string>&) {},
-        [](const ActivityHistory::Entry&) {}, [](const ActivityHistory::Entry&) {}, pasteboard_);
+        [] { return ActivityHistoryStore::Listing{}; },
+        [](const ActivityHistoryStore::Listed&) { return std::shared_ptr<const ActivityHistory::Entry>(); },
+        [](const std::vector<std::string>&) {}, [](const ActivityHistory::Entry&) {},
+        [](const ActivityHistory::Entry&) {}, pasteboard_);
     history.showWindow();
     DestinationManagerWindowController destinations(
         [](auto completion) { completion(CurrentFinderFolder::noFolder()); });

@@ -22,7 +22,7 @@ Option workOption(std::string& into) {
 }
 
 Option runsOption(int& into) {
-    return countOption("--runs", into, 1);
+    return countOption("--runs", into, 3);
 }
 
 void parseOptions(int argc, char** argv, const std::vector<Option>& options, const std::string& usage) {

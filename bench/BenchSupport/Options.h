@@ -15,7 +15,8 @@ struct Option {
 // A whole number, raised to `least` when it is below (or not a number).
 Option countOption(const std::string& name, int& into, int least);
 Option textOption(const std::string& name, std::string& into);
-// The two every benchmark takes: `--work FOLDER`, where it makes its data, and `--runs N`, at least 1.
+// The two every benchmark takes: `--work FOLDER`, where it makes its data, and `--runs N`, at least 3
+// (the median of fewer says little).
 Option workOption(std::string& into);
 Option runsOption(int& into);
 // `--help` (or `-h`) prints `usage` and ends the benchmark before it makes anything. Fails the benchmark

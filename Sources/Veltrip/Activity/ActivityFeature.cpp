@@ -48,8 +48,12 @@ ActivityHistoryWindowController& ActivityFeature::activityHistoryWindowControlle
         activityHistoryWindowController_ = std::make_unique<ActivityHistoryWindowController>(
             [weak] {
                 auto self = weak.lock();
-                return self ? self->activity().activityHistoryStore().load()
-                            : std::vector<ActivityHistory::Entry>{};
+                return self ? self->activity().activityHistoryStore().list()
+                            : ActivityHistoryStore::Listing{};
+            },
+            [weak](const ActivityHistoryStore::Listed& listed) {
+                auto self = weak.lock();
+                return self ? self->activity().activityHistoryStore().entry(listed) : nullptr;
             },
             [weak](const std::vector<std::string>& paths) {
                 if (auto self = weak.lock())

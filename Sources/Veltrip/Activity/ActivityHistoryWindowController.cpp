@@ -55,13 +55,14 @@ QString shortDateTime(Date date) {
     return QLocale().toString(when, QLocale::ShortFormat);
 }
 
-QString cellText(const ActivityHistory::Entry& entry, std::string_view identifier) {
+QString cellText(const ActivityHistoryStore::Listed& listed, std::string_view identifier) {
+    const auto& entry = listed.entry;
     if (identifier == "time")
         return shortDateTime(entry.finishedAt);
     if (identifier == "action")
         return qtText(ActivityHistory::displayName(entry.kind));
     if (identifier == "result")
-        return QString::fromStdString(entry.shownResult());
+        return QString::fromStdString(ActivityHistory::shownResultOf(listed.counts, entry.undoneAt));
     if (identifier == "destination")
         return QString::fromStdString(entry.destination);
     return {};
@@ -80,10 +81,12 @@ double smallPointSize(const QFont& body) {
 } // namespace
 
 ActivityHistoryWindowController::ActivityHistoryWindowController(
-    HistoryProvider historyProvider, RevealHandler revealHandler, EntryHandler retryHandler,
-    EntryHandler undoHandler, Pasteboard& pasteboard, ActivityHistory::ExistsPredicate exists)
-    : historyProvider_(std::move(historyProvider)), revealHandler_(std::move(revealHandler)),
-      retryHandler_(std::move(retryHandler)), undoHandler_(std::move(undoHandler)), pasteboard_(pasteboard),
+    HistoryProvider historyProvider, EntryLoader entryLoader, RevealHandler revealHandler,
+    EntryHandler retryHandler, EntryHandler undoHandler, Pasteboard& pasteboard,
+    ActivityHistory::ExistsPredicate exists)
+    : historyProvider_(std::move(historyProvider)), entryLoader_(std::move(entryLoader)),
+      revealHandler_(std::move(revealHandler)), retryHandler_(std::move(retryHandler)),
+      undoHandler_(std::move(undoHandler)), pasteboard_(pasteboard),
       exists_(exists ? std::move(exists) : FileOpExecutor::FileOps::real().exists) {
     window_ = new PanelWindow(nullptr, Qt::Window);
     window_->setWindowTitle(QStringLiteral("Activity History"));
@@ -213,22 +216,18 @@ QPushButton* ActivityHistoryWindowController::button(const QString& title,
 
 void ActivityHistoryWindowController::reload(const std::optional<std::string>& message) {
     const std::optional<int> keptRow = selectedRow();
-    entries_.clear();
-    if (historyProvider_) {
-        for (auto& entry : historyProvider_())
-            entries_.push_back(std::make_shared<const ActivityHistory::Entry>(std::move(entry)));
-    }
-    present(keptRow, message);
+    entries_ = historyProvider_ ? historyProvider_() : ActivityHistoryStore::Listing{};
+    present(keptRow, message, false);
 }
 
-void ActivityHistoryWindowController::reload(ActivityHistoryStore::SharedEntries entries) {
+void ActivityHistoryWindowController::reload(ActivityHistoryStore::Listing entries) {
     const std::optional<int> keptRow = selectedRow();
     entries_ = std::move(entries);
-    present(keptRow, std::nullopt);
+    present(keptRow, std::nullopt, true);
 }
 
 void ActivityHistoryWindowController::present(std::optional<int> keptRow,
-                                              const std::optional<std::string>& message) {
+                                              const std::optional<std::string>& message, bool whenShown) {
     fillTable();
     emptyState_->setVisible(entries_.empty());
     if (!entries_.empty()) {
@@ -238,6 +237,7 @@ void ActivityHistoryWindowController::present(std::optional<int> keptRow,
         presenting_ = false;
     }
     renderSelectedDetail();
+    buttonsWait_ = whenShown && !window_->isVisible();
     updateButtonStates();
     if (message)
         setStatus(*message);
@@ -251,7 +251,7 @@ void ActivityHistoryWindowController::fillTable() {
     tableView_->setRowCount(int(entries_.size()));
     for (int row = 0; row < int(entries_.size()); ++row) {
         for (int column = 0; column < int(std::size(columns)); ++column) {
-            auto* cell = new QTableWidgetItem(cellText(*entries_[row], columns[column].identifier));
+            auto* cell = new QTableWidgetItem(cellText(entries_[row], columns[column].identifier));
             cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             tableView_->setItem(row, column, cell);
         }
@@ -289,12 +289,19 @@ std::shared_ptr<const ActivityHistory::Entry> ActivityHistoryWindowController::s
     const auto row = selectedRow();
     if (!row || *row < 0 || *row >= int(entries_.size()))
         return nullptr;
-    return entries_[*row];
+    const auto& listed = entries_[*row];
+    if (loadedListing_ != listed) {
+        loaded_.reset();
+        loaded_ = entryLoader_ ? entryLoader_(listed) : nullptr;
+        loadedListing_ = listed;
+    }
+    return loaded_;
 }
 
 void ActivityHistoryWindowController::tableViewSelectionDidChange() {
     if (presenting_)
         return;
+    buttonsWait_ = false;
     renderSelectedDetail();
     updateButtonStates();
     setStatus(selectionStatus());
@@ -321,15 +328,27 @@ QString ActivityHistoryWindowController::selectedDetail() const {
 
 bool ActivityHistoryWindowController::eventFilter(QObject* watched, QEvent* event) {
     // Shows only: a window being destroyed still sends events, when it is no longer a PanelWindow.
-    if (event->type() == QEvent::Show && detailWaits_ && watched == window_) {
-        detailWaits_ = false;
-        detailView_->setPlainText(selectedDetail());
+    if (event->type() == QEvent::Show && watched == window_) {
+        if (detailWaits_) {
+            detailWaits_ = false;
+            detailView_->setPlainText(selectedDetail());
+        }
+        if (buttonsWait_) {
+            buttonsWait_ = false;
+            updateButtonStates();
+        }
+    }
+    // A job's items can be tens of megabytes: a hidden window keeps none of them. Only the window
+    // is watched, and a window being destroyed hides too, when it is no longer a PanelWindow.
+    if (event->type() == QEvent::Hide) {
+        loadedListing_.reset();
+        loaded_.reset();
     }
     return QObject::eventFilter(watched, event);
 }
 
 void ActivityHistoryWindowController::updateButtonStates() {
-    const auto entry = selectedEntry();
+    const auto entry = buttonsWait_ ? nullptr : selectedEntry();
     selectionCanRetry_ = entry && !ActivityHistory::retryableSources(*entry).empty();
     selectionCanUndo_ = entry && ActivityHistory::canUndo(*entry, exists_);
     revealSourceButton_->setEnabled(entry != nullptr);

@@ -26,27 +26,33 @@ class Pasteboard;
 
 // The Activity History window: the recorded moves and copies, newest first, a summary of the
 // selected one, and buttons that hand it to the app to reveal, retry or undo. It owns no data and
-// touches no files beyond asking whether an undo is still possible. Made once and kept; closing only
-// hides it.
+// touches no files beyond asking whether an undo is still possible. It lists the entries without
+// their items and asks for the selected entry's items when it needs them, keeping only those, and
+// only while it shows. Made once and kept; closing only hides it.
 class ActivityHistoryWindowController : public QObject {
     Q_OBJECT
 
 public:
-    using HistoryProvider = std::function<std::vector<ActivityHistory::Entry>()>;
+    using HistoryProvider = std::function<ActivityHistoryStore::Listing()>;
+    // A listed entry with its items; none when they can no longer be read.
+    using EntryLoader =
+        std::function<std::shared_ptr<const ActivityHistory::Entry>(const ActivityHistoryStore::Listed&)>;
     using RevealHandler = std::function<void(const std::vector<std::string>& paths)>;
     using EntryHandler = std::function<void(const ActivityHistory::Entry& entry)>;
 
     // `exists` tells whether anything is at a path; the disk's own test when not given. Copy Summary
     // writes to `pasteboard`, which must outlive the controller.
-    ActivityHistoryWindowController(HistoryProvider historyProvider, RevealHandler revealHandler,
-                                    EntryHandler retryHandler, EntryHandler undoHandler,
-                                    Pasteboard& pasteboard, ActivityHistory::ExistsPredicate exists = {});
+    ActivityHistoryWindowController(HistoryProvider historyProvider, EntryLoader entryLoader,
+                                    RevealHandler revealHandler, EntryHandler retryHandler,
+                                    EntryHandler undoHandler, Pasteboard& pasteboard,
+                                    ActivityHistory::ExistsPredicate exists = {});
     ~ActivityHistoryWindowController() override;
 
     // Re-reads the history; the message, when given, becomes the status line.
     void reload(const std::optional<std::string>& message = std::nullopt);
-    // Shows the history a job has just written, without reading the file again.
-    void reload(ActivityHistoryStore::SharedEntries entries);
+    // Shows the history a job has just written, without reading the list again. A hidden window
+    // reads no items for it until it shows.
+    void reload(ActivityHistoryStore::Listing entries);
     // What the reveal buttons' tips call the file manager.
     void setFileManagerName(const FileManagerName& fileManager);
     // Reloads without a message, shows the window and brings it to the front.
@@ -63,7 +69,7 @@ public:
     // What the window shows.
     QWidget* window() const;
     QTableWidget* tableView() const { return tableView_; }
-    const ActivityHistoryStore::SharedEntries& entries() const { return entries_; }
+    const ActivityHistoryStore::Listing& entries() const { return entries_; }
     QString detailText() const;
     QString statusText() const;
     bool isEmptyStateVisible() const;
@@ -78,12 +84,13 @@ public:
 private:
     void buildContent();
     QPushButton* button(const QString& title, void (ActivityHistoryWindowController::*action)());
-    // Shows `entries_`, keeping the selected row while it exists.
-    void present(std::optional<int> keptRow, const std::optional<std::string>& message);
+    // Shows `entries_`, keeping the selected row while it exists. With `whenShown`, a hidden window
+    // leaves what depends on the selected entry's items until it shows.
+    void present(std::optional<int> keptRow, const std::optional<std::string>& message, bool whenShown);
     void fillTable();
     void tableViewSelectionDidChange();
     // Shared, not copied: an entry may hold a hundred thousand items, and a handler that reloads the
-    // list keeps the one it was given.
+    // list keeps the one it was given. Read on first need and kept while it stays selected.
     std::shared_ptr<const ActivityHistory::Entry> selectedEntry() const;
     std::string selectionStatus() const;
     void renderSelectedDetail();
@@ -93,6 +100,7 @@ private:
     void setStatus(const std::string& text);
 
     HistoryProvider historyProvider_;
+    EntryLoader entryLoader_;
     RevealHandler revealHandler_;
     EntryHandler retryHandler_;
     EntryHandler undoHandler_;
@@ -104,8 +112,10 @@ private:
     QPlainTextEdit* detailView_ = nullptr;
     QLabel* statusField_ = nullptr;
     EmptyStateView* emptyState_ = nullptr;
-    // Shared with the history store, which keeps the entries it last wrote.
-    ActivityHistoryStore::SharedEntries entries_;
+    ActivityHistoryStore::Listing entries_;
+    // The selected entry with its items, once read; released when the window hides.
+    mutable std::optional<ActivityHistoryStore::Listed> loadedListing_;
+    mutable std::shared_ptr<const ActivityHistory::Entry> loaded_;
     QPushButton* revealSourceButton_ = nullptr;
     QPushButton* revealDestinationButton_ = nullptr;
     QPushButton* retryButton_ = nullptr;
@@ -118,6 +128,9 @@ private:
     // The selected entry's detail waits for the window to show: a hidden window would lay out the
     // lines of a job of a hundred thousand items for nobody after every job.
     bool detailWaits_ = false;
+    // The buttons wait likewise after a job hands over its history, which would read the items of
+    // the job just done, however large, for a window nobody looks at.
+    bool buttonsWait_ = false;
 };
 
 } // namespace veltrip

@@ -161,9 +161,9 @@ void FileJobsFeature::recoverInterruptedJobs() {
         auto& store = self.activity().activityHistoryStore();
         // A job may have been cut off after writing its entry and before its record went.
         std::set<std::string> written;
-        for (const auto& entry : store.load())
-            written.insert(entry.id);
-        std::optional<ActivityHistoryStore::SharedEntries> history;
+        for (const auto& listed : store.list())
+            written.insert(listed.entry.id);
+        std::optional<ActivityHistoryStore::Listing> history;
         for (const auto& record : found.records) {
             const auto result =
                 JobRecovery::recover(record, JobRecovery::Disk::real(), Date::now(),

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <malloc.h>
 
 namespace veltrip {
 
@@ -181,6 +182,16 @@ void ResultHUDWindowController::showLeftOutNotice(const std::string& title, cons
 void ResultHUDWindowController::close() {
     cancelDismiss();
     window_->hide();
+    letGoOfUndo();
+}
+
+// The Undo of a large job holds its entry, every item of it: a notice gone can no longer be clicked,
+// and the job's memory is handed back once nothing holds it.
+void ResultHUDWindowController::letGoOfUndo() {
+    if (!undoAction_)
+        return;
+    undoAction_ = nullptr;
+    ::malloc_trim(0);
 }
 
 void ResultHUDWindowController::performUndo() {
@@ -259,6 +270,7 @@ void ResultHUDWindowController::scheduleDismiss() {
             return;
         (*self)->dismissPending_ = false;
         (*self)->window_->hide();
+        (*self)->letGoOfUndo();
     });
 }
 

@@ -75,6 +75,7 @@ private:
     void orderFront();
     void cancelDismiss();
     void scheduleDismiss();
+    void letGoOfUndo();
 
     Scheduler& scheduler_;
     std::unique_ptr<QWidget> window_;

@@ -155,11 +155,11 @@ TransferJobSteps::ActivityRecording TransferJobSteps::beginRecordingActivity(
 TransferJobSteps::ActivityRecording TransferJobSteps::beginRecording(ActivityHistory::Entry entry) {
     ActivityRecording recording;
     recording.entry = std::make_shared<const ActivityHistory::Entry>(std::move(entry));
-    // The whole history is merged and written with an fsync: that takes as long as checking a large
-    // copy, so the two happen at once.
+    // The entry's items are written with an fsync: for a large job that takes as long as checking a
+    // large copy, so the two happen at once.
     recording.written =
         std::async(std::launch::async, [&store = app_.activity().activityHistoryStore(),
-                                        entry = recording.entry] { return store.record(entry); });
+                                        entry = recording.entry] { return store.record(*entry); });
     return recording;
 }
 
@@ -175,7 +175,7 @@ void TransferJobSteps::finishRecordingActivity(ActivityRecording& recording) {
         VTLog::write("activity: could not record " + described + " (" + *recorded.failure + ")");
     else
         VTLog::write("activity: recorded " + described);
-    // Reading and writing a full history passes through tens of megabytes that are free again now:
+    // Encoding the items of a large job passes through tens of megabytes that are free again now:
     // hand them back instead of keeping them for the agent's whole life.
     ::malloc_trim(0);
     app_.postToMain([history = std::move(recorded.entries)](AppDelegate& self) mutable {

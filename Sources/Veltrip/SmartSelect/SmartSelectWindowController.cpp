@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <locale.h>
+#include <malloc.h>
 
 namespace veltrip {
 
@@ -86,6 +87,13 @@ SmartSelectWindowController::SmartSelectWindowController(Handlers handlers, Past
                                                             .listMinimum = 260,
                                                             .fitted = true});
     buildContent();
+    // A closed window shows nothing until the next open brings its own items: a folder of a hundred
+    // thousand items is tens of megabytes to hand back, not to keep until then.
+    frame_->onClose([this] {
+        plan_ = {};
+        model_->reload();
+        ::malloc_trim(0);
+    });
 }
 
 SmartSelectWindowController::~SmartSelectWindowController() = default;

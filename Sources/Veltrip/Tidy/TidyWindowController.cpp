@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <malloc.h>
+
 namespace veltrip {
 
 namespace {
@@ -33,6 +35,13 @@ TidyWindowController::TidyWindowController(ExecuteHandler executeHandler)
     frame_ = std::make_unique<ToolWindow>(ToolWindow::Frame{
         .title = "Tidy Folder", .content = {520, 460}, .minimum = QSize(460, 360), .listMinimum = 240});
     buildContent();
+    // The next open brings its own plan: a folder of a hundred thousand files is not kept until then.
+    // The job has its own copy of the buckets by the time the window closes after Tidy.
+    frame_->onClose([this] {
+        plan_ = {};
+        model_->reload();
+        ::malloc_trim(0);
+    });
 }
 
 TidyWindowController::~TidyWindowController() = default;

@@ -4,6 +4,7 @@
 #include "VeltripCore/References/ReferenceFormat.h"
 
 #include <set>
+#include <unordered_set>
 
 namespace veltrip::FileOp {
 
@@ -71,7 +72,8 @@ std::vector<std::string> conflicts(const std::vector<std::string>& sources, std:
 
 std::vector<PlannedOp> plan(const std::vector<std::string>& sources, std::string_view destDir,
                             const ResolutionFor& resolution, const PathExists& exists, std::size_t nameMax) {
-    std::set<std::string> claimed;
+    std::unordered_set<std::string> claimed;
+    claimed.reserve(sources.size());
     auto freeNumberedTarget = [&](const std::string& name) {
         auto isFree = [&](const std::string& path) { return !exists(path) && !claimed.contains(path); };
         std::string plain = target(destDir, name);

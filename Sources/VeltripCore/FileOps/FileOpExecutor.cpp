@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace veltrip::FileOpExecutor {
@@ -44,14 +45,6 @@ Bytes sumKnownBytes(const std::vector<Bytes>& sizes) {
             total = total.value_or(0) + *size;
     }
     return total;
-}
-
-Bytes totalBytes(const std::vector<std::string>& paths, const FileOps& ops) {
-    std::vector<Bytes> sizes;
-    sizes.reserve(paths.size());
-    for (const auto& path : paths)
-        sizes.push_back(ops.byteSize(path));
-    return sumKnownBytes(sizes);
 }
 
 Bytes doneBytes(std::int64_t done, const Bytes& total) {
@@ -188,9 +181,16 @@ std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& s
     const Reporter report{progress};
     report(Phase::preparing, 0, int(sources.size()), std::nullopt, std::nullopt);
 
-    std::map<std::string, FileOpReport> decided;
+    // A job of a hundred thousand items: hashed, and sized once, rather than a tree node per item.
+    std::unordered_map<std::string, FileOpReport> decided;
+    decided.reserve(sources.size());
     std::vector<std::string> candidates;
-    std::set<std::string> seen;
+    candidates.reserve(sources.size());
+    std::unordered_set<std::string> seen;
+    seen.reserve(sources.size());
+    // With progress wanted, each source is measured once, and that look tells whether it is there:
+    // a file's size comes from the same stat as its existence. Parallel to `candidates`.
+    std::vector<Bytes> candidateSizes;
     const auto canonicalDestDir = ops.canonicalPath(destDir);
     // The sources of a job mostly share their folder: each folder is resolved once.
     std::map<std::string, std::optional<std::string>, std::less<>> canonicalFolders;
@@ -210,14 +210,19 @@ std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& s
     for (const auto& source : sources) {
         if (!seen.insert(source).second)
             continue;
-        if (!ops.exists(source)) {
+        // A missing source is told so before anything else; only a source that will be done is measured.
+        const bool intoSelf = isIntoSelf(source);
+        const bool noOp = !intoSelf && kind == FileOpKind::move && FileOp::isNoOpMove(source, destDir);
+        const Bytes size = progress && !intoSelf && !noOp ? ops.byteSize(source) : std::nullopt;
+        if (!size && !ops.exists(source)) {
             decided[source] = {source, std::nullopt, Outcome::missingSource, std::nullopt};
-        } else if (isIntoSelf(source)) {
+        } else if (intoSelf) {
             decided[source] = {source, std::nullopt, Outcome::rejectedIntoSelf, std::nullopt};
-        } else if (kind == FileOpKind::move && FileOp::isNoOpMove(source, destDir)) {
+        } else if (noOp) {
             decided[source] = {source, std::nullopt, Outcome::skippedNoOp, std::nullopt};
         } else {
             candidates.push_back(source);
+            candidateSizes.push_back(size);
         }
     }
 
@@ -225,7 +230,7 @@ std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& s
         for (const auto& source : candidates)
             decided[source] = {source, std::nullopt, Outcome::cancelled, std::nullopt};
         if (progress)
-            report(Phase::finished, 0, int(candidates.size()), 0, totalBytes(candidates, ops));
+            report(Phase::finished, 0, int(candidates.size()), 0, sumKnownBytes(candidateSizes));
     };
     auto results = [&] {
         std::vector<FileOpReport> out;
@@ -246,9 +251,13 @@ std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& s
 
     std::map<std::string, ConflictResolution> decisions;
     // The targets the first look found free, when no question follows it: the plan made a moment
-    // later takes them as free instead of asking the disk about every one again.
+    // later takes them as free instead of asking the disk about every one again. In a folder that
+    // holds nothing (one the job has just made) every name is free, and none is asked about at all.
     std::unordered_set<std::string> foundFree;
+    bool allFree = ops.isEmptyFolder(destDir);
     const FileOp::PathExists looked = [&](const std::string& path) {
+        if (allFree)
+            return false;
         if (ops.exists(path))
             return true;
         foundFree.insert(path);
@@ -264,6 +273,7 @@ std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& s
             break;
         // An answer takes its time: the plan looks again.
         foundFree.clear();
+        allFree = false;
         auto answer = resolve(undecided);
         if (!answer) {
             cancelBeforeStart();
@@ -280,17 +290,20 @@ std::vector<FileOpReport> run(FileOpKind kind, const std::vector<std::string>& s
             auto found = decisions.find(source);
             return found != decisions.end() ? found->second : ConflictResolution::keepBoth;
         },
-        [&](const std::string& path) { return foundFree.erase(path) == 0 && ops.exists(path); },
+        [&](const std::string& path) { return !allFree && foundFree.erase(path) == 0 && ops.exists(path); },
         ops.nameMax(destDir));
     const int count = int(plan.size());
     if (planned && !plan.empty())
         planned(plan);
 
+    // The plan has one item per candidate, in their order.
     std::vector<Bytes> sizes(plan.size());
     Bytes total;
     if (progress) {
-        std::transform(plan.begin(), plan.end(), sizes.begin(),
-                       [&](const FileOp::PlannedOp& item) { return ops.byteSize(item.source); });
+        for (std::size_t i = 0; i < plan.size(); ++i)
+            sizes[i] = i < candidates.size() && plan[i].source == candidates[i] && candidateSizes[i]
+                           ? candidateSizes[i]
+                           : ops.byteSize(plan[i].source);
         total = sumKnownBytes(sizes);
     }
     auto itemAt = [&](int i, auto member) {

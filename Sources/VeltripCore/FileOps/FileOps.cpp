@@ -23,6 +23,7 @@ FileOps FileOps::real() {
         FileSystem::byteSize, FileSystem::remove);
     ops.canonicalPath = FileSystem::canonicalPath;
     ops.nameMax = VolumeNames::nameMax;
+    ops.isEmptyFolder = FileSystem::isEmptyFolder;
     ops.restoreFromTrash = Trash::restore;
     return ops;
 }

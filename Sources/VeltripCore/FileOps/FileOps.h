@@ -30,6 +30,10 @@ struct FileOps {
     std::function<std::size_t(const std::string& folder)> nameMax = [](const std::string&) {
         return std::size_t{255};
     };
+    // Whether the folder is there and holds nothing: then no name in it is taken, and a job into a
+    // folder it has just made asks about none of its names. Substitutes that leave it alone make every
+    // name be looked up.
+    std::function<bool(const std::string& folder)> isEmptyFolder = [](const std::string&) { return false; };
     // Puts a trashed item back where it was, never over anything, and drops its record in the Trash.
     // Substitutes that leave it unset get a plain `move` in its place.
     std::function<Failure(const std::string& trashed, const std::string& original)> restoreFromTrash;

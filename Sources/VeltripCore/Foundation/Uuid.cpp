@@ -1,44 +1,16 @@
 #include "VeltripCore/Foundation/Uuid.h"
 
-#include <algorithm>
+#include "VeltripPlatform/RandomBytes.h"
+
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <random>
-#include <sys/random.h>
-#include <unistd.h>
 
 namespace veltrip::Uuid {
 
-namespace {
-
-// A job of a hundred thousand items names each of them: the kernel's random bytes come sixteen names
-// at a time (a request it always fills whole), not one call per name. A forked process draws its own
-// block, so it never repeats its parent's next names.
-bool takeRandom(std::array<std::uint8_t, 16>& out) {
-    struct Block {
-        std::array<std::uint8_t, 256> bytes{};
-        std::size_t used = 256;
-        pid_t owner = 0;
-    };
-    thread_local Block block;
-    const pid_t self = ::getpid();
-    if (block.owner != self || block.used + out.size() > block.bytes.size()) {
-        if (getrandom(block.bytes.data(), block.bytes.size(), 0) != static_cast<ssize_t>(block.bytes.size()))
-            return false;
-        block.used = 0;
-        block.owner = self;
-    }
-    std::copy_n(block.bytes.begin() + static_cast<std::ptrdiff_t>(block.used), out.size(), out.begin());
-    block.used += out.size();
-    return true;
-}
-
-} // namespace
-
 std::string make() {
     std::array<std::uint8_t, 16> bytes{};
-    if (!takeRandom(bytes)) {
+    if (!RandomBytes::fill(bytes)) {
         std::random_device device;
         for (auto& byte : bytes)
             byte = static_cast<std::uint8_t>(device());

@@ -103,19 +103,40 @@ int Entry::skippedCount() const {
     return static_cast<int>(items.size()) - completedCount() - failedCount() - cancelledCount();
 }
 
-std::string Entry::resultLine() const {
-    std::string line = fmt::format("{} completed", completedCount());
-    if (const int failed = failedCount(); failed != 0)
+Counts Entry::counts() const {
+    Counts counts;
+    for (const auto& item : items) {
+        switch (item.outcome) {
+        case Outcome::completed:
+            ++counts.completed;
+            break;
+        case Outcome::failed:
+            ++counts.failed;
+            break;
+        case Outcome::cancelled:
+            ++counts.cancelled;
+            break;
+        default:
+            ++counts.skipped;
+            break;
+        }
+    }
+    return counts;
+}
+
+std::string Counts::resultLine() const {
+    std::string line = fmt::format("{} completed", completed);
+    if (failed != 0)
         line += fmt::format(" | {} failed", failed);
-    if (const int skipped = skippedCount(); skipped != 0)
+    if (skipped != 0)
         line += fmt::format(" | {} skipped", skipped);
-    if (const int cancelled = cancelledCount(); cancelled != 0)
+    if (cancelled != 0)
         line += fmt::format(" | {} cancelled", cancelled);
     return line;
 }
 
-std::string Entry::shownResult() const {
-    return undoneAt ? resultLine() + " | undone" : resultLine();
+std::string shownResultOf(const Counts& counts, const std::optional<Date>& undoneAt) {
+    return undoneAt ? counts.resultLine() + " | undone" : counts.resultLine();
 }
 
 nlohmann::json toJSON(const Item& item) {
@@ -189,12 +210,14 @@ void appendItem(std::string& out, const Item& item) {
 
 } // namespace
 
+Entry withoutItems(const Entry& entry) {
+    return Entry{entry.id, entry.kind,           entry.destination,      entry.startedAt, entry.finishedAt,
+                 {},       entry.createdFolders, entry.keepsLinkTargets, entry.undoneAt};
+}
+
 std::string encoded(const Entry& entry) {
     // The entry's own members through the document writer, its items put in place of an empty list.
-    const Entry outer{entry.id,         entry.kind, entry.destination,    entry.startedAt,
-                      entry.finishedAt, {},         entry.createdFolders, entry.keepsLinkTargets,
-                      entry.undoneAt};
-    std::string text = toJSON(outer).dump();
+    std::string text = toJSON(withoutItems(entry)).dump();
     JsonWriting::replaceEmptyList(text, "items", JsonWriting::listOf(entry.items, appendItem));
     return text;
 }

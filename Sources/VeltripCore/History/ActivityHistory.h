@@ -63,6 +63,24 @@ struct Item {
     bool operator==(const Item&) const = default;
 };
 
+// What became of a job's items, as its result line counts them.
+struct Counts {
+    int completed = 0;
+    int failed = 0;
+    // Every outcome that is neither completed, failed nor cancelled.
+    int skipped = 0;
+    int cancelled = 0;
+
+    int total() const { return completed + failed + skipped + cancelled; }
+    // "2 completed | 1 skipped": completed always, then failed, skipped, cancelled when not zero.
+    std::string resultLine() const;
+
+    bool operator==(const Counts&) const = default;
+};
+
+// The result line, with " | undone" once the job was undone: what the history window shows.
+std::string shownResultOf(const Counts& counts, const std::optional<Date>& undoneAt);
+
 struct Entry {
     std::string id;
     OperationKind kind = OperationKind::copy;
@@ -83,10 +101,9 @@ struct Entry {
     int cancelledCount() const;
     // Every outcome that is neither completed, failed nor cancelled.
     int skippedCount() const;
-    // "2 completed | 1 skipped": completed always, then failed, skipped, cancelled when not zero.
-    std::string resultLine() const;
-    // The result line, with " | undone" once the job was undone: what the history window shows.
-    std::string shownResult() const;
+    Counts counts() const;
+    std::string resultLine() const { return counts().resultLine(); }
+    std::string shownResult() const { return shownResultOf(counts(), undoneAt); }
 
     bool operator==(const Entry&) const = default;
 };
@@ -107,6 +124,8 @@ struct UndoStep {
 nlohmann::json toJSON(const Item& item);
 nlohmann::json toJSON(const Entry& entry);
 nlohmann::json toJSON(const UndoStep& step);
+// The entry with every field but its items.
+Entry withoutItems(const Entry& entry);
 // The entry's JSON text, byte for byte what toJSON(entry).dump() gives, without making a document
 // of its items: a job of a hundred thousand items is written in a fraction of the time.
 std::string encoded(const Entry& entry);

@@ -3,6 +3,7 @@
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Foundation/JsonCoding.h"
+#include "VeltripCore/Foundation/Uuid.h"
 
 #include "VeltripPlatform/FileLock.h"
 #include "VeltripPlatform/FileWrite.h"
@@ -13,9 +14,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,21 +27,25 @@ namespace veltrip {
 namespace {
 
 using ActivityHistory::Entry;
+using Listed = ActivityHistoryStore::Listed;
+using Listing = ActivityHistoryStore::Listing;
 
 struct StoredHistory {
-    enum class State { missing, decoded, unreadable };
+    // `whole`: the history as it was written before, every entry with its items in the one file.
+    enum class State { missing, listed, whole, unreadable };
     State state = State::missing;
-    std::vector<Entry> entries;
-    // The file the entries were read from.
-    struct stat file {};
+    Listing listing;
+    // The entries of a whole file, in the listing's order; their listings name no items file yet.
+    std::vector<Entry> whole;
 };
 
-// Whole file and what it is, or none with errno set.
-std::optional<std::string> readWholeFile(const std::string& path, struct stat& file) {
+// Whole file, or none with errno set.
+std::optional<std::string> readWholeFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     std::string bytes;
+    struct stat file {};
     if (::fstat(fd, &file) == 0 && file.st_size > 0)
         bytes.reserve(static_cast<std::size_t>(file.st_size));
     char buffer[65536];
@@ -60,58 +67,85 @@ std::optional<std::string> readWholeFile(const std::string& path, struct stat& f
     return bytes;
 }
 
+Listed listedOf(const Entry& entry, std::string itemsFile) {
+    return Listed{ActivityHistory::withoutItems(entry), entry.counts(), std::move(itemsFile)};
+}
+
+// The index names files in its own folder only.
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+// An index entry: the entry's own JSON form without "items", with "counts" and "itemsFile".
+nlohmann::json toJSON(const Listed& listed) {
+    auto object = ActivityHistory::toJSON(listed.entry);
+    object.erase("items");
+    object["counts"] = {{"completed", listed.counts.completed},
+                        {"failed", listed.counts.failed},
+                        {"skipped", listed.counts.skipped},
+                        {"cancelled", listed.counts.cancelled}};
+    object["itemsFile"] = listed.itemsFile;
+    return object;
+}
+
+Listed listedFromJSON(nlohmann::json object) {
+    using namespace JsonCoding;
+    const auto& counts = required(object, "counts");
+    Listed listed{{},
+                  {requiredValue<int>(counts, "completed"), requiredValue<int>(counts, "failed"),
+                   requiredValue<int>(counts, "skipped"), requiredValue<int>(counts, "cancelled")},
+                  requiredValue<std::string>(object, "itemsFile")};
+    if (!isPlainName(listed.itemsFile))
+        throw DecodeError("itemsFile is not a name");
+    object["items"] = nlohmann::json::array();
+    listed.entry = ActivityHistory::entryFromJSON(object);
+    return listed;
+}
+
+std::string indexText(const Listing& listing) {
+    nlohmann::json entries = nlohmann::json::array();
+    for (const auto& listed : listing)
+        entries.push_back(toJSON(listed));
+    return nlohmann::json{{"entries", std::move(entries)}}.dump();
+}
+
 StoredHistory readStored(const std::string& path) {
     StoredHistory stored;
-    auto bytes = readWholeFile(path, stored.file);
+    auto bytes = readWholeFile(path);
     if (!bytes) {
         const bool absent = errno == ENOENT || errno == ENOTDIR;
         stored.state = absent ? StoredHistory::State::missing : StoredHistory::State::unreadable;
         return stored;
     }
-    auto entries = JsonCoding::decode(*bytes, [](const JsonCoding::json& document) {
-        if (!document.is_array())
-            throw JsonCoding::DecodeError("history is not a list");
-        std::vector<Entry> decoded;
-        decoded.reserve(document.size());
-        for (const auto& value : document)
-            decoded.push_back(ActivityHistory::entryFromJSON(value));
-        return decoded;
+    auto decoded = JsonCoding::decode(*bytes, [](const JsonCoding::json& document) {
+        StoredHistory read;
+        if (document.is_array()) {
+            read.state = StoredHistory::State::whole;
+            for (const auto& value : document) {
+                if (read.whole.size() == ActivityHistory::maxEntries)
+                    break;
+                read.whole.push_back(ActivityHistory::entryFromJSON(value));
+                read.listing.push_back(listedOf(read.whole.back(), {}));
+            }
+            return read;
+        }
+        const auto& entries = JsonCoding::required(document, "entries");
+        if (!entries.is_array())
+            throw JsonCoding::DecodeError("entries is not a list");
+        read.state = StoredHistory::State::listed;
+        for (const auto& value : entries) {
+            if (read.listing.size() == ActivityHistory::maxEntries)
+                break;
+            read.listing.push_back(listedFromJSON(value));
+        }
+        return read;
     });
-    if (!entries) {
+    if (!decoded) {
         stored.state = StoredHistory::State::unreadable;
         return stored;
     }
-    stored.state = StoredHistory::State::decoded;
-    stored.entries = std::move(*entries);
-    return stored;
-}
-
-// A replaced file is a new inode; one rewritten in place has new times.
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
-// Every text of an entry is UTF-8 by the time it is written: names that are not keep their bytes in
-// an escape of their own (ActivityHistory::toJSON).
-std::shared_ptr<const std::string> encode(const Entry& entry) {
-    return std::make_shared<const std::string>(ActivityHistory::encoded(entry));
-}
-
-// The file is the JSON array of the entries' own texts, exactly as the array would be dumped whole.
-// Written piece by piece: a full history is megabytes that need not be joined in memory first.
-std::vector<std::string_view> arrayPieces(const std::vector<std::shared_ptr<const std::string>>& encoded) {
-    std::vector<std::string_view> pieces;
-    pieces.reserve(2 * encoded.size() + 2);
-    pieces.emplace_back("[");
-    for (std::size_t i = 0; i < encoded.size(); ++i) {
-        if (i != 0)
-            pieces.emplace_back(",");
-        pieces.emplace_back(*encoded[i]);
-    }
-    pieces.emplace_back("]");
-    return pieces;
+    return std::move(*decoded);
 }
 
 std::string utcStamp() {
@@ -122,6 +156,8 @@ std::string utcStamp() {
     std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
     return buffer;
 }
+
+constexpr std::string_view setAsideMark = ".unreadable-";
 
 bool pathExists(const std::string& path) {
     struct stat info {};
@@ -144,30 +180,24 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to) {
 }
 
 // A history the app cannot read may still be one the user wants back: keep it beside the new one.
-// None when it is out of the way, else why it is not.
-std::optional<std::string> setAside(const std::string& path) {
-    const std::string base = path + ".unreadable-" + utcStamp();
+// `what` names it in the log, and `after` says what follows. None when it is out of the way, else
+// why it is not.
+std::optional<std::string> setAside(const std::string& path, std::string_view what, std::string_view after) {
+    const std::string base = path + std::string(setAsideMark) + utcStamp();
     for (int number = 1;; ++number) {
         const std::string target = number == 1 ? base : base + "-" + std::to_string(number);
         if (renameWithoutReplacing(path, target)) {
-            VTLog::write("activity: history file unreadable, set aside as \"" + target +
-                         "\"; starting a fresh history");
+            VTLog::write("activity: " + std::string(what) + " unreadable, set aside as \"" + target + "\"; " +
+                         std::string(after));
             return std::nullopt;
         }
         if (errno != EEXIST) {
             const std::string reason = std::strerror(errno);
-            VTLog::write("activity: history file unreadable and could not be set aside (" + reason +
-                         "); left as it is, nothing recorded");
-            return "the history file is unreadable and could not be set aside (" + reason + ")";
+            VTLog::write("activity: " + std::string(what) + " unreadable and could not be set aside (" +
+                         reason + "); left as it is");
+            return "the " + std::string(what) + " is unreadable and could not be set aside (" + reason + ")";
         }
     }
-}
-
-// None unless an unreadable file stands in the way and cannot be moved out of it.
-std::optional<std::string> writeOverBlocked(const std::string& path, StoredHistory::State state) {
-    if (state != StoredHistory::State::unreadable)
-        return std::nullopt;
-    return setAside(path);
 }
 
 // The lock file lives beside the history, in a folder made for it.
@@ -175,6 +205,98 @@ FileLock lockFile(const std::string& path) {
     // Without the folder the lock cannot be taken, and the write after it reports that.
     std::ignore = FileWrite::makeFolders(std::filesystem::path(path).parent_path().string(), 0700);
     return FileLock(path);
+}
+
+// The entry's items in a file of their own, under a name never used before: no reader can meet it
+// half written or rewritten. Its name, or why it could not be written.
+struct ItemsWrite {
+    std::string name;
+    std::optional<std::string> failure;
+};
+
+ItemsWrite writeItems(const std::string& folder, const Entry& entry) {
+    if (const auto made = FileWrite::makeFolders(folder, 0700); !made.ok)
+        return {{}, made.error};
+    std::string name = Uuid::make() + ".json";
+    if (const auto written =
+            FileWrite::atomically(folder + "/" + name, ActivityHistory::encoded(entry), 0600);
+        !written.ok)
+        return {{}, written.error};
+    return {std::move(name), std::nullopt};
+}
+
+// Every file in the folder that the listing does not name: entries that fell off the end or were
+// replaced, records cut off before their index was written, and the temporary files of writes cut
+// off halfway. Only called under the file lock, so no write is under way. Set-aside files stay.
+void removeUnlisted(const std::string& folder, const Listing& listing) {
+    std::set<std::string> named;
+    for (const auto& listed : listing)
+        named.insert(listed.itemsFile);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    std::vector<std::string> unlisted;
+    while (const dirent* found = ::readdir(dir)) {
+        const std::string name = found->d_name;
+        if (name == "." || name == ".." || named.contains(name) ||
+            name.find(setAsideMark) != std::string::npos)
+            continue;
+        unlisted.push_back(name);
+    }
+    ::closedir(dir);
+    for (const auto& name : unlisted)
+        ::unlink((folder + "/" + name).c_str());
+}
+
+// Writes the index of `listing`, whose items files are in place, and removes the files it no
+// longer names. None when the index took it, else why not.
+std::optional<std::string> writeIndex(const std::string& path, const std::string& folder,
+                                      const Listing& listing) {
+    if (const auto made = FileWrite::makeFolders(std::filesystem::path(path).parent_path().string(), 0700);
+        !made.ok)
+        return made.error;
+    if (const auto written = FileWrite::atomically(path, indexText(listing), 0600); !written.ok)
+        return written.error;
+    removeUnlisted(folder, listing);
+    return std::nullopt;
+}
+
+// Gives a whole file's entries files of their own and writes the index over it. On failure the
+// whole file stays as it was. Only called under the file lock.
+std::optional<std::string> splitWhole(const std::string& path, const std::string& folder,
+                                      StoredHistory& stored) {
+    for (std::size_t i = 0; i < stored.whole.size(); ++i) {
+        auto written = writeItems(folder, stored.whole[i]);
+        if (written.failure)
+            return written.failure; // the files written so far are unlisted: the next write removes them
+        stored.listing[i].itemsFile = std::move(written.name);
+    }
+    if (auto failure = writeIndex(path, folder, stored.listing))
+        return failure;
+    stored.state = StoredHistory::State::listed;
+    stored.whole.clear();
+    return std::nullopt;
+}
+
+// The entry's items, or none (with the file set aside when it is there but undecodable).
+std::shared_ptr<const Entry> readItems(const std::string& path, const std::string& folder,
+                                       const Listed& listed) {
+    if (!isPlainName(listed.itemsFile))
+        return nullptr;
+    const std::string file = folder + "/" + listed.itemsFile;
+    const auto bytes = readWholeFile(file);
+    if (!bytes)
+        return nullptr;
+    auto decoded = JsonCoding::decode(
+        *bytes, [](const JsonCoding::json& document) { return ActivityHistory::entryFromJSON(document); });
+    if (decoded && decoded->id == listed.entry.id) {
+        // Written once, the items file never learns of a later undo: the index holds that mark.
+        decoded->undoneAt = listed.entry.undoneAt;
+        return std::make_shared<const Entry>(std::move(*decoded));
+    }
+    const auto fileLock = lockFile(path);
+    std::ignore = setAside(file, "history items file", "its entry shows without items");
+    return nullptr;
 }
 
 } // namespace
@@ -185,112 +307,106 @@ std::string ActivityHistoryStore::defaultPath() {
     return SharedPaths::appSupportDir() + "/activity-history.json";
 }
 
-// The history is a convenience: a failed write leaves the file in its last state and only says why.
-std::optional<std::string> ActivityHistoryStore::write(SharedEntries entries, EncodedTexts encoded) {
-    known_.reset();
-    std::ignore = FileWrite::makeFolders(std::filesystem::path(path_).parent_path().string(), 0700);
-    if (const auto written = FileWrite::atomically(path_, arrayPieces(encoded), 0600); !written.ok)
-        return written.error;
-    // Under the file's lock: nobody else has written since.
-    struct stat file {};
-    if (::stat(path_.c_str(), &file) == 0)
-        known_ = Known{file, std::move(entries), std::move(encoded)};
-    return std::nullopt;
+std::string ActivityHistoryStore::itemsFolder() const {
+    return (std::filesystem::path(path_).parent_path() / std::filesystem::path(path_).stem()).string() +
+           "-items";
+}
+
+ActivityHistoryStore::Listing ActivityHistoryStore::list() {
+    std::lock_guard guard(lock_);
+    auto stored = readStored(path_);
+    if (stored.state == StoredHistory::State::whole) {
+        const auto fileLock = lockFile(path_);
+        stored = readStored(path_);
+        if (stored.state == StoredHistory::State::whole)
+            std::ignore = splitWhole(path_, itemsFolder(), stored);
+    }
+    return std::move(stored.listing);
+}
+
+std::shared_ptr<const Entry> ActivityHistoryStore::entry(const Listed& listed) {
+    std::lock_guard guard(lock_);
+    return readItems(path_, itemsFolder(), listed);
 }
 
 std::vector<Entry> ActivityHistoryStore::load() {
     std::lock_guard guard(lock_);
-    struct stat file {};
-    if (known_ && ::stat(path_.c_str(), &file) == 0 && sameFile(file, known_->file)) {
-        std::vector<Entry> entries;
-        entries.reserve(known_->entries.size());
-        for (const auto& entry : known_->entries)
-            entries.push_back(*entry);
-        return entries;
+    auto stored = readStored(path_);
+    if (stored.state == StoredHistory::State::whole) {
+        const auto fileLock = lockFile(path_);
+        stored = readStored(path_);
+        if (stored.state == StoredHistory::State::whole && splitWhole(path_, itemsFolder(), stored))
+            return std::move(stored.whole);
     }
-    auto entries = readStored(path_).entries;
-    if (entries.size() > ActivityHistory::maxEntries)
-        entries.resize(ActivityHistory::maxEntries);
+    std::vector<Entry> entries;
+    for (const auto& listed : stored.listing) {
+        if (auto read = readItems(path_, itemsFolder(), listed))
+            entries.push_back(*read);
+    }
     return entries;
 }
 
 void ActivityHistoryStore::save(const std::vector<Entry>& entries) {
     std::lock_guard guard(lock_);
     const auto fileLock = lockFile(path_);
-    if (writeOverBlocked(path_, readStored(path_).state)) {
-        known_.reset();
+    if (readStored(path_).state == StoredHistory::State::unreadable &&
+        setAside(path_, "history file", "starting a fresh history"))
         return;
-    }
-    SharedEntries kept;
-    EncodedTexts encoded;
+    Listing listing;
     for (std::size_t i = 0; i < std::min(entries.size(), ActivityHistory::maxEntries); ++i) {
-        kept.push_back(std::make_shared<const Entry>(entries[i]));
-        encoded.push_back(encode(entries[i]));
+        auto written = writeItems(itemsFolder(), entries[i]);
+        if (written.failure)
+            return; // not reported, as the store's interface has it: nothing in the app saves a history
+        listing.push_back(listedOf(entries[i], std::move(written.name)));
     }
-    // Not reported, as the store's interface has it: nothing in the app saves a whole history.
-    std::ignore = write(std::move(kept), std::move(encoded));
-}
-
-std::optional<std::string> ActivityHistoryStore::readIfChanged() {
-    struct stat file {};
-    if (known_ && ::stat(path_.c_str(), &file) == 0 && sameFile(file, known_->file))
-        return std::nullopt;
-    known_.reset();
-    auto stored = readStored(path_);
-    if (auto blocked = writeOverBlocked(path_, stored.state))
-        return blocked;
-    Known read{stored.file, {}, {}};
-    for (auto& kept : stored.entries) {
-        read.encoded.push_back(encode(kept));
-        read.entries.push_back(std::make_shared<const Entry>(std::move(kept)));
-    }
-    known_ = std::move(read);
-    return std::nullopt;
+    std::ignore = writeIndex(path_, itemsFolder(), listing);
 }
 
 ActivityHistoryStore::Recorded ActivityHistoryStore::record(const Entry& entry) {
-    return record(std::make_shared<const Entry>(entry));
-}
-
-ActivityHistoryStore::Recorded ActivityHistoryStore::record(std::shared_ptr<const Entry> shared) {
-    const Entry& entry = *shared;
     std::lock_guard guard(lock_);
-    // Another store on the same file, in this process or another, reads and writes it too: without
-    // the file's own lock, one of two records made at once would be lost.
+    // Another store on the same files, in this process or another, reads and writes them too:
+    // without the file's own lock, one of two records made at once would be lost.
     const auto fileLock = lockFile(path_);
-    if (auto blocked = readIfChanged())
-        return {{std::move(shared)}, std::move(blocked)};
-    auto merged = ActivityHistory::recording(shared, known_->entries, ActivityHistory::maxEntries);
-    // The kept entries are in their stored order: their texts are reused as they are.
-    EncodedTexts encoded;
-    encoded.reserve(merged.size());
-    encoded.push_back(encode(entry));
-    for (std::size_t i = 1, next = 0; i < merged.size(); ++i, ++next) {
-        while (known_->entries[next] != merged[i])
-            ++next;
-        encoded.push_back(known_->encoded[next]);
+    auto stored = readStored(path_);
+    Listed listed = listedOf(entry, {});
+    if (stored.state == StoredHistory::State::unreadable) {
+        if (auto blocked = setAside(path_, "history file", "starting a fresh history"))
+            return {{std::move(listed)}, std::move(blocked)};
+        stored = {};
     }
-    auto failure = write(merged, std::move(encoded));
-    return {std::move(merged), std::move(failure)};
+    if (stored.state == StoredHistory::State::whole) {
+        if (auto failure = splitWhole(path_, itemsFolder(), stored))
+            return {ActivityHistory::recording(listed, stored.listing, ActivityHistory::maxEntries),
+                    std::move(failure)};
+    }
+    // The history is a convenience: a failed write leaves the files in their last state and only
+    // says why.
+    auto written = writeItems(itemsFolder(), entry);
+    listed.itemsFile = written.name;
+    auto merged = ActivityHistory::recording(listed, stored.listing, ActivityHistory::maxEntries);
+    if (written.failure)
+        return {std::move(merged), std::move(written.failure)};
+    if (auto failure = writeIndex(path_, itemsFolder(), merged)) {
+        ::unlink((itemsFolder() + "/" + written.name).c_str());
+        return {std::move(merged), std::move(failure)};
+    }
+    return {std::move(merged), std::nullopt};
 }
 
 bool ActivityHistoryStore::markUndone(const std::string& id, Date when) {
     std::lock_guard guard(lock_);
     const auto fileLock = lockFile(path_);
-    if (readIfChanged())
+    auto stored = readStored(path_);
+    if (stored.state == StoredHistory::State::unreadable)
         return false;
-    SharedEntries entries = known_->entries;
-    EncodedTexts encoded = known_->encoded;
-    const auto found =
-        std::find_if(entries.begin(), entries.end(), [&id](const auto& entry) { return entry->id == id; });
-    if (found == entries.end())
+    if (stored.state == StoredHistory::State::whole && splitWhole(path_, itemsFolder(), stored))
         return false;
-    Entry undone = **found;
-    undone.undoneAt = when;
-    const auto index = static_cast<std::size_t>(found - entries.begin());
-    encoded[index] = encode(undone);
-    *found = std::make_shared<const Entry>(std::move(undone));
-    return !write(std::move(entries), std::move(encoded));
+    const auto found = std::find_if(stored.listing.begin(), stored.listing.end(),
+                                    [&id](const Listed& listed) { return listed.entry.id == id; });
+    if (found == stored.listing.end())
+        return false;
+    found->entry.undoneAt = when;
+    return !writeIndex(path_, itemsFolder(), stored.listing);
 }
 
 } // namespace veltrip
