@@ -90,6 +90,8 @@ private:
     QWidget* row(const SetupHealthItem& item);
     QWidget* reopenRow();
     void replaceRows(std::vector<Row> rows);
+    // Tab follows the page from top to bottom: Refresh, the welcome card, the rows, Close.
+    void orderTabs();
     void render(const SetupHealthSnapshot& snapshot);
     void startLiveReads();
     void scheduleLiveTick();
