@@ -358,8 +358,10 @@ TEST_F(AccessibilityDesktopTest, SettingsPopUpItemsCanBeChosenWhileTheListIsOpen
         ASSERT_TRUE(
             client_->act(*popup, client_->actions(*popup).contains("ShowMenu") ? "ShowMenu" : "Press"));
         ASSERT_TRUE(pumpUntil([&] { return box->view()->isVisible(); })) << "the list did not open";
-        // Moving through the list only highlights.
-        box->view()->setCurrentIndex(box->model()->index(box->count() - 1, 0));
+        // Moving through the list only highlights; the item is then chosen from elsewhere in it.
+        const int target = box->findText(QString::fromUtf8(step.item));
+        ASSERT_GE(target, 0);
+        box->view()->setCurrentIndex(box->model()->index((target + 1) % box->count(), 0));
         turn();
         EXPECT_TRUE(box->view()->isVisible());
         const auto item = client_->find(*popup, "list item", step.item);

@@ -53,6 +53,19 @@ protected:
         const auto lower = std::find(order.begin(), order.end(), below);
         return upper != order.end() && lower != order.end() && upper > lower;
     }
+    // The app on a 1600 × 1000 screen without a panel, Thunar showing folder A; its window.
+    std::optional<FinderHost::WindowID> startThunarShowingAFolder() {
+        std::filesystem::create_directories(path("A"));
+        writeFile(path("staged.txt"), "staged");
+        startApp({.screens = {"1600x1000x24"}}, testing::XDesktop::FileManager::thunar);
+        showFolder(path("A"));
+        std::optional<FinderHost::WindowID> window;
+        testing::pumpUntil([&] {
+            window = shelf().finderWindowLocator().focusedFinderAXWindow();
+            return window.has_value();
+        });
+        return window;
+    }
     void changeState(FinderHost::WindowID window, const std::vector<const char*>& states, bool add = true) {
         std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> xcb(
             xcb_connect(desktop_->display().c_str(), nullptr), &xcb_disconnect);
@@ -74,15 +87,8 @@ protected:
 };
 
 TEST_F(ShelfBesideAMaximizedWindowTest, TheShelfStaysDockedInsideTheWindowsEdge) {
-    std::filesystem::create_directories(path("A"));
-    writeFile(path("staged.txt"), "staged");
-    startApp({.screens = {"1600x1000x24"}}, testing::XDesktop::FileManager::thunar);
-    showFolder(path("A"));
-    std::optional<FinderHost::WindowID> window;
-    ASSERT_TRUE(testing::pumpUntil([&] {
-        window = shelf().finderWindowLocator().focusedFinderAXWindow();
-        return window.has_value();
-    })) << "Thunar showed no window";
+    const auto window = startThunarShowingAFolder();
+    ASSERT_TRUE(window) << "Thunar showed no window";
     maximize(*window);
     ASSERT_TRUE(testing::pumpUntil([&] {
         return host_->frame(*window) == Rect{0, 0, 1600, 1000};
@@ -113,15 +119,8 @@ TEST_F(ShelfBesideAMaximizedWindowTest, TheShelfStaysDockedInsideTheWindowsEdge)
 // docked at its edge stays stacked above it, full screen from a normal window and from a
 // maximized one.
 TEST_F(ShelfBesideAMaximizedWindowTest, AFullScreenWindowKeepsTheDockedShelfAboveIt) {
-    std::filesystem::create_directories(path("A"));
-    writeFile(path("staged.txt"), "staged");
-    startApp({.screens = {"1600x1000x24"}}, testing::XDesktop::FileManager::thunar);
-    showFolder(path("A"));
-    std::optional<FinderHost::WindowID> window;
-    ASSERT_TRUE(testing::pumpUntil([&] {
-        window = shelf().finderWindowLocator().focusedFinderAXWindow();
-        return window.has_value();
-    })) << "Thunar showed no window";
+    const auto window = startThunarShowingAFolder();
+    ASSERT_TRUE(window) << "Thunar showed no window";
     delegate_->process(VTCommand(VTCommand::Verb::addToShelf, {path("staged.txt")}, std::nullopt,
                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt, "CMD", Date::now()));
     ASSERT_TRUE(testing::pumpUntil([&] { return shelf().panel().isVisible(); }));
