@@ -6,13 +6,20 @@
 
 namespace veltrip::PathText {
 
+namespace {
+
+// U+FFFD in UTF-8: what a program puts in place of a byte it cannot show as text.
+constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
+
+} // namespace
+
 Split split(const std::vector<std::string>& paths, const std::function<bool(const std::string&)>& exists) {
     Split result;
     result.text.reserve(paths.size());
     for (const auto& path : paths) {
         if (!Text::isValidUTF8(path))
             ++result.leftOut;
-        else if (exists && !exists(path))
+        else if (exists && path.find(replacementCharacter) != std::string::npos && !exists(path))
             ++result.missing;
         else
             result.text.push_back(path);

@@ -13,13 +13,14 @@ namespace veltrip::PathText {
 struct Split {
     std::vector<std::string> text; // the UTF-8 paths, in order
     std::size_t leftOut = 0;       // how many were not
-    std::size_t missing = 0;       // how many named nothing on disk (counted where `exists` was given)
+    std::size_t missing = 0;       // how many were changed on the way and name nothing on disk
 
     bool operator==(const Split&) const = default;
 };
 
-// With `exists`, a UTF-8 path that names nothing is left out too: a file manager that cannot pass
-// on a name that is not UTF-8 hands over a changed one (Dolphin puts U+FFFD in place of the byte).
+// With `exists`, a path holding U+FFFD that names nothing is left out too: a file manager that
+// cannot pass on a name that is not UTF-8 hands over a changed one (Dolphin puts U+FFFD in place of
+// the byte). Other paths that name nothing stay: their texts are still asked for.
 Split split(const std::vector<std::string>& paths,
             const std::function<bool(const std::string&)>& exists = nullptr);
 
