@@ -60,26 +60,47 @@ void letItemsBeChosen(QComboBox* popup) {
     };
     showCurrent();
     QObject::connect(popup, &QComboBox::currentIndexChanged, list, showCurrent);
-    // While the list is open its selection follows the pointer and the keys: only a pick chooses.
-    QObject::connect(
-        selection, &QItemSelectionModel::selectionChanged, popup,
-        [popup, list, selection](const QItemSelection& selected, const QItemSelection& deselected) {
-            if (list->isVisible())
+    // While the list is open its selection follows the pointer and the keys, which move the list's
+    // current item with it (once the selection has changed): that only highlights. An item selected
+    // while the current item stays elsewhere, or taken off and not followed by another, was chosen
+    // by an item's own action (assistive technology's): it is chosen, and the list closes.
+    const auto chooseOpen = [popup, list, selection](const QPersistentModelIndex& item) {
+        QTimer::singleShot(0, popup, [popup, list, selection, item] {
+            if (!list->isVisible() || !item.isValid())
                 return;
-            if (!selected.indexes().isEmpty()) {
-                popup->setCurrentIndex(selected.indexes().front().row());
+            const bool selectedAway = selection->isSelected(item) && list->currentIndex() != item;
+            const bool takenOff = !selection->hasSelection();
+            if (!selectedAway && !takenOff)
                 return;
-            }
-            // An item's action on the item already selected takes it off; unless another
-            // item is selected right after (a change of item), it is chosen all the same.
-            if (deselected.indexes().isEmpty())
-                return;
-            const QPersistentModelIndex item = deselected.indexes().front();
-            QTimer::singleShot(0, popup, [list, selection, item] {
-                if (!list->isVisible() && !selection->hasSelection() && item.isValid())
-                    selection->select(item, QItemSelectionModel::ClearAndSelect);
-            });
+            popup->setCurrentIndex(item.row());
+            popup->hidePopup();
+            selection->select(item, QItemSelectionModel::ClearAndSelect);
         });
+    };
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, popup,
+                     [popup, list, selection, chooseOpen](const QItemSelection& selected,
+                                                          const QItemSelection& deselected) {
+                         if (list->isVisible()) {
+                             if (!selected.indexes().isEmpty())
+                                 chooseOpen(selected.indexes().front());
+                             else if (!deselected.indexes().isEmpty())
+                                 chooseOpen(deselected.indexes().front());
+                             return;
+                         }
+                         if (!selected.indexes().isEmpty()) {
+                             popup->setCurrentIndex(selected.indexes().front().row());
+                             return;
+                         }
+                         // An item's action on the item already selected takes it off; unless another
+                         // item is selected right after (a change of item), it is chosen all the same.
+                         if (deselected.indexes().isEmpty())
+                             return;
+                         const QPersistentModelIndex item = deselected.indexes().front();
+                         QTimer::singleShot(0, popup, [list, selection, item] {
+                             if (!list->isVisible() && !selection->hasSelection() && item.isValid())
+                                 selection->select(item, QItemSelectionModel::ClearAndSelect);
+                         });
+                     });
 }
 
 void onChoice(QButtonGroup* group, QObject* context, std::function<void()> action) {

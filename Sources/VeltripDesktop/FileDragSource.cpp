@@ -28,7 +28,8 @@ public:
                                 : action == Qt::MoveAction ? Outcome::moved
                                 : action == Qt::LinkAction ? Outcome::linked
                                                            : Outcome::refused;
-        QTimer::singleShot(0, &context_, [ended = std::move(ended), outcome] { ended(outcome); });
+        QTimer::singleShot(0, &context_,
+                           [ended = std::move(ended), outcome] { ended(outcome, std::nullopt); });
     }
 
 private:

@@ -4,8 +4,10 @@
 #include <QPixmap>
 #include <QUrl>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWindow;
 
@@ -25,7 +27,8 @@ public:
         // A target took the drop but never said what it did with it.
         unconfirmed,
     };
-    using Ended = std::function<void(Outcome)>;
+    // `dropWindow`: the top-level window that took the drop, where one did and the source knows it.
+    using Ended = std::function<void(Outcome, std::optional<std::uint32_t> dropWindow)>;
 
     // Our own X11 source when the application runs on X11, else Qt's drag.
     static std::unique_ptr<FileDragSource> forApplication();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VeltripCore/Destinations/FolderlessView.h"
 #include "VeltripCore/Foundation/Rect.h"
 
 #include <chrono>
@@ -94,6 +95,9 @@ public:
     // The folder the window shows as a file URI, where the window itself tells it (a file manager
     // that names the full path in its title); none otherwise.
     virtual std::optional<std::string> document(WindowID window) = 0;
+    // What the window shows in place of a folder where its title says so: the Trash, search
+    // results, or a name that fits two folders on disk (the window then has no `document`).
+    virtual std::optional<FolderlessView> folderlessView(WindowID) { return std::nullopt; }
     // The window's type, for log lines.
     virtual std::optional<std::string> subrole(WindowID window) = 0;
     // The window is the desktop itself, where a file manager draws the desktop's icons: its type

@@ -45,6 +45,9 @@ QLineEdit* addTextField(QMessageBox& box, const std::string& text, const std::st
     auto* field = new QLineEdit(QString::fromStdString(text), &box);
     field->setObjectName(QStringLiteral("alertTextField"));
     field->setPlaceholderText(QString::fromStdString(placeholder));
+    // No label stands beside it: a screen reader names it as the placeholder reads.
+    field->setAccessibleName(
+        QString::fromStdString(placeholder.empty() ? box.text().toStdString() : placeholder));
     field->setMinimumSize(300, 24);
     field->selectAll();
     grid->addWidget(field, row, 1, 1, columnSpan - 1);

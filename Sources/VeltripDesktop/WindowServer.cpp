@@ -15,6 +15,7 @@ public:
     bool joinsAllSpaces(std::uint32_t) override { return false; }
     void setJoinsAllSpaces(std::uint32_t, bool) override {}
     void setKeepsAbove(std::uint32_t, bool) override {}
+    void setStaysAbove(std::uint32_t, std::uint32_t) override {}
 };
 
 } // namespace

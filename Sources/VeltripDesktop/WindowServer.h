@@ -20,6 +20,9 @@ public:
     virtual void setJoinsAllSpaces(std::uint32_t window, bool joins) = 0;
     // True keeps the window above ordinary and full-screen windows.
     virtual void setKeepsAbove(std::uint32_t window, bool above) = 0;
+    // Keeps the window above another program's window in whatever state that one is (full screen
+    // included), as its window manager keeps a dialog above its window; 0 lets it go.
+    virtual void setStaysAbove(std::uint32_t window, std::uint32_t other) = 0;
 
     // The X11 window server when the app runs on an X display; elsewhere (Wayland without
     // XWayland, the offscreen platform) a stand-in for a session without desktops, where every

@@ -331,12 +331,17 @@ struct X11FileDragSource::Session {
     void end(Outcome outcome) {
         deadline.stop();
         phase = Phase::idle;
+        const std::optional<std::uint32_t> dropWindow =
+            outcome != Outcome::refused && target.window != XCB_NONE ? std::optional(target.window)
+                                                                     : std::nullopt;
         target = {};
         accepted = false;
         disown();
         xcb_flush(xcb);
         if (ended)
-            QTimer::singleShot(0, &context, [ended = std::exchange(ended, {}), outcome] { ended(outcome); });
+            QTimer::singleShot(0, &context, [ended = std::exchange(ended, {}), outcome, dropWindow] {
+                ended(outcome, dropWindow);
+            });
     }
 
     // Clearing a selection works for any client, so it is cleared only while it is still ours.
@@ -468,7 +473,8 @@ X11FileDragSource::~X11FileDragSource() {
 void X11FileDragSource::start(QWindow* window, const QList<QUrl>& urls, const QPixmap& icon, Ended ended) {
     Session& s = *session_;
     if (window == nullptr) {
-        QTimer::singleShot(0, &s.context, [ended = std::move(ended)] { ended(Outcome::refused); });
+        QTimer::singleShot(0, &s.context,
+                           [ended = std::move(ended)] { ended(Outcome::refused, std::nullopt); });
         return;
     }
     switch (s.phase) {

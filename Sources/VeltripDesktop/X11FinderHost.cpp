@@ -6,8 +6,10 @@
 #include "VeltripDesktop/FileManagerTitleSetting.h"
 #include "VeltripDesktop/FileManagerWindowLocations.h"
 #include "VeltripDesktop/FileManagerWindowTitle.h"
+#include "VeltripDesktop/ProgramWindowTitles.h"
 
 #include "VeltripCore/Channel/SharedPaths.h"
+#include "VeltripPlatform/FileSystem.h"
 #include "VeltripPlatform/ProcessProgram.h"
 #include "VeltripPlatform/XdgPaths.h"
 
@@ -70,52 +72,6 @@ std::optional<std::string> classNameOf(const std::optional<std::string>& wmClass
 
 std::string fileURI(const std::string& path) {
     return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
-}
-
-// The title of the topmost window of `process`'s program that is not put away, read on a connection
-// of its own (the host's belongs to the main thread).
-std::optional<std::string> topWindowTitle(const std::string& displayName, int process) {
-    if (displayName.empty() && std::getenv("DISPLAY") == nullptr)
-        return std::nullopt;
-    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> xcb(
-        xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), nullptr), &xcb_disconnect);
-    if (xcb_connection_has_error(xcb.get()))
-        return std::nullopt;
-    const auto atom = [&](const char* name) { return XAtom::intern(xcb.get(), name); };
-    const auto property = [&](xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
-        return wrap(xcb_get_property_reply(
-            xcb.get(), xcb_get_property(xcb.get(), 0, window, name, type, 0, 4096), nullptr));
-    };
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb.get())).data->root;
-    const xcb_atom_t pidAtom = atom("_NET_WM_PID"), stateAtom = atom("_NET_WM_STATE"),
-                     hiddenAtom = atom("_NET_WM_STATE_HIDDEN"), nameAtom = atom("_NET_WM_NAME"),
-                     utf8 = atom("UTF8_STRING");
-    auto stack = property(root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
-    if (!stack || stack->format != 32)
-        return std::nullopt;
-    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(stack.get()));
-    // The list runs bottom to top.
-    for (int i = xcb_get_property_value_length(stack.get()) / 4 - 1; i >= 0; --i) {
-        auto pid = property(windows[i], pidAtom, XCB_ATOM_CARDINAL);
-        if (!pid || xcb_get_property_value_length(pid.get()) != 4 ||
-            !ProcessProgram::sameAs(
-                static_cast<int>(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()))),
-                process))
-            continue;
-        auto state = property(windows[i], stateAtom, XCB_ATOM_ATOM);
-        if (state && state->format == 32) {
-            const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(state.get()));
-            const int count = xcb_get_property_value_length(state.get()) / 4;
-            if (std::find(states, states + count, hiddenAtom) != states + count)
-                continue;
-        }
-        auto title = property(windows[i], nameAtom, utf8);
-        if (!title || title->format != 8)
-            return std::nullopt;
-        return std::string(static_cast<const char*>(xcb_get_property_value(title.get())),
-                           static_cast<std::size_t>(xcb_get_property_value_length(title.get())));
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -501,10 +457,17 @@ std::optional<std::string> X11FinderHost::document(WindowID window) {
     const auto name = title(window);
     if (!name)
         return std::nullopt;
-    const auto folder = FileManagerWindowTitle::folder(finderKind_, *name);
+    const auto folder = FileManagerWindowTitle::read(finderKind_, *name, FileSystem::isDirectory).folder;
     if (!folder)
         return std::nullopt;
     return fileURI(*folder);
+}
+
+std::optional<FolderlessView> X11FinderHost::folderlessView(WindowID window) {
+    const auto name = title(window);
+    if (!name)
+        return std::nullopt;
+    return FileManagerWindowTitle::read(finderKind_, *name, FileSystem::isDirectory).folderless;
 }
 
 std::optional<std::string> X11FinderHost::subrole(WindowID window) {
@@ -605,10 +568,11 @@ std::optional<std::string> X11FinderHost::frontWindowFolderURL(std::chrono::mill
         busConnectionName_.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(busConnectionName_);
     const FileManagerKind kind = finderKind_;
     if (FileManagerTitleSetting::exists(kind)) {
-        const auto name = topWindowTitle(connection_->displayName, finderProcessForReads_);
+        const auto titles = ProgramWindowTitles::read(connection_->displayName, finderProcessForReads_);
+        const auto name = titles.empty() ? std::nullopt : std::optional<std::string>(titles.front());
         if (!name)
             return std::nullopt;
-        if (const auto folder = FileManagerWindowTitle::folder(kind, *name))
+        if (const auto folder = FileManagerWindowTitle::read(kind, *name, FileSystem::isDirectory).folder)
             return fileURI(*folder);
         // Nemo names the home folder "Home" (in the user's language) even with full paths on; with
         // them off, a folder of that name would be mistaken for it.

@@ -50,6 +50,7 @@ public:
     std::optional<Rect> frame(WindowID window) override;
     std::optional<std::string> title(WindowID window) override;
     std::optional<std::string> document(WindowID window) override;
+    std::optional<FolderlessView> folderlessView(WindowID window) override;
     std::optional<std::string> subrole(WindowID window) override;
     bool isDesktop(WindowID window) override;
 

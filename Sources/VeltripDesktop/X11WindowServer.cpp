@@ -133,6 +133,17 @@ void X11WindowServer::setJoinsAllSpaces(std::uint32_t window, bool joins) {
     std::free(xcb_get_input_focus_reply(connection_->xcb, xcb_get_input_focus(connection_->xcb), nullptr));
 }
 
+void X11WindowServer::setStaysAbove(std::uint32_t window, std::uint32_t other) {
+    // A window transient for another stays in its layer and above it; a full-screen window's layer
+    // is above every window that is only kept above.
+    if (other != XCB_NONE)
+        xcb_change_property(connection_->xcb, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR,
+                            XCB_ATOM_WINDOW, 32, 1, &other);
+    else
+        xcb_delete_property(connection_->xcb, window, XCB_ATOM_WM_TRANSIENT_FOR);
+    std::free(xcb_get_input_focus_reply(connection_->xcb, xcb_get_input_focus(connection_->xcb), nullptr));
+}
+
 void X11WindowServer::setKeepsAbove(std::uint32_t window, bool above) {
     const auto action = above ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE;
     xcb_ewmh_request_change_wm_state(&connection_->ewmh, connection_->screen, window, action,

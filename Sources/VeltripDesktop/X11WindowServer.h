@@ -21,6 +21,7 @@ public:
     bool joinsAllSpaces(std::uint32_t window) override;
     void setJoinsAllSpaces(std::uint32_t window, bool joins) override;
     void setKeepsAbove(std::uint32_t window, bool above) override;
+    void setStaysAbove(std::uint32_t window, std::uint32_t other) override;
 
 private:
     struct Connection;

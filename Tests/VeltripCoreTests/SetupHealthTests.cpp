@@ -268,8 +268,31 @@ TEST(SetupHealth, AutomationRows) {
         SetupHealthItem expected;
         bool tellsFolders = true;
         bool needsRestart = false;
+        bool windowsLackPaths = false;
     };
     const std::vector<Case> cases = {
+        // Set up, but the running Dolphin titled its windows before: not allowed in practice yet.
+        {granted,
+         FileManagerName{"Dolphin"},
+         {SetupHealthRequirement::automation, review, "Restart Needed",
+          "Dolphin\u2019s full-path setting is on, but its windows still have titles without the path, so "
+          "Veltrip can\u2019t read the folder open in it yet. Dolphin must be restarted to take it: close "
+          "all its windows and open it again.",
+          std::nullopt, std::nullopt, true, false},
+         true,
+         true,
+         true},
+        // Thunar's and Nemo's windows switch when they show another folder.
+        {granted,
+         FileManagerName{"Thunar"},
+         {SetupHealthRequirement::automation, ready, "Allowed",
+          "Veltrip can read the folder open in Thunar for the Shelf and Destinations, and your selection "
+          "for the keyboard shuttle. Windows open since before the setting name their folder once they "
+          "show another folder.",
+          std::nullopt, std::nullopt, true, false},
+         true,
+         false,
+         true},
         {denied,
          FileManagerName{"Nemo"},
          {SetupHealthRequirement::automation, review, "Not Allowed",
@@ -335,6 +358,7 @@ TEST(SetupHealth, AutomationRows) {
         raw.automation = c.status;
         raw.fileManagerTellsFolders = c.tellsFolders;
         raw.titleSettingNeedsRestart = c.needsRestart;
+        raw.openWindowsLackPaths = c.windowsLackPaths;
         EXPECT_EQ(SetupHealthPolicy::snapshot(raw).items[3], c.expected) << c.expected.status;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace veltrip {
@@ -23,7 +24,11 @@ class FileManagerWindowTitleTest : public ::testing::TestWithParam<TitleCase> {}
 
 TEST_P(FileManagerWindowTitleTest, FindsTheFullPathWhereTheKindWritesIt) {
     const TitleCase& c = GetParam();
-    EXPECT_EQ(FileManagerWindowTitle::folder(c.kind, c.title), c.folder);
+    const auto readings = FileManagerWindowTitle::folders(c.kind, c.title);
+    EXPECT_EQ(readings.empty() ? std::nullopt : std::optional(readings.front()), c.folder);
+    // Against a disk without the folder, the likelier reading is still what the title names.
+    EXPECT_EQ(FileManagerWindowTitle::read(c.kind, c.title, [](const std::string&) { return false; }).folder,
+              c.folder);
 }
 
 // The titles as Nemo 5.6 and Thunar 4.18 write them with their full-path preference on and off.
@@ -55,11 +60,94 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"DolphinTrash", FileManagerKind::dolphin, "trash:/ \u2014 Dolphin", std::nullopt},
         TitleCase{"DolphinSearch", FileManagerKind::dolphin,
                   "Search results for \u201cx\u201d in /home/ann \u2014 Dolphin", std::nullopt},
-        TitleCase{"DolphinHyphenOnly", FileManagerKind::dolphin, "/home/ann/work - Dolphin", std::nullopt},
+        // Not Dolphin's separator: a folder whose name ends in "Dolphin", which gets no name added.
+        TitleCase{"DolphinHyphenOnly", FileManagerKind::dolphin, "/home/ann/work - Dolphin",
+                  "/home/ann/work - Dolphin"},
         TitleCase{"CajaTellsNoFolder", FileManagerKind::caja, "/home/ann/work - Caja", std::nullopt},
         TitleCase{"GnomeFilesTellsOverTheBus", FileManagerKind::gnomeFiles, "/home/ann - x", std::nullopt},
         TitleCase{"UnknownFileManager", FileManagerKind::other, "work - /home/ann/work", std::nullopt}),
     testing::CaseName{});
+
+// Dolphin's toolkit leaves its name off a title that already ends with it: the folder "y — Dolphin"
+// is titled as "y" is. Thunar adds its name to every title; Nemo writes the name before the path.
+struct ReadingCase {
+    const char* name;
+    FileManagerKind kind;
+    const char* title;
+    std::vector<std::string> onDisk;
+    std::optional<std::string> folder;
+    std::optional<FolderlessView> folderless;
+};
+
+class FileManagerWindowTitleReadingTest : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(FileManagerWindowTitleReadingTest, TakesTheReadingThatIsAFolderAndNoneWhenTwoAre) {
+    const ReadingCase& c = GetParam();
+    const auto reading = FileManagerWindowTitle::read(c.kind, c.title, [&](const std::string& path) {
+        return std::find(c.onDisk.begin(), c.onDisk.end(), path) != c.onDisk.end();
+    });
+    EXPECT_EQ(reading.folder, c.folder);
+    EXPECT_EQ(reading.folderless, c.folderless);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FileManagerWindowTitleReadingTest,
+                         ::testing::Values(ReadingCase{"DolphinBothFolders",
+                                                       FileManagerKind::dolphin,
+                                                       "/t/y \u2014 Dolphin",
+                                                       {"/t/y", "/t/y \u2014 Dolphin"},
+                                                       std::nullopt,
+                                                       FolderlessView{FolderlessView::Kind::twoFolders,
+                                                                      {"/t/y", "/t/y \u2014 Dolphin"}}},
+                                           ReadingCase{"DolphinOnlyTheSuffixedFolder",
+                                                       FileManagerKind::dolphin,
+                                                       "/t/y \u2014 Dolphin",
+                                                       {"/t/y \u2014 Dolphin"},
+                                                       "/t/y \u2014 Dolphin",
+                                                       std::nullopt},
+                                           ReadingCase{"DolphinOnlyThePlainFolder",
+                                                       FileManagerKind::dolphin,
+                                                       "/t/y \u2014 Dolphin",
+                                                       {"/t/y"},
+                                                       "/t/y",
+                                                       std::nullopt},
+                                           ReadingCase{"DolphinNameEndingInItsName",
+                                                       FileManagerKind::dolphin,
+                                                       "/t/xDolphin",
+                                                       {"/t/xDolphin"},
+                                                       "/t/xDolphin",
+                                                       std::nullopt},
+                                           ReadingCase{"DolphinTrash",
+                                                       FileManagerKind::dolphin,
+                                                       "trash:/ \u2014 Dolphin",
+                                                       {},
+                                                       std::nullopt,
+                                                       FolderlessView{FolderlessView::Kind::trash, {}}},
+                                           ReadingCase{
+                                               "DolphinSearch",
+                                               FileManagerKind::dolphin,
+                                               "Search for x \u2014 Dolphin",
+                                               {},
+                                               std::nullopt,
+                                               FolderlessView{FolderlessView::Kind::searchResults, {}}},
+                                           ReadingCase{"ThunarAddsItsNameAlways",
+                                                       FileManagerKind::thunar,
+                                                       "/t/z - Thunar - Thunar",
+                                                       {"/t/z", "/t/z - Thunar"},
+                                                       "/t/z - Thunar",
+                                                       std::nullopt},
+                                           ReadingCase{"ThunarPlain",
+                                                       FileManagerKind::thunar,
+                                                       "/t/z - Thunar",
+                                                       {"/t/z", "/t/z - Thunar"},
+                                                       "/t/z",
+                                                       std::nullopt},
+                                           ReadingCase{"NemoNameBeforeThePath",
+                                                       FileManagerKind::nemo,
+                                                       "n - Nemo - /t/n - Nemo",
+                                                       {"/t/n", "/t/n - Nemo"},
+                                                       "/t/n - Nemo",
+                                                       std::nullopt}),
+                         testing::CaseName{});
 
 TEST(FileManagerKindTest, TellsTheFileManagersByTheirProgramNames) {
     EXPECT_EQ(fileManagerKindOfProgram("nautilus"), FileManagerKind::gnomeFiles);

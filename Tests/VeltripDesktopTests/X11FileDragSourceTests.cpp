@@ -50,6 +50,8 @@ public:
         bool correctsLate = false;
     };
 
+    xcb_window_t window() const { return window_; }
+
     ScriptedTarget(const std::string& display, int x, int y, Script script)
         : script_(std::move(script)), xcb_(xcb_connect(display.c_str(), nullptr)) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(xcb_)).data;
@@ -289,7 +291,10 @@ protected:
         starter_.start = [this] {
             source_->start(window_->windowHandle(),
                            {QUrl::fromLocalFile(QString::fromStdString(path("a b.txt")))}, QPixmap(),
-                           [this](Outcome outcome) { outcomes_.push_back(outcome); });
+                           [this](Outcome outcome, std::optional<std::uint32_t> dropWindow) {
+                               outcomes_.push_back(outcome);
+                               dropWindows_.push_back(dropWindow);
+                           });
         };
         const std::size_t before = outcomes_.size();
         std::atomic<bool> up = false;
@@ -332,6 +337,8 @@ protected:
     std::optional<QWidget> window_;
     Starter starter_;
     std::vector<Outcome> outcomes_;
+    // The window each drop went to, as the source reported it.
+    std::vector<std::optional<std::uint32_t>> dropWindows_;
 };
 
 TEST_F(X11FileDragSourceTest, TheOutcomeIsWhatTheTargetSaidItDidWhenItFinished) {
@@ -365,6 +372,11 @@ TEST_F(X11FileDragSourceTest, TheOutcomeIsWhatTheTargetSaidItDidWhenItFinished) 
                                ? std::function<bool()>([&] { return copyCursorShown(); })
                                : std::function<bool()>([&] { return target.answeredAt(dropX, dropY); });
         EXPECT_EQ(drag(dropX, dropY, letGo), c.outcome);
+        // The window that took the drop, where one did: the folder a file manager shows there is
+        // where a file it moves after the drop lands.
+        EXPECT_EQ(dropWindows_.back(), c.outcome == Outcome::refused
+                                           ? std::nullopt
+                                           : std::optional<std::uint32_t>(target.window()));
         // The source reports once it has sent its last message, which the target reads in its own time.
         EXPECT_TRUE(
             testing::pumpUntil([&] { return lastMessage(target) == (c.dropped ? "drop" : "leave"); }));

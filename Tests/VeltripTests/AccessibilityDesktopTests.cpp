@@ -21,16 +21,20 @@
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Channel/VTLog.h"
 #include "VeltripCore/Shuttle/ShuttleHotkeys.h"
+#include "VeltripDesktop/QtAlertPresenter.h"
 #include "VeltripDesktop/QtPasteboard.h"
 #include "VeltripPlatform/ManualScheduler.h"
 #include "VeltripPlatform/PumpedMainQueue.h"
 #include "VeltripPlatform/TagStore.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -329,6 +333,70 @@ TEST_F(AccessibilityDesktopTest, SettingsPopUpItemsCanBeChosen) {
         EXPECT_TRUE(pumpUntil([&] { return client_->name(*popup) == step.item; }));
         EXPECT_TRUE(pumpUntil([&] { return client_->has(*item, State::selected); }));
     }
+}
+
+// The same with the pop-up's list open first, as a screen reader user opens it: choosing an item
+// chooses it and closes the list; moving through the list (as the keys or the pointer do) does not.
+TEST_F(AccessibilityDesktopTest, SettingsPopUpItemsCanBeChosenWhileTheListIsOpen) {
+    delegate_->process(command(VTCommand::Verb::showPreferences, {}));
+    const auto settings = window("Settings");
+    ASSERT_TRUE(settings) << "no Settings window on the accessibility bus";
+    const auto popup = client_->find(*settings, "combo box", "");
+    ASSERT_TRUE(popup);
+    QComboBox* box = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (box == nullptr && top->windowTitle() == "Settings")
+            box = top->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    struct Step {
+        const char* item;
+        ShelfDockGeometry::Position position;
+    };
+    for (const Step& step : {Step{"Separate Window (Drag Anywhere)", ShelfDockGeometry::Position::floating},
+                             Step{"Beside the File Manager (Left)", ShelfDockGeometry::Position::left}}) {
+        SCOPED_TRACE(step.item);
+        ASSERT_TRUE(
+            client_->act(*popup, client_->actions(*popup).contains("ShowMenu") ? "ShowMenu" : "Press"));
+        ASSERT_TRUE(pumpUntil([&] { return box->view()->isVisible(); })) << "the list did not open";
+        // Moving through the list only highlights; the item is then chosen from elsewhere in it.
+        const int target = box->findText(QString::fromUtf8(step.item));
+        ASSERT_GE(target, 0);
+        box->view()->setCurrentIndex(box->model()->index((target + 1) % box->count(), 0));
+        turn();
+        EXPECT_TRUE(box->view()->isVisible());
+        const auto item = client_->find(*popup, "list item", step.item);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(client_->act(*item, "Toggle"));
+        EXPECT_TRUE(pumpUntil([&] { return Preferences::shelfPosition() == step.position; }));
+        EXPECT_TRUE(pumpUntil([&] { return !box->view()->isVisible(); })) << "the list stayed open";
+        EXPECT_TRUE(pumpUntil([&] { return client_->name(*popup) == step.item; }));
+    }
+}
+
+// The Move to New Folder prompt's field is named for a screen reader, which finds no label beside it.
+TEST_F(AccessibilityDesktopTest, ThePromptsTextFieldIsNamed) {
+    QtAlertPresenter alerts;
+    Alert alert;
+    alert.messageText = "Move to New Folder";
+    alert.buttons = {"Create", "Cancel"};
+    alert.defaultButton = 0;
+    alert.escapeButton = 1;
+    alert.textField = "New Folder";
+    alert.textFieldPlaceholder = "Folder name";
+    std::optional<Object> field;
+    QTimer::singleShot(0, [&] {
+        pumpUntil([&] {
+            field = client_->findAnywhere("text", "Folder name");
+            if (!field)
+                field = client_->findAnywhere("entry", "Folder name");
+            return field.has_value();
+        });
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box != nullptr && box->isVisible())
+                box->reject();
+    });
+    alerts.ask(alert);
+    EXPECT_TRUE(field) << "no text field named \"Folder name\"";
 }
 
 } // namespace

@@ -255,6 +255,17 @@ TEST_F(KeyboardShuttleTest, DropWithoutItemsOrWithoutAFolderSaysWhy) {
     EXPECT_EQ(hud().symbolName(), "arrow.down.doc");
     EXPECT_EQ(staged(), Strings{path("a")});
     EXPECT_FALSE(shuttle().askingFinderAutomation());
+
+    // The front window shows the Trash: that is what the notice says, not to open a window.
+    finderActive_ = true;
+    delegate().services().fileManagerOwner->setKind(FileManagerKind::dolphin);
+    shuttle().dropShelfIntoFrontFinderFolder();
+    ASSERT_EQ(folderReads_.size(), 1u);
+    folderReads_.front()(CurrentFinderFolder::noFolder(FolderlessView{FolderlessView::Kind::trash, {}}));
+    mainQueue_.pump();
+    EXPECT_EQ(notice(), (Strings{"No folder open in Dolphin",
+                                 "The front Dolphin window shows the Trash, not a folder."}));
+    EXPECT_EQ(staged(), Strings{path("a")});
 }
 
 // Where the session hides the file manager's windows (Wayland, where the desktop's portal may still

@@ -128,6 +128,34 @@ TEST_F(NamesNotUtf8Test, CopyPathCopiesTheOthersAndSaysWhatItLeftOut) {
     EXPECT_EQ(hud().titleText(), "Nothing copied");
 }
 
+// Dolphin hands over U+FFFD in place of a byte that is not UTF-8: valid text naming nothing on disk.
+// It is refused as the names the clipboard cannot hold are, with the same notice.
+TEST_F(NamesNotUtf8Test, APathAsTheFileManagerChangedItNamesNothingAndIsLeftOut) {
+    const std::string changed = path("bad\uFFFD.txt");
+    ASSERT_FALSE(exists(changed));
+    VTCommand copy = command(Verb::copyReference, {changed});
+    copy.referenceKind = ReferenceCopyKind::path;
+    QGuiApplication::clipboard()->setText("before");
+    sendThroughQueue(copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    EXPECT_TRUE(hud().isVisible());
+    EXPECT_EQ(hud().titleText(), "Nothing copied");
+    EXPECT_EQ(hud().detailText(),
+              "Left out 1 path(s) that name nothing on disk; a name that isn't valid UTF-8 "
+              "may have reached Veltrip changed.");
+    EXPECT_TRUE(logged("copyReference: left out 1 path(s) that name nothing on disk"));
+
+    copy.paths = {changed, good};
+    sendThroughQueue(copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), good);
+    EXPECT_EQ(hud().titleText(), "Copied 1 of 2 item(s)");
+
+    QGuiApplication::clipboard()->setText("before");
+    sendThroughQueue(command(Verb::copyCdCommand, {path("Fotos \uFFFDt\uFFFD")}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    EXPECT_EQ(hud().titleText(), "Nothing copied");
+}
+
 // Batch Rename edits names as text: it leaves such a name out and its status line says so.
 TEST_F(NamesNotUtf8Test, BatchRenameLeavesTheNameOutAndItsStatusSaysSo) {
     sendThroughQueue(command(Verb::batchRename, {bad, good}));

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -187,6 +189,44 @@ TEST_F(ResultHUDWindow, CloseHidesAtOnceAndAStaleDismissalDoesNotHideTheNextNoti
     hud.show("copy", completedReports(1), nullptr, std::nullopt, false);
     scheduler.advance(2500ms); // the first notice's dismissal would have been due by now
     EXPECT_TRUE(hud.isVisible());
+}
+
+} // namespace
+} // namespace veltrip
+
+namespace veltrip {
+namespace {
+
+// The notice never takes the keyboard; Ctrl+Z in any of the app's windows reaches its Undo while a
+// job's result with Undo shows, and nothing else: not a notice's own action, not a gone notice.
+TEST_F(ResultHUDWindow, CtrlZInTheAppsWindowsUndoesTheJobWhileItsNoticeShows) {
+    const auto shortcuts = hud.window().findChildren<QShortcut*>();
+    ASSERT_EQ(shortcuts.size(), 1);
+    QShortcut& undoKey = *shortcuts.front();
+    EXPECT_EQ(undoKey.key(), QKeySequence(QKeySequence::Undo));
+    EXPECT_EQ(undoKey.context(), Qt::ApplicationShortcut);
+
+    int undone = 0;
+    hud.show(
+        "move", completedReports(1), [&] { ++undone; }, std::nullopt, false);
+    emit undoKey.activated();
+    EXPECT_EQ(undone, 1);
+    EXPECT_FALSE(hud.isVisible());
+    EXPECT_FALSE(hud.undoFromKeyboard());
+    EXPECT_EQ(undone, 1);
+
+    int opened = 0;
+    hud.showNotice("exclamationmark.triangle", HUDTint::systemYellow, "Blocked", "Why",
+                   NoticeAction{"Open Settings", "gear", [&] { ++opened; }});
+    EXPECT_FALSE(hud.undoFromKeyboard());
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(hud.isVisible());
+
+    hud.show(
+        "move", completedReports(1), [&] { ++undone; }, std::nullopt, false);
+    scheduler.advance(20000ms);
+    EXPECT_FALSE(hud.undoFromKeyboard());
+    EXPECT_EQ(undone, 1);
 }
 
 } // namespace

@@ -58,6 +58,7 @@ protected:
                     ++fileManagerSteps;
                     return fileManagerStep;
                 },
+            .fileManagerWindowTitles = [this] { return windowTitles; },
             .waylandSession = [this] { return wayland; },
             .start =
                 [this](const std::string& program, const std::vector<std::string>& arguments) {
@@ -78,6 +79,7 @@ protected:
     SetupHealthSystem::FileManagerStep fileManagerStep;
     bool startFails = false;
     bool wayland = false;
+    std::vector<std::string> windowTitles;
     std::vector<std::pair<std::string, std::vector<std::string>>> started;
 };
 
@@ -167,6 +169,33 @@ TEST_F(SetupHealthRuntimeTest, TheMenusRowReadsTheEntryOfTheFileManagerInUse) {
     raw = runtime().rawStatus();
     EXPECT_TRUE(raw.fileManagerTellsFolders);
     EXPECT_TRUE(raw.titleSettingNeedsRestart);
+}
+
+// Allowed as set up, the file manager's windows still say whether the setting has reached them:
+// while none of the open ones names its place, the row says what brings the paths.
+TEST_F(SetupHealthRuntimeTest, OpenWindowsWithoutPathsAreToldApartFromTitledOnes) {
+    FileManagerOwner& owner = *delegate().services().fileManagerOwner;
+    struct Case {
+        FileManagerKind kind;
+        std::vector<std::string> titles;
+        bool lackPaths;
+    };
+    for (const Case& c :
+         {Case{FileManagerKind::dolphin, {"nf7 \u2014 Dolphin"}, true},
+          Case{FileManagerKind::dolphin, {"nf7 \u2014 Dolphin", "/tmp/nf7 \u2014 Dolphin"}, false},
+          Case{FileManagerKind::dolphin, {"trash:/ \u2014 Dolphin"}, false},
+          Case{FileManagerKind::dolphin, {}, false}, Case{FileManagerKind::thunar, {"nf7 - Thunar"}, true},
+          Case{FileManagerKind::nemo, {"nf7 - /tmp/nf7"}, false},
+          Case{FileManagerKind::gnomeFiles, {"nf7"}, false}}) {
+        owner.setKind(c.kind);
+        windowTitles = c.titles;
+        EXPECT_EQ(runtime().rawStatus().openWindowsLackPaths, c.lackPaths)
+            << toString(c.kind) << " " << (c.titles.empty() ? "-" : c.titles.front());
+    }
+    owner.setKind(FileManagerKind::dolphin);
+    windowTitles = {"nf7 \u2014 Dolphin"};
+    automation = AutomationPermissionStatus::denied;
+    EXPECT_FALSE(runtime().rawStatus().openWindowsLackPaths);
 }
 
 // A build folder deleted after its menus and login start were set up: the rows read both as needing

@@ -354,3 +354,35 @@ TEST_F(SetupHealthWindowTest, LongRowDetailsAreNeverCutOff) {
 
 } // namespace
 } // namespace veltrip
+
+namespace veltrip {
+namespace {
+
+// Tab follows the page from top to bottom: Refresh, the welcome card's Got it, each row's button in
+// turn (the reopen row's under its row), then Close.
+TEST_F(SetupHealthWindowTest, TabFollowsThePageFromTopToBottom) {
+    auto& window = make(true);
+    window.showWindow();
+    ASSERT_TRUE(settle());
+    std::vector<QWidget*> expected{window.refreshButton(), window.gotItButton()};
+    for (const Requirement requirement :
+         {Requirement::finderSyncExtension, Requirement::accessibility, Requirement::fullDiskAccess})
+        expected.push_back(window.actionButton(requirement));
+    expected.push_back(window.reopenButton());
+    for (const Requirement requirement : {Requirement::automation, Requirement::launchAtLogin})
+        expected.push_back(window.actionButton(requirement));
+    expected.push_back(window.closeButton());
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), nullptr), 0);
+
+    // The chain from Refresh, through what Tab can reach.
+    std::vector<QWidget*> chain{window.refreshButton()};
+    for (QWidget* next = window.refreshButton()->nextInFocusChain();
+         next != window.refreshButton() && chain.size() < 64; next = next->nextInFocusChain()) {
+        if (std::find(expected.begin(), expected.end(), next) != expected.end())
+            chain.push_back(next);
+    }
+    EXPECT_EQ(chain, expected);
+}
+
+} // namespace
+} // namespace veltrip

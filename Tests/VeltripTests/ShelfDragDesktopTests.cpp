@@ -9,6 +9,9 @@
 #include "EventPump.h"
 #include "ProgramPaths.h"
 
+#include "VeltripDesktop/FileManagerWindowTitle.h"
+#include "VeltripPlatform/FileSystem.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
@@ -318,6 +321,33 @@ TEST_F(ShelfDragIntoDolphinTest, CopiedTenTimesThenMovedByItsMenuTheRowFollowsTh
     })) << "the row did not follow the file";
     EXPECT_TRUE(model().missingItemIDs().empty());
     EXPECT_TRUE(logged("shelf drag: the target moved " + staged + " to " + copy + "; the row follows it"));
+}
+
+// The Shelf stands for no folder here: the row follows Dolphin's "Move Here" into the folder that the
+// window it was dropped on names in its title, found by the Shelf itself after the drop.
+TEST_F(ShelfDragIntoDolphinTest, MovedByItsMenuTheRowFollowsTheFileIntoTheWindowItWasDroppedOn) {
+    writeFile(path("home/.config/dolphinrc"), "[General]\nShowFullPathInTitlebar=true\n");
+    const std::string staged = file("notes.txt");
+    model().add({staged});
+    std::vector<std::uint32_t> asked;
+    model().folderOfWindow = [&](std::uint32_t window) {
+        asked.push_back(window);
+        std::string title =
+            testing::runProcess({"/usr/bin/xdotool", "getwindowname", std::to_string(window)}).output;
+        title = title.substr(0, title.find('\n'));
+        return FileManagerWindowTitle::read(FileManagerKind::dolphin, title, FileSystem::isDirectory).folder;
+    };
+    showCard();
+    const QPoint folder = showFileManager({"dolphin", "--new-window"}, "dolphin") + QPoint(50, 110);
+    const std::string moved = path("dest/notes.txt");
+    ASSERT_TRUE(dragAndChoose(folder, 'm', [&] { return !exists(staged) && readFile(moved) == "notes.txt"; }))
+        << "Dolphin did not move the file";
+    EXPECT_TRUE(pumpUntil([&] { return paths() == std::vector<std::string>{moved}; }))
+        << "the row did not follow the file";
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(model().missingItemIDs().empty());
+    EXPECT_TRUE(logged("shelf drag: dropped into " + path("dest")));
+    EXPECT_TRUE(logged("shelf drag: the target moved " + staged + " to " + moved + "; the row follows it"));
 }
 
 struct FileManagerCase {

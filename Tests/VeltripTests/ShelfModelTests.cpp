@@ -1,4 +1,5 @@
 // The Shelf model over a temporary home: its list operations, stored file, sets and derived texts.
+#include "EventCeiling.h"
 #include "ShelfModelTest.h"
 
 #include "VeltripCore/Channel/Preferences.h"
@@ -6,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -337,6 +339,40 @@ TEST_F(ShelfModelTest, DragsOutOfTheShelf) {
     EXPECT_TRUE(logged("shelf drag: completion operation=move remove=[\"" + a + "\"] keep=[\"" + b +
                        "\"] ambiguous=[\"" + b + "\"]"));
     EXPECT_TRUE(model().dragPlan({}).isEmpty());
+}
+
+// A drop reported as a copy whose target moves the file after it (Dolphin's menu does): the row
+// follows it into the folder of the window that took the drop, found by the Shelf on its own a
+// moment later, though the Shelf stands for another folder; once here, a Copy Here moves on with it.
+TEST_F(ShelfModelTest, AFileMovedAfterTheDropIsFollowedIntoTheDropWindowsFolder) {
+    const std::string a = file("src/a");
+    std::filesystem::create_directories(path("dropped"));
+    std::filesystem::create_directories(path("shown"));
+    model().add({a});
+    model().updateDestination(ShelfHerePolicy::Destination(path("shown"), "shown"));
+    std::vector<std::uint32_t> asked;
+    model().folderOfWindow = [&](std::uint32_t window) -> std::optional<std::string> {
+        asked.push_back(window);
+        return path("dropped");
+    };
+    model().completeDrag(model().dragPlan({idOf(a)}), ShelfDragPolicy::CompletionOperation::copy, 77);
+    EXPECT_EQ(asked, std::vector<std::uint32_t>{77});
+    EXPECT_TRUE(logged("shelf drag: dropped into " + path("dropped")));
+
+    std::filesystem::rename(a, path("dropped/a"));
+    EXPECT_TRUE(mainQueue_.pumpUntil([&] { return paths() == Strings{path("dropped/a")}; },
+                                     std::chrono::milliseconds(testing::eventCeilingMilliseconds)))
+        << "the row did not follow the file";
+    EXPECT_TRUE(model().missingItemIDs().empty());
+
+    // Moved after another drop and asked for by a Copy Here before the next look: it follows
+    // first, and goes, rather than being marked missing.
+    const std::string b = file("src/b");
+    model().add({b});
+    model().completeDrag(model().dragPlan({idOf(b)}), ShelfDragPolicy::CompletionOperation::copy, 78);
+    std::filesystem::rename(b, path("dropped/b"));
+    EXPECT_EQ(model().prepareTransferHere().paths, (Strings{path("dropped/a"), path("dropped/b")}));
+    EXPECT_TRUE(model().missingItemIDs().empty());
 }
 
 } // namespace

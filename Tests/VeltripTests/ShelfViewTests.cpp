@@ -5,11 +5,16 @@
 
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/Shelf/ShelfClickArea.h"
+#include "Veltrip/Shelf/ShelfRowDelegate.h"
+#include "Veltrip/Shelf/ShelfTableView.h"
 
 #include "VeltripCore/Channel/Preferences.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
+#include <filesystem>
 
 namespace veltrip {
 namespace {
@@ -411,6 +416,102 @@ TEST_F(ShelfCard, NewFolderPromptCreatesOnlyWhileTheDestinationStays) {
     button("shelfNewFolder")->click();
     EXPECT_EQ(alerts_.shown().size(), 2u);
     EXPECT_EQ(created, Strings{"Stuff"});
+}
+
+} // namespace
+} // namespace veltrip
+
+namespace veltrip {
+namespace {
+
+// The front window shows the Trash or search results, or its title fits two folders: the footer
+// says so, and the three buttons stay off.
+TEST_F(ShelfCard, AFrontWindowShowingNoFolderIsSaidInTheFooter) {
+    model().add({file("src/a.txt")});
+    model().setFileManager({"Dolphin"});
+    view();
+    auto footer = [&] { return visibleLabels(*view().findChild<QWidget*>(QStringLiteral("shelfFooter"))); };
+    struct Case {
+        FolderlessView view;
+        const char* said;
+    };
+    for (const Case& c :
+         {Case{{FolderlessView::Kind::trash, {}}, "The front Dolphin window shows the Trash, not a folder."},
+          Case{{FolderlessView::Kind::searchResults, {}},
+               "The front Dolphin window shows search results, not a folder."},
+          Case{{FolderlessView::Kind::twoFolders, {"/t/y", "/t/y \u2014 Dolphin"}},
+               "The front Dolphin window\u2019s title fits two folders, \u201cy\u201d and \u201cy \u2014 "
+               "Dolphin\u201d, so Veltrip can\u2019t tell which one it shows."}}) {
+        model().setFolderlessView(c.view);
+        settle();
+        EXPECT_EQ(footer(), Strings{c.said});
+        EXPECT_EQ(view().footerHeight(), 48);
+        EXPECT_FALSE(button("shelfMoveHere")->isEnabled());
+    }
+    model().setFolderlessView(std::nullopt);
+    settle();
+    EXPECT_EQ(footer(), Strings{});
+}
+
+// Tab goes through every control in reading order: the header's, the current row and its buttons,
+// the destination's, the actions; Space on a row's button presses it.
+TEST_F(ShelfCard, TabReachesEveryControlInReadingOrder) {
+    std::filesystem::create_directories(path("src/folder"));
+    model().add({path("src/folder")});
+    model().updateDestination(destination());
+    view().activateWindow();
+    settle();
+    toolButton("shelfCollapse")->setFocus(Qt::TabFocusReason);
+    const auto where = [&]() -> std::string {
+        QWidget* focused = view().focusWidget();
+        if (focused == nullptr)
+            return "-";
+        if (focused == &table()) {
+            switch (table().focusedPart()) {
+            case ShelfRowDelegate::Part::none:
+                return "row";
+            case ShelfRowDelegate::Part::chevron:
+                return "row chevron";
+            case ShelfRowDelegate::Part::open:
+                return "row open";
+            case ShelfRowDelegate::Part::reveal:
+                return "row reveal";
+            case ShelfRowDelegate::Part::remove:
+                return "row remove";
+            }
+        }
+        return focused->objectName().toStdString();
+    };
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(view().focusWidget(), &down);
+        settle();
+    };
+    Strings walk{where()};
+    for (int step = 0; step < 11; ++step) {
+        press(Qt::Key_Tab);
+        walk.push_back(where());
+    }
+    EXPECT_EQ(walk, (Strings{"shelfCollapse", "shelfOptions", "shelfHide", "row", "row chevron", "row open",
+                             "row reveal", "row remove", "shelfDestinationOpen", "shelfMoveHere",
+                             "shelfCopyHere", "shelfNewFolder"}));
+    // Back into the row's buttons, then the button pressed from the keyboard.
+    Strings back;
+    for (int step = 0; step < 4; ++step) {
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        back.push_back(where());
+    }
+    EXPECT_EQ(back, (Strings{"shelfCopyHere", "shelfMoveHere", "shelfDestinationOpen", "row"}));
+    press(Qt::Key_Tab);
+    ASSERT_EQ(where(), "row chevron");
+    press(Qt::Key_Space);
+    EXPECT_EQ(peekRequests_.size(), 1u);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(where(), "row remove");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(model().items().empty());
 }
 
 } // namespace

@@ -572,3 +572,91 @@ TEST_F(ShelfWindowControllerTest, WhereNoWindowCanBeSeenTheShelfFloatsSaysWhyOnc
 
 } // namespace
 } // namespace veltrip
+
+namespace veltrip {
+namespace {
+
+// No file manager runs while the Shelf is shown: said once, then nothing for two minutes of looks,
+// until one of its windows is seen; then gone again, said once more.
+TEST_F(ShelfWindowControllerTest, WithoutAFileManagerTheLogSaysSoOnceUntilAWindowIsBack) {
+    host_->pid.reset();
+    host_->finderWindows.clear();
+    mark();
+    stage("a.txt");
+    show();
+    advance(1500ms);
+    EXPECT_EQ(count("shelf attach: Finder is not running"), 1);
+    EXPECT_EQ(count("shelf attach: CGWindowList found no Finder window"), 1);
+    EXPECT_EQ(count("shelf attach: no visible Finder window"), 1);
+    // Two minutes of looks add nothing.
+    mark();
+    for (int tick = 0; tick < 80; ++tick)
+        advance(1500ms);
+    EXPECT_EQ(linesSinceMark(), Lines{});
+
+    host_->pid = 4242;
+    host_->finderWindows = {{1, {100, 100, 800, 600}, "A"}};
+    host_->windowsAbove = {};
+    advance(1500ms);
+    host_->pid.reset();
+    host_->finderWindows.clear();
+    mark();
+    for (int tick = 0; tick < 10; ++tick)
+        advance(1500ms);
+    EXPECT_EQ(count("shelf attach: Finder is not running"), 1);
+}
+
+// The front window shows something no files go into, or its title fits two folders: no
+// destination, and the footer's reason is the model's.
+TEST_F(ShelfWindowControllerTest, AWindowShowingNoFolderOffersNoneAndSaysWhat) {
+    struct Case {
+        const char* name;
+        FolderlessView view;
+    };
+    std::filesystem::create_directories(path("y \u2014 Dolphin"));
+    std::filesystem::create_directories(path("y"));
+    for (const Case& c :
+         {Case{"trash", {FolderlessView::Kind::trash, {}}},
+          Case{"two folders", {FolderlessView::Kind::twoFolders, {path("y"), path("y \u2014 Dolphin")}}}}) {
+        SCOPED_TRACE(c.name);
+        // A title that starts with "/" and is itself a folder on disk is still no folder then.
+        host_->finderWindows.front().title = path("y \u2014 Dolphin");
+        host_->finderWindows.front().folderless = c.view;
+        host_->setFolderURL(std::nullopt);
+        stage("one.txt");
+        show();
+        EXPECT_EQ(controller().model().activeDestination(), std::nullopt);
+        EXPECT_EQ(controller().model().folderlessView(), c.view);
+        EXPECT_TRUE(controller().model().showsDestinationLine());
+        std::optional<CurrentFinderFolder> read;
+        controller().finderWindowLocator().readCurrentFolder(
+            [&](CurrentFinderFolder folder) { read = folder; });
+        settle();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, CurrentFinderFolder::noFolder(c.view));
+        controller().model().onMoveHere();
+        EXPECT_EQ(transfers_, std::vector<Transfer>{});
+    }
+    // A folder again: the reason goes.
+    host_->finderWindows.front().title = path("B");
+    host_->finderWindows.front().folderless.reset();
+    show();
+    ASSERT_TRUE(controller().model().activeDestination());
+    EXPECT_EQ(controller().model().activeDestination()->path, path("B"));
+    EXPECT_EQ(controller().model().folderlessView(), std::nullopt);
+}
+
+// Docked, the panel stays above the window it follows (in every state of it); floating, above none.
+TEST_F(ShelfWindowControllerTest, TheDockedPanelStaysAboveTheWindowItFollows) {
+    stage("one.txt");
+    host_->finderWindows.front() = {1, {0, 0, 1440, 900}, "A", false, true};
+    show();
+    EXPECT_EQ(panel().followedWindow, std::optional<std::uint32_t>(1));
+    Preferences::setShelfPosition(Position::floating);
+    controller().applyPositionPreference();
+    show();
+    EXPECT_EQ(panel().followedWindow, std::nullopt);
+}
+
+} // namespace
+} // namespace veltrip

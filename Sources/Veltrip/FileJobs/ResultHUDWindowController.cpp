@@ -12,8 +12,10 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -93,7 +95,7 @@ ResultHUDWindowController::ResultHUDWindowController(Scheduler& scheduler)
 
     closeButton_ = new QPushButton(&panel);
     closeButton_->setFlat(true);
-    closeButton_->setFocusPolicy(Qt::NoFocus);
+    closeButton_->setFocusPolicy(Qt::TabFocus);
     closeButton_->setFixedSize(24, 24);
     closeButton_->setIcon(QIcon(SymbolImage::pixmap("xmark", 16, colorFor(HUDTint::secondaryLabel))));
     closeButton_->setToolTip(QStringLiteral("Dismiss"));
@@ -101,9 +103,13 @@ ResultHUDWindowController::ResultHUDWindowController(Scheduler& scheduler)
     QObject::connect(closeButton_, &QPushButton::clicked, [this] { close(); });
 
     undoButton_ = new QPushButton(&panel);
-    undoButton_->setFocusPolicy(Qt::NoFocus);
+    undoButton_->setFocusPolicy(Qt::TabFocus);
     undoButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QObject::connect(undoButton_, &QPushButton::clicked, [this] { performUndo(); });
+    // The notice never takes the keyboard: its Undo is reached from the app's own windows.
+    auto* undoKey = new QShortcut(QKeySequence::Undo, &panel);
+    undoKey->setContext(Qt::ApplicationShortcut);
+    QObject::connect(undoKey, &QShortcut::activated, [this] { undoFromKeyboard(); });
     setButton("Undo", "arrow.uturn.backward", false);
 
     auto* textColumn = new QVBoxLayout;
@@ -150,6 +156,7 @@ void ResultHUDWindowController::show(const std::string& kind,
     detailLabel_->setText(QString::fromStdString(content->detail));
     detailLabel_->setToolTip(PlainToolTip::text(detailLabel_->text()));
     undoAction_ = std::move(undoAction);
+    offersUndo_ = hasUndo;
     setButton("Undo", "arrow.uturn.backward", hasUndo);
     orderFront();
     dismissDelay_ = content->dismissDelay;
@@ -166,6 +173,7 @@ void ResultHUDWindowController::showNotice(const std::string& symbolName, HUDTin
     detailLabel_->setToolTip(PlainToolTip::text(detailLabel_->text()));
     const bool hasAction = action.has_value();
     undoAction_ = hasAction ? std::move(action->perform) : nullptr;
+    offersUndo_ = false;
     if (hasAction)
         setButton(action->title, action->symbolName, true);
     else
@@ -200,6 +208,13 @@ void ResultHUDWindowController::performUndo() {
     window_->hide();
     if (action)
         action();
+}
+
+bool ResultHUDWindowController::undoFromKeyboard() {
+    if (!offersUndo_ || !undoAction_ || !window_->isVisible())
+        return false;
+    performUndo();
+    return true;
 }
 
 void ResultHUDWindowController::pointerEntered() {
@@ -246,6 +261,10 @@ void ResultHUDWindowController::setButton(const std::string& title, const std::s
     undoButton_->setText(ControlTitle::literal(title));
     undoButton_->setIcon(QIcon(SymbolImage::pixmap(symbolName, 16, QColor(255, 255, 255))));
     undoButton_->setAccessibleName(QString::fromStdString(title));
+    undoButton_->setToolTip(
+        title == "Undo" ? QStringLiteral("Undo (%1)")
+                              .arg(QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText))
+                        : QString());
     undoButton_->setHidden(!visible);
 }
 

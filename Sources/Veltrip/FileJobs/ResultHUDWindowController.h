@@ -51,6 +51,9 @@ public:
     void close();
     // The Undo (or action) button: hides the notice, then runs the action once.
     void performUndo();
+    // Ctrl+Z in any of the app's windows while a job's result with Undo shows (a text field with the
+    // keyboard undoes its own typing first); answers whether it undid the job.
+    bool undoFromKeyboard();
 
     // The pointer entered or left the notice.
     void pointerEntered();
@@ -85,6 +88,8 @@ private:
     QPushButton* closeButton_ = nullptr;
     QPushButton* undoButton_ = nullptr;
     std::function<void()> undoAction_;
+    // The button is the job's Undo, not a notice's action.
+    bool offersUndo_ = false;
     std::string symbolName_;
     HUDTint tint_ = HUDTint::secondaryLabel;
     // A dismissal runs only if no later show, hover or close has superseded it.

@@ -7,6 +7,7 @@
 #include "VeltripCore/SetupHealth/FileManagerEntries.h"
 #include "VeltripCore/SetupHealth/FullDiskAccessProbe.h"
 #include "VeltripDesktop/FileManagerTitleSetting.h"
+#include "VeltripDesktop/FileManagerWindowTitle.h"
 #include "VeltripPlatform/FileWrite.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace veltrip {
@@ -35,6 +37,14 @@ SetupHealthRawStatus SetupHealthRuntime::rawStatus() const {
     raw.fileManager = fileManager_.name();
     raw.fileManagerTellsFolders = tellsItsFolders(fileManager_.kind());
     raw.titleSettingNeedsRestart = FileManagerTitleSetting::takesEffectAfterRestart(fileManager_.kind());
+    if (raw.automation == AutomationPermissionStatus::granted &&
+        FileManagerTitleSetting::exists(fileManager_.kind())) {
+        const auto titles = system_.fileManagerWindowTitles();
+        raw.openWindowsLackPaths =
+            !titles.empty() && std::none_of(titles.begin(), titles.end(), [&](const std::string& title) {
+                return FileManagerWindowTitle::namesItsPlace(fileManager_.kind(), title);
+            });
+    }
     raw.waylandSession = system_.waylandSession();
     return raw;
 }

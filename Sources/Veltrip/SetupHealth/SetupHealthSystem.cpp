@@ -1,14 +1,18 @@
 #include "Veltrip/SetupHealth/SetupHealthSystem.h"
 
 #include "VeltripCore/SetupHealth/FileManagerKind.h"
+#include "VeltripDesktop/FileManagerBus.h"
 #include "VeltripDesktop/FileManagerTitleSetting.h"
 #include "VeltripDesktop/FinderAutomation.h"
+#include "VeltripDesktop/ProgramWindowTitles.h"
 #include "VeltripPlatform/FileSystem.h"
 #include "VeltripPlatform/InstallLayout.h"
 #include "VeltripPlatform/XdgPaths.h"
 
 #include <QDBusConnection>
+
 #include <QDBusMessage>
+#include <chrono>
 
 namespace veltrip {
 
@@ -81,6 +85,12 @@ SetupHealthSystem SetupHealthSystem::real() {
         .finderAutomation =
             [](bool askUserIfNeeded) { return DBusFinderAutomation().status(askUserIfNeeded); },
         .prepareFileManager = startAndPrepareFileManager,
+        .fileManagerWindowTitles =
+            [] {
+                const auto owner =
+                    FileManagerBus::ownerProcess(QDBusConnection::sessionBus(), std::chrono::seconds(2));
+                return owner ? ProgramWindowTitles::read(std::string(), *owner) : std::vector<std::string>();
+            },
         .start =
             [](const std::string& program, const std::vector<std::string>& arguments) {
                 return ProcessStarter::start(program, arguments, XdgPaths::home());

@@ -39,6 +39,10 @@ struct SetupHealthSystem {
     // its preference that lets the app read its folders, where it has one. Blocks for as long as the
     // file manager takes to start: any thread but the main one.
     std::function<FileManagerStep()> prepareFileManager;
+    // The titles of the file manager's open windows, topmost first; none when it runs no window.
+    std::function<std::vector<std::string>()> fileManagerWindowTitles = [] {
+        return std::vector<std::string>();
+    };
     // Whether the session is a Wayland one.
     std::function<bool()> waylandSession = DesktopSession::isWayland;
     // Starts a program detached from the app, as ProcessStarter does.

@@ -569,6 +569,24 @@ void SetupHealthWindowController::replaceRows(std::vector<Row> rows) {
         rows[index].view->show();
         rows_.push_back(rows[index]);
     }
+    orderTabs();
+}
+
+void SetupHealthWindowController::orderTabs() {
+    std::vector<QWidget*> chain{refreshButton_};
+    const auto addControlsOf = [&chain](QWidget* section) {
+        // Children come in the order they were made, which within a row or card is reading order.
+        for (QWidget* control : section->findChildren<QWidget*>())
+            if ((control->focusPolicy() & Qt::TabFocus) != 0)
+                chain.push_back(control);
+    };
+    if (tipsCard_)
+        addControlsOf(tipsCard_);
+    for (const auto& row : rows_)
+        addControlsOf(row.view);
+    chain.push_back(closeButton_);
+    for (std::size_t index = 1; index < chain.size(); ++index)
+        QWidget::setTabOrder(chain[index - 1], chain[index]);
 }
 
 void SetupHealthWindowController::showWindow(QWidget* opener) {
@@ -651,6 +669,7 @@ void SetupHealthWindowController::dismissTips() {
         outer_->removeWidget(tipsCard_);
         tipsCard_->deleteLater();
         tipsCard_ = nullptr;
+        orderTabs();
         welcomeLead_ = nullptr;
         welcomeFeatures_.clear();
         welcomeFinish_ = nullptr;

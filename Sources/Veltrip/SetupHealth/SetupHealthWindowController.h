@@ -105,6 +105,8 @@ private:
     void showSpinner(int height);
     // A fresh snapshot from the provider, rendered when it comes.
     void readSnapshot();
+    // Tab follows the page from top to bottom: Refresh, the welcome card, the rows, Close.
+    void orderTabs();
     void render(const SetupHealthSnapshot& snapshot);
     // The header's symbol and summary for the shown snapshot.
     void applyHeader();

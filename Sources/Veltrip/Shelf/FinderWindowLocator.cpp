@@ -89,7 +89,7 @@ std::optional<FinderWindowLocator::WindowID> FinderWindowLocator::focusedFinderA
     if (host_.whyFinderWindowsAreUnseen())
         return std::nullopt;
     if (!host_.finderProcessIdentifier()) {
-        VTLog::write("shelf attach: Finder is not running");
+        sayUntilAWindowIsSeen("shelf attach: Finder is not running");
         return std::nullopt;
     }
     if (!isTrusted())
@@ -108,6 +108,7 @@ std::optional<FinderWindowLocator::WindowID> FinderWindowLocator::focusedFinderA
         VTLog::write("shelf attach: Finder window is minimized");
         return std::nullopt;
     }
+    saidWithoutAWindow_.clear();
     return read.window;
 }
 
@@ -166,10 +167,17 @@ std::optional<Rect> FinderWindowLocator::frontmostFinderCGWindowFrame() {
         return std::nullopt;
     for (const auto& entry : *list)
         if (entry.ownerName == FinderHost::finderOwnerName && entry.layer == 0 && entry.bounds.width > 0 &&
-            entry.bounds.height > 0)
+            entry.bounds.height > 0) {
+            saidWithoutAWindow_.clear();
             return appKitFrameFromTopLeftBounds(entry.bounds);
-    VTLog::write("shelf attach: CGWindowList found no Finder window");
+        }
+    sayUntilAWindowIsSeen("shelf attach: CGWindowList found no Finder window");
     return std::nullopt;
+}
+
+void FinderWindowLocator::sayUntilAWindowIsSeen(const std::string& line) {
+    if (saidWithoutAWindow_.insert(line).second)
+        VTLog::write(line);
 }
 
 std::optional<Rect> FinderWindowLocator::appKitFrameFromTopLeftBounds(const Rect& bounds) {
@@ -236,6 +244,9 @@ bool FinderWindowLocator::finderShowsAWindow() {
 std::optional<std::string> FinderWindowLocator::accessibilityFolderPath(WindowID window) {
     if (auto path = documentPath(window))
         return path;
+    // A title that fits two folders is no path either, though it starts with "/".
+    if (host_.folderlessView(window))
+        return std::nullopt;
     const auto title = host_.title(window);
     if (title && !title->empty() && title->front() == '/')
         return title;
@@ -257,6 +268,15 @@ std::optional<std::string> FinderWindowLocator::focusedFinderPath(WindowID windo
     const auto title = host_.title(window);
     if (!title)
         return std::nullopt;
+    if (const auto folderless = host_.folderlessView(window)) {
+        reader_.setInUse(false);
+        if (noFolderLoggedFor_ != *title) {
+            noFolderLoggedFor_ = *title;
+            VTLog::write(fmt::format("shelf here: no folder for window \"{}\": {}", *title,
+                                     folderless->sentence(FileManagerName{})));
+        }
+        return std::nullopt;
+    }
     if (!title->empty() && title->front() == '/') {
         reader_.setInUse(false);
         if (!FileSystem::isDirectory(*title))
@@ -287,10 +307,19 @@ FinderWindowLocator::focusedFinderDestination(bool finderContextActive) {
     return destination(finderContextActive, path);
 }
 
+std::optional<FolderlessView> FinderWindowLocator::focusedFolderlessView() {
+    const auto window = focusedFinderAXWindow();
+    return window ? host_.folderlessView(*window) : std::nullopt;
+}
+
 void FinderWindowLocator::readCurrentFolder(std::function<void(CurrentFinderFolder)> completion) {
     if (const auto window = focusedFinderAXWindow()) {
         if (const auto found = destination(true, accessibilityFolderPath(*window))) {
             completion(CurrentFinderFolder::folder(found->path));
+            return;
+        }
+        if (auto folderless = host_.folderlessView(*window)) {
+            completion(CurrentFinderFolder::noFolder(std::move(folderless)));
             return;
         }
     }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -57,11 +58,16 @@ public:
     bool isVisibleFullScreenWindow(WindowID window, const Rect& frame);
     bool finderHasAWindowPutAway();
     bool finderShowsAWindow();
+    // While no file-manager window is seen the Shelf looks again every 1.5 seconds: what it finds
+    // each time is logged once, until one of the file manager's windows is seen again.
+    void sayUntilAWindowIsSeen(const std::string& line);
 
     // The folder the window names itself (its document), else an absolute-path title.
     std::optional<std::string> accessibilityFolderPath(WindowID window);
     std::optional<std::string> focusedFinderPath(WindowID window);
     std::optional<ShelfHerePolicy::Destination> focusedFinderDestination(bool finderContextActive);
+    // What the front window shows in place of a folder, where it says so.
+    std::optional<FolderlessView> focusedFolderlessView();
 
     // Calls `completion` exactly once on the main thread: at once when the front window names its
     // folder, else after the folder reader asked the file manager.
@@ -83,6 +89,7 @@ private:
     std::optional<std::string> noFolderLoggedFor_;
     bool lastFrameIsFullScreen_ = false;
     std::optional<std::string> lastDesktopLine_;
+    std::set<std::string> saidWithoutAWindow_;
 };
 
 } // namespace veltrip

@@ -82,7 +82,11 @@ std::uint32_t QtShelfPanel::nativeWindow() const {
 }
 
 void QtShelfPanel::orderFrontRegardless() {
+    const bool wasHidden = !isVisible();
     show();
+    // Showing names the app's own leader as the window's owner again.
+    if (wasHidden && followedWindow_ != 0 && nativeWindow() != 0)
+        windowServer_->setStaysAbove(nativeWindow(), followedWindow_);
     raise();
     if (movesToActiveSpace_ && nativeWindow() != 0) {
         windowServer_->setJoinsAllSpaces(nativeWindow(), false);
@@ -103,6 +107,14 @@ void QtShelfPanel::setMovesToActiveSpace(bool moves) {
     movesToActiveSpace_ = moves;
     if (nativeWindow() != 0)
         windowServer_->setKeepsAbove(nativeWindow(), moves);
+}
+
+void QtShelfPanel::setFollowedWindow(std::optional<std::uint32_t> window) {
+    const std::uint32_t native = nativeWindow();
+    if (native == 0 || window.value_or(0) == followedWindow_)
+        return;
+    followedWindow_ = window.value_or(0);
+    windowServer_->setStaysAbove(native, followedWindow_);
 }
 
 void QtShelfPanel::setMovableByBackground(bool movable) {

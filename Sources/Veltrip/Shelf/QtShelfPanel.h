@@ -33,6 +33,7 @@ public:
     void orderOut() override;
     bool isOnActiveSpace() const override;
     void setMovesToActiveSpace(bool moves) override;
+    void setFollowedWindow(std::optional<std::uint32_t> window) override;
     void setMovableByBackground(bool movable) override;
     void flashAttention() override;
     void checkSpaceLater() override;
@@ -59,6 +60,7 @@ private:
     ShelfView* view_ = nullptr;
     bool movableByBackground_ = false;
     bool movesToActiveSpace_ = false;
+    std::uint32_t followedWindow_ = 0;
     std::optional<QPoint> dragOffset_;
 };
 

@@ -7,7 +7,7 @@
 namespace veltrip {
 
 // A stretch of the Shelf card that acts on a single click anywhere inside it: the empty tab, the
-// collapsed rail, the untucked card's tuck controls.
+// collapsed rail, the untucked card's tuck controls. Tab reaches it, and Space or Return clicks it.
 class ShelfClickArea : public QWidget {
     Q_OBJECT
 
@@ -20,6 +20,10 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     std::function<void()> onClick_;

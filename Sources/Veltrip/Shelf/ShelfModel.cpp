@@ -73,6 +73,10 @@ void ShelfModel::setFinderFolderBlocked(bool blocked) {
     assignIfChanged(Property::finderFolderBlocked, finderFolderBlocked_, blocked);
 }
 
+void ShelfModel::setFolderlessView(const std::optional<FolderlessView>& view) {
+    assignIfChanged(Property::folderlessView, folderlessView_, view);
+}
+
 void ShelfModel::setAccessibilityNeeded(bool needed) {
     assignIfChanged(Property::accessibilityNeeded, accessibilityNeeded_, needed);
 }
@@ -203,6 +207,7 @@ ShelfStatePolicy::Cleanup ShelfModel::cleanupMissingItems() {
 }
 
 ShelfStatePolicy::TransferPlan ShelfModel::prepareTransferHere() {
+    followDraggedFiles();
     auto plan = ShelfStatePolicy::transferPlan(items_, selectedIDs_, exists);
     assign(Property::missingItemIDs, missingItemIDs_, ShelfStatePolicy::missingItemIDs(items_, exists));
     VTLog::write(plan.logLine());
@@ -276,7 +281,8 @@ bool ShelfModel::collapsesToRail() const {
 }
 
 bool ShelfModel::showsDestinationLine() const {
-    return activeDestination_.has_value() || finderFolderBlocked_ || accessibilityNeeded_ || windowsUnseen_;
+    return activeDestination_.has_value() || finderFolderBlocked_ || accessibilityNeeded_ || windowsUnseen_ ||
+           folderlessView_.has_value();
 }
 
 std::set<std::string> ShelfModel::itemIDs() const {
@@ -338,27 +344,51 @@ ShelfDragPolicy::Plan ShelfModel::dragPlan(const std::vector<std::string>& rowID
     VTLog::write(plan.logLine());
     draggedFiles_ = ShelfDragFollow::identities(plan.paths, FileIdentity::of);
     dropFolder_.reset();
+    ++followGeneration_;
     return plan;
 }
 
 void ShelfModel::completeDrag(const ShelfDragPolicy::Plan& plan,
-                              ShelfDragPolicy::CompletionOperation operation) {
+                              ShelfDragPolicy::CompletionOperation operation,
+                              std::optional<std::uint32_t> dropWindow) {
     const auto completion = ShelfDragPolicy::completion(plan, operation, exists);
     VTLog::write(completion.logLine());
     // A target may move what it said it copied, and later: Dolphin asks Move Here or Copy Here in a
     // menu of its own after the drop has finished. The files kept are watched for that until the
-    // next drag, in the folder the Shelf stood for when the drop finished.
+    // next drag, in the folder of the window that took the drop, else the one the Shelf stood for.
     std::map<std::string, FileIdentity> kept;
     for (const auto& path : completion.keepPaths)
         if (const auto found = draggedFiles_.find(path); found != draggedFiles_.end())
             kept.insert(*found);
     draggedFiles_ = std::move(kept);
-    dropFolder_ = activeDestination_ ? std::optional<std::string>(activeDestination_->path) : std::nullopt;
+    dropFolder_.reset();
+    if (dropWindow && folderOfWindow)
+        dropFolder_ = folderOfWindow(*dropWindow);
+    if (!dropFolder_ && activeDestination_)
+        dropFolder_ = activeDestination_->path;
+    if (dropFolder_)
+        VTLog::write("shelf drag: dropped into " + *dropFolder_);
     followDraggedFiles();
     if (!completion.removePaths.empty())
         remove(completion.removePaths);
     else
         refreshMissingItems();
+    lookForDraggedFiles(++followGeneration_, dragFollowLooks);
+}
+
+// The menu may stay open for as long as the user takes; a row left behind is still followed when
+// the rows are next checked.
+void ShelfModel::lookForDraggedFiles(unsigned drag, int looksLeft) {
+    if (draggedFiles_.empty() || !dropFolder_ || looksLeft <= 0)
+        return;
+    services_.mainQueue.asyncAfter(dragFollowInterval,
+                                   [alive = std::weak_ptr<ShelfModel*>(lifetime_), drag, looksLeft] {
+                                       const auto self = alive.lock();
+                                       if (!self || (*self)->followGeneration_ != drag)
+                                           return;
+                                       (*self)->followDraggedFiles();
+                                       (*self)->lookForDraggedFiles(drag, looksLeft - 1);
+                                   });
 }
 
 void ShelfModel::followDraggedFiles() {

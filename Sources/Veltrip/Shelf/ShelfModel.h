@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VeltripCore/Destinations/FolderlessView.h"
 #include "VeltripCore/Foundation/FileManagerName.h"
 #include "VeltripCore/Shelf/Shelf.h"
 #include "VeltripCore/Shelf/ShelfDockGeometry.h"
@@ -15,6 +16,8 @@
 #include "VeltripPlatform/Workspace.h"
 #include "VeltripPlatform/XdgPaths.h"
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,6 +49,7 @@ public:
         accessibilityNeeded,
         fileManager,
         windowsUnseen,
+        folderlessView,
     };
     // Told just before a property is assigned: read the new value once the call that changes it has
     // returned (a later turn of the main queue). Operations that compare first stay silent when
@@ -89,6 +93,8 @@ public:
     const FileManagerName& fileManager() const { return fileManager_; }
     // The session hides the file manager's windows, so no front folder can be known.
     bool windowsUnseen() const { return windowsUnseen_; }
+    // What the front file-manager window shows in place of a folder, where it says so.
+    const std::optional<FolderlessView>& folderlessView() const { return folderlessView_; }
 
     // Set by the Shelf's views and its panel controller.
     void setCollapsed(bool collapsed);
@@ -100,6 +106,7 @@ public:
     void setFileManager(const FileManagerName& fileManager, bool tellsFolders = true);
     bool fileManagerTellsFolders() const { return fileManagerTellsFolders_; }
     void setWindowsUnseen(bool unseen);
+    void setFolderlessView(const std::optional<FolderlessView>& view);
     // The panel controller's copy of the position setting; the Shelf's own menu goes through
     // selectPosition.
     void setShelfPosition(ShelfDockGeometry::Position position);
@@ -146,9 +153,16 @@ public:
 
     ShelfDragPolicy::Plan dragPlan(const std::vector<std::string>& rowIDs);
     // Once the target has said what it did. A file it moved though offered a copy, then or later, is
-    // followed into the Shelf's folder (the front window's, where the drop went) once it is found
-    // there, here or when the rows are checked for missing files.
-    void completeDrag(const ShelfDragPolicy::Plan& plan, ShelfDragPolicy::CompletionOperation operation);
+    // followed into the folder of the window that took the drop (`dropWindow`, read through
+    // `folderOfWindow`), else the Shelf's folder, once it is found there: looked for a while after
+    // the drop, and whenever the rows are checked for missing files until the next drag.
+    void completeDrag(const ShelfDragPolicy::Plan& plan, ShelfDragPolicy::CompletionOperation operation,
+                      std::optional<std::uint32_t> dropWindow = std::nullopt);
+    // The folder a file-manager window shows; installed by the panel controller.
+    std::function<std::optional<std::string>(std::uint32_t window)> folderOfWindow;
+    // How often and how long the files of a drop are looked for after it.
+    static constexpr std::chrono::milliseconds dragFollowInterval{250};
+    static constexpr int dragFollowLooks = 480;
 
     // File actions (ShelfModelFileActions.cpp). Missing items are left alone.
     void reveal(const Shelf::Item& item);
@@ -176,6 +190,7 @@ private:
     std::set<std::string> itemIDs() const;
     long long validSelectedCount() const;
     void followDraggedFiles();
+    void lookForDraggedFiles(unsigned drag, int looksLeft);
     void follow(const std::vector<ShelfDragFollow::Moved>& moved);
 
     std::vector<Shelf::Item> items_;
@@ -193,10 +208,13 @@ private:
     FileManagerName fileManager_;
     bool fileManagerTellsFolders_ = true;
     bool windowsUnseen_ = false;
+    std::optional<FolderlessView> folderlessView_;
     // The files of the last drag as they were when it began, until they are followed; and the folder
     // its drop went into, once it finished.
     std::map<std::string, FileIdentity> draggedFiles_;
     std::optional<std::string> dropFolder_;
+    // Which drag the looks after a drop belong to.
+    unsigned followGeneration_ = 0;
 
     std::string storeURL_;
     Services services_;

@@ -2,7 +2,9 @@
 
 #include "VeltripCore/Foundation/Rect.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace veltrip {
 
@@ -23,6 +25,9 @@ public:
     virtual bool isOnActiveSpace() const = 0;
     // While true the panel goes wherever the user looks and stays above full-screen windows.
     virtual void setMovesToActiveSpace(bool moves) = 0;
+    // The file-manager window the docked panel stays above, in every state of that window (full
+    // screen included); none while the panel is not docked.
+    virtual void setFollowedWindow(std::optional<std::uint32_t> window) = 0;
     // A floating Shelf is dragged by its background.
     virtual void setMovableByBackground(bool movable) = 0;
     // The attention flash: an accent border that fades in and out over the card.

@@ -71,15 +71,33 @@ ShelfRowDelegate::Part ShelfRowDelegate::partAt(int row, const QRect& rowRect, c
     if (point.y() >= rowRect.top() + rowBody)
         return Part::none;
     for (Part part : {Part::chevron, Part::open, Part::reveal, Part::remove}) {
-        if (!partRect(part, rowRect).contains(point))
-            continue;
-        if (part == Part::chevron && !rows_.canExpand(row))
-            return Part::none;
-        if (part == Part::open && (!rows_.isFolder(row) || rows_.isMissing(row)))
-            return Part::none;
-        return part;
+        if (partRect(part, rowRect).contains(point))
+            return hasPart(row, part) ? part : Part::none;
     }
     return Part::none;
+}
+
+bool ShelfRowDelegate::hasPart(int row, Part part) const {
+    switch (part) {
+    case Part::chevron:
+        return rows_.canExpand(row);
+    case Part::open:
+        return rows_.isFolder(row) && !rows_.isMissing(row);
+    case Part::reveal:
+    case Part::remove:
+        return rows_.itemAt(row) != nullptr;
+    case Part::none:
+        break;
+    }
+    return false;
+}
+
+std::vector<ShelfRowDelegate::Part> ShelfRowDelegate::parts(int row) const {
+    std::vector<Part> shown;
+    for (Part part : {Part::chevron, Part::open, Part::reveal, Part::remove})
+        if (hasPart(row, part))
+            shown.push_back(part);
+    return shown;
 }
 
 QString ShelfRowDelegate::toolTip(int row, Part part) const {
@@ -192,6 +210,13 @@ void ShelfRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setOpacity(strength);
     drawSymbol(painter, partRect(Part::remove, rect), "xmark", 14, palette.color(QPalette::Text));
     painter->setOpacity(1.0);
+
+    const Part focused = view_.focusedPart();
+    if (focused != Part::none && view_.hasFocus() && view_.currentIndex().row() == row) {
+        painter->setPen(QPen(accent, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(partRect(focused, rect)).adjusted(1, 1, -1, -1), 5, 5);
+    }
 
     if (peek.kind != ShelfRowPeekState::Kind::collapsed)
         paintPeek(painter, rect, row, palette);

@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 
 #include <string_view>
+#include <vector>
 
 namespace veltrip {
 
@@ -33,10 +34,13 @@ public:
     // The part of the row `row` (drawn in `rowRect`) under `point`; only parts the row shows count.
     Part partAt(int row, const QRect& rowRect, const QPoint& point) const;
     static QRect partRect(Part part, const QRect& rowRect);
+    // The buttons the row shows, in reading order.
+    std::vector<Part> parts(int row) const;
     // The tooltip of a part of the row; the row's gesture tip for its body.
     QString toolTip(int row, Part part) const;
 
 private:
+    bool hasPart(int row, Part part) const;
     void paintPeek(QPainter* painter, const QRect& rowRect, int row, const QPalette& palette) const;
     void drawSymbol(QPainter* painter, const QRect& rect, std::string_view symbol, int size,
                     const QColor& tint) const;

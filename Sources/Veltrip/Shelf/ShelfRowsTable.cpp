@@ -496,7 +496,10 @@ void ShelfRowsTable::dragRows(const std::vector<int>& rows) {
         return;
     const std::vector<std::string> paths = plan.paths;
     dragWillBegin(std::move(plan));
-    runDrag(paths, [this, generation = dragGeneration_](unsigned mask) { dragEnded(generation, mask); });
+    runDrag(paths,
+            [this, generation = dragGeneration_](unsigned mask, std::optional<std::uint32_t> dropWindow) {
+                dragEnded(generation, mask, dropWindow);
+            });
 }
 
 void ShelfRowsTable::dragWillBegin(ShelfDragPolicy::Plan plan) {
@@ -508,9 +511,9 @@ void ShelfRowsTable::dragWillBegin(ShelfDragPolicy::Plan plan) {
                              active ? SharedPaths::appBundleID : "-"));
 }
 
-void ShelfRowsTable::runDrag(const std::vector<std::string>& paths, std::function<void(unsigned)> ended) {
+void ShelfRowsTable::runDrag(const std::vector<std::string>& paths, DragEnded ended) {
     if (dragRunner_) {
-        dragRunner_(paths, std::move(ended));
+        dragRunner_(paths, [ended = std::move(ended)](unsigned mask) { ended(mask, std::nullopt); });
         return;
     }
     QList<QUrl> urls;
@@ -523,17 +526,20 @@ void ShelfRowsTable::runDrag(const std::vector<std::string>& paths, std::functio
     dragSource_->start(
         tableView_->window()->windowHandle(), urls,
         ShelfFileIcon::forPath(paths.front(), isDirectoryOnDisk(paths.front())).pixmap(32, 32),
-        [ended = std::move(ended)](FileDragSource::Outcome outcome) { ended(operationMask(outcome)); });
+        [ended = std::move(ended)](FileDragSource::Outcome outcome, std::optional<std::uint32_t> dropWindow) {
+            ended(operationMask(outcome), dropWindow);
+        });
 }
 
-void ShelfRowsTable::dragEnded(unsigned generation, unsigned operationMask) {
+void ShelfRowsTable::dragEnded(unsigned generation, unsigned operationMask,
+                               std::optional<std::uint32_t> dropWindow) {
     const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
     VTLog::write(fmt::format("shelf drag: session ended op={} active={}", operationMask, active));
     if (generation != dragGeneration_ || !activeDragPlan_)
         return;
     const auto plan = std::move(*activeDragPlan_);
     activeDragPlan_.reset();
-    model_.completeDrag(plan, classify(operationMask));
+    model_.completeDrag(plan, classify(operationMask), dropWindow);
 }
 
 } // namespace veltrip

@@ -110,8 +110,10 @@ private:
     bool isRowSelected(int row) const;
     int rowOf(const std::string& id) const;
     void dragWillBegin(ShelfDragPolicy::Plan plan);
-    void dragEnded(unsigned generation, unsigned operationMask);
-    void runDrag(const std::vector<std::string>& paths, std::function<void(unsigned)> ended);
+    // The operation mask and the window that took the drop, where known.
+    using DragEnded = std::function<void(unsigned, std::optional<std::uint32_t>)>;
+    void dragEnded(unsigned generation, unsigned operationMask, std::optional<std::uint32_t> dropWindow);
+    void runDrag(const std::vector<std::string>& paths, DragEnded ended);
 
     ShelfModel& model_;
     MainQueue& mainQueue_;

@@ -47,6 +47,8 @@ ShelfTableView::ShelfTableView(ShelfRowsTable& rows, QWidget* parent)
     : QTableView(parent), rows_(rows), delegate_(new ShelfRowDelegate(rows, *this)) {
     setObjectName(QStringLiteral("shelfRows"));
     setItemDelegate(delegate_);
+    // Tab goes through the current row's buttons and on to the card's next control, not row by row.
+    setTabKeyNavigation(false);
     horizontalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->hide();
@@ -298,7 +300,52 @@ void ShelfTableView::reset() {
     QTableView::reset();
 }
 
+bool ShelfTableView::focusNextPrevChild(bool next) {
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid())
+        return QTableView::focusNextPrevChild(next);
+    const auto parts = delegate_->parts(current.row());
+    auto at = std::find(parts.begin(), parts.end(), focusedPart_);
+    if (next) {
+        const auto following = at == parts.end() ? parts.begin() : std::next(at);
+        if (following == parts.end()) {
+            focusPart(ShelfRowDelegate::Part::none);
+            return QTableView::focusNextPrevChild(true);
+        }
+        focusPart(*following);
+        return true;
+    }
+    if (at == parts.end())
+        return QTableView::focusNextPrevChild(false);
+    focusPart(at == parts.begin() ? ShelfRowDelegate::Part::none : *std::prev(at));
+    return true;
+}
+
+void ShelfTableView::focusPart(ShelfRowDelegate::Part part) {
+    if (part == focusedPart_)
+        return;
+    focusedPart_ = part;
+    viewport()->update();
+    const QModelIndex current = currentIndex();
+    if (part != ShelfRowDelegate::Part::none && current.isValid()) {
+        // Said as the pointer's tip says it.
+        QToolTip::showText(
+            viewport()->mapToGlobal(ShelfRowDelegate::partRect(part, visualRect(current)).bottomLeft()),
+            delegate_->toolTip(current.row(), part), viewport());
+    } else {
+        QToolTip::hideText();
+    }
+}
+
+void ShelfTableView::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    // A Tab that left the list left its buttons too; a menu or window taking the keyboard did not.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        focusPart(ShelfRowDelegate::Part::none);
+}
+
 void ShelfTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    focusPart(ShelfRowDelegate::Part::none);
     // The table's own notice numbers cells as a grid with headers; the rows' list has no such grid.
     QAbstractItemView::currentChanged(current, previous);
     if (QAccessible::isActive() && current.isValid() && hasFocus()) {
@@ -332,6 +379,12 @@ void ShelfTableView::selectionChanged(const QItemSelection& selected, const QIte
 }
 
 void ShelfTableView::keyPressEvent(QKeyEvent* event) {
+    const bool press =
+        event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (press && focusedPart_ != ShelfRowDelegate::Part::none && currentIndex().isValid()) {
+        pressPart(currentIndex().row(), focusedPart_);
+        return;
+    }
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
         rows_.removeSelected();
         return;

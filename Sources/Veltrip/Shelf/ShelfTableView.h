@@ -38,8 +38,13 @@ public:
     // none off the rows. The caller deletes it.
     QMenu* menuAt(const QPoint& viewportPoint);
     std::vector<int> selectedRowNumbers() const;
-    // What a click on one of a row's buttons does, for the pointer and for assistive technology.
+    // What a click on one of a row's buttons does, for the pointer, the keyboard and assistive
+    // technology.
     void pressPart(int row, ShelfRowDelegate::Part part);
+    // The current row's button the keyboard is on; none while it is on the row itself. Tab goes
+    // from a row through its buttons in reading order before it leaves the list; Space or Return
+    // presses the button.
+    ShelfRowDelegate::Part focusedPart() const { return focusedPart_; }
     // Counts the times the rows were replaced, so that whoever keeps something per row knows when
     // to look again.
     int resets() const { return resets_; }
@@ -51,6 +56,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     bool viewportEvent(QEvent* event) override;
@@ -70,6 +77,7 @@ private:
     void setHoveredRow(int row);
     void stopMarquee();
     void scheduleAutoscroll(int generation);
+    void focusPart(ShelfRowDelegate::Part part);
 
     ShelfRowsTable& rows_;
     ShelfRowDelegate* delegate_;
@@ -85,6 +93,7 @@ private:
     // Ticks of an earlier gesture find a newer generation and stop.
     int marqueeGeneration_ = 0;
     ShelfRowDelegate::Part pressedPart_ = ShelfRowDelegate::Part::none;
+    ShelfRowDelegate::Part focusedPart_ = ShelfRowDelegate::Part::none;
     int pressedPartRow_ = -1;
     int resets_ = 0;
 };

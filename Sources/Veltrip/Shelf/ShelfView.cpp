@@ -91,7 +91,8 @@ QToolButton* borderless(QToolButton* button, std::string_view symbol, int size, 
     button->setIcon(symbolIcon(symbol, size, tint));
     button->setIconSize({size, size});
     setTip(button, tip);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the keyboard where it was (on the rows, for Delete).
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -372,6 +373,8 @@ QWidget* ShelfView::buildFooter() {
     unseenHint_ = hint(SetupHealthSettingsPane::accessibility);
     accessibilityHint_ = hint(SetupHealthSettingsPane::accessibility);
     folderHint_ = hint(SetupHealthSettingsPane::automation);
+    // No step helps here: the user opens a folder.
+    viewHint_ = hint(SetupHealthSettingsPane::automation);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -381,7 +384,7 @@ QWidget* ShelfView::buildFooter() {
         button->setFont(Fonts::pixelSized(button->font(), 11));
         button->setIconSize({12, 12});
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         actions->addWidget(button, 1);
         return button;
     };
@@ -584,6 +587,13 @@ void ShelfView::refreshFooter() {
                           " tells no other program which folder it shows, so Move Here, Copy Here and "
                           "New Folder can\u2019t see it. Move Shelf Here and Copy Shelf Here in the "
                           "Veltrip menu of a folder still work."));
+    const auto& folderless = model_.folderlessView();
+    viewHint_.show(!destination && !unseen && !model_.accessibilityNeeded() &&
+                       !model_.finderFolderBlocked() && folderless.has_value(),
+                   folderless ? qtText(folderless->sentence(fileManager)) : QString(), QString(),
+                   folderless ? qtText(folderless->sentence(fileManager) +
+                                       " Move Here, Copy Here and New Folder work once it shows a folder.")
+                              : QString());
     footer_->setFixedHeight(footerHeight());
 
     const QString scope = qtText(model_.transferScopeText());

@@ -145,6 +145,7 @@ private:
     Hint unseenHint_;
     Hint accessibilityHint_;
     Hint folderHint_;
+    Hint viewHint_;
     QPushButton* moveHere_ = nullptr;
     QPushButton* copyHere_ = nullptr;
     QPushButton* newFolder_ = nullptr;

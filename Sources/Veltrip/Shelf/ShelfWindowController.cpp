@@ -55,6 +55,9 @@ ShelfWindowController::ShelfWindowController(AppServices& services, PanelFactory
         trackFinderWindow(false);
     };
 
+    model_.folderOfWindow = [this](FinderHost::WindowID window) {
+        return finderWindowLocator_.accessibilityFolderPath(window);
+    };
     model_.onMoveHere = [this] { performShelfHere(FileOpKind::move); };
     model_.onCopyHere = [this] { performShelfHere(FileOpKind::copy); };
     model_.onSelectPosition = [this](Position position) {
@@ -97,6 +100,7 @@ ShelfWindowController::ShelfWindowController(AppServices& services, PanelFactory
         case P::finderFolderBlocked:
         case P::accessibilityNeeded:
         case P::windowsUnseen:
+        case P::folderlessView:
             services_.mainQueue.async([weak = std::weak_ptr(lifetime_)] {
                 auto self = weak.lock();
                 if (!self)
@@ -193,6 +197,7 @@ void ShelfWindowController::setMovable() {
 std::optional<ShelfHerePolicy::Destination>
 ShelfWindowController::currentDestination(bool contextActive,
                                           const std::optional<std::string>& preferredPath) {
+    model_.setFolderlessView(contextActive ? finderWindowLocator_.focusedFolderlessView() : std::nullopt);
     if (!contextActive)
         return std::nullopt;
     std::optional<ShelfHerePolicy::Destination> destination;
@@ -316,6 +321,7 @@ ShelfWindowController::attachToFinder(const std::optional<std::string>& preferre
     }
 
     if (shelfPosition_ == Position::floating) {
+        panel().setFollowedWindow(std::nullopt);
         // Where no window can be seen, no folder can be kept current either: the footer says why.
         model_.updateDestination(
             windowsUnseen() ? std::nullopt : currentDestination(contextActive, preferredDestinationPath));
@@ -360,6 +366,8 @@ ShelfWindowController::attachToFinder(const std::optional<std::string>& preferre
             VTLog::write(line + "; hiding Shelf");
             model_.updateDestination(std::nullopt);
             panel().orderOut();
+        } else if (!finderFrame) {
+            finderWindowLocator_.sayUntilAWindowIsSeen(line);
         } else {
             VTLog::write(line);
         }
@@ -368,6 +376,7 @@ ShelfWindowController::attachToFinder(const std::optional<std::string>& preferre
 
     showingFallbackFrame_ = false;
     model_.updateDestination(currentDestination(contextActive, preferredDestinationPath));
+    panel().setFollowedWindow(finderWindowLocator_.focusedFinderAXWindow());
     lastAttachedFinderFrame_ = finderFrame;
     applyFrame(finderAttachedFrame(*finderFrame));
     if (panel().isVisible())

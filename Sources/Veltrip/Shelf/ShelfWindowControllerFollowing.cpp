@@ -94,7 +94,8 @@ bool ShelfWindowController::startFinderAXObservation() {
     FinderAXAccess::loggedNotAllowed = false;
     const auto pid = finderWindowLocator_.finderProcessIdentifier();
     if (!pid) {
-        VTLog::write("shelf attach: Finder AX observer unavailable; Finder is not running");
+        finderWindowLocator_.sayUntilAWindowIsSeen(
+            "shelf attach: Finder AX observer unavailable; Finder is not running");
         return false;
     }
     if (!finderAXObserver_.start(*pid, [this](const std::string& name) { handleFinderAXNotification(name); }))

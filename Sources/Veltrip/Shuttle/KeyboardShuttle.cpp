@@ -188,7 +188,9 @@ void KeyboardShuttle::dropInto(const CurrentFinderFolder& folder) {
     case CurrentFinderFolder::Kind::noFolder:
         VTLog::write("shuttle: drop found no front Finder folder");
         showNotice("arrow.down.doc", false, "No folder open in " + fileManager().inSentence(),
-                   "Open the " + fileManager().beforeNoun() + " window you want to drop the Shelf into.");
+                   folder.folderless ? folder.folderless->sentence(fileManager())
+                                     : "Open the " + fileManager().beforeNoun() +
+                                           " window you want to drop the Shelf into.");
         return;
     case CurrentFinderFolder::Kind::accessRefused:
         showFinderAutomationBlocked(appleEventsRefused, ShuttleHotkeys::drop);

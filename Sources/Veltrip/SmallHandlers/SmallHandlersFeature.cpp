@@ -64,7 +64,7 @@ void SmallHandlersFeature::handleCopyReference(const VTCommand& command) {
         VTLog::write("copyReference: no kind or no paths, ignored");
         return;
     }
-    const auto copyable = PathText::split(command.paths);
+    const auto copyable = PathText::split(command.paths, FileSystem::exists);
     if (!leaveOutForClipboard(copyable, "copyReference"))
         return;
     const std::string copied =
@@ -78,19 +78,22 @@ void SmallHandlersFeature::handleCopyReference(const VTCommand& command) {
     app_.services().pasteboard.setString(copied);
     VTLog::write(
         fmt::format("copyReference {} count={}", toString(*command.referenceKind), copyable.text.size()));
-    if (copyable.leftOut > 0)
+    if (copyable.leftOut > 0 || copyable.missing > 0)
         app_.jobSteps().resultHUDWindowController().showLeftOutNotice(
             fmt::format("Copied {} of {} item(s)", copyable.text.size(), command.paths.size()),
-            PathText::clipboardNote(copyable.leftOut));
+            PathText::clipboardNote(copyable));
 }
 
 bool SmallHandlersFeature::leaveOutForClipboard(const PathText::Split& copyable, std::string_view verb) {
     if (copyable.leftOut > 0)
         VTLog::write(fmt::format("{}: left out {} path(s) that are not valid UTF-8", verb, copyable.leftOut));
+    if (copyable.missing > 0)
+        VTLog::write(
+            fmt::format("{}: left out {} path(s) that name nothing on disk", verb, copyable.missing));
     if (!copyable.text.empty())
         return true;
     app_.jobSteps().resultHUDWindowController().showLeftOutNotice("Nothing copied",
-                                                                  PathText::clipboardNote(copyable.leftOut));
+                                                                  PathText::clipboardNote(copyable));
     return false;
 }
 
@@ -152,7 +155,7 @@ void SmallHandlersFeature::handleCopyCdCommand(const VTCommand& command) {
         return;
     }
     const std::string& folder = command.paths.front();
-    if (!leaveOutForClipboard(PathText::split({folder}), "copyCdCommand"))
+    if (!leaveOutForClipboard(PathText::split({folder}, FileSystem::exists), "copyCdCommand"))
         return;
     app_.services().pasteboard.setString(OpenTarget::cdCommand(folder));
     VTLog::write("copyCdCommand folder=" + folder);

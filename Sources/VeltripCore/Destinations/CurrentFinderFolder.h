@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VeltripCore/Destinations/FolderlessView.h"
+
+#include <optional>
 #include <string>
 
 namespace veltrip {
@@ -10,10 +13,14 @@ struct CurrentFinderFolder {
 
     Kind kind = Kind::noFolder;
     std::string path; // an absolute folder path, for `folder` only
+    // For `noFolder`: what the front window shows instead, where it says so.
+    std::optional<FolderlessView> folderless;
 
-    static CurrentFinderFolder folder(std::string path) { return {Kind::folder, std::move(path)}; }
-    static CurrentFinderFolder noFolder() { return {Kind::noFolder, {}}; }
-    static CurrentFinderFolder accessRefused() { return {Kind::accessRefused, {}}; }
+    static CurrentFinderFolder folder(std::string path) { return {Kind::folder, std::move(path), {}}; }
+    static CurrentFinderFolder noFolder(std::optional<FolderlessView> folderless = std::nullopt) {
+        return {Kind::noFolder, {}, std::move(folderless)};
+    }
+    static CurrentFinderFolder accessRefused() { return {Kind::accessRefused, {}, {}}; }
 
     bool operator==(const CurrentFinderFolder&) const = default;
 };

@@ -108,7 +108,7 @@ SetupHealthItem fullDiskAccessItem(FullDiskAccessStatus status, const FileManage
 }
 
 SetupHealthItem automationItem(AutomationPermissionStatus status, const FileManagerName& fileManager,
-                               bool wayland, bool tellsFolders, bool needsRestart) {
+                               bool wayland, bool tellsFolders, bool needsRestart, bool windowsLackPaths) {
     using enum AutomationPermissionStatus;
     constexpr auto requirement = SetupHealthRequirement::automation;
     if (wayland)
@@ -129,6 +129,20 @@ SetupHealthItem automationItem(AutomationPermissionStatus status, const FileMana
     const auto made = [&]() -> SetupHealthItem {
         switch (status) {
         case granted:
+            // The setting is on, but the windows open now were titled before it.
+            if (windowsLackPaths && needsRestart)
+                return item(requirement, SetupHealthState::review, "Restart Needed",
+                            fileManager.atSentenceStart() +
+                                "\u2019s full-path setting is on, but its windows still have titles "
+                                "without the path, so Veltrip can\u2019t read the folder open in it "
+                                "yet." +
+                                restart);
+            if (windowsLackPaths)
+                return item(requirement, SetupHealthState::ready, "Allowed",
+                            "Veltrip can read the folder open in " + in +
+                                " for the Shelf and Destinations, and your selection for the keyboard "
+                                "shuttle. Windows open since before the setting name their folder once "
+                                "they show another folder.");
             return item(requirement, SetupHealthState::ready, "Allowed",
                         "Veltrip can read the folder open in " + in +
                             " for the Shelf and Destinations, and your selection for the keyboard shuttle.");
@@ -222,7 +236,7 @@ SetupHealthSnapshot snapshot(const SetupHealthRawStatus& raw) {
         accessibilityItem(raw.accessibilityTrusted, raw.fileManager, raw.waylandSession),
         fullDiskAccessItem(raw.fullDiskAccess, raw.fileManager),
         automationItem(raw.automation, raw.fileManager, raw.waylandSession, raw.fileManagerTellsFolders,
-                       raw.titleSettingNeedsRestart),
+                       raw.titleSettingNeedsRestart, raw.openWindowsLackPaths),
         launchAtLoginItem(raw.launchAtLogin, raw.fileManager),
     }};
 }

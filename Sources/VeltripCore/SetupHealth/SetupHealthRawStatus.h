@@ -21,6 +21,8 @@ struct SetupHealthRawStatus {
     bool fileManagerTellsFolders = true;
     // The file manager takes its full-path title setting only when it starts again.
     bool titleSettingNeedsRestart = false;
+    // The setting is on, yet no open window of the file manager is titled by it yet.
+    bool openWindowsLackPaths = false;
     // A Wayland session: the file manager's windows, its folder and global shortcuts are out of reach.
     bool waylandSession = false;
 

@@ -111,6 +111,12 @@ std::optional<std::string> FakeFinderHost::document(WindowID id) {
     return std::nullopt;
 }
 
+std::optional<FolderlessView> FakeFinderHost::folderlessView(WindowID id) {
+    if (const auto* w = window(id))
+        return w->folderless;
+    return std::nullopt;
+}
+
 std::optional<std::vector<FinderHost::WindowListEntry>> FakeFinderHost::windowList() {
     if (!listReadable)
         return std::nullopt;

@@ -25,6 +25,7 @@ public:
         bool desktop = false;
         // The folder the window names itself, as a file URI.
         std::optional<std::string> document = std::nullopt;
+        std::optional<FolderlessView> folderless = std::nullopt;
     };
 
     std::optional<int> pid = 4242;
@@ -69,6 +70,7 @@ public:
     std::optional<Rect> frame(WindowID id) override;
     std::optional<std::string> title(WindowID id) override;
     std::optional<std::string> document(WindowID id) override;
+    std::optional<FolderlessView> folderlessView(WindowID id) override;
     std::optional<std::string> subrole(WindowID id) override;
     bool isDesktop(WindowID id) override;
     std::optional<std::vector<WindowListEntry>> windowList() override;

@@ -15,6 +15,7 @@ public:
     bool onActiveSpace = true;
     bool movesToActiveSpace = false;
     bool movableByBackground = false;
+    std::optional<std::uint32_t> followedWindow;
     int frontOrders = 0;
     int flashes = 0;
     int spaceChecks = 0;
@@ -34,6 +35,7 @@ public:
     void orderOut() override { visible = false; }
     bool isOnActiveSpace() const override { return onActiveSpace; }
     void setMovesToActiveSpace(bool moves) override { movesToActiveSpace = moves; }
+    void setFollowedWindow(std::optional<std::uint32_t> window) override { followedWindow = window; }
     void setMovableByBackground(bool movable) override { movableByBackground = movable; }
     void flashAttention() override { ++flashes; }
     void checkSpaceLater() override { ++spaceChecks; }

@@ -16,6 +16,7 @@ public:
         bool onAnySpace = true;
         bool joinsAllSpaces = false;
         bool keepsAbove = false;
+        std::uint32_t staysAbove = 0;
     };
 
     bool isOnScreen(std::uint32_t window) override;
@@ -23,6 +24,9 @@ public:
     bool joinsAllSpaces(std::uint32_t window) override;
     void setJoinsAllSpaces(std::uint32_t window, bool joins) override;
     void setKeepsAbove(std::uint32_t window, bool above) override;
+    void setStaysAbove(std::uint32_t window, std::uint32_t other) override {
+        windows[window].staysAbove = other;
+    }
 
     std::map<std::uint32_t, Window> windows;
     // (window, joins) per call, in order.
