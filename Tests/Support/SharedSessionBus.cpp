@@ -1,6 +1,7 @@
 #include "SharedSessionBus.h"
 
 #include "SessionBusDaemon.h"
+#include "Waiting.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -28,10 +29,7 @@ struct ProcessBus {
             static_cast<void>(daemon.release());
             return;
         }
-        if (accessibility > 0) {
-            ::kill(-accessibility, SIGTERM);
-            ::waitpid(accessibility, nullptr, 0);
-        }
+        Waiting::endChild(accessibility, SIGTERM, "at-spi-bus-launcher");
         daemon.reset();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

@@ -7,6 +7,7 @@
 #include "VeltripCore/SetupHealth/FullDiskAccessProbe.h"
 
 #include "TempHome.h"
+#include "Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace veltrip {
@@ -167,13 +167,9 @@ std::string withoutPermissionOverride(const std::function<std::string()>& probe)
         ::_exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
     }
     ::close(pipe[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, static_cast<std::size_t>(got));
+    const std::string said = testing::Waiting::forEndOfOutput(pipe[0]).value_or("no answer");
     ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    testing::Waiting::forChildEnd(child, "the probe without capabilities");
     return said;
 }
 
