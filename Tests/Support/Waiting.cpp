@@ -118,7 +118,7 @@ int endChild(pid_t pid, int signal, const std::string& what) {
     ::kill(whom, signal);
     // A stopped process takes the signal only once it runs again.
     ::kill(whom, SIGCONT);
-    return forChildEnd(pid, what + " asked to end by " + ::sigabbrev_np(signal), endCeiling);
+    return forChildEnd(pid, what + " asked to end by SIG" + ::sigabbrev_np(signal), endCeiling);
 }
 
 std::vector<pid_t> processesRunning(const std::string& program, const std::string& argument,
