@@ -89,7 +89,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     smallHandlers().refreshOpenAppAvailability();
     // Updates come from the system's package manager; the app carries no updater of its own.
     VTLog::write("updater: none, updates come from the package manager");
-    setupHealth().runtime().refreshFileManagerEntries();
+    setupHealth().runtime().refreshEntries();
 
     // Before any command's job: what a job that never ended left behind is settled first.
     fileJobs().recoverInterruptedJobs();

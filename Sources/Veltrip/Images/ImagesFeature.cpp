@@ -117,12 +117,8 @@ void ImagesFeature::executeImageTools(const std::vector<ImageTools::PlannedOp>& 
             std::count_if(reports.begin(), reports.end(), [](const auto& r) { return r.completed; });
         VTLog::write(fmt::format("KW_OP imageTools DONE {}/{} completed", completed, reports.size()));
 
-        std::vector<std::pair<std::string, std::string>> created;
-        for (const auto& report : reports) {
-            if (report.completed)
-                created.emplace_back(report.source, report.destination);
-        }
-        if (auto entry = ActivityHistory::imageToolsEntry(created, startedAt, Date::now(), job.id())) {
+        // Failures are recorded with their reasons, as every job's are, also when nothing was written.
+        if (auto entry = ActivityHistory::imageToolsEntry(reports, startedAt, Date::now(), job.id())) {
             const auto recorded = self.activity().activityHistoryStore().record(*entry);
             const auto described =
                 fmt::format("imageTools {} dest={}", entry->resultLine(), entry->destination);
@@ -189,7 +185,7 @@ void ImagesFeature::handleCopyImage(const VTCommand& command) {
         else if (auto decoded = UprightImage::read(path))
             image = std::make_shared<const Pasteboard::Image>(std::move(*decoded));
         else
-            damaged = size && UprightImage::isDamaged(path);
+            damaged = UprightImage::isDamaged(path);
         self.postToMain([path, image, refusedSize, damaged](AppDelegate& self) {
             self.images().finishCopyImage(path, image, refusedSize, damaged);
         });

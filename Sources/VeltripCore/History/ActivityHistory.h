@@ -6,6 +6,7 @@
 #include "VeltripCore/Foundation/Date.h"
 #include "VeltripCore/Foundation/EnumText.h"
 #include "VeltripCore/Foundation/Uuid.h"
+#include "VeltripCore/Images/ImageToolsExecutionReport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -74,6 +75,8 @@ struct Entry {
     // The job pointed the relative symbolic links it moved at the files they led to before; its undo
     // does the same for the links it moves back.
     bool keepsLinkTargets = false;
+    // When an undo of the job put at least one of its items back; none while it was never undone.
+    std::optional<Date> undoneAt{};
 
     int completedCount() const;
     int failedCount() const;
@@ -82,6 +85,8 @@ struct Entry {
     int skippedCount() const;
     // "2 completed | 1 skipped": completed always, then failed, skipped, cancelled when not zero.
     std::string resultLine() const;
+    // The result line, with " | undone" once the job was undone: what the history window shows.
+    std::string shownResult() const;
 
     bool operator==(const Entry&) const = default;
 };
@@ -125,11 +130,11 @@ inline Entry makeEntry(FileOpKind kind, std::string_view destination, Date start
                      std::move(id), itemID);
 }
 
-// (source, written image) per output. None when nothing was written. The entry's folder is that of
-// the first output, even when later ones went elsewhere.
-std::optional<Entry> imageToolsEntry(const std::vector<std::pair<std::string, std::string>>& createdOutputs,
-                                     Date startedAt, Date finishedAt, std::string id,
-                                     const ItemIDMaker& itemID = Uuid::make);
+// One item per report of an image run, in order: a written image completed, any other failed with
+// its reason. None when there was no report. The entry's folder is that of the first written output
+// (of the first planned one when nothing was written), even when later ones went elsewhere.
+std::optional<Entry> imageToolsEntry(const std::vector<ImageToolsExecutionReport>& reports, Date startedAt,
+                                     Date finishedAt, std::string id, const ItemIDMaker& itemID = Uuid::make);
 
 inline const std::string& idOf(const Entry& entry) {
     return entry.id;
