@@ -14,7 +14,9 @@ foreach(line IN LISTS lines)
   # A suite's line is its name and a dot, and for a typed suite a comment; a test's line is indented.
   if(line MATCHES "^([^ #]+)\\.( .*)?$")
     add_test("${CMAKE_MATCH_1}" "${program}" "--gtest_filter=${CMAKE_MATCH_1}.*")
-    # A suite's tests together may take many times one test's bound on a loaded machine.
-    set_tests_properties("${CMAKE_MATCH_1}" PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1200)
+    # Only a backstop: every wait of a test is bounded (a lost event fails it within the event
+    # ceiling, a program that will not end within endCeiling), so a suite ends by itself, red, well
+    # before this. Its tests together may still take minutes on a loaded machine.
+    set_tests_properties("${CMAKE_MATCH_1}" PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
   endif()
 endforeach()

@@ -1,5 +1,6 @@
 #include "VeltripPlatform/SharedMimeDatabase.h"
 
+#include "VeltripPlatform/AsciiCase.h"
 #include "VeltripPlatform/XdgPaths.h"
 
 #include <algorithm>
@@ -11,13 +12,6 @@
 namespace veltrip {
 
 namespace {
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
-    return out;
-}
 
 bool readWholeFile(const std::string& path, std::string& text) {
     std::FILE* file = std::fopen(path.c_str(), "rbe");
@@ -152,10 +146,8 @@ SharedMimeDatabase::SharedMimeDatabase(const std::vector<std::string>& mimeFolde
                     continue;
                 }
                 if (!glob.caseSensitive) {
-                    for (std::size_t i = secondColon + 1; i < patternEnd; ++i) {
-                        if (text[i] >= 'A' && text[i] <= 'Z')
-                            text[i] = char(text[i] - 'A' + 'a');
-                    }
+                    for (std::size_t i = secondColon + 1; i < patternEnd; ++i)
+                        text[i] = AsciiCase::lowered(text[i]);
                 }
                 glob.pattern = std::string_view(text).substr(secondColon + 1, patternEnd - secondColon - 1);
                 const std::string_view rest = glob.pattern.empty() ? glob.pattern : glob.pattern.substr(1);
@@ -200,7 +192,7 @@ void SharedMimeDatabase::matchSuffix(const Folder& folder, std::string_view name
 std::string SharedMimeDatabase::typeForFileName(std::string_view name) const {
     if (name.empty())
         return std::string(defaultType);
-    const std::string lower = lowered(name);
+    const std::string lower = AsciiCase::lowered(name);
     const std::string exact(name);
     auto matches = [&](const Glob& glob) {
         return fnmatch(std::string(glob.pattern).c_str(), (glob.caseSensitive ? exact : lower).c_str(), 0) ==

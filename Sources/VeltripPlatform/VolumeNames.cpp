@@ -1,5 +1,7 @@
 #include "VeltripPlatform/VolumeNames.h"
 
+#include "VeltripPlatform/AsciiCase.h"
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
@@ -55,14 +57,9 @@ LetterCase letterCaseSeenBy(const std::string& itemPath) {
     std::string turned = itemPath;
     bool hasLetter = false;
     for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < turned.size(); ++i) {
-        char& c = turned[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        else
-            continue;
-        hasLetter = true;
+        const char flipped = AsciiCase::otherCase(turned[i]);
+        hasLetter = hasLetter || flipped != turned[i];
+        turned[i] = flipped;
     }
     struct stat item {};
     if (!hasLetter || ::lstat(itemPath.c_str(), &item) != 0)

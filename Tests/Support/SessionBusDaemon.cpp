@@ -1,6 +1,7 @@
 #include "SessionBusDaemon.h"
 
 #include "EventCeiling.h"
+#include "Waiting.h"
 
 #include <chrono>
 #include <csignal>
@@ -63,10 +64,7 @@ SessionBusDaemon::SessionBusDaemon(const std::string& workFolder,
 }
 
 SessionBusDaemon::~SessionBusDaemon() {
-    if (pid_ > 0) {
-        ::kill(-pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
+    Waiting::endChild(pid_, SIGTERM, "dbus-daemon");
 }
 
 namespace {
@@ -123,9 +121,10 @@ bool SessionBusDaemon::reload() const {
                  "/org/freedesktop/DBus", "org.freedesktop.DBus.ReloadConfig", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    if (child < 0)
+        return false;
+    const int status = Waiting::forChildEnd(child, "dbus-send ReloadConfig");
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void SessionBusDaemon::endServices() const {

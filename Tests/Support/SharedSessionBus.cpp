@@ -1,13 +1,20 @@
 #include "SharedSessionBus.h"
 
+#include "EventCeiling.h"
 #include "SessionBusDaemon.h"
+#include "TempHome.h"
+#include "Waiting.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,10 +35,7 @@ struct ProcessBus {
             static_cast<void>(daemon.release());
             return;
         }
-        if (accessibility > 0) {
-            ::kill(-accessibility, SIGTERM);
-            ::waitpid(accessibility, nullptr, 0);
-        }
+        Waiting::endChild(accessibility, SIGTERM, "at-spi-bus-launcher");
         daemon.reset();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
@@ -97,6 +101,35 @@ void copySystemService(const std::string& name, const std::string& folder, const
         out << (line.rfind("Exec=", 0) == 0 ? "Exec=" + launcher + " " + line.substr(5) : line) << "\n";
 }
 
+// The process that owns `name` on the process's bus, as the bus says; none when nobody owns it.
+std::optional<pid_t> ownerOf(const std::string& address, const std::string& name) {
+    const auto answer = runProcess({"/usr/bin/dbus-send", "--bus=" + address, "--print-reply",
+                                    "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                    "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:" + name});
+    const auto at = answer.output.find("uint32 ");
+    if (answer.exitCode != 0 || at == std::string::npos)
+        return std::nullopt;
+    return static_cast<pid_t>(std::stol(answer.output.substr(at + 7)));
+}
+
+// Ends whoever still owns `name`, asking first, until the bus says nobody does.
+void endOwnerOf(const std::string& name) {
+    const std::string& address = processBus().daemon->address();
+    const auto start = std::chrono::steady_clock::now();
+    // The test's own process may own a name it stands in for; it ends with the test, not here.
+    for (auto owner = ownerOf(address, name); owner && *owner != ::getpid(); owner = ownerOf(address, name)) {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited > eventCeiling) {
+            ADD_FAILURE() << name << " (pid " << *owner << ") still owned its name on the test bus after "
+                          << std::chrono::duration_cast<std::chrono::seconds>(eventCeiling).count() << " s";
+            return;
+        }
+        ::kill(*owner, waited > std::chrono::seconds(5) ? SIGKILL : SIGTERM);
+        ::kill(*owner, SIGCONT);
+        Waiting::forProcessEnd(*owner, std::chrono::seconds(1));
+    }
+}
+
 } // namespace
 
 SharedSessionBus::SharedSessionBus(const std::map<std::string, std::string>& services,
@@ -131,7 +164,12 @@ SharedSessionBus::~SharedSessionBus() {
         return;
     ProcessBus& bus = processBus();
     bus.daemon->endServices();
+    // A service can leave the daemon's process group, and one whose display is gone may take its time
+    // to notice: the next test's call would reach it, still holding its name, instead of starting the
+    // service afresh on that test's display.
     std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(bus.services(), ignored))
+        endOwnerOf(entry.path().stem().string());
     for (const auto& entry : std::filesystem::directory_iterator(bus.services(), ignored))
         std::filesystem::remove(entry.path(), ignored);
     bus.daemon->reload();

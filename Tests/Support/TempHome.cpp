@@ -1,5 +1,10 @@
 #include "TempHome.h"
 
+#include "EventCeiling.h"
+#include "Waiting.h"
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -123,14 +128,21 @@ ProcessResult runProcess(const std::vector<std::string>& arguments,
         execute(arguments);
     }
     ::close(pipeFds[1]);
+    std::string what;
+    for (const auto& argument : arguments)
+        what += (what.empty() ? "" : " ") + argument;
     ProcessResult result;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        result.output.append(buffer, std::size_t(got));
+    // Its output ends when it does, unless something it started in the background holds it.
+    const auto deadline = std::chrono::steady_clock::now() + eventCeiling;
+    const auto output = Waiting::forEndOfOutput(pipeFds[0]);
     ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    result.output = output.value_or("");
+    if (!output && Waiting::forProcessEnd(child, std::chrono::milliseconds(0)))
+        ADD_FAILURE() << what << ": what it started in the background kept its output open past "
+                      << std::chrono::duration_cast<std::chrono::seconds>(eventCeiling).count() << " s";
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const int status = Waiting::forChildEnd(child, what, std::max(left, std::chrono::milliseconds(0)));
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }

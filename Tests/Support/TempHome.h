@@ -40,11 +40,12 @@ struct ProcessResult {
     std::string output; // stdout and stderr together
 };
 
-// Runs a program to its end with the test's environment plus `extraEnvironment`.
+// Runs a program to its end with the test's environment plus `extraEnvironment`. One still running
+// after eventCeiling is killed and the test fails.
 ProcessResult runProcess(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& extraEnvironment = {});
 // Starts a program in the background with the test's environment, its output going to the test's;
-// the caller waits for it (waitpid).
+// the caller waits for it (Waiting::forChildEnd or endChild).
 pid_t startProcess(const std::vector<std::string>& arguments);
 
 } // namespace veltrip::testing

@@ -1,5 +1,11 @@
 #include "Waiting.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
@@ -7,6 +13,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace veltrip::testing::Waiting {
@@ -52,10 +59,66 @@ bool forProcessEnd(pid_t pid, std::chrono::milliseconds timeout) {
     const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0)
         return true; // no such process any more
-    pollfd ended{fd, POLLIN, 0};
-    const bool done = ::poll(&ended, 1, int(timeout.count())) > 0;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int woken = 0;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ended{fd, POLLIN, 0};
+        woken = ::poll(&ended, 1, int(std::max<std::int64_t>(left.count(), 0)));
+        // A signal the test's process takes (a child of another test ending) is no answer.
+        if (woken >= 0 || errno != EINTR)
+            break;
+    }
     ::close(fd);
-    return done;
+    return woken > 0;
+}
+
+std::optional<std::string> forEndOfOutput(int fd, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string output;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd readable{fd, POLLIN, 0};
+        const int woken = left.count() > 0 ? ::poll(&readable, 1, int(left.count())) : 0;
+        if (woken < 0 && errno == EINTR)
+            continue;
+        if (woken <= 0)
+            return std::nullopt;
+        char buffer[4096];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return output;
+        output.append(buffer, std::size_t(got));
+    }
+}
+
+int forChildEnd(pid_t pid, const std::string& what, std::chrono::milliseconds ceiling) {
+    if (pid <= 0)
+        return -1;
+    const bool leadsGroup = ::getpgid(pid) == pid;
+    if (!forProcessEnd(pid, ceiling)) {
+        ADD_FAILURE() << what << " (pid " << pid << ") did not end within "
+                      << std::chrono::duration_cast<std::chrono::seconds>(ceiling).count() << " s; killed";
+        ::kill(leadsGroup ? -pid : pid, SIGKILL);
+    }
+    int status = -1;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+int endChild(pid_t pid, int signal, const std::string& what) {
+    if (pid <= 0)
+        return -1;
+    const pid_t whom = ::getpgid(pid) == pid ? -pid : pid;
+    ::kill(whom, signal);
+    // A stopped process takes the signal only once it runs again.
+    ::kill(whom, SIGCONT);
+    return forChildEnd(pid, what + " asked to end by SIG" + ::sigabbrev_np(signal), endCeiling);
 }
 
 std::vector<pid_t> processesRunning(const std::string& program, const std::string& argument,

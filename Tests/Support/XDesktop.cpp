@@ -2,6 +2,7 @@
 
 #include "EventCeiling.h"
 #include "InternAtom.h"
+#include "Waiting.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,13 +25,8 @@ namespace veltrip::testing {
 
 namespace {
 
-void stop(int pid) {
-    if (pid > 0) {
-        ::kill(pid, SIGTERM);
-        // A stopped process takes the signal only once it runs again.
-        ::kill(pid, SIGCONT);
-        ::waitpid(pid, nullptr, 0);
-    }
+void stop(int pid, const char* what) {
+    Waiting::endChild(pid, SIGTERM, what);
 }
 
 // Whether a window manager announces itself on the root window (_NET_SUPPORTING_WM_CHECK).
@@ -104,8 +100,8 @@ XDesktop::XDesktop(const Options& options) {
     // Servers of other tests start beside this one and now and then take the display number it
     // was handed, so that nothing can open it: then it starts afresh on another.
     for (int attempt = 0; attempt < 3 && !ready_; ++attempt) {
-        stop(windowManager_);
-        stop(server_);
+        stop(windowManager_, "openbox");
+        stop(server_, "Xvfb");
         windowManager_ = server_ = -1;
         display_.clear();
         start(options);
@@ -176,13 +172,11 @@ void XDesktop::start(const Options& options) {
 }
 
 XDesktop::~XDesktop() {
-    for (auto process = processes_.rbegin(); process != processes_.rend(); ++process) {
-        ::kill(-*process, SIGTERM);
-        ::waitpid(*process, nullptr, 0);
-    }
+    for (auto process = processes_.rbegin(); process != processes_.rend(); ++process)
+        Waiting::endChild(process->first, SIGTERM, process->second);
     bus_.reset();
-    stop(windowManager_);
-    stop(server_);
+    stop(windowManager_, "openbox");
+    stop(server_, "Xvfb");
 }
 
 bool XDesktop::startSessionBus(FileManager fileManager, Accessibility accessibility) {
@@ -257,17 +251,18 @@ pid_t XDesktop::run(const std::vector<std::string>& arguments) {
     }
     // Here too, so that the group exists before anything may signal it.
     ::setpgid(child, child);
-    processes_.push_back(child);
+    processes_.emplace_back(child, arguments.front());
     return child;
 }
 
 void XDesktop::end(pid_t program) {
-    const auto found = std::find(processes_.begin(), processes_.end(), program);
+    const auto found = std::find_if(processes_.begin(), processes_.end(),
+                                    [program](const auto& process) { return process.first == program; });
     if (found == processes_.end())
         return;
+    const std::string name = found->second;
     processes_.erase(found);
-    ::kill(-program, SIGTERM);
-    ::waitpid(program, nullptr, 0);
+    Waiting::endChild(program, SIGTERM, name);
 }
 
 void XDesktop::typeChord(const std::vector<std::uint32_t>& keysyms) {

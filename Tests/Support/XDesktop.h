@@ -56,7 +56,8 @@ public:
     bool startAccessibilityBus();
     // A program on this display and bus in a process group of its own, ended with the desktop.
     pid_t run(const std::vector<std::string>& arguments);
-    // Ends a program started by run() before the desktop ends, and waits for it.
+    // Ends a program started by run() before the desktop ends, and waits for it (endCeiling: past it,
+    // the program is killed and the test fails).
     void end(pid_t program);
 
     // Presses the keys (keysyms) in order through XTest and lets go of them in reverse, as a person
@@ -91,7 +92,8 @@ private:
     int server_ = -1;
     int windowManager_ = -1;
     std::unique_ptr<SharedSessionBus> bus_;
-    std::vector<pid_t> processes_;
+    // Each program run() started and its first argument.
+    std::vector<std::pair<pid_t, std::string>> processes_;
     std::string display_;
     bool ready_ = false;
 };

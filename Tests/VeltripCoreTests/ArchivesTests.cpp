@@ -176,6 +176,32 @@ TEST(Archives, ExtractPlanRowsUnderEachPolicy) {
             .isEmpty());
 }
 
+// Keep Both numbers a conflict past every name the plan has given out, whichever row came first: two
+// rows landing on one path would have the second unpacked over the first.
+TEST(Archives, KeepBothNeverGivesTwoRowsOnePath) {
+    const auto taken = existing({"/d/report.pdf"});
+    using Landing = std::pair<std::string, std::string>; // entry name, where it lands
+    struct Case {
+        std::vector<std::string> entries;
+        std::vector<Landing> landings;
+    };
+    const Case cases[] = {
+        {{"report.pdf", "report 2.pdf"},
+         {{"report.pdf", "/d/report 2.pdf"}, {"report 2.pdf", "/d/report 2 2.pdf"}}},
+        {{"report 2.pdf", "report.pdf"},
+         {{"report 2.pdf", "/d/report 2.pdf"}, {"report.pdf", "/d/report 3.pdf"}}},
+    };
+    for (const auto& c : cases) {
+        const auto plan =
+            Archives::extractPlan("/a/x.zip", "/d", listed(c.entries), ExtractPolicy::keepBoth, taken);
+        std::vector<Landing> landings;
+        for (const auto& row : plan.rows)
+            landings.emplace_back(row.entryName, row.destinationPath);
+        EXPECT_EQ(landings, c.landings);
+        EXPECT_EQ(plan.writeCount(), 2);
+    }
+}
+
 // "./x" is "x", as unzip writes it; "../x" climbs out and is refused, and so is a name given twice.
 TEST(Archives, ExtractPlanRefusesUnsafeAndRepeatedNames) {
     const auto entries = listed({"../up.txt", "./dot.txt", "ok.txt", "same.txt", "same.txt", "dir/a",

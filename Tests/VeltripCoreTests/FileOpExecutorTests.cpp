@@ -9,9 +9,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace veltrip {
 namespace {
@@ -563,12 +566,50 @@ TEST(LiveByteWatch, StoppingNeverWaitsForAMeasurement) {
     EXPECT_EQ(firstReportOfAWatchMeasuring(7), 7);
 }
 
+// Whether the thread `thread` of this process sleeps in the kernel now, or does so within `ceiling`.
+bool sleepsSoon(pid_t thread, std::chrono::seconds ceiling) {
+    const auto deadline = std::chrono::steady_clock::now() + ceiling;
+    do {
+        std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/stat");
+        const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // "tid (name) state …": the name may hold blanks and parentheses.
+        const auto close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S')
+            return true;
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
 // The worker sleeps towards the earliest turn it knows: a watch due sooner must wake it.
 TEST(LiveByteWatch, ASoonerWatchIsNotKeptWaitingBehindALaterOne) {
     FileOpExecutor::LiveByteWatch later(
         3600, [] { return std::optional<std::int64_t>(1); }, [](std::int64_t) {});
-    // Let the worker settle into its long wait.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A watch whose one measurement lasts until the test has stopped it: the worker then drops it,
+    // and the later watch is all it has left to sleep towards. Once the measurement has returned,
+    // nothing the worker does before that sleep waits for anything, so the first time it sleeps it
+    // sleeps there.
+    std::promise<pid_t> measuring;
+    std::promise<void> finishMeasurement;
+    std::shared_future<void> mayFinish = finishMeasurement.get_future().share();
+    std::promise<void> finished;
+    FileOpExecutor::LiveByteWatch held(
+        0.001,
+        [&measuring, mayFinish, &finished]() -> std::optional<std::int64_t> {
+            measuring.set_value(::gettid());
+            mayFinish.wait();
+            finished.set_value();
+            return 1;
+        },
+        [](std::int64_t) {});
+    auto worker = measuring.get_future();
+    ASSERT_EQ(worker.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const pid_t workerThread = worker.get();
+    held.stop();
+    finishMeasurement.set_value();
+    ASSERT_EQ(finished.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_TRUE(sleepsSoon(workerThread, std::chrono::seconds(20))) << "the worker never went to sleep";
+
     EXPECT_EQ(firstReportOfAWatchMeasuring(9), 9);
 }
 

@@ -1,9 +1,14 @@
 #include "VeltripCore/FileOps/JobRecovery.h"
 
+#include "TempHome.h"
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace veltrip {
 namespace {
@@ -243,6 +248,37 @@ TEST(JobRecovery, FoldersTheJobMadeAreKeptForUndoAndLinksAreLeftAsTheyAre) {
     ASSERT_TRUE(result.entry);
     EXPECT_EQ(result.entry->createdFolders, std::vector<std::string>{"/t/Images"});
     EXPECT_FALSE(result.entry->keepsLinkTargets);
+}
+
+// On the disk itself: a copy job copies a symbolic link as a link, with the link's own time, so the
+// next start judges the link it made, not what the link points to (which may be anything, or nothing).
+class JobRecoveryOnDisk : public testing::TempHome {};
+
+TEST_F(JobRecoveryOnDisk, ACopiedSymbolicLinkIsDone) {
+    writeFile(path("pointed.txt"), "what the links point to");
+    ASSERT_EQ(::mkdir(path("from").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(path("to").c_str(), 0700), 0);
+    // A link to a file of another time than the links', and one that points nowhere.
+    for (const char* target : {"../pointed.txt", "../nowhere.txt"}) {
+        SCOPED_TRACE(target);
+        const std::string source = path("from/link");
+        const std::string copy = path("to/link");
+        ASSERT_EQ(::symlink(target, source.c_str()), 0);
+        ASSERT_EQ(::symlink(target, copy.c_str()), 0);
+        const timespec linkTime[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+        for (const std::string& link : {source, copy})
+            ASSERT_EQ(::utimensat(AT_FDCWD, link.c_str(), linkTime, AT_SYMLINK_NOFOLLOW), 0);
+
+        auto copyJob = record(Check::copy, {{source, copy, std::nullopt, std::nullopt}});
+        copyJob.destination = path("to");
+        const auto result = JobRecovery::recover(copyJob, JobRecovery::Disk::real(), Date{200});
+        ASSERT_TRUE(result.entry);
+        EXPECT_EQ(outcomes(*result.entry), std::vector<Outcome>{Outcome::completed});
+        EXPECT_EQ(result.done, 1);
+
+        ASSERT_EQ(::unlink(source.c_str()), 0);
+        ASSERT_EQ(::unlink(copy.c_str()), 0);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "VeltripPlatform/FileWrite.h"
 
 #include "TempHome.h"
+#include "Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,6 @@
 #include <map>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace veltrip {
@@ -185,13 +185,9 @@ std::string withoutPermissionOverride(const std::function<std::string()>& probe)
         ::_exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
     }
     ::close(pipe[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, static_cast<std::size_t>(got));
+    const std::string said = testing::Waiting::forEndOfOutput(pipe[0]).value_or("no answer");
     ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    testing::Waiting::forChildEnd(child, "the probe without capabilities");
     return said;
 }
 

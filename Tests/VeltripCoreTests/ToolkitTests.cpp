@@ -5,11 +5,12 @@
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/Shelf/Shelf.h"
 
+#include "Waiting.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <set>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace veltrip {
@@ -55,11 +56,10 @@ TEST(Uuid, NeverRepeatsAcrossBlocksOrAcrossAFork) {
         ::_exit(sent ? 0 : 1);
     }
     ::close(channel[1]);
-    std::string fromChild(36, '\0');
-    ASSERT_EQ(::read(channel[0], fromChild.data(), fromChild.size()), 36);
+    const std::string fromChild = testing::Waiting::forEndOfOutput(channel[0]).value_or("");
     ::close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    testing::Waiting::forChildEnd(child, "the forked child making an id");
+    ASSERT_EQ(fromChild.size(), 36u);
     std::set<std::string> parentNext;
     for (int i = 0; i < 16; ++i)
         parentNext.insert(Uuid::make());

@@ -4,14 +4,18 @@
 #include "VeltripCore/Archives/ZipTool.h"
 #include "VeltripPlatform/FileSystem.h"
 
+#include "EventCeiling.h"
 #include "SmallVolume.h"
 #include "TempHome.h"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace veltrip {
@@ -30,6 +34,21 @@ std::vector<pid_t> childrenOfThisProcess() {
             children.push_back(child);
     }
     return children;
+}
+
+// Until the process is stopped or has ended, as /proc shows its state.
+void waitUntilHeld(pid_t process) {
+    const auto deadline = std::chrono::steady_clock::now() + veltrip::testing::eventCeiling;
+    for (;;) {
+        std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+        std::string stat;
+        std::getline(file, stat);
+        const auto close = stat.rfind(')');
+        const char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 'X';
+        if (state == 'T' || state == 'Z' || state == 'X' || std::chrono::steady_clock::now() > deadline)
+            return;
+        std::this_thread::yield();
+    }
 }
 
 // zip's own temporary file ("zi" and six characters), anywhere below the folder.
@@ -173,8 +192,18 @@ TEST_F(ZipCompressionTest, AZipThatDiesLeavesNothingOfItsOwnBehind) {
     const auto report = run(plan({dir() + "/folder"}), [&] {
         // Once zip has its temporary file, wherever it made it, it dies at once.
         if (!killed && hasZipTemporaryFile(dir())) {
-            for (const pid_t child : childrenOfThisProcess())
-                killed = ::kill(child, SIGKILL) == 0 || killed;
+            // Held still while its file is looked at again: on a loaded machine zip can finish between
+            // the look and the kill, and a kill then reaches a zip that has already ended well.
+            const auto children = childrenOfThisProcess();
+            for (const pid_t child : children)
+                ::kill(child, SIGSTOP);
+            for (const pid_t child : children)
+                waitUntilHeld(child);
+            const bool stillWriting = hasZipTemporaryFile(dir());
+            for (const pid_t child : children)
+                killed = (stillWriting && ::kill(child, SIGKILL) == 0) || killed;
+            for (const pid_t child : children)
+                ::kill(child, SIGCONT);
         }
         return false;
     });

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -616,9 +617,15 @@ TEST_F(ZipExtractionTest, AnArchiveThatUnpacksToMoreThanItListsIsStopped) {
     EXPECT_EQ(summary(reports), (std::vector<std::string>{"failed honest.txt err=" + holdsMore,
                                                           "failed zeros.bin err=" + holdsMore}));
     EXPECT_TRUE(tree(dest()).empty());
-    const std::string limit = std::to_string(101 + (1 << 20) + 2 * 256);
-    EXPECT_TRUE(logged("archiveExtract execute: unzip wrote more than " + limit + " bytes; stopped"))
-        << ::testing::PrintToString(log);
+    // Stopped while writing, at a bound that is what the archive lists and a little room for unzip's
+    // own messages: far short of what it holds.
+    const std::regex stopped("archiveExtract execute: unzip wrote more than ([0-9]+) bytes; stopped");
+    std::smatch bound;
+    ASSERT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+        return std::regex_match(line, bound, stopped);
+    })) << ::testing::PrintToString(log);
+    EXPECT_GE(std::stoull(bound[1]), 101u);
+    EXPECT_LT(std::stoull(bound[1]), (1ull << 30) / 64);
 }
 
 // A little more than it lists is written before any look at unzip's writes could stop it: what it

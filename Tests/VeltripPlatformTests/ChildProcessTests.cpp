@@ -8,7 +8,6 @@
 #include <chrono>
 #include <csignal>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 using namespace veltrip;
 
@@ -92,16 +91,28 @@ TEST_F(ChildProcessTest, ToolThatEndsOnItsOwnIsNotMarkedTerminated) {
 TEST_F(ChildProcessTest, AToolThatWritesPastItsLimitIsStopped) {
     ChildProcess::Options options;
     options.writeLimit = 1 << 20;
-    // Only a guard against a watch that never fires: the writer below does not end by itself.
+    // The writer below does not end by itself. The cancel question comes once per poll, just before
+    // the look at what the tool wrote: once the tool is seen here past its limit, that look stops it,
+    // so a cancel question asked after that ends a tool the limit let run on.
+    const std::string pidFile = path("writer.pid");
+    bool seenPastTheLimit = false;
     const auto started = std::chrono::steady_clock::now();
     options.shouldCancel = [&] {
-        return std::chrono::steady_clock::now() - started > std::chrono::minutes(2);
+        if (seenPastTheLimit || std::chrono::steady_clock::now() - started > veltrip::testing::eventCeiling)
+            return true;
+        const std::string pid = exists(pidFile) ? readFile(pidFile) : "";
+        const std::string io = pid.empty() ? "" : readFile("/proc/" + pid.substr(0, pid.find('\n')) + "/io");
+        const auto at = io.find("wchar: ");
+        seenPastTheLimit = at != std::string::npos && std::stoull(io.substr(at + 7)) > *options.writeLimit;
+        return false;
     };
-    const auto endless = ChildProcess::run("/bin/sh", {"-c", "exec cat /dev/zero > /dev/null"}, options);
+    const auto endless = ChildProcess::run(
+        "/bin/sh", {"-c", "echo $$ > \"$0\" && exec cat /dev/zero > /dev/null", pidFile}, options);
     EXPECT_TRUE(endless.exceededWriteLimit);
-    EXPECT_FALSE(endless.terminated);
+    EXPECT_FALSE(endless.terminated) << "the limit did not stop the tool at the first look past it";
     EXPECT_EQ(endless.exitStatus, 128 + SIGTERM);
 
+    options.shouldCancel = nullptr;
     const auto modest =
         ChildProcess::run("/bin/sh", {"-c", "exec head -c 1000 /dev/zero > /dev/null"}, options);
     EXPECT_FALSE(modest.exceededWriteLimit);
@@ -138,8 +149,7 @@ TEST_F(ChildProcessTest, AToolEndsWhenTheProgramThatStartedItIsKilled) {
     ASSERT_GT(tool, 0);
     ASSERT_EQ(::kill(tool, 0), 0) << "the tool runs while its starter does";
 
-    ::kill(starter, SIGKILL);
-    ::waitpid(starter, nullptr, 0);
+    veltrip::testing::Waiting::endChild(starter, SIGKILL, "the tool's starter");
     const bool ended = veltrip::testing::Waiting::forProcessEnd(tool);
     if (!ended)
         ::kill(tool, SIGKILL);

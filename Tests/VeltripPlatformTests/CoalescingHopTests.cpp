@@ -84,8 +84,11 @@ TEST(CoalescingHop, AnIntervalSpacesTheDeliveriesAndAnUrgentValueGoesAtOnce) {
     hop(-5);
     EXPECT_EQ(mainQueue.pump(), 1);
     EXPECT_EQ(delivered, (std::vector<int>{1, 3, -5}));
-    // The delivery that was waiting finds nothing left to give.
-    mainQueue.pumpUntil([] { return false; }, 600ms);
+    // The delivery that was waiting finds nothing left to give: work posted after it, due no sooner,
+    // runs after it.
+    bool after = false;
+    mainQueue.asyncAfter(300ms, [&] { after = true; });
+    ASSERT_TRUE(mainQueue.pumpUntil([&] { return after; }, 30s));
     EXPECT_EQ(delivered, (std::vector<int>{1, 3, -5}));
 }
 

@@ -2,10 +2,12 @@
 
 #include "OtherVolumeFolder.h"
 #include "TempHome.h"
+#include "Waiting.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <linux/fs.h>
@@ -168,8 +170,7 @@ TEST_F(FileSystemTest, ACopyEndedHalfWayLeavesNothingUnderTheFinalName) {
             auto error = FileSystem::copy(path("from/Big"), destination);
             ::_exit(error == std::string("File too large") ? 3 : 4);
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const int status = testing::Waiting::forChildEnd(child, "the copy over the size limit");
         const std::string folder = std::filesystem::path(destination).parent_path();
         EXPECT_FALSE(exists(destination));
         auto left = listFolder(folder);
@@ -217,11 +218,12 @@ TEST_F(FileSystemTest, ACopyUnderWayIsMeasuredByItsFinalName) {
         ::_exit(error == std::string("File too large") ? 0 : 1);
     }
     ::close(fds[1]);
-    std::int64_t measured = -2;
-    ASSERT_EQ(::read(fds[0], &measured, sizeof measured), ssize_t(sizeof measured));
+    const std::string said = testing::Waiting::forEndOfOutput(fds[0]).value_or("");
     ::close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const int status = testing::Waiting::forChildEnd(child, "the copy measured at the size limit");
+    std::int64_t measured = -2;
+    ASSERT_EQ(said.size(), sizeof measured);
+    std::memcpy(&measured, said.data(), sizeof measured);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_GE(measured, 1 << 20);
     EXPECT_LE(measured, (1 << 20) + 5);

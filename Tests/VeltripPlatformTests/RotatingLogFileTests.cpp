@@ -1,6 +1,7 @@
 #include "VeltripPlatform/RotatingLogFile.h"
 
 #include "TempHome.h"
+#include "Waiting.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -76,8 +77,7 @@ TEST_F(RotatingLogFileTest, WritersOfSeveralProcessesAndThreadsRotateOnceAndLose
         children.push_back(child);
     }
     for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const int status = testing::Waiting::forChildEnd(child, "a writing process");
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 

@@ -30,8 +30,7 @@ TEST_F(TerminationSignalsTest, EachSignalIsHeardInsteadOfEndingTheProgram) {
         ASSERT_TRUE(testing::Waiting::untilInFolder(root(), [&] { return lineCount() >= expected; }))
             << TerminationSignals::name(signal);
     }
-    int status = 0;
-    ::waitpid(listener, &status, 0);
+    const int status = testing::Waiting::forChildEnd(listener, "the listener after SIGTERM");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(readFile(heard), "ready\nSIGHUP\nSIGINT\nSIGTERM\n");
 }

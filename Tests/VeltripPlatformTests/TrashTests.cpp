@@ -3,6 +3,7 @@
 
 #include "OtherVolumeFolder.h"
 #include "TempHome.h"
+#include "Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <string_view>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace veltrip {
@@ -78,12 +78,9 @@ protected:
             ::_exit(0);
         }
         ::close(channel[1]);
-        std::string said;
-        char buffer[256];
-        for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-            said.append(buffer, std::size_t(got));
+        const std::string said = testing::Waiting::forEndOfOutput(channel[0]).value_or("");
         ::close(channel[0]);
-        ::waitpid(child, nullptr, 0);
+        testing::Waiting::forChildEnd(child, "the trash on a volume of its own");
         if (said == noMounts)
             return std::nullopt;
         return said;

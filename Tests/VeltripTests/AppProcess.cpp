@@ -38,20 +38,16 @@ bool AppProcess::stop() {
     if (pid_ <= 0)
         return false;
     const bool wasRunning = ::waitpid(pid_, nullptr, WNOHANG) == 0;
-    if (wasRunning) {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
+    if (wasRunning)
+        Waiting::endChild(pid_, SIGTERM, "the agent");
     pid_ = -1;
     return wasRunning;
 }
 
 int AppProcess::end(int signal) {
-    int status = -1;
     if (pid_ <= 0)
-        return status;
-    ::kill(pid_, signal);
-    ::waitpid(pid_, &status, 0);
+        return -1;
+    const int status = Waiting::endChild(pid_, signal, "the agent");
     pid_ = -1;
     return status;
 }

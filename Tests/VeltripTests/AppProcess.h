@@ -20,9 +20,10 @@ public:
     AppProcess& operator=(const AppProcess&) = delete;
 
     pid_t pid() const { return pid_; }
-    // Ends the app (SIGTERM) and waits for it; true when it had still been running.
+    // Ends the app (SIGTERM) and waits for it; true when it had still been running. An app still
+    // there after endCeiling is killed and the test fails.
     bool stop();
-    // Sends `signal` and waits for the app to end; its wait status.
+    // Sends `signal` and waits for the app to end, as stop() does; its wait status.
     int end(int signal);
 
 private:

@@ -171,8 +171,11 @@ protected:
 
 TEST_P(FileManagerEntryDesktopTest, AHostileFolderNameRunsNothingAndCopyPathGivesThePath) {
     // Thunar once expanded its codes a second time inside the quoted folder it had put into the
-    // command: each "%f" here then ended the quoting, and the rest of the name reached the shell.
-    const std::string folder = path("home/z %f $(touch $HOME.PWNED) %d \"dq\" `touch $HOME.TICK` %f");
+    // command: each "%f" here then ended the quoting, and the rest of the name reached the shell. A
+    // quote of either kind or a line break ends or splits a word that is quoted the other way, or not
+    // at all.
+    const std::string folder =
+        path("home/z %f $(touch $HOME.PWNED) %d \"dq\" 'sq' `touch $HOME.TICK`\nnext line %f");
     const std::string file = folder + "/f1.txt";
     writeFile(file, "one");
     const auto installed = testing::runProcess({VELTRIP_EXTENSION_BINARY, "--install-integration"});

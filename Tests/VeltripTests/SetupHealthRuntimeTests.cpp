@@ -1,5 +1,6 @@
 #include "AppJobsTest.h"
 #include "EventCeiling.h"
+#include "Waiting.h"
 
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/SetupHealth/SetupHealthFeature.h"
@@ -26,7 +27,6 @@
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -354,7 +354,7 @@ TEST_F(SetupHealthRuntimeTest, TheRelaunchScriptStartsTheAppOnceTheOldCopyIsGone
     const pid_t gone = ::fork();
     if (gone == 0)
         ::_exit(0);
-    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    testing::Waiting::forChildEnd(gone, "a copy that ends at once");
     const std::string dummy = path("My \"Apps\"/Vel trip/veltrip");
     writeFile(dummy, "#!/bin/sh\nprintf '%s|%s' \"$0\" \"$1\" > \"${0%/*}/started\"\n");
     ASSERT_EQ(::chmod(dummy.c_str(), 0755), 0);

@@ -204,8 +204,14 @@ class AgentInAWaylandSession : public testing::GuiTest {
 protected:
     void TearDown() override {
         if (peer_.state() != QProcess::NotRunning) {
+            // It ends when its input does.
             peer_.closeWriteChannel();
-            peer_.waitForFinished(testing::eventCeilingMilliseconds);
+            if (!peer_.waitForFinished(testing::endCeiling.count())) {
+                ADD_FAILURE() << "the portal peer did not end within " << testing::endCeiling.count() / 1000
+                              << " s of its input's end; killed";
+                peer_.kill();
+                peer_.waitForFinished(testing::endCeiling.count());
+            }
         }
         daemon_.reset();
         GuiTest::TearDown();

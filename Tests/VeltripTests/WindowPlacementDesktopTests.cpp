@@ -37,11 +37,18 @@ protected:
         TempHome::TearDown();
     }
 
-    // The window is framed (its title bar known) and the frame lies inside the screen's visible area.
-    static bool framedInside(const QWidget& window) {
+    // The window is framed (its title bar known), Qt knows where the window manager put it, and the
+    // frame lies inside the screen's visible area. Qt learns of the framing in steps (the reparenting,
+    // the frame's extents, the frame's place), and in between its geometry can show a window framed
+    // at a place the server never had it.
+    bool framedInside(const QWidget& window) {
         const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
         return window.isVisible() && window.frameGeometry() != window.geometry() &&
-               visible.contains(window.frameGeometry());
+               visible.contains(window.frameGeometry()) && whereTheServerHasIt(window);
+    }
+    bool whereTheServerHasIt(const QWidget& window) {
+        const auto [x, y] = desktop_->toScreen(static_cast<std::uint32_t>(window.winId()), 0, 0);
+        return window.geometry().topLeft() == QPoint(x, y);
     }
 
     std::unique_ptr<testing::XDesktop> desktop_;
@@ -62,7 +69,10 @@ TEST_F(WindowPlacementDesktopTest, TheDestinationsWindowOpensWhollyOnTheScreen) 
     destinations.showWindow();
     EXPECT_TRUE(testing::pumpUntil([&] { return framedInside(window); }, 60000))
         << "frame " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
-        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height() << ", at "
+        << window.geometry().x() << "," << window.geometry().y() << " where the server has it at "
+        << desktop_->toScreen(static_cast<std::uint32_t>(window.winId()), 0, 0).first << ","
+        << desktop_->toScreen(static_cast<std::uint32_t>(window.winId()), 0, 0).second;
     EXPECT_EQ(window.size(), QSize(722, 360));
 }
 

@@ -1,5 +1,6 @@
 #include "Veltrip/Rename/FolderNamesSnapshot.h"
 
+#include "VeltripPlatform/AsciiCase.h"
 #include "VeltripPlatform/FileSystem.h"
 
 #include <dirent.h>
@@ -27,12 +28,8 @@ std::pair<std::string_view, std::string_view> split(std::string_view path) {
 std::optional<std::string> otherCase(std::string_view name) {
     std::string flipped(name);
     for (char& c : flipped) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-            return flipped;
-        }
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
+        if (AsciiCase::otherCase(c) != c) {
+            c = AsciiCase::otherCase(c);
             return flipped;
         }
     }

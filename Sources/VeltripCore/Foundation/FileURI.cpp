@@ -1,5 +1,6 @@
 #include "VeltripCore/Foundation/FileURI.h"
 
+#include "VeltripPlatform/AsciiCase.h"
 #include "VeltripPlatform/HexDigit.h"
 
 namespace veltrip::FileURI {
@@ -10,10 +11,7 @@ bool equalsIgnoringASCIICase(std::string_view text, std::string_view lowercase) 
     if (text.size() != lowercase.size())
         return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != lowercase[i])
+        if (AsciiCase::lowered(text[i]) != lowercase[i])
             return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "VeltripCore/Foundation/Text.h"
 
+#include "VeltripPlatform/AsciiCase.h"
+
 #include <algorithm>
 #include <memory>
 #include <numeric>
@@ -30,17 +32,6 @@ std::string toUtf8(const icu::UnicodeString& text) {
 // in every normal form. Tools that fold thousands of names per keystroke take this path.
 bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-char asciiLowercased(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string asciiLowercased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = asciiLowercased(c);
-    return out;
 }
 
 icu::UnicodeString withoutNonSpacingMarks(const icu::UnicodeString& text) {
@@ -130,13 +121,13 @@ bool isBlank(std::string_view text) {
 
 std::string lowercased(std::string_view text) {
     if (isAscii(text))
-        return asciiLowercased(text);
+        return AsciiCase::lowered(text);
     return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot()));
 }
 
 std::string caseFolded(std::string_view text) {
     if (isAscii(text))
-        return asciiLowercased(text);
+        return AsciiCase::lowered(text);
     return toUtf8(fromUtf8(text).foldCase(U_FOLD_CASE_DEFAULT));
 }
 
@@ -146,7 +137,7 @@ std::string uppercased(std::string_view text) {
 
 std::string foldedForSearch(std::string_view text) {
     if (isAscii(text))
-        return asciiLowercased(text);
+        return AsciiCase::lowered(text);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
@@ -164,7 +155,9 @@ std::string foldedForSearch(std::string_view text) {
 bool foldedContains(std::string_view text, std::string_view foldedKey) {
     if (!isAscii(text))
         return foldedForSearch(text).find(foldedKey) != std::string::npos;
-    const auto sameFolded = [](char fromText, char fromKey) { return asciiLowercased(fromText) == fromKey; };
+    const auto sameFolded = [](char fromText, char fromKey) {
+        return AsciiCase::lowered(fromText) == fromKey;
+    };
     return std::search(text.begin(), text.end(), foldedKey.begin(), foldedKey.end(), sameFolded) !=
            text.end();
 }

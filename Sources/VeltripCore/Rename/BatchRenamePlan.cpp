@@ -3,6 +3,8 @@
 #include "VeltripCore/Foundation/Text.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 
+#include "VeltripPlatform/AsciiCase.h"
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,10 +37,8 @@ void assignPathKey(std::string& key, std::string_view path, bool ignoresCase) {
         return;
     }
     key.assign(path);
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : key)
+        c = AsciiCase::lowered(c);
 }
 
 std::string pathKey(std::string_view path, bool ignoresCase) {

@@ -2,6 +2,8 @@
 
 #include "VeltripCore/Foundation/Text.h"
 
+#include "VeltripPlatform/AsciiCase.h"
+
 #include <vector>
 
 namespace veltrip::KdeConfigText {
@@ -30,14 +32,6 @@ std::optional<std::string_view> entryValue(std::string_view line, std::string_vi
     return blanksTrimmed(trimmed.substr(equals + 1));
 }
 
-std::string lowercasedASCII(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 } // namespace
 
 std::optional<std::string> value(std::string_view text, std::string_view group, std::string_view key) {
@@ -59,7 +53,7 @@ std::optional<bool> boolValue(std::string_view text, std::string_view group, std
     const auto read = value(text, group, key);
     if (!read)
         return std::nullopt;
-    const std::string word = lowercasedASCII(*read);
+    const std::string word = AsciiCase::lowered(*read);
     if (word == "true" || word == "on" || word == "yes" || word == "1")
         return true;
     if (word == "false" || word == "off" || word == "no" || word == "0")
