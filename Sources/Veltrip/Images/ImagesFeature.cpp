@@ -97,8 +97,10 @@ void ImagesFeature::executeImageTools(const std::vector<ImageTools::PlannedOp>& 
         job.write();
         Reports reports;
         std::vector<std::pair<std::string, FileIdentity>> written;
+        std::size_t unreachedFrom = operations.size();
         for (const auto& operation : operations) {
             if (token->cancelled()) {
+                unreachedFrom = std::min(unreachedFrom, reports.size());
                 reports.push_back({operation.source, operation.destination, false, "Cancelled"});
                 continue;
             }
@@ -117,12 +119,24 @@ void ImagesFeature::executeImageTools(const std::vector<ImageTools::PlannedOp>& 
             std::count_if(reports.begin(), reports.end(), [](const auto& r) { return r.completed; });
         VTLog::write(fmt::format("KW_OP imageTools DONE {}/{} completed", completed, reports.size()));
 
-        std::vector<std::pair<std::string, std::string>> created;
-        for (const auto& report : reports) {
-            if (report.completed)
-                created.emplace_back(report.source, report.destination);
+        // A run cut short by a quit lists the images it never reached as cancelled, as the next start
+        // lists them after a kill; a failed image is in no entry.
+        std::vector<std::pair<std::string, std::string>> listed;
+        std::vector<bool> reached;
+        for (std::size_t index = 0; index < reports.size(); ++index) {
+            const auto& report = reports[index];
+            const bool notReached = index >= unreachedFrom;
+            if (report.completed || notReached) {
+                listed.emplace_back(report.source, report.destination);
+                reached.push_back(!notReached);
+            }
         }
-        if (auto entry = ActivityHistory::imageToolsEntry(created, startedAt, Date::now(), job.id())) {
+        auto entry = ActivityHistory::imageToolsEntry(listed, startedAt, Date::now(), job.id());
+        for (std::size_t index = 0; entry && index < reached.size(); ++index) {
+            if (!reached[index])
+                entry->items[index].outcome = ActivityHistory::Outcome::cancelled;
+        }
+        if (entry) {
             const auto recorded = self.activity().activityHistoryStore().record(*entry);
             const auto described =
                 fmt::format("imageTools {} dest={}", entry->resultLine(), entry->destination);
