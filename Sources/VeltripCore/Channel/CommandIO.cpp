@@ -132,10 +132,27 @@ std::optional<VTCommand> readCommandFile(const std::string& path, std::vector<Dr
     return std::nullopt;
 }
 
-void sortByCreation(std::vector<Taken>& taken) {
-    std::stable_sort(taken.begin(), taken.end(), [](const Taken& a, const Taken& b) {
+// The commands of the queue folders' files whose names `isCommandFile` takes, ordered by creation
+// time, each with the file `keep` leaves it in; files that are no readable command are deleted.
+Intake readQueueFolders(const std::function<bool(const std::string& name)>& isCommandFile,
+                        const std::function<std::string(const std::string& path)>& keep) {
+    Intake intake;
+    for (const auto& folder : SharedPaths::appReadQueueDirs()) {
+        const auto names = usableQueueEntries(folder);
+        if (!names)
+            continue;
+        for (const auto& name : *names) {
+            if (!isCommandFile(name))
+                continue;
+            const std::string path = folder + "/" + name;
+            if (auto command = readCommandFile(path, intake.dropped))
+                intake.taken.push_back({std::move(*command), keep(path)});
+        }
+    }
+    std::stable_sort(intake.taken.begin(), intake.taken.end(), [](const Taken& a, const Taken& b) {
         return a.command.createdAt < b.command.createdAt;
     });
+    return intake;
 }
 
 } // namespace
@@ -174,51 +191,25 @@ void ringDoorbell() {
 }
 
 Intake takeForApp() {
-    Intake intake;
-    for (const auto& folder : SharedPaths::appReadQueueDirs()) {
-        const auto names = usableQueueEntries(folder);
-        if (!names)
-            continue;
-        for (const auto& name : *names) {
-            if (!hasJsonExtension(name))
-                continue;
-            const std::string path = folder + "/" + name;
-            auto command = readCommandFile(path, intake.dropped);
-            if (!command)
-                continue;
-            std::string taken = path + std::string(takenSuffix);
-            // Never left in the queue once read, where the next drain would take it a second time.
-            if (::rename(path.c_str(), taken.c_str()) != 0) {
-                VTLog::write(
-                    fmt::format("queue: could not set {} aside until its job starts ({}); taken as it is",
-                                path, std::strerror(errno)));
-                ::unlink(path.c_str());
-                taken.clear();
-            }
-            intake.taken.push_back({std::move(*command), std::move(taken)});
-        }
-    }
-    sortByCreation(intake.taken);
-    return intake;
+    return readQueueFolders(hasJsonExtension, [](const std::string& path) {
+        std::string taken = path + std::string(takenSuffix);
+        // Never left in the queue once read, where the next drain would take it a second time.
+        if (::rename(path.c_str(), taken.c_str()) == 0)
+            return taken;
+        VTLog::write(fmt::format("queue: could not set {} aside until its job starts ({}); taken as it is",
+                                 path, std::strerror(errno)));
+        ::unlink(path.c_str());
+        return std::string();
+    });
 }
 
 Intake takenEarlier() {
-    Intake intake;
-    for (const auto& folder : SharedPaths::appReadQueueDirs()) {
-        const auto names = usableQueueEntries(folder);
-        if (!names)
-            continue;
-        for (const auto& name : *names) {
-            if (!name.ends_with(takenSuffix) ||
-                !hasJsonExtension(name.substr(0, name.size() - takenSuffix.size())))
-                continue;
-            const std::string path = folder + "/" + name;
-            if (auto command = readCommandFile(path, intake.dropped))
-                intake.taken.push_back({std::move(*command), path});
-        }
-    }
-    sortByCreation(intake.taken);
-    return intake;
+    return readQueueFolders(
+        [](const std::string& name) {
+            return name.ends_with(takenSuffix) &&
+                   hasJsonExtension(name.substr(0, name.size() - takenSuffix.size()));
+        },
+        [](const std::string& path) { return path; });
 }
 
 void release(const Taken& taken) {
