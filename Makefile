@@ -1,6 +1,6 @@
 # The two commands of the README. Both install what is missing first, so they work on a fresh clone:
 # make run only what building and running need, make test the desktop-test rig as well.
-.PHONY: run test build-release build-test deps deps-test deps-bench bench install-integration uninstall-integration bench-extension bench-archives bench-compare bench-duplicates bench-shelf bench-rename bench-images bench-smartselect bench-shelf-card bench-shelf-follow
+.PHONY: run test install uninstall deb build-release build-test deps deps-test deps-bench bench install-integration uninstall-integration bench-extension bench-archives bench-compare bench-duplicates bench-shelf bench-rename bench-images bench-smartselect bench-shelf-card bench-shelf-follow
 
 deps:
 	bash scripts/install-deps run
@@ -17,6 +17,31 @@ build-release: deps
 
 run: build-release
 	./build/release/bin/veltrip
+
+# make install puts the programs, the launcher, the icons, the AppStream metadata and the documents
+# under PREFIX (GNU layout: bin/, libexec/veltrip/, share/); PREFIX=$HOME/.local needs no root.
+# make uninstall removes what make install from this folder installed: its files and the folders it
+# made, as scripts/install recorded them.
+PREFIX ?= /usr/local
+# What an install carries: the release preset builds the benchmarks as well, which it leaves out.
+installed_programs = --target veltrip veltrip-extension veltrip-extension-popup
+install_manifest = build/installed-files.txt
+
+install: deps
+	cmake --preset release -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
+	cmake --build --preset release $(installed_programs)
+	bash scripts/install build/release $(install_manifest)
+
+uninstall:
+	bash scripts/uninstall $(install_manifest)
+
+# The Debian package veltrip_<version>_<arch>.deb, in this folder: apt install ./veltrip_*.deb
+deb: deps
+	cmake --preset release -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build --preset release $(installed_programs)
+	rm -f veltrip_*.deb build/release/veltrip_*.deb
+	cd build/release && cpack -G DEB
+	mv build/release/veltrip_*.deb .
 
 build-test: deps-test
 	cmake --preset test

@@ -90,7 +90,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     smallHandlers().refreshOpenAppAvailability();
     // Updates come from the system's package manager; the app carries no updater of its own.
     VTLog::write("updater: none, updates come from the package manager");
-    setupHealth().runtime().refreshFileManagerEntries();
+    setupHealth().runtime().refreshEntries();
 
     // Before any command's job: what a job that never ended left behind is settled first, then the
     // commands taken in before the app ended and not started run, before what was queued since.

@@ -177,12 +177,13 @@ ImageToolsExecutionReport process(const ImageTools::PlannedOp& operation) {
     if (!VipsRuntime::start())
         return failed(cannotRead);
 
+    // A file that begins as an image does but cannot be read is damaged, whatever its format.
     const VipsImageSource file(operation.source);
     if (!file.loader())
-        return failed(cannotRead);
+        return failed(file.isDamaged() ? damaged : cannotRead);
     VipsImagePtr header(file.header());
     if (!header || vips_image_get_width(header.get()) <= 0 || vips_image_get_height(header.get()) <= 0)
-        return failed(noDimensions);
+        return failed(file.isDamaged() ? damaged : noDimensions);
 
     const int longestEdge = std::max(vips_image_get_width(header.get()), vips_image_get_height(header.get()));
     const int size = operation.maxPixels ? std::min(longestEdge, *operation.maxPixels) : longestEdge;

@@ -1,6 +1,9 @@
 #include "VeltripDesktop/VipsImageSource.h"
 
+#include "VeltripCore/Images/ImageSignature.h"
+
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,8 +41,12 @@ VipsImagePtr VipsImageSource::header(VipsAccess access) const {
 }
 
 bool VipsImageSource::isDamaged() const {
-    if (!header())
-        return false;
+    if (!header()) {
+        vips_error_clear();
+        std::string head(ImageSignature::length, '\0');
+        const ssize_t got = fd_ < 0 ? -1 : ::pread(fd_, head.data(), head.size(), 0);
+        return got > 0 && ImageSignature::beginsAsImage(std::string_view(head).substr(0, std::size_t(got)));
+    }
     auto from = source();
     if (!from)
         return false;

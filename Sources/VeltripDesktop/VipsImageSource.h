@@ -36,9 +36,10 @@ public:
     VipsImagePtr header(VipsAccess access = VIPS_ACCESS_SEQUENTIAL) const;
     // A new source over the file, from its start, for one more load.
     VipsSourcePtr source() const;
-    // An image whose header reads but whose first page does not decode to its last pixel: cut short,
-    // or with data its decoder rejects. Decodes the whole page, so it is asked only once a load has
-    // failed, to tell a damaged file from a failure of our own.
+    // An image whose header reads but whose first page does not decode to its last pixel, or a file
+    // that begins as an image format does but whose header no loader reads: cut short, or with data
+    // its decoder rejects. Decodes the whole page, so it is asked only once a load has failed, to
+    // tell a damaged file from a failure of our own or from a file that is no image at all.
     bool isDamaged() const;
 
 private:

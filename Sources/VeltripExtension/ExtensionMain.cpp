@@ -7,6 +7,7 @@
 #include "VeltripCore/SetupHealth/FileManagerEntries.h"
 
 #include "VeltripPlatform/AppInstance.h"
+#include "VeltripPlatform/InstallLayout.h"
 
 #include <fmt/format.h>
 
@@ -42,12 +43,10 @@ bool isWorkingFolder(const std::string& path) {
            item.st_dev == here.st_dev && item.st_ino == here.st_ino;
 }
 
-// Replaces this process with the popup program beside it, with the same arguments and environment
-// (a file manager's selection may come in either). Returns only when that program cannot be started.
+// Replaces this process with the popup program, with the same arguments and environment (a file
+// manager's selection may come in either). Returns only when that program cannot be started.
 int handOverToPopupProgram(char** argv) {
-    const std::string executable = ownExecutablePath();
-    const std::string popup =
-        executable.substr(0, executable.find_last_of('/') + 1) + ExtensionMain::popupProgramName;
+    const std::string popup = InstallLayout::popupProgram(ownExecutablePath());
     ::execv(popup.c_str(), argv);
     const int error = errno;
     SystemLog log(SharedPaths::extensionBundleID, SystemLog::standardErrorEcho());

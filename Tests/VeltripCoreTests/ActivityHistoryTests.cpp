@@ -142,7 +142,8 @@ TEST(ActivityHistory, MakeEntryNormalisesTheDestinationAndMakesFreshIDs) {
 
 TEST(ActivityHistory, ImageToolsEntryRecordsTheFirstOutputsFolder) {
     EXPECT_EQ(imageToolsEntry({}, Date{1}, Date{2}, "E", countingIDs()), std::nullopt);
-    const auto made = imageToolsEntry({{"/p/a.heic", "/Out/One/a.jpg"}, {"/p/b.heic", "/Elsewhere/b.jpg"}},
+    const auto made = imageToolsEntry({{"/p/a.heic", "/Out/One/a.jpg", true, std::nullopt},
+                                       {"/p/b.heic", "/Elsewhere/b.jpg", true, std::nullopt}},
                                       Date{1}, Date{2}, "E", countingIDs());
     ASSERT_TRUE(made);
     const Entry expected{
@@ -154,7 +155,32 @@ TEST(ActivityHistory, ImageToolsEntryRecordsTheFirstOutputsFolder) {
         {{"item-1", "/p/a.heic", "/Out/One/a.jpg", Outcome::completed, std::nullopt, std::nullopt},
          {"item-2", "/p/b.heic", "/Elsewhere/b.jpg", Outcome::completed, std::nullopt, std::nullopt}}};
     EXPECT_EQ(*made, expected);
-    EXPECT_EQ(imageToolsEntry({{"/p/a.png", "/a.jpg"}}, Date{}, Date{}, "E")->destination, "/");
+    EXPECT_EQ(imageToolsEntry({{"/p/a.png", "/a.jpg", true, std::nullopt}}, Date{}, Date{}, "E")->destination,
+              "/");
+}
+
+// Like every other job's, an image run's entry holds its failures with their reasons, also when
+// nothing was written.
+TEST(ActivityHistory, ImageToolsEntryRecordsFailuresBesideTheWrittenImages) {
+    const std::string damaged = "The image file is damaged.";
+    const auto some = imageToolsEntry({{"/p/cut.png", "/p/cut-1920.png", false, damaged},
+                                       {"/q/a.jpg", "/q/a-1920.jpg", true, std::nullopt},
+                                       {"/p/b.jpg", "/p/b-1920.jpg", false, damaged}},
+                                      Date{1}, Date{2}, "E", countingIDs());
+    ASSERT_TRUE(some);
+    EXPECT_EQ(some->destination, "/q");
+    EXPECT_EQ(some->items,
+              (std::vector<Item>{
+                  {"item-1", "/p/cut.png", "/p/cut-1920.png", Outcome::failed, std::nullopt, damaged},
+                  {"item-2", "/q/a.jpg", "/q/a-1920.jpg", Outcome::completed, std::nullopt, std::nullopt},
+                  {"item-3", "/p/b.jpg", "/p/b-1920.jpg", Outcome::failed, std::nullopt, damaged}}));
+    EXPECT_EQ(some->resultLine(), "1 completed | 2 failed");
+
+    const auto none = imageToolsEntry({{"/p/cut.png", "/p/cut-1920.png", false, damaged}}, Date{1}, Date{2},
+                                      "F", countingIDs());
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->destination, "/p");
+    EXPECT_EQ(none->resultLine(), "0 completed | 1 failed");
 }
 
 TEST(ActivityHistory, RecordingPutsTheNewEntryFirstOnceAndCutsToTheLimit) {

@@ -378,11 +378,12 @@ TEST(Archives, ZipEntriesTakeTheDirectorysFactsOnlyWhenItListsTheSameEntries) {
                                               {"lnk", 5, 0, true, false, "../.."},
                                               {"dir/", 0, 0},
                                               {"secret", 6, 0, false, true}};
-    EXPECT_EQ(Archives::zipEntries(names, details),
-              (std::vector<ZipEntry>{{"new^Jline.txt", "newline.txt"},
-                                     {"lnk", "lnk", ZipEntry::Kind::link, false, "../.."},
-                                     {"dir/", "dir", ZipEntry::Kind::folder},
-                                     {"secret", "secret", ZipEntry::Kind::file, true}}));
+    EXPECT_EQ(
+        Archives::zipEntries(names, details),
+        (std::vector<ZipEntry>{{"new^Jline.txt", "newline.txt", ZipEntry::Kind::file, false, std::nullopt, 2},
+                               {"lnk", "lnk", ZipEntry::Kind::link, false, "../..", 5},
+                               {"dir/", "dir", ZipEntry::Kind::folder, false, std::nullopt, 0},
+                               {"secret", "secret", ZipEntry::Kind::file, true, std::nullopt, 6}}));
     // A directory that disagrees with the listing says nothing: the names alone are taken.
     auto other = details;
     other[0].name = "other";
@@ -395,6 +396,110 @@ TEST(Archives, ZipEntriesTakeTheDirectorysFactsOnlyWhenItListsTheSameEntries) {
               namesOnly);
     EXPECT_EQ(Archives::zipEntries(names, std::nullopt), namesOnly);
     EXPECT_EQ(Archives::listedName("a\nb\x1b\x7f\xe9"), "a^Jb^[\x7f\xe9");
+}
+
+// unzip shows and writes some stored names otherwise: through their Unicode Path field, converted
+// from the archive's character set, or with an MS-DOS system's backslashes as separators. Each is
+// placed where unzip writes it, and keeps the directory's facts.
+TEST(Archives, ZipEntriesArePlacedWhereUnzipWritesThem) {
+    using Archives::ZipEntryDetail;
+    ZipEntryDetail unicode{"good.txt", 1, 11};
+    unicode.hasUnicodePath = true;
+    ZipEntryDetail fromDos{"arc\\sub\\test", 3, 33};
+    fromDos.backslashesSeparate = true;
+    ZipEntryDetail dosFolder{"arc\\", 0, 0};
+    dosFolder.backslashesSeparate = true;
+    // From any other system a backslash is part of the name, as unzip takes it.
+    const ZipEntryDetail fromUnix{"un\\ix.txt", 4, 44};
+    ZipEntryDetail lzma{"lz.txt", 5, 55};
+    lzma.method = 14;
+    ZipEntryDetail unknown{"odd.bin", 6, 66};
+    unknown.method = 77;
+    const std::vector<ZipEntryDetail> details{
+        {"x1.txt", 2, 22}, unicode, {"caf\x82.txt", 7, 77}, dosFolder, fromDos, fromUnix, lzma, unknown};
+    const std::vector<std::string> names{"x1.txt",         "g\u00f6\u00f6d.txt", "caf\u00e9.txt", "arc\\",
+                                         "arc\\sub\\test", "un\\ix.txt",         "lz.txt",        "odd.bin"};
+    const std::set<std::uint16_t> extractable{0, 8, 12};
+    const auto entries = Archives::zipEntries(names, details, &extractable);
+    auto expected = [](std::string name, std::string placed, std::uint64_t size, std::uint32_t crc,
+                       std::optional<std::string> method = std::nullopt,
+                       ZipEntry::Kind kind = ZipEntry::Kind::file) {
+        return ZipEntry{std::move(name),  std::move(placed), kind, false, std::nullopt, size, crc,
+                        std::move(method)};
+    };
+    EXPECT_EQ(entries,
+              (std::vector<ZipEntry>{expected("x1.txt", "x1.txt", 2, 22),
+                                     expected("g\u00f6\u00f6d.txt", "g\u00f6\u00f6d.txt", 1, 11),
+                                     expected("caf\u00e9.txt", "caf\u00e9.txt", 7, 77),
+                                     expected("arc/", "arc", 0, 0, std::nullopt, ZipEntry::Kind::folder),
+                                     expected("arc/sub/test", "arc/sub/test", 3, 33),
+                                     expected("un\\ix.txt", "un\\ix.txt", 4, 44),
+                                     expected("lz.txt", "lz.txt", 5, 55, "LZMA"),
+                                     expected("odd.bin", "odd.bin", 6, 66, "method 77")}));
+    // A plain name the listing shows otherwise is no longer the same entry: nothing is taken.
+    auto shifted = names;
+    shifted[0] = "x2.txt";
+    EXPECT_FALSE(Archives::zipEntries(shifted, details, &extractable)[0].size);
+
+    // Planned by where unzip writes them: the backslashed item is "arc".
+    const auto plan = Archives::extractPlan("/a.zip", "/d", entries, ExtractPolicy::keepBoth, existing({}));
+    std::vector<std::string> rows;
+    for (const auto& row : plan.rows) {
+        rows.push_back(
+            row.entryName + " -> " + row.destinationPath +
+            (row.refusal ? " (" + Archives::displayText(*row.refusal, row.refusedMethod) + ")" : ""));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "x1.txt -> /d/x1.txt", "g\u00f6\u00f6d.txt -> /d/g\u00f6\u00f6d.txt",
+                        "caf\u00e9.txt -> /d/caf\u00e9.txt", "arc -> /d/arc", "un\\ix.txt -> /d/un\\ix.txt",
+                        "lz.txt ->  (Compressed with LZMA, which this system's unzip can't extract)",
+                        "odd.bin ->  (Compressed with method 77, which this system's unzip can't extract)"}));
+}
+
+TEST(Archives, AnItemWithAMethodUnzipCannotUndoOrANameTooLongIsRefused) {
+    auto entry = [](std::string name, std::optional<std::string> method = std::nullopt) {
+        ZipEntry made{name, Archives::placedPath(name),
+                      name.ends_with('/') ? ZipEntry::Kind::folder : ZipEntry::Kind::file};
+        made.unsupportedMethod = std::move(method);
+        return made;
+    };
+    const std::string longName(256, 'n');
+    const std::vector<ZipEntry> entries{
+        // A folder's own entry unzip skips, but it stands for what is written inside it.
+        entry("kept/", "LZMA"),
+        entry("kept/in.txt"),
+        // An empty one it never makes.
+        entry("empty/", "PPMd"),
+        entry("mixed/"),
+        entry("mixed/a.txt"),
+        entry("mixed/b.xz", "XZ"),
+        entry("deep/"),
+        entry("deep/" + longName + ".txt"),
+        entry(std::string(255, 'e')),
+        entry("encrypted-too", "AES encryption"),
+    };
+    auto withEncryption = entries;
+    withEncryption.back().encrypted = true;
+    const auto plan =
+        Archives::extractPlan("/a.zip", "/d", withEncryption, ExtractPolicy::keepBoth, existing({}));
+    std::vector<std::string> rows;
+    for (const auto& row : plan.rows)
+        rows.push_back(row.entryName + ": " +
+                       (row.refusal ? Archives::displayText(*row.refusal, row.refusedMethod)
+                                    : std::string(row.willWrite ? "writes" : "skips")));
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "kept: writes",
+                        "empty: Compressed with PPMd, which this system's unzip can't extract",
+                        "mixed: Compressed with XZ, which this system's unzip can't extract",
+                        "deep: Name too long",
+                        std::string(255, 'e') + ": writes",
+                        "encrypted-too: Encrypted: it needs a password",
+                    }));
+    EXPECT_EQ(plan.writeCount(), 2);
+    // A volume that takes shorter names refuses shorter ones.
+    const auto small =
+        Archives::extractPlan("/a.zip", "/d", entries, ExtractPolicy::keepBoth, existing({}), 100);
+    EXPECT_EQ(small.rows[4].refusal, Refusal::nameTooLong);
 }
 
 TEST(Archives, RepeatedEntriesAreThePathsUnzipWritesTwice) {

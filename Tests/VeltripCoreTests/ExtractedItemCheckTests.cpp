@@ -1,3 +1,4 @@
+#include "VeltripCore/Archives/Archives.h"
 #include "VeltripCore/Archives/ExtractedItemCheck.h"
 
 #include "TempHome.h"
@@ -7,6 +8,7 @@
 namespace veltrip {
 namespace {
 
+using Archives::ZipEntry;
 using Archives::ZipEntryDetail;
 
 // CRC-32 of "abc", as zip records it.
@@ -19,6 +21,14 @@ struct Case {
 };
 
 class ExtractedItemCheckTest : public testing::TempHome {};
+
+// The entries as the listing gives them: the directory's names, with its facts.
+std::vector<ZipEntry> listed(const std::vector<ZipEntryDetail>& details) {
+    std::vector<std::string> names;
+    for (const auto& detail : details)
+        names.push_back(detail.name);
+    return Archives::zipEntries(names, details);
+}
 
 // Unzip wrote "Photos" (a folder holding a.txt with "abc") into the temporary folder; how whole it
 // is depends on what the listing says it should hold.
@@ -40,8 +50,21 @@ TEST_F(ExtractedItemCheckTest, AnUnpackedItemIsWholeOnlyAsTheListingDescribesIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ExtractedItemCheck::isComplete(path("tmp"), "Photos", c.listing), c.whole);
+        EXPECT_EQ(ExtractedItemCheck::isComplete(path("tmp"), "Photos", listed(c.listing)), c.whole);
     }
+    // Judged where unzip writes each entry, not by the name the archive stores: a name unzip shows
+    // through its Unicode Path field, and backslashes from an MS-DOS system.
+    ZipEntryDetail unicode{"Fotos/a.txt", 3, abcCrc};
+    unicode.hasUnicodePath = true;
+    EXPECT_TRUE(ExtractedItemCheck::isComplete(path("tmp"), "Photos",
+                                               Archives::zipEntries({"Photos/a.txt"}, std::vector{unicode})));
+    ZipEntryDetail backslashed{"Photos\\a.txt", 3, abcCrc};
+    backslashed.backslashesSeparate = true;
+    EXPECT_TRUE(ExtractedItemCheck::isComplete(
+        path("tmp"), "Photos", Archives::zipEntries({"Photos\\a.txt"}, std::vector{backslashed})));
+    // Names alone say nothing of the content.
+    EXPECT_FALSE(ExtractedItemCheck::isComplete(path("tmp"), "Photos",
+                                                Archives::zipEntries({"Photos/a.txt"}, std::nullopt)));
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 #include "VeltripCore/Foundation/Text.h"
 #include "VeltripCore/SetupHealth/AutostartEntry.h"
 #include "VeltripCore/SetupHealth/DesktopEntryExec.h"
+#include "VeltripCore/SetupHealth/EntryProgram.h"
 #include "VeltripCore/SetupHealth/FileManagerEntries.h"
 #include "VeltripCore/SetupHealth/FinderSyncExtensionStatus.h"
 #include "VeltripCore/SetupHealth/FullDiskAccessProbe.h"
+#include "VeltripPlatform/FileWrite.h"
 
 #include "TempHome.h"
 
@@ -13,9 +15,11 @@
 #include <dirent.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <linux/capability.h>
+#include <map>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -25,6 +29,20 @@ namespace veltrip {
 namespace {
 
 using testing::TempHome;
+
+// A program that does nothing, at `path`; the path.
+std::string executableAt(const std::string& path) {
+    EXPECT_TRUE(FileWrite::makeFolders(path.substr(0, path.rfind('/'))).ok);
+    EXPECT_TRUE(FileWrite::atomically(path, "#!/bin/sh\n", 0755).ok) << path;
+    return path;
+}
+
+std::vector<std::string> rewrittenPaths(const EntryRefresh& refresh) {
+    std::vector<std::string> paths;
+    for (const auto& rewrite : refresh.rewritten)
+        paths.push_back(rewrite.path);
+    return paths;
+}
 
 TEST(OsRelease, ReadsAKeysValue) {
     EXPECT_EQ(OsRelease::value("NAME=\"Debian \\\"GNU\\\"/Linux\"\n", "NAME"), "Debian \"GNU\"/Linux");
@@ -210,6 +228,109 @@ TEST_F(FullDiskAccessProbeTest, AFolderThatRefusesItsEntriesAfterDotAndDotDotIsD
     EXPECT_EQ(FullDiskAccessProbe::firstRefused({path("Documents")}), path("Documents"));
 }
 
+// A copy deleted, rebuilt elsewhere or removed by the package manager leaves its autostart entry
+// starting nothing; the running copy writes it again at its start. An installed copy also takes over
+// the entry of another copy. What the user switched off or pointed at a program of their own stays.
+TEST_F(AutostartEntryTest, RefreshWritesAnEntryOfAGoneProgramOrAnotherCopyAgain) {
+    const std::string ours = executableAt(path("usr/bin/veltrip"));
+    const std::string other = executableAt(path("build/bin/veltrip"));
+    const std::string own = executableAt(path("bin/start-veltrip"));
+    const std::string gone = path("deleted/bin/veltrip");
+    setenv("PATH", path("build/bin").c_str(), 1);
+    using enum EntryProgram::OtherCopies;
+    using Standing = EntryProgram::Standing;
+
+    EXPECT_EQ(AutostartEntry::refresh(ours, takeOver), EntryRefresh{});
+    EXPECT_FALSE(exists(AutostartEntry::path())) << "refreshing enables nothing";
+
+    const std::string head = "[Desktop Entry]\nType=Application\nName=Veltrip\n";
+    struct Case {
+        std::string name;
+        std::string text;
+        EntryProgram::OtherCopies otherCopies;
+        // What the entry ran, as written, and how it stood; none when it stays as it is.
+        std::optional<std::pair<std::string, EntryProgram::Standing>> rewritten;
+    };
+    const std::vector<Case> cases = {
+        {"gone", AutostartEntry::contents(gone), keep, {{gone, Standing::gone}}},
+        {"another copy kept", AutostartEntry::contents(other), keep, std::nullopt},
+        {"another copy taken over",
+         AutostartEntry::contents(other),
+         takeOver,
+         {{other, Standing::otherCopy}}},
+        {"the user's own program", AutostartEntry::contents(own), takeOver, std::nullopt},
+        {"ours, as the user edited it", head + "Exec=" + ours + " --quiet\nX-Mine=1\n", takeOver,
+         std::nullopt},
+        {"gone but switched off", AutostartEntry::contents(gone) + "Hidden=true\n", takeOver, std::nullopt},
+        {"a bare name of another copy",
+         head + "Exec=veltrip\n",
+         takeOver,
+         {{"veltrip", Standing::otherCopy}}},
+        {"a bare name found nowhere",
+         head + "Exec=no-such-veltrip\n",
+         keep,
+         {{"no-such-veltrip", Standing::gone}}},
+        {"no program", head, takeOver, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        writeFile(AutostartEntry::path(), c.text);
+        const auto refreshed = AutostartEntry::refresh(ours, c.otherCopies);
+        EXPECT_TRUE(refreshed.ok()) << c.name;
+        if (c.rewritten) {
+            EXPECT_EQ(refreshed.rewritten,
+                      (std::vector<EntryRewrite>{
+                          {AutostartEntry::path(), c.rewritten->second, c.rewritten->first}}))
+                << c.name;
+            EXPECT_EQ(readFile(AutostartEntry::path()), AutostartEntry::contents(ours)) << c.name;
+        } else {
+            EXPECT_EQ(refreshed.rewritten, std::vector<EntryRewrite>{}) << c.name;
+            EXPECT_EQ(readFile(AutostartEntry::path()), c.text) << c.name;
+        }
+    }
+
+    // An entry that cannot be written again says why.
+    writeFile(AutostartEntry::path(), AutostartEntry::contents(gone));
+    ASSERT_EQ(::chmod(path("home/.config/autostart").c_str(), 0500), 0);
+    const std::string seen = withoutPermissionOverride([&] {
+        const auto refreshed = AutostartEntry::refresh(ours, keep);
+        return refreshed.error.value_or("(no error)");
+    });
+    ::chmod(path("home/.config/autostart").c_str(), 0700);
+    EXPECT_TRUE(seen.starts_with(AutostartEntry::path() + ": ")) << seen;
+}
+
+class EntryProgramTest : public TempHome {};
+
+TEST_F(EntryProgramTest, TellsTheRunningCopyAGoneProgramAnotherCopyAndTheUsersOwn) {
+    const std::string ours = executableAt(path("usr/bin/veltrip-extension"));
+    ASSERT_EQ(::symlink(ours.c_str(), path("usr/bin/linked").c_str()), 0);
+    writeFile(path("usr/bin/not-executable/veltrip-extension"), "#!/bin/sh\n");
+    using Standing = EntryProgram::Standing;
+    struct Case {
+        std::string named;
+        EntryProgram::Standing standing;
+    };
+    const std::vector<Case> cases = {
+        {ours, Standing::ours},
+        {path("usr/bin/linked"), Standing::ours},
+        {path("deleted/veltrip-extension"), Standing::gone},
+        {path("usr/bin/not-executable/veltrip-extension"), Standing::gone},
+        {executableAt(path("build/bin/veltrip-extension")), Standing::otherCopy},
+        {executableAt(path("bin/my-menu")), Standing::foreign},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EntryProgram::standingOf(c.named, ours), c.standing) << c.named;
+
+    using enum EntryProgram::OtherCopies;
+    for (const auto otherCopies : {keep, takeOver}) {
+        EXPECT_TRUE(EntryProgram::rewrittenAtStart(Standing::ours, otherCopies));
+        EXPECT_TRUE(EntryProgram::rewrittenAtStart(Standing::gone, otherCopies));
+        EXPECT_FALSE(EntryProgram::rewrittenAtStart(Standing::foreign, otherCopies));
+    }
+    EXPECT_FALSE(EntryProgram::rewrittenAtStart(Standing::otherCopy, keep));
+    EXPECT_TRUE(EntryProgram::rewrittenAtStart(Standing::otherCopy, takeOver));
+}
+
 class FileManagerEntriesTest : public TempHome {
 protected:
     void SetUp() override {
@@ -229,6 +350,10 @@ protected:
     const std::string nautilus = "home/.local/share/nautilus/scripts/Veltrip";
     const std::string thunar = "home/.config/Thunar/uca.xml";
     const std::string caja = "home/.config/caja/scripts/Veltrip";
+
+    std::optional<std::string> programOfEntry(const std::string& entry) const {
+        return FileManagerEntries::programOf("nemo/veltrip.nemo_action", readFile(path(entry)));
+    }
 };
 
 TEST_F(FileManagerEntriesTest, ListingReadsLikeTheRegistry) {
@@ -293,7 +418,7 @@ TEST_F(FileManagerEntriesTest, TheFileManagerInUseIsJudgedByItsOwnEntry) {
     // An older script in Caja's folder is brought up to date, and removing the entries takes it too.
     writeFile(path(caja), "#!/bin/sh\n# com.olvane.veltrip.Extension\nexec \"" + extension + "\" --old\n");
     ASSERT_EQ(::chmod(path(caja).c_str(), 0755), 0);
-    EXPECT_EQ(FileManagerEntries::refresh(extension).notes, std::vector<std::string>{path(caja)});
+    EXPECT_EQ(rewrittenPaths(FileManagerEntries::refresh(extension)), std::vector<std::string>{path(caja)});
     EXPECT_EQ(readFile(path(caja)), script);
     ASSERT_TRUE(FileManagerEntries::uninstall().ok());
     EXPECT_FALSE(exists(path(caja)));
@@ -370,7 +495,7 @@ TEST_F(FileManagerEntriesTest, RefreshRewritesOlderEntriesOfThisProgramOnly) {
 
     const auto refreshed = FileManagerEntries::refresh(extension);
     ASSERT_TRUE(refreshed.ok()) << *refreshed.error;
-    EXPECT_EQ(refreshed.notes, (std::vector<std::string>{path(nemo), path(thunar)}));
+    EXPECT_EQ(rewrittenPaths(refreshed), (std::vector<std::string>{path(nemo), path(thunar)}));
     const std::string actions = readFile(path(thunar));
     EXPECT_EQ(actions.find("%d"), std::string::npos) << actions;
     EXPECT_NE(actions.find("<command>" + extension + " --kind auto -- %F</command>"), std::string::npos);
@@ -379,7 +504,7 @@ TEST_F(FileManagerEntriesTest, RefreshRewritesOlderEntriesOfThisProgramOnly) {
     EXPECT_EQ(readFile(path(nemo)).find("--old"), std::string::npos);
     EXPECT_FALSE(exists(path(nautilus))) << "refreshing installs nothing new";
     // Up to date now: nothing more to write.
-    EXPECT_EQ(FileManagerEntries::refresh(extension).notes, std::vector<std::string>{});
+    EXPECT_EQ(rewrittenPaths(FileManagerEntries::refresh(extension)), std::vector<std::string>{});
     EXPECT_EQ(readFile(path(thunar)), actions);
 
     // Entries of another copy of the menu program, and a script the user made not executable.
@@ -393,7 +518,7 @@ TEST_F(FileManagerEntriesTest, RefreshRewritesOlderEntriesOfThisProgramOnly) {
         "#!/bin/sh\n# com.olvane.veltrip.Extension\nexec \"" + extension + "\" --old\n";
     writeFile(path(nautilus), oldScript);
     ASSERT_EQ(::chmod(path(nautilus).c_str(), 0644), 0);
-    EXPECT_EQ(FileManagerEntries::refresh(extension).notes, std::vector<std::string>{});
+    EXPECT_EQ(rewrittenPaths(FileManagerEntries::refresh(extension)), std::vector<std::string>{});
     EXPECT_EQ(readFile(path(thunar)), otherThunar);
     EXPECT_EQ(readFile(path(nautilus)), oldScript);
 
@@ -402,6 +527,61 @@ TEST_F(FileManagerEntriesTest, RefreshRewritesOlderEntriesOfThisProgramOnly) {
     const std::string installed = readFile(path(thunar));
     EXPECT_EQ(installed.find("%d"), std::string::npos) << installed;
     EXPECT_EQ(FileManagerEntries::programOf("thunar/veltrip-action.xml", installed), extension);
+}
+
+// A menu program deleted or rebuilt elsewhere leaves entries that run nothing: the row reads them as
+// needing attention, and the start writes them again for the running copy. Another copy's entries
+// are taken over only when asked (by an installed copy); a program of the user's own, and an entry
+// the user made not executable, stay.
+TEST_F(FileManagerEntriesTest, RefreshRewritesEntriesOfAGoneProgramAndTakesOverOtherCopiesWhenAsked) {
+    const std::string gone = path("deleted/bin/veltrip-extension");
+    const std::string other = executableAt(path("other/bin/veltrip-extension"));
+    const std::string own = executableAt(path("bin/my-menu"));
+    ASSERT_TRUE(FileManagerEntries::install(extension).ok());
+    const std::string nemo = "home/.local/share/nemo/actions/veltrip.nemo_action";
+    const std::string nemoBackground = "home/.local/share/nemo/actions/veltrip-background.nemo_action";
+    const std::string dolphin = "home/.local/share/kio/servicemenus/veltrip.desktop";
+    std::map<std::string, std::string> current;
+    for (const auto& entry : {nautilus, nemo, nemoBackground, dolphin, thunar, caja})
+        current[entry] = readFile(path(entry));
+    const auto pointAt = [&](const std::string& entry, const std::string& program) {
+        const std::string text = Text::replacingOccurrences(current[entry], extension, program);
+        writeFile(path(entry), text);
+        return text;
+    };
+    pointAt(nautilus, gone);
+    pointAt(nemo, other);
+    const std::string ownAction = pointAt(nemoBackground, own);
+    const std::string switchedOff = pointAt(dolphin, gone);
+    ASSERT_EQ(::chmod(path(dolphin).c_str(), 0644), 0);
+    pointAt(thunar, gone);
+    pointAt(caja, other);
+
+    // What the row reads: GNOME Files' script runs nothing, and it is the file manager in use.
+    EXPECT_EQ(status(FileManagerKind::gnomeFiles), FinderSyncExtensionStatus::disabled);
+    EXPECT_EQ(status(FileManagerKind::caja), FinderSyncExtensionStatus::superseded);
+
+    using enum EntryProgram::OtherCopies;
+    const auto kept = FileManagerEntries::refresh(extension, keep);
+    ASSERT_TRUE(kept.ok()) << *kept.error;
+    EXPECT_EQ(kept.rewritten,
+              (std::vector<EntryRewrite>{{path(nautilus), EntryProgram::Standing::gone, gone},
+                                         {path(thunar), EntryProgram::Standing::gone, gone}}));
+    EXPECT_EQ(readFile(path(nautilus)), current[nautilus]);
+    EXPECT_EQ(readFile(path(thunar)), current[thunar]);
+    EXPECT_EQ(status(FileManagerKind::gnomeFiles), FinderSyncExtensionStatus::enabled);
+    EXPECT_EQ(programOfEntry(nemo), other);
+
+    const auto takenOver = FileManagerEntries::refresh(extension, takeOver);
+    ASSERT_TRUE(takenOver.ok()) << *takenOver.error;
+    EXPECT_EQ(takenOver.rewritten,
+              (std::vector<EntryRewrite>{{path(nemo), EntryProgram::Standing::otherCopy, other},
+                                         {path(caja), EntryProgram::Standing::otherCopy, other}}));
+    EXPECT_EQ(readFile(path(nemo)), current[nemo]);
+    EXPECT_EQ(readFile(path(caja)), current[caja]);
+    EXPECT_EQ(readFile(path(nemoBackground)), ownAction);
+    EXPECT_EQ(readFile(path(dolphin)), switchedOff);
+    EXPECT_EQ(FileManagerEntries::refresh(extension, takeOver).rewritten, std::vector<EntryRewrite>{});
 }
 
 } // namespace

@@ -41,7 +41,7 @@ TEST_F(ZipDirectoryTest, ReadsExactNamesSizesLinksAndWhatIsEncrypted) {
         {"new\nline.txt", 9, crcOf("two\nlines")},
         {"up", 5, crcOf("../.."), true, false, "../.."},
         {"caf\xe9", 5, crcOf("latin")},
-        {"big.bin", 1000, crcOf(std::string(1000, 'z'))},
+        {"big.bin", 1000, crcOf(std::string(1000, 'z')), false, false, std::nullopt, 8},
     };
     StoredZipWriter(hostile).write(path("plain.zip"));
     StoredZipWriter(hostile).asZip64().write(path("zip64.zip"));

@@ -1,6 +1,7 @@
 #include "VeltripCore/Archives/Archives.h"
 #include "VeltripCore/Archives/ZipExtraction.h"
 #include "VeltripCore/Archives/ZipTool.h"
+#include "VeltripCore/FileOps/FileOpResultSummary.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripPlatform/FileSystem.h"
 
@@ -104,6 +105,35 @@ protected:
         std::vector<std::string> command{"/bin/sh", "-c", "cd \"$0\" && exec /usr/bin/zip \"$@\"", folder};
         command.insert(command.end(), arguments.begin(), arguments.end());
         return veltrip::testing::runProcess(command).output;
+    }
+
+    // Runs a Python script that writes an archive with the standard zipfile module; `out` holds the
+    // archive's path.
+    void python(const std::string& script, const std::string& archive) {
+        const auto run = veltrip::testing::runProcess(
+            {"/usr/bin/python3", "-c", "import sys, struct, zlib, zipfile\nout = sys.argv[1]\n" + script,
+             archive});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    }
+    // What "unzip -d" makes of the archive in a folder of its own: every item, and each file's content.
+    std::map<std::string, std::string> unzipWrites(const std::string& archive) {
+        const std::string folder = path("by-unzip");
+        std::filesystem::remove_all(folder);
+        veltrip::testing::runProcess({"/usr/bin/unzip", "-o", "-q", archive, "-d", folder});
+        return contents(folder);
+    }
+    static std::map<std::string, std::string> contents(const std::string& folder) {
+        std::map<std::string, std::string> out;
+        for (const auto& item : tree(folder)) {
+            const std::string full = folder + "/" + item;
+            out[item] =
+                std::filesystem::is_regular_file(std::filesystem::symlink_status(full)) ? readFile(full) : "";
+        }
+        return out;
+    }
+    void resetDestination() {
+        std::filesystem::remove_all(dest());
+        std::filesystem::create_directories(dest());
     }
 
     std::vector<std::string> log;
@@ -241,7 +271,7 @@ TEST_F(ZipExtractionPolicyTest, EachPolicyAgainstAnExistingItem) {
 
     std::filesystem::remove_all(dest() + "/Photos 2");
     reports = extract(in("photos.zip"), ExtractPolicy::skip);
-    EXPECT_EQ(summary(reports), (std::vector<std::string>{"skippedByUser photos.zip"}));
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"skippedByUser Photos"}));
     EXPECT_EQ(tree(dest()), (std::set<std::string>{"Photos", "Photos/old.jpg"}));
 
     bool asked = false;
@@ -274,9 +304,9 @@ TEST_F(ZipExtractionPolicyTest, LateCollisionAnsweredEachWay) {
          {"completed Photos"},
          {"Photos", "Photos/old.jpg", "Photos 2", "Photos 2/new.jpg"},
          false},
-        {ConflictResolution::skip, {"skippedByUser photos.zip"}, {"Photos", "Photos/old.jpg"}, false},
+        {ConflictResolution::skip, {"skippedByUser Photos"}, {"Photos", "Photos/old.jpg"}, false},
         {ConflictResolution::replace, {"completed Photos"}, {"Photos", "Photos/new.jpg"}, true},
-        {std::nullopt, {"cancelled photos.zip"}, {"Photos", "Photos/old.jpg"}, false},
+        {std::nullopt, {"cancelled Photos"}, {"Photos", "Photos/old.jpg"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer ? std::string(toString(*c.answer)) : "cancel");
@@ -322,7 +352,7 @@ TEST_F(ZipExtractionPolicyTest, CancelWhileUnpackingOrBetweenMoves) {
     ZipExtraction::Hooks hooks;
     hooks.shouldCancel = [] { return true; };
     auto reports = extract(in("photos.zip"), ExtractPolicy::keepBoth, {}, hooks);
-    EXPECT_EQ(summary(reports), (std::vector<std::string>{"cancelled photos.zip"}));
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"cancelled Photos"}));
     EXPECT_EQ(tree(dest()), (std::set<std::string>{"Photos", "Photos/old.jpg"}));
 
     StoredZipWriter().add("one", "1").add("two", "2").add("three", "3").write(in("three.zip"));
@@ -547,9 +577,9 @@ TEST_F(ZipExtractionTest, AnArchiveThatDoesNotFitIsRefusedBeforeAnythingIsWritte
     };
     const Case cases[] = {
         {needed - 1,
-         {"failed big.zip err=Not enough disk space: extracting needs 16384 bytes, only 16383 bytes free"},
+         {"failed docs err=Not enough disk space: extracting needs 16384 bytes, only 16383 bytes free"},
          {}},
-        {8192, {"failed big.zip err=Not enough disk space: extracting needs 16 KB, only 8 KB free"}, {}},
+        {8192, {"failed docs err=Not enough disk space: extracting needs 16 KB, only 8 KB free"}, {}},
         {needed, {"completed docs"}, {"docs", "docs/a.bin"}},
     };
     for (const auto& c : cases) {
@@ -582,7 +612,9 @@ TEST_F(ZipExtractionTest, AnArchiveThatUnpacksToMoreThanItListsIsStopped) {
     ZipExtraction::Hooks hooks;
     hooks.volumeSpace = [](const std::string&) { return std::optional<VolumeSpace>({1ull << 40, 4096}); };
     const auto reports = extract(in("liar.zip"), ExtractPolicy::keepBoth, {}, hooks);
-    EXPECT_EQ(summary(reports), (std::vector<std::string>{"failed liar.zip err=" + holdsMore}));
+    // Every item the preview listed is counted as failed.
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"failed honest.txt err=" + holdsMore,
+                                                          "failed zeros.bin err=" + holdsMore}));
     EXPECT_TRUE(tree(dest()).empty());
     const std::string limit = std::to_string(101 + (1 << 20) + 2 * 256);
     EXPECT_TRUE(logged("archiveExtract execute: unzip wrote more than " + limit + " bytes; stopped"))
@@ -599,7 +631,8 @@ TEST_F(ZipExtractionTest, AnArchiveThatUnpacksToALittleMoreThanItListsIsRefusedO
     ZipExtraction::Hooks hooks;
     hooks.volumeSpace = [](const std::string&) { return std::optional<VolumeSpace>({1ull << 40, 4096}); };
     const auto reports = extract(in("fib.zip"), ExtractPolicy::keepBoth, {}, hooks);
-    EXPECT_EQ(summary(reports), (std::vector<std::string>{"failed fib.zip err=" + holdsMore}));
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"failed honest.txt err=" + holdsMore,
+                                                          "failed more.bin err=" + holdsMore}));
     EXPECT_TRUE(tree(dest()).empty());
     EXPECT_TRUE(logged("archiveExtract execute: unpacked 100001 bytes, the archive lists 101; refused"))
         << ::testing::PrintToString(log);
@@ -639,6 +672,242 @@ TEST_F(ZipExtractionTest, AnUnreadableListingIsLoggedWithUnzipsOwnWords) {
         "archiveExtract: unzip -Z1 exit=9 err=End-of-central-directory signature not found."))
         << listingLog[0];
     EXPECT_EQ(listingLog[0].find('\n'), std::string::npos);
+}
+
+// Archives other programs make, each extracted as unzip extracts it: what lands in the destination is
+// what "unzip -d" writes, and the notice counts every item the preview listed.
+TEST_F(ZipExtractionTest, ArchivesFromOtherProgramsExtractAsUnzipExtractsThem) {
+    // An old Windows tool: backslash separators from an MS-DOS host (unzip warns, exit 1). From
+    // another host a backslash is part of the name.
+    python(R"(
+with zipfile.ZipFile(out, "w") as z:
+    for name, data in (("arc\\test", "hello"), ("arc\\sub\\deep.txt", "deep")):
+        info = zipfile.ZipInfo(name); info.create_system = 0; z.writestr(info, data)
+    info = zipfile.ZipInfo("un\\ix.txt"); info.create_system = 3; z.writestr(info, "u")
+)",
+           in("backslash.zip"));
+    // A self-extractor's program in front of the archive (unzip warns, exit 1).
+    python(R"(
+import io
+buffer = io.BytesIO()
+with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("a/b.txt", "b" * 500); z.writestr("c.txt", "c")
+open(out, "wb").write(b"MZ" + bytes(range(256)) * 20 + buffer.getvalue())
+)",
+           in("sfx.zip"));
+    // Unicode Path fields, two with a checksum that does not match the stored name (unzip takes
+    // the stored one) and one that matches, beside a plain UTF-8 name; with data in front, so
+    // that unzip ends with a warning.
+    python(R"(
+import io
+def unicode_path(name, stored, good):
+    data = struct.pack("<BI", 1, zlib.crc32(stored) ^ (0 if good else 0x1234)) + name.encode()
+    return struct.pack("<HH", 0x7075, len(data)) + data
+buffer = io.BytesIO()
+with zipfile.ZipFile(buffer, "w") as z:
+    for name, stored, good in (("\u00fc1.txt", b"x1.txt", False), ("\u00fc2.txt", b"x2.txt", False),
+                               ("g\u00f6\u00f6d.txt", b"good.txt", True)):
+        info = zipfile.ZipInfo(stored.decode()); info.extra = unicode_path(name, stored, good)
+        z.writestr(info, name)
+    z.writestr("plain\u00e9.txt", "p")
+open(out, "wb").write(b"#!/bin/sh\nexit 0\n" + buffer.getvalue())
+)",
+           in("unicode.zip"));
+
+    struct Case {
+        std::string archive;
+        std::vector<std::string> listing;
+        std::vector<std::string> reports;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"backslash.zip",
+         {"arc/test", "arc/sub/deep.txt", "un\\ix.txt"},
+         {"completed arc", "completed un\\ix.txt"},
+         "2 completed"},
+        {"sfx.zip", {"a/b.txt", "c.txt"}, {"completed a", "completed c.txt"}, "2 completed"},
+        {"unicode.zip",
+         {"x1.txt", "x2.txt", "g\u00f6\u00f6d.txt", "plain\u00e9.txt"},
+         {"completed x1.txt", "completed x2.txt", "completed g\u00f6\u00f6d.txt",
+          "completed plain\u00e9.txt"},
+         "4 completed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        resetDestination();
+        const auto listing = ZipTool::listEntries(in(c.archive), [](const std::string&) {});
+        ASSERT_EQ(listing.kind, ZipListResult::Kind::entries) << listing.message;
+        EXPECT_EQ(names(listing.entries), c.listing);
+        const auto reports = extract(in(c.archive), ExtractPolicy::keepBoth);
+        EXPECT_EQ(summary(reports), c.reports);
+        EXPECT_EQ(FileOpResultSummary("extract", reports).detail, c.notice);
+        EXPECT_EQ(contents(dest()), unzipWrites(in(c.archive)));
+    }
+}
+
+// Entries compressed in a way this system's unzip cannot undo are refused in the preview with the
+// method named; everything else extracts as unzip extracts it.
+TEST_F(ZipExtractionTest, EntriesUnzipCannotUndoAreRefusedWithTheirMethodAndTheRestExtracts) {
+    // Python's own LZMA and BZip2, and methods it cannot write (XZ, Zstandard, PPMd, an unknown
+    // one) set in the headers of stored data.
+    python(R"(
+import io
+buffer = io.BytesIO()
+with zipfile.ZipFile(buffer, "w") as z:
+    z.writestr(zipfile.ZipInfo("plain/"), "")
+    z.writestr("plain/a.txt", "a" * 300, zipfile.ZIP_DEFLATED)
+    z.writestr("lzma.txt", "l" * 300, zipfile.ZIP_LZMA)
+    z.writestr("bzip2.txt", "z" * 300, zipfile.ZIP_BZIP2)
+    z.writestr("mixed/ok.txt", "ok")
+    z.writestr("mixed/inner.bin", "i" * 10, zipfile.ZIP_LZMA)
+    for name in ("xz.bin", "zstd.bin", "ppmd.bin", "odd.bin"):
+        z.writestr(name, "raw")
+data = bytearray(buffer.getvalue())
+for name, method in ((b"xz.bin", 95), (b"zstd.bin", 93), (b"ppmd.bin", 98), (b"odd.bin", 77)):
+    for signature, offset in ((b"PK\x03\x04", 30), (b"PK\x01\x02", 46)):
+        at = 0
+        while True:
+            at = data.find(signature, at)
+            if at < 0: break
+            length = struct.unpack_from("<H", data, at + (26 if offset == 30 else 28))[0]
+            if data[at + offset:at + offset + length] == name:
+                struct.pack_into("<H", data, at + (8 if offset == 30 else 10), method)
+            at += 4
+open(out, "wb").write(bytes(data))
+)",
+           in("methods.zip"));
+    const auto listing = ZipTool::listEntries(in("methods.zip"), [](const std::string&) {});
+    ASSERT_EQ(listing.kind, ZipListResult::Kind::entries) << listing.message;
+    const auto plan =
+        Archives::extractPlan(in("methods.zip"), dest(), listing.entries, ExtractPolicy::keepBoth,
+                              [](const std::string&) { return false; });
+    std::vector<std::string> preview;
+    for (const auto& row : plan.rows) {
+        preview.push_back(row.entryName + ": " +
+                          (row.refusal ? Archives::displayText(*row.refusal, row.refusedMethod) : "writes"));
+    }
+    auto refused = [](const std::string& name, const std::string& method) {
+        return name + ": Compressed with " + method + ", which this system's unzip can't extract";
+    };
+    EXPECT_EQ(preview,
+              (std::vector<std::string>{"plain: writes", refused("lzma.txt", "LZMA"), "bzip2.txt: writes",
+                                        refused("mixed", "LZMA"), refused("xz.bin", "XZ"),
+                                        refused("zstd.bin", "Zstandard"), refused("ppmd.bin", "PPMd"),
+                                        refused("odd.bin", "method 77")}));
+
+    const auto reports = extract(in("methods.zip"), ExtractPolicy::keepBoth);
+    EXPECT_EQ(FileOpResultSummary("extract", reports).detail,
+              "Compressed with LZMA, which this system's unzip can't extract - 2 completed | 6 failed");
+    EXPECT_EQ(tree(dest()), (std::set<std::string>{"plain", "plain/a.txt", "bzip2.txt"}));
+    EXPECT_TRUE(logged("archiveExtract execute: compressed in a way unzip cannot undo, not extracted "
+                       "[\"lzma.txt (LZMA)\", \"mixed (LZMA)\", \"xz.bin (XZ)\", \"zstd.bin (Zstandard)\", "
+                       "\"ppmd.bin (PPMd)\", \"odd.bin (method 77)\"]"))
+        << ::testing::PrintToString(log);
+    // unzip writes the same, and the part of "mixed" it could undo, which is refused whole here.
+    auto byUnzip = unzipWrites(in("methods.zip"));
+    EXPECT_EQ(byUnzip.erase("mixed"), 1u);
+    EXPECT_EQ(byUnzip.erase("mixed/ok.txt"), 1u);
+    EXPECT_EQ(contents(dest()), byUnzip);
+}
+
+TEST_F(ZipExtractionTest, A7ZipArchiveOfFoldersExtractsWhatUnzipCanUndo) {
+    if (!exists("/usr/bin/7z"))
+        GTEST_SKIP() << "7z (p7zip-full) is not installed";
+    for (const char* folder : {"src/one/sub", "src/two", "src/three", "src/empty"})
+        std::filesystem::create_directories(path(folder));
+    writeFile(path("src/one/a.txt"), "a");
+    writeFile(path("src/two/b.txt"), "b");
+    writeFile(path("src/big.txt"), std::string(5000, 'x'));
+    const auto made = veltrip::testing::runProcess(
+        {"/bin/sh", "-c", "cd \"$0\" && exec /usr/bin/7z a -tzip -mm=LZMA \"$1\" . >/dev/null", path("src"),
+         in("7z.zip")});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const auto reports = extract(in("7z.zip"), ExtractPolicy::keepBoth);
+    std::vector<std::string> sorted = summary(reports);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted,
+              (std::vector<std::string>{
+                  "completed empty", "completed one", "completed three", "completed two",
+                  "failed big.txt err=Compressed with LZMA, which this system's unzip can't extract"}));
+    EXPECT_EQ(contents(dest()), unzipWrites(in("7z.zip")));
+}
+
+TEST_F(ZipExtractionTest, ANameLongerThanTheVolumeTakesIsRefusedInThePreview) {
+    const std::string longName = std::string(300, 'a') + ".txt";
+    StoredZipWriter()
+        .add("deep/", "", Kind::folder)
+        .add("deep/" + longName, "l")
+        .add("ok.txt", "o")
+        .write(in("long.zip"));
+    const auto listing = ZipTool::listEntries(in("long.zip"), [](const std::string&) {});
+    const auto plan = Archives::extractPlan(in("long.zip"), dest(), listing.entries, ExtractPolicy::keepBoth,
+                                            [](const std::string&) { return false; });
+    ASSERT_EQ(plan.rows.size(), 2u);
+    EXPECT_EQ(plan.rows[0].refusal, Archives::Refusal::nameTooLong);
+    EXPECT_EQ(Archives::displayText(Archives::Refusal::nameTooLong), "Name too long");
+    EXPECT_EQ(plan.writeCount(), 1);
+    const auto reports = extract(in("long.zip"), ExtractPolicy::keepBoth);
+    EXPECT_EQ(summary(reports),
+              (std::vector<std::string>{"failed deep err=Name too long", "completed ok.txt"}));
+    EXPECT_EQ(tree(dest()), (std::set<std::string>{"ok.txt"}));
+    EXPECT_TRUE(logged("archiveExtract execute: names too long, not extracted [\"deep\"]"));
+}
+
+// zip keeps names byte for byte; unzip writes them without the bytes it leaves out of names, at any
+// depth, and the notice and the log say so.
+TEST_F(ZipExtractionTest, ItemsRenamedInsideFoldersAreReported) {
+    writeFile(path("src/folder/bad\xff.txt"), "bad");
+    writeFile(path("src/folder/new\nline.txt"), "nl");
+    writeFile(path("src/folder/fine.txt"), "fine");
+    zipProgram({"-q", "-r", in("renamed.zip"), "folder"}, path("src"));
+    const auto result = extractWithNote(in("renamed.zip"), ExtractPolicy::keepBoth);
+    EXPECT_EQ(summary(result.reports), (std::vector<std::string>{"completed folder"}));
+    EXPECT_EQ(tree(dest()),
+              (std::set<std::string>{"folder", "folder/bad.txt", "folder/newline.txt", "folder/fine.txt"}));
+    EXPECT_EQ(contents(dest()), unzipWrites(in("renamed.zip")));
+    EXPECT_EQ(result.note, "2 items were extracted under other names than the archive lists");
+    const auto line = std::find_if(log.begin(), log.end(), [](const std::string& each) {
+        return each.starts_with("archiveExtract execute: extracted under the names unzip gave them ");
+    });
+    ASSERT_NE(line, log.end());
+    EXPECT_NE(line->find("folder/new^Jline.txt \u2192 folder/newline.txt"), std::string::npos) << *line;
+    EXPECT_NE(line->find("folder/bad\\x{ff}.txt \u2192 folder/bad.txt"), std::string::npos) << *line;
+}
+
+TEST_F(ZipExtractionPolicyTest, TheNoticeCountsTheSkippedConflicts) {
+    StoredZipWriter()
+        .add("Photos/", "", Kind::folder)
+        .add("Photos/new.jpg", "new")
+        .add("notes.txt", "n")
+        .add("fresh.txt", "f")
+        .write(in("three.zip"));
+    writeFile(dest() + "/notes.txt", "old notes");
+    const auto reports = extract(in("three.zip"), ExtractPolicy::skip);
+    EXPECT_EQ(summary(reports), (std::vector<std::string>{"skippedByUser Photos", "skippedByUser notes.txt",
+                                                          "completed fresh.txt"}));
+    EXPECT_EQ(FileOpResultSummary("extract", reports).detail, "1 completed | 2 skipped");
+    EXPECT_EQ(readFile(dest() + "/notes.txt"), "old notes");
+}
+
+// An archive whose list of contents is itself encrypted cannot be listed; the window says why.
+TEST_F(ZipExtractionTest, AnEncryptedDirectorySaysSo) {
+    python(R"(
+import os
+name = b"secret.txt"
+local = struct.pack("<IHHHHHIIIHH", 0x04034b50, 62, 0x2041, 8, 0, 0, 0, 0, 0, len(name), 0) + name + os.urandom(40)
+extra = struct.pack("<II", 0x08064b50, 20) + os.urandom(20)
+directory = os.urandom(80)
+end = struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, 1, 1, len(directory), len(local), 0)
+open(out, "wb").write(local + extra + directory + end)
+)",
+           in("sealed.zip"));
+    std::vector<std::string> lines;
+    const auto listing =
+        ZipTool::listEntries(in("sealed.zip"), [&](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(listing.kind, ZipListResult::Kind::failed);
+    EXPECT_EQ(listing.message, "Couldn't read this archive: its list of contents is encrypted.");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("archiveExtract: unzip -Z1 exit=")) << lines[0];
 }
 
 } // namespace

@@ -388,6 +388,26 @@ TEST_F(ImageProcessorTest, ADamagedImageFailsAsDamagedWithoutFloodingTheErrorStr
         EXPECT_EQ(errorStream.find("VIPS-WARNING"), std::string::npos) << c.what << "\n" << errorStream;
     }
 
+    // One message for every format: a file cut short that begins as an image is damaged, also where
+    // no decoder reads even its size.
+    for (const char* format : {"heic", "webp", "tif", "gif", "avif"}) {
+        const std::string whole = readFile(noisePicture(path(std::string("whole.") + format), 600, 400));
+        const std::string cut = path(std::string("cut.") + format);
+        writeFile(cut, whole.substr(0, whole.size() / 2));
+        for (const auto& operation : {PlannedOp{cut, cut + "-640.png", "public.png", 640, 85},
+                                      PlannedOp{cut, cut + ".jpg", "public.jpeg", std::nullopt, 85}}) {
+            const auto report = ImageProcessor::process(operation);
+            EXPECT_FALSE(report.completed) << format;
+            EXPECT_EQ(report.error, "The image file is damaged.") << format;
+            EXPECT_FALSE(exists(operation.destination)) << format;
+        }
+    }
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    // What begins as no image format stays unreadable rather than damaged.
+    writeFile(path("notes.heic"), "just some words");
+    EXPECT_EQ(ImageProcessor::process({path("notes.heic"), path("notes.png"), "public.png", 640, 85}).error,
+              "Couldn't read this image.");
+
     // The same files whole go through.
     for (const auto& source : {png, jpeg}) {
         const auto report = ImageProcessor::process({source, source + "-640.png", "public.png", 640, 85});

@@ -6,6 +6,7 @@
 #include "VeltripCore/Channel/SharedPaths.h"
 
 #include "VeltripPlatform/AppInstance.h"
+#include "VeltripPlatform/InstallLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,21 @@ TEST_F(MenuProgramLaunchTest, AMenuToShowWithoutThePopupProgramBesideItFailsClea
               std::string::npos)
         << result.output;
     EXPECT_TRUE(CommandIO::drainForApp().empty());
+}
+
+// Installed, the pop-up program lies in its helper folder beside bin/, not beside the menu program:
+// a menu to be shown is handed over to it there, with the same arguments.
+TEST_F(MenuProgramLaunchTest, AnInstalledMenuProgramHandsAMenuToThePopupProgramInItsHelperFolder) {
+    const std::string helpers = path("bin/") + std::string(InstallLayout::helperFolderFromPrograms());
+    ASSERT_TRUE(std::filesystem::create_directories(helpers));
+    const std::string popup = helpers + "/" + InstallLayout::popupProgramName;
+    writeFile(popup, "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > '" + path("popup-ran") + "'\n");
+    ASSERT_EQ(::chmod(popup.c_str(), 0755), 0);
+
+    const auto result = runProcess({path("bin/veltrip-extension"), "--kind", "container", "--target", folder},
+                                   {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(readFile(path("popup-ran")), "[--kind]\n[container]\n[--target]\n[" + folder + "]\n");
 }
 
 } // namespace

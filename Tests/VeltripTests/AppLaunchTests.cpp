@@ -8,14 +8,19 @@
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Channel/SharedPaths.h"
 
+#include "VeltripCore/SetupHealth/AutostartEntry.h"
+
 #include "VeltripPlatform/AppInstance.h"
 #include "VeltripPlatform/FileWrite.h"
+#include "VeltripPlatform/InstallLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace veltrip {
 namespace {
@@ -32,6 +37,13 @@ VTCommand command(VTCommand::Verb verb, std::string id, double unixSeconds,
 }
 
 class AppLaunch : public testing::TempHome {};
+
+// Thunar's actions file holding only a Veltrip action with `command`.
+std::string thunarActionsRunning(const std::string& command) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n\t<name>Veltrip</name>\n"
+           "\t<unique-id>com.olvane.veltrip.Extension</unique-id>\n\t<command>" +
+           command + "</command>\n</action>\n</actions>\n";
+}
 
 TEST_F(AppLaunch, LogsItsStepsInOrderAndDispatchesWhatWaitedBeforeTheMenus) {
     DefaultsSuite(SharedPaths::appGroupID).set("defaultConflictResolution", std::string("replace"));
@@ -180,10 +192,7 @@ TEST_F(AppLaunch, RewritesAnOlderThunarActionOfItsMenuProgramOnStart) {
     const std::string app = VELTRIP_APP_BINARY;
     const std::string extension = app.substr(0, app.rfind('/') + 1) + "veltrip-extension";
     const std::string actions = path("home/.config/Thunar/uca.xml");
-    writeFile(actions,
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n<action>\n\t<name>Veltrip</name>\n"
-              "\t<unique-id>com.olvane.veltrip.Extension</unique-id>\n\t<command>" +
-                  extension + " --kind items --target %d -- %F</command>\n</action>\n</actions>\n");
+    writeFile(actions, thunarActionsRunning(extension + " --kind items --target %d -- %F"));
 
     AppProcess agent;
     ASSERT_TRUE(waitForLog("setup health: file-manager entry updated to this version: " + actions));
@@ -191,6 +200,63 @@ TEST_F(AppLaunch, RewritesAnOlderThunarActionOfItsMenuProgramOnStart) {
     EXPECT_EQ(rewritten.find("%d"), std::string::npos) << rewritten;
     EXPECT_NE(rewritten.find("<command>" + extension + " --kind auto -- %F</command>"), std::string::npos)
         << rewritten;
+}
+
+// Installed (make install, the package), the agent takes over at its start the entries that run
+// another copy, such as the build folder they were set up from, and those whose program is gone.
+TEST_F(AppLaunch, AnInstalledAgentTakesTheEntriesOverAtItsStart) {
+    Preferences::setHasShownSetupHealth(true);
+    // The installed tree: the agent and the menu program in bin/, the pop-up program in its helper
+    // folder. The agent is the build's own binary under another name.
+    const std::string bin = path("prefix/bin");
+    const std::string helpers = bin + "/" + std::string(InstallLayout::helperFolderFromPrograms());
+    ASSERT_TRUE(FileWrite::makeFolders(helpers).ok);
+    const std::string installedApp = std::filesystem::canonical(bin).string() + "/veltrip";
+    std::error_code linked;
+    std::filesystem::create_hard_link(VELTRIP_APP_BINARY, installedApp, linked);
+    if (linked)
+        std::filesystem::copy_file(VELTRIP_APP_BINARY, installedApp);
+    const std::string installedExtension = std::filesystem::canonical(bin).string() + "/veltrip-extension";
+    for (const auto& stub : {installedExtension, helpers + "/" + InstallLayout::popupProgramName}) {
+        writeFile(stub, "#!/bin/sh\n");
+        ASSERT_EQ(::chmod(stub.c_str(), 0755), 0);
+    }
+    ASSERT_TRUE(InstallLayout::isInstalled(installedApp));
+
+    const std::string buildApp = VELTRIP_APP_BINARY;
+    const std::string buildExtension = buildApp.substr(0, buildApp.rfind('/') + 1) + "veltrip-extension";
+    const std::string actions = path("home/.config/Thunar/uca.xml");
+    writeFile(actions, thunarActionsRunning(buildExtension + " --kind auto -- %F"));
+    const std::string gone = path("deleted/build/bin/veltrip");
+    writeFile(AutostartEntry::path(), AutostartEntry::contents(gone));
+
+    AppProcess agent({}, installedApp);
+    ASSERT_TRUE(waitForLog("setup health: file-manager entry " + actions + " ran another copy of Veltrip, " +
+                           buildExtension + "; it runs " + installedExtension + " now"))
+        << testing::lastLogLines();
+    ASSERT_TRUE(waitForLog("setup health: autostart entry " + AutostartEntry::path() + " ran " + gone +
+                           ", which is gone; it runs " + installedApp + " now"))
+        << testing::lastLogLines();
+    EXPECT_NE(readFile(actions).find("<command>" + installedExtension + " --kind auto -- %F</command>"),
+              std::string::npos);
+    EXPECT_EQ(readFile(AutostartEntry::path()), AutostartEntry::contents(installedApp));
+}
+
+// The build's own agent leaves the entries of an installed copy alone: trying a build never points
+// the user's menus into the build folder.
+TEST_F(AppLaunch, AnAgentInTheBuildFolderLeavesAnotherCopysEntries) {
+    Preferences::setHasShownSetupHealth(true);
+    const std::string installed = path("prefix/bin/veltrip");
+    writeFile(installed, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(installed.c_str(), 0755), 0);
+    const std::string entry = AutostartEntry::contents(installed);
+    writeFile(AutostartEntry::path(), entry);
+
+    AppProcess agent;
+    // Written after the entries were looked at.
+    ASSERT_TRUE(waitForLog("shelf drop native:")) << testing::lastLogLines();
+    EXPECT_EQ(countInLog("autostart entry"), 0) << testing::lastLogLines();
+    EXPECT_EQ(readFile(AutostartEntry::path()), entry);
 }
 
 TEST_F(AppLaunch, ShowsSetupHealthForTheReopenArgumentEvenWhenShownBefore) {

@@ -16,8 +16,8 @@
 
 namespace veltrip::testing {
 
-AppProcess::AppProcess(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{VELTRIP_APP_BINARY};
+AppProcess::AppProcess(const std::vector<std::string>& arguments, const std::string& program) {
+    std::vector<std::string> argv{program.empty() ? std::string(VELTRIP_APP_BINARY) : program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     pid_ = ::fork();
     if (pid_ == 0) {

@@ -13,7 +13,8 @@ namespace veltrip::testing {
 // offscreen platform), and ended again when the object goes.
 class AppProcess {
 public:
-    explicit AppProcess(const std::vector<std::string>& arguments = {});
+    // `program` is the app's binary, the build's own when empty.
+    explicit AppProcess(const std::vector<std::string>& arguments = {}, const std::string& program = {});
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;

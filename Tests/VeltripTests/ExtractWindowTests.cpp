@@ -263,9 +263,9 @@ TEST_F(ExtractWindowTest, UnsafeAndRepeatedEntriesShowAsRefusedWithTheirReasonAn
 TEST_F(ExtractWindowTest, AnOutwardLinkIsRefusedAndAnUnzipRenamedItemShowsTheNameItGets) {
     using Archives::ZipEntry;
     listEntries(std::vector<ZipEntry>{{"up", "up", ZipEntry::Kind::link, false, "../.."},
-                               {"new^Jline.txt", "newline.txt"},
-                               {"locked.txt", "locked.txt", ZipEntry::Kind::file, true}},
-         {});
+                                      {"new^Jline.txt", "newline.txt"},
+                                      {"locked.txt", "locked.txt", ZipEntry::Kind::file, true}},
+                {});
     ASSERT_EQ(controller_->tableModel()->rowCount(), 3);
     EXPECT_EQ(cellText(0, "state"), QString("Refused"));
     EXPECT_EQ(cellText(0, "destination"), QString("Link points outside the destination folder"));
@@ -278,6 +278,25 @@ TEST_F(ExtractWindowTest, AnOutwardLinkIsRefusedAndAnUnzipRenamedItemShowsTheNam
     listEntries(std::vector<ZipEntry>{{"up", "up", ZipEntry::Kind::link, false, "../.."}}, {});
     EXPECT_EQ(controller_->statusLine(), QString("1 item \u00b7 1 refused \u00b7 0 will extract"));
     EXPECT_FALSE(controller_->extractButton()->isEnabled());
+}
+
+// What unzip cannot write is refused in the preview with its own reason, never shown as New.
+TEST_F(ExtractWindowTest, AMethodUnzipCannotUndoAndANameTooLongAreRefusedWithTheirReason) {
+    using Archives::ZipEntry;
+    ZipEntry lzma{"big.txt", "big.txt"};
+    lzma.unsupportedMethod = "LZMA";
+    const std::string longName(300, 'l');
+    listEntries(std::vector<ZipEntry>{lzma, {"deep/" + longName, "deep/" + longName}, {"ok.txt", "ok.txt"}},
+                {});
+    ASSERT_EQ(controller_->tableModel()->rowCount(), 3);
+    EXPECT_EQ(cellText(0, "state"), QString("Refused"));
+    EXPECT_EQ(cellText(0, "destination"),
+              QString("Compressed with LZMA, which this system's unzip can't extract"));
+    EXPECT_EQ(cellText(1, "name"), QString("deep"));
+    EXPECT_EQ(cellText(1, "state"), QString("Refused"));
+    EXPECT_EQ(cellText(1, "destination"), QString("Name too long"));
+    EXPECT_EQ(cellText(2, "state"), QString("New"));
+    EXPECT_EQ(controller_->statusLine(), QString("3 items \u00b7 2 refused \u00b7 1 will extract"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Veltrip/Images/ImageToolsWindowController.h"
 #include "Veltrip/Images/ImagesFeature.h"
 #include "Veltrip/PanelWindow.h"
+#include "Veltrip/ToolWindow/ToolTableModel.h"
 #include "Veltrip/WindowSpaceRepair.h"
 
 #include "VeltripCore/Images/ImagePixelBound.h"
@@ -113,15 +114,19 @@ TEST_F(ImagesFeatureTest, ARunLogsEveryOperationAndRecordsWhatItCreated) {
                   "KW_OP imageTools completed " + b + " -> " + folder + "/b-20.jpg",
                   "KW_OP imageTools completed " + c + " -> " + folder + "/c-20.jpg",
                   "KW_OP imageTools DONE 3/4 completed",
-                  "activity: recorded imageTools 3 completed dest=" + folder,
+                  "activity: recorded imageTools 3 completed | 1 failed dest=" + folder,
               }));
     const auto entries = history();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].kind, ActivityHistory::OperationKind::copy);
     EXPECT_EQ(entries[0].destination, folder);
-    ASSERT_EQ(entries[0].items.size(), 3u);
-    EXPECT_EQ(entries[0].items[1].source, b);
-    EXPECT_EQ(entries[0].items[1].destination, folder + "/b-20.jpg");
+    ASSERT_EQ(entries[0].items.size(), 4u);
+    EXPECT_EQ(entries[0].items[1].source, text);
+    EXPECT_EQ(entries[0].items[1].outcome, ActivityHistory::Outcome::failed);
+    EXPECT_EQ(entries[0].items[1].error, "Couldn't read this image.");
+    EXPECT_EQ(entries[0].items[2].source, b);
+    EXPECT_EQ(entries[0].items[2].destination, folder + "/b-20.jpg");
+    EXPECT_EQ(entries[0].items[2].outcome, ActivityHistory::Outcome::completed);
 }
 
 // A run a quit stops records the images it never reached as cancelled, as the next start records them
@@ -144,14 +149,47 @@ TEST_F(ImagesFeatureTest, ARunAQuitStopsRecordsTheImagesItNeverReached) {
     EXPECT_EQ(entries[0].items[1].destination, folder + "/b-20.jpg");
 }
 
-TEST_F(ImagesFeatureTest, ARunThatCreatedNothingRecordsNothing) {
+// Like every other job, a run that wrote nothing is recorded with its failures.
+TEST_F(ImagesFeatureTest, ARunThatCreatedNothingIsRecordedWithItsFailures) {
     const std::string text = path("photos/text.jpg");
     writeFile(text, "text");
     const auto reports = run({resize(text, path("photos/text-20.jpg"))});
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(logged("KW_OP imageTools DONE 0/1 completed"));
-    EXPECT_TRUE(linesStarting({"activity: recorded"}).empty());
-    EXPECT_TRUE(history().empty());
+    EXPECT_EQ(linesStarting({"activity: recorded"}),
+              (std::vector<std::string>{"activity: recorded imageTools 0 completed | 1 failed dest=" +
+                                        path("photos")}));
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(entries[0].items.size(), 1u);
+    EXPECT_EQ(entries[0].items[0].outcome, ActivityHistory::Outcome::failed);
+    EXPECT_EQ(entries[0].items[0].error, "Couldn't read this image.");
+}
+
+// A row whose image the run could not write keeps the reason where its state stands, in red, as
+// the rename windows' rows do, until the next run.
+TEST_F(ImagesFeatureTest, AFailedRowKeepsItsReasonInTheTable) {
+    const std::string good = photo("good.jpg");
+    const std::string text = path("photos/text.jpg");
+    writeFile(text, "text");
+    const std::string whole = readFile(photo("cut.png", 300, 200));
+    const std::string cut = path("photos/cut.png");
+    writeFile(cut, whole.substr(0, 60));
+    send(VTCommand::Verb::imageTools, {good, cut, text}, std::nullopt);
+    ASSERT_TRUE(window().window()->isVisible());
+    window().process();
+    finishJobs();
+    EXPECT_EQ(window().statusText().toStdString(), "Created 1 of 3 image(s). 2 failed.");
+    auto status = [&](int row) { return window().tableModel()->cellAt(row, "status"); };
+    EXPECT_EQ(status(0).text.toStdString(), "Ready");
+    EXPECT_EQ(status(1).text.toStdString(), "The image file is damaged.");
+    EXPECT_EQ(status(1).tone, ToolTone::red);
+    EXPECT_EQ(status(2).text.toStdString(), "Couldn't read this image.");
+    EXPECT_EQ(status(2).tone, ToolTone::red);
+
+    // A new show starts afresh.
+    send(VTCommand::Verb::imageTools, {good, cut, text}, std::nullopt);
+    EXPECT_EQ(status(1).text.toStdString(), "Ready");
 }
 
 TEST_F(ImagesFeatureTest, UndoTrashesOnlyTheFilesTheRunMade) {
@@ -271,7 +309,12 @@ TEST_F(ImagesFeatureTest, CopyImageOfATextFileLeavesTheClipboardAsItWas) {
 }
 
 TEST_F(ImagesFeatureTest, CopyImageOfADamagedImageSaysSoAndLeavesTheClipboardAsItWas) {
-    for (const std::string name : {"cut.png", "cut.jpg"}) {
+    // The beginnings of a HEIC and a WebP file, cut off where no decoder reads even their size.
+    writeFile(path("photos/cut.heic"), std::string("\0\0\0\x18"
+                                                   "ftypheic\0\0\0\0mif1heic\0\0\x01\0meta",
+                                                   32));
+    writeFile(path("photos/cut.webp"), std::string("RIFF\x40\x1f\0\0WEBPVP8 \x34\x1f\0\0\x30\x01", 22));
+    for (const std::string name : {"cut.png", "cut.jpg", "cut.heic", "cut.webp"}) {
         SCOPED_TRACE(name);
         pasteboard_.setString("kept");
         // Noise compresses badly, so half of the file is half of its rows.
@@ -281,9 +324,11 @@ TEST_F(ImagesFeatureTest, CopyImageOfADamagedImageSaysSoAndLeavesTheClipboardAsI
                 image.setPixel(x, y, qRgb((x * 37 + y * 91) % 256, (x * x + y) % 256, (x ^ y) % 256));
         }
         const std::string file = path("photos/" + name);
-        ASSERT_TRUE(image.save(QString::fromStdString(file)));
-        const std::string whole = readFile(file);
-        writeFile(file, whole.substr(0, whole.size() / 2));
+        if (!name.ends_with(".heic") && !name.ends_with(".webp")) {
+            ASSERT_TRUE(image.save(QString::fromStdString(file)));
+            const std::string whole = readFile(file);
+            writeFile(file, whole.substr(0, whole.size() / 2));
+        }
         send(VTCommand::Verb::copyImage, {file}, std::nullopt);
         finishJobs();
         EXPECT_TRUE(logged("copyImage: " + file + " is damaged; not copied"));

@@ -169,6 +169,43 @@ TEST_F(SetupHealthRuntimeTest, TheMenusRowReadsTheEntryOfTheFileManagerInUse) {
     EXPECT_TRUE(raw.titleSettingNeedsRestart);
 }
 
+// A build folder deleted after its menus and login start were set up: the rows read both as needing
+// attention, and the next start of an installed copy writes them for itself, with a line each.
+TEST_F(SetupHealthRuntimeTest, TheStartWritesEntriesOfAGoneProgramOrAnotherCopyForThisCopy) {
+    setupHealthSystem_->otherCopies = EntryProgram::OtherCopies::takeOver;
+    const std::string goneExtension = path("deleted/build/bin/veltrip-extension");
+    const std::string otherApp = path("other/bin/veltrip");
+    writeFile(otherApp, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(otherApp.c_str(), 0755), 0);
+    const std::string script = path("home/.local/share/nautilus/scripts/Veltrip");
+    writeFile(script, "#!/bin/sh\n# com.olvane.veltrip.Extension\nexec \"" + goneExtension + "\"\n");
+    ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+    writeFile(AutostartEntry::path(), AutostartEntry::contents(path("deleted/build/bin/veltrip")));
+
+    SetupHealthRawStatus raw = runtime().rawStatus();
+    EXPECT_EQ(raw.finderSync, FinderSyncExtensionStatus::disabled);
+    EXPECT_EQ(raw.launchAtLogin, LaunchAtLoginStatus::notFound);
+    auto snapshot = SetupHealthPolicy::snapshot(raw);
+    EXPECT_EQ(snapshot.items[0].state, SetupHealthState::needsAction);
+    EXPECT_EQ(snapshot.items[4].state, SetupHealthState::needsAction);
+
+    runtime().refreshEntries();
+    EXPECT_TRUE(logged("setup health: file-manager entry " + script + " ran " + goneExtension +
+                       ", which is gone; it runs " + extension + " now"));
+    EXPECT_TRUE(logged("setup health: autostart entry " + AutostartEntry::path() + " ran " +
+                       path("deleted/build/bin/veltrip") + ", which is gone; it runs " + app + " now"));
+    raw = runtime().rawStatus();
+    EXPECT_EQ(raw.finderSync, FinderSyncExtensionStatus::enabled);
+    EXPECT_EQ(raw.launchAtLogin, LaunchAtLoginStatus::enabled);
+
+    // Set up again from another copy, which this installed one takes over at its next start.
+    writeFile(AutostartEntry::path(), AutostartEntry::contents(otherApp));
+    runtime().refreshEntries();
+    EXPECT_TRUE(logged("setup health: autostart entry " + AutostartEntry::path() +
+                       " ran another copy of Veltrip, " + otherApp + "; it runs " + app + " now"));
+    EXPECT_EQ(readFile(AutostartEntry::path()), AutostartEntry::contents(app));
+}
+
 TEST_F(SetupHealthRuntimeTest, AnUnreadableEntryReadsUnknownWithTheListingsLine) {
     const std::string entry = path("home/.local/share/kio/servicemenus/veltrip.desktop");
     ASSERT_EQ(FileWrite::makeFolders(entry).ok, true);

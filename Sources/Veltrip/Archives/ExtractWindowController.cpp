@@ -7,6 +7,7 @@
 #include "VeltripCore/References/ReferenceFormat.h"
 #include "VeltripDesktop/PlainToolTip.h"
 #include "VeltripPlatform/AlertPresenter.h"
+#include "VeltripPlatform/VolumeNames.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -163,7 +164,7 @@ ToolTableModel::Cell ExtractWindowController::cell(int row, const std::string& c
     // A refused item lands nowhere: its place says why.
     if (column == "destination") {
         if (refused)
-            return {qtText(Archives::displayText(*item.refusal)), ToolTone::secondary};
+            return {qtText(Archives::displayText(*item.refusal, item.refusedMethod)), ToolTone::secondary};
         return {qtText(ReferenceFormat::name(item.destinationPath)), tone};
     }
     return {};
@@ -236,7 +237,8 @@ void ExtractWindowController::setEntries(std::vector<Archives::ZipEntry> entries
 }
 
 void ExtractWindowController::replan() {
-    plan_ = Archives::extractPlan(archivePath_, destinationDir_, entries_, currentPolicy(), exists_);
+    plan_ = Archives::extractPlan(archivePath_, destinationDir_, entries_, currentPolicy(), exists_,
+                                  VolumeNames::nameMax(destinationDir_));
     frame_->setStatus(qtText(statusText(plan_)));
     revealButton_->setEnabled(false);
     extractButton_->setEnabled(plan_.writeCount() > 0);

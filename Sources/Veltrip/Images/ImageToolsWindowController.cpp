@@ -129,6 +129,10 @@ void ImageToolsWindowController::buildContent() {
                  return {};
              const auto& planned = plan_.rows[std::size_t(row)];
              const bool ready = planned.state == ImageTools::RowState::ready;
+             // A row the last run failed keeps its reason, in red, until the next run.
+             const auto failure = ready ? failures_.find(planned.source) : failures_.end();
+             if (failure != failures_.end() && column == "status")
+                 return {QString::fromStdString(failure->second), ToolTone::red};
              // A file already in the target format is only left out; one that cannot be read is a
              // problem the user may want to look at.
              const ToolTone tone = ready                                              ? ToolTone::label
@@ -179,6 +183,7 @@ void ImageToolsWindowController::show(const std::vector<std::string>& paths,
     ++runToken_;
     isProcessing_ = false;
     createdOutputs_.clear();
+    failures_.clear();
     undoButton_->setEnabled(false);
     reloadSources();
     refreshPlan();
@@ -257,6 +262,8 @@ void ImageToolsWindowController::process() {
     }
     const int token = ++runToken_;
     isProcessing_ = true;
+    failures_.clear();
+    model_->reload();
     executeButton_->setEnabled(false);
     undoButton_->setEnabled(false);
     frame_->setStatus(QStringLiteral("Processing %1 image(s)…").arg(plan_.operations.size()));
@@ -270,9 +277,12 @@ void ImageToolsWindowController::process() {
 void ImageToolsWindowController::finishRun(const Reports& reports) {
     isProcessing_ = false;
     createdOutputs_.clear();
+    failures_.clear();
     for (const auto& report : reports) {
         if (report.completed)
             createdOutputs_.push_back(report.destination);
+        else
+            failures_[report.source] = report.error.value_or("Not created");
     }
     undoButton_->setEnabled(!createdOutputs_.empty());
     const std::size_t failed = reports.size() - createdOutputs_.size();

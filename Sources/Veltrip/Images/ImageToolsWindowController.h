@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +117,9 @@ private:
     ImageTools::Plan plan_;
     // What the last completed run created: what Undo trashes.
     std::vector<std::string> createdOutputs_;
+    // Why the last run wrote nothing for a source, by its path: the row says so until the next run
+    // or show.
+    std::map<std::string, std::string> failures_;
     bool isProcessing_ = false;
     // The generation of the window's work: a completion that carries another one is dropped.
     int runToken_ = 0;

@@ -119,22 +119,13 @@ void ImagesFeature::executeImageTools(const std::vector<ImageTools::PlannedOp>& 
             std::count_if(reports.begin(), reports.end(), [](const auto& r) { return r.completed; });
         VTLog::write(fmt::format("KW_OP imageTools DONE {}/{} completed", completed, reports.size()));
 
-        // A run cut short by a quit lists the images it never reached as cancelled, as the next start
-        // lists them after a kill; a failed image is in no entry.
-        std::vector<std::pair<std::string, std::string>> listed;
-        std::vector<bool> reached;
-        for (std::size_t index = 0; index < reports.size(); ++index) {
-            const auto& report = reports[index];
-            const bool notReached = index >= unreachedFrom;
-            if (report.completed || notReached) {
-                listed.emplace_back(report.source, report.destination);
-                reached.push_back(!notReached);
-            }
-        }
-        auto entry = ActivityHistory::imageToolsEntry(listed, startedAt, Date::now(), job.id());
-        for (std::size_t index = 0; entry && index < reached.size(); ++index) {
-            if (!reached[index])
-                entry->items[index].outcome = ActivityHistory::Outcome::cancelled;
+        // Failures are recorded with their reasons, as every job's are, also when nothing was written;
+        // the images a quit kept the run from reaching are cancelled, as the next start records them
+        // after a kill.
+        auto entry = ActivityHistory::imageToolsEntry(reports, startedAt, Date::now(), job.id());
+        for (std::size_t index = unreachedFrom; entry && index < entry->items.size(); ++index) {
+            entry->items[index].outcome = ActivityHistory::Outcome::cancelled;
+            entry->items[index].error.reset();
         }
         if (entry) {
             const auto recorded = self.activity().activityHistoryStore().record(*entry);
@@ -203,7 +194,7 @@ void ImagesFeature::handleCopyImage(const VTCommand& command) {
         else if (auto decoded = UprightImage::read(path))
             image = std::make_shared<const Pasteboard::Image>(std::move(*decoded));
         else
-            damaged = size && UprightImage::isDamaged(path);
+            damaged = UprightImage::isDamaged(path);
         self.postToMain([path, image, refusedSize, damaged](AppDelegate& self) {
             self.images().finishCopyImage(path, image, refusedSize, damaged);
         });

@@ -52,12 +52,38 @@ AutomationPermissionStatus SetupHealthRuntime::finderAutomationStatus(bool askUs
     return system_.finderAutomation(askUserIfNeeded);
 }
 
-void SetupHealthRuntime::refreshFileManagerEntries() const {
-    const auto outcome = FileManagerEntries::refresh(system_.extensionProgram);
-    for (const auto& path : outcome.notes)
-        VTLog::write("setup health: file-manager entry updated to this version: " + path);
-    if (outcome.error)
-        VTLog::write("setup health: updating the file-manager entries failed: " + *outcome.error);
+namespace {
+
+// `entry` names one entry of the kind ("file-manager entry"), `entries` all of them.
+void logRefresh(const EntryRefresh& refresh, std::string_view entry, std::string_view entries,
+                const std::string& program) {
+    for (const auto& rewrite : refresh.rewritten) {
+        switch (rewrite.standing) {
+        case EntryProgram::Standing::ours:
+            VTLog::write(fmt::format("setup health: {} updated to this version: {}", entry, rewrite.path));
+            break;
+        case EntryProgram::Standing::gone:
+            VTLog::write(fmt::format("setup health: {} {} ran {}, which is gone; it runs {} now", entry,
+                                     rewrite.path, rewrite.former, program));
+            break;
+        case EntryProgram::Standing::otherCopy:
+        case EntryProgram::Standing::foreign:
+            VTLog::write(fmt::format("setup health: {} {} ran another copy of Veltrip, {}; it runs {} now",
+                                     entry, rewrite.path, rewrite.former, program));
+            break;
+        }
+    }
+    if (refresh.error)
+        VTLog::write(fmt::format("setup health: updating the {} failed: {}", entries, *refresh.error));
+}
+
+} // namespace
+
+void SetupHealthRuntime::refreshEntries() const {
+    logRefresh(FileManagerEntries::refresh(system_.extensionProgram, system_.otherCopies),
+               "file-manager entry", "file-manager entries", system_.extensionProgram);
+    logRefresh(AutostartEntry::refresh(system_.appProgram, system_.otherCopies), "autostart entry",
+               "autostart entry", system_.appProgram);
 }
 
 LaunchAtLoginStatus SetupHealthRuntime::launchAtLoginStatus() const {

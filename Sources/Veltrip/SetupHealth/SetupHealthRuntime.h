@@ -42,10 +42,12 @@ public:
     AutomationPermissionStatus finderAutomationStatus(bool askUserIfNeeded) const;
     LaunchAtLoginStatus launchAtLoginStatus() const;
 
-    // Brings the file-manager entries that run this app's menu program up to date with it, so that a
-    // user who installed them with an older version gets the current ones without a new install;
-    // each file rewritten, or the failure, goes to the log.
-    void refreshFileManagerEntries() const;
+    // Brings Veltrip's entries up to date with this copy at its start: the file-manager entries an
+    // older version installed, and every entry (those and the autostart entry) whose program is gone
+    // or, for an installed copy, that runs another copy, so that a deleted build folder or an upgrade
+    // leaves no menu and no login start pointing at nothing. Each entry rewritten, or the failure,
+    // goes to the log.
+    void refreshEntries() const;
 
     // The autostart entry written for this app, or removed; the reason when that failed.
     std::optional<std::string> enableLaunchAtLogin() const;

@@ -4,6 +4,7 @@
 #include "VeltripDesktop/FileManagerTitleSetting.h"
 #include "VeltripDesktop/FinderAutomation.h"
 #include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/InstallLayout.h"
 #include "VeltripPlatform/XdgPaths.h"
 
 #include <QDBusConnection>
@@ -74,6 +75,8 @@ SetupHealthSystem SetupHealthSystem::real() {
     return SetupHealthSystem{
         .appProgram = app,
         .extensionProgram = app.substr(0, slash + 1) + "veltrip-extension",
+        .otherCopies = InstallLayout::isInstalled(app) ? EntryProgram::OtherCopies::takeOver
+                                                       : EntryProgram::OtherCopies::keep,
         .windowManager = [] { return WindowManagerCheck::describe(); },
         .finderAutomation =
             [](bool askUserIfNeeded) { return DBusFinderAutomation().status(askUserIfNeeded); },

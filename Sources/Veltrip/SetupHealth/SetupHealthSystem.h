@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VeltripCore/SetupHealth/AutomationPermissionStatus.h"
+#include "VeltripCore/SetupHealth/EntryProgram.h"
 #include "VeltripDesktop/DesktopSession.h"
 #include "VeltripDesktop/WindowManagerCheck.h"
 #include "VeltripPlatform/ProcessStarter.h"
@@ -27,6 +28,8 @@ struct SetupHealthSystem {
     std::string appProgram;
     // The menu program beside it, which the file-manager entries run.
     std::string extensionProgram;
+    // Whether this copy takes over the entries of another copy at its start: an installed one does.
+    EntryProgram::OtherCopies otherCopies = EntryProgram::OtherCopies::keep;
     // The window manager and whether it lets the app follow other windows (the Accessibility point).
     std::function<WindowManagerCheck::Report()> windowManager;
     // Permission to drive the file manager; `askUserIfNeeded` may show a consent question where the
@@ -43,7 +46,8 @@ struct SetupHealthSystem {
                                          const std::vector<std::string>& arguments)>
         start;
 
-    // This session's own: the binary behind /proc/self/exe and the menu program in its folder.
+    // This session's own: the binary behind /proc/self/exe, the menu program in its folder, and
+    // whether that folder is an installed one.
     static SetupHealthSystem real();
 };
 

@@ -134,30 +134,92 @@ std::string listedName(std::string_view name) {
     return out;
 }
 
+namespace {
+
+// Whether unzip may show (and write) the stored name otherwise than as its bytes: through the name's
+// Unicode Path field, or converted from the archive's character set.
+bool mayBeShownOtherwise(const ZipEntryDetail& detail) {
+    return detail.hasUnicodePath || std::any_of(detail.name.begin(), detail.name.end(),
+                                                [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::string withSlashes(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+} // namespace
+
 std::vector<ZipEntry> zipEntries(const std::vector<std::string>& listed,
-                                 const std::optional<std::vector<ZipEntryDetail>>& details) {
+                                 const std::optional<std::vector<ZipEntryDetail>>& details,
+                                 const std::set<std::uint16_t>* extractable) {
     const bool known = details && details->size() == listed.size() &&
                        std::equal(listed.begin(), listed.end(), details->begin(),
                                   [](const std::string& name, const ZipEntryDetail& detail) {
-                                      return listedName(detail.name) == name;
+                                      return listedName(detail.name) == name || mayBeShownOtherwise(detail);
                                   });
     std::vector<ZipEntry> entries;
     entries.reserve(listed.size());
     for (std::size_t index = 0; index < listed.size(); ++index) {
-        const std::string& stored = known ? (*details)[index].name : listed[index];
-        ZipEntry entry{listed[index], placedPath(stored)};
-        entry.kind = stored.ends_with('/') ? ZipEntry::Kind::folder : ZipEntry::Kind::file;
-        if (known) {
-            const auto& detail = (*details)[index];
-            entry.encrypted = detail.encrypted;
-            if (detail.isLink && entry.kind == ZipEntry::Kind::file) {
-                entry.kind = ZipEntry::Kind::link;
-                entry.linkTarget = detail.linkTarget;
-            }
+        if (!known) {
+            const std::string& name = listed[index];
+            entries.push_back({name, placedPath(name),
+                               name.ends_with('/') ? ZipEntry::Kind::folder : ZipEntry::Kind::file});
+            continue;
         }
+        const auto& detail = (*details)[index];
+        // The exact bytes where the listing shows them (it escapes control characters), else the
+        // name unzip shows, which is the one it writes.
+        std::string stored = listedName(detail.name) == listed[index] ? detail.name : listed[index];
+        std::string name = listed[index];
+        if (detail.backslashesSeparate) {
+            stored = withSlashes(std::move(stored));
+            name = withSlashes(std::move(name));
+        }
+        ZipEntry entry{std::move(name), placedPath(stored)};
+        entry.kind = stored.ends_with('/') ? ZipEntry::Kind::folder : ZipEntry::Kind::file;
+        entry.encrypted = detail.encrypted;
+        if (detail.isLink && entry.kind == ZipEntry::Kind::file) {
+            entry.kind = ZipEntry::Kind::link;
+            entry.linkTarget = detail.linkTarget;
+        }
+        entry.size = detail.size;
+        entry.crc32 = detail.crc32;
+        if (extractable && !extractable->contains(detail.method))
+            entry.unsupportedMethod = compressionMethodName(detail.method);
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+std::string compressionMethodName(std::uint16_t method) {
+    static const std::map<std::uint16_t, std::string_view> names{
+        {0, "no compression"},
+        {1, "Shrink"},
+        {2, "Reduce"},
+        {3, "Reduce"},
+        {4, "Reduce"},
+        {5, "Reduce"},
+        {6, "Implode"},
+        {8, "Deflate"},
+        {9, "Deflate64"},
+        {10, "PKWARE Implode"},
+        {12, "BZip2"},
+        {14, "LZMA"},
+        {16, "IBM CMPSC"},
+        {18, "IBM TERSE"},
+        {19, "IBM LZ77"},
+        {20, "Zstandard"},
+        {93, "Zstandard"},
+        {94, "MP3"},
+        {95, "XZ"},
+        {96, "JPEG"},
+        {97, "WavPack"},
+        {98, "PPMd"},
+        {99, "AES encryption"},
+    };
+    const auto found = names.find(method);
+    return found == names.end() ? "method " + std::to_string(method) : std::string(found->second);
 }
 
 bool climbsOut(std::string_view name) {
@@ -217,8 +279,8 @@ bool linkLeavesFolder(const std::string& path, std::string_view target,
 }
 
 ExtractPlan extractPlan(std::string_view archivePath, std::string_view destinationDir,
-                        const std::vector<ZipEntry>& entries, ExtractPolicy policy,
-                        const PathExists& exists) {
+                        const std::vector<ZipEntry>& entries, ExtractPolicy policy, const PathExists& exists,
+                        std::size_t nameMax) {
     const std::string folder = ReferenceFormat::stripTrailingSlashes(destinationDir);
 
     // The top-level items, by the name unzip writes; an entry left without one (its name was all
@@ -227,6 +289,7 @@ ExtractPlan extractPlan(std::string_view archivePath, std::string_view destinati
         std::string listed;
         std::string written;
         std::optional<Refusal> refusal;
+        std::string method; // the first method unzip cannot undo, for that refusal's text
     };
     std::vector<Item> items;
     std::map<std::string, std::size_t> byWritten, byListedOnly;
@@ -245,7 +308,7 @@ ExtractPlan extractPlan(std::string_view archivePath, std::string_view destinati
         auto& found = written.empty() ? byListedOnly : byWritten;
         const auto [at, isNew] = found.try_emplace(written.empty() ? listed : written, items.size());
         if (isNew)
-            items.push_back({listed, written, std::nullopt});
+            items.push_back({listed, written, std::nullopt, {}});
         itemOf[index] = at->second;
     }
 
@@ -257,6 +320,18 @@ ExtractPlan extractPlan(std::string_view archivePath, std::string_view destinati
     std::set<std::string> repeated;
     for (auto& path : repeatedEntries(entries))
         repeated.insert(std::move(path));
+    // unzip skips an entry it cannot undo, a folder's too; such a folder stands all the same when
+    // something is written inside it.
+    std::set<std::string> holdsEntries;
+    if (std::any_of(entries.begin(), entries.end(), [](const ZipEntry& entry) {
+            return entry.kind == ZipEntry::Kind::folder && entry.unsupportedMethod;
+        })) {
+        for (const auto& entry : entries) {
+            for (auto slash = entry.placedPath.find('/'); slash != std::string::npos;
+                 slash = entry.placedPath.find('/', slash + 1))
+                holdsEntries.insert(entry.placedPath.substr(0, slash));
+        }
+    }
     for (std::size_t index = 0; index < entries.size(); ++index) {
         if (!itemOf[index])
             continue;
@@ -278,6 +353,16 @@ ExtractPlan extractPlan(std::string_view archivePath, std::string_view destinati
             refuse(item, Refusal::repeatedName);
         if (entry.encrypted)
             refuse(item, Refusal::encrypted);
+        if (entry.unsupportedMethod &&
+            (entry.kind != ZipEntry::Kind::folder || !holdsEntries.contains(entry.placedPath))) {
+            if (items[item].method.empty())
+                items[item].method = *entry.unsupportedMethod;
+            refuse(item, Refusal::unsupportedMethod);
+        }
+        for (const auto component : components(entry.placedPath)) {
+            if (component.size() > nameMax)
+                refuse(item, Refusal::nameTooLong);
+        }
     }
 
     std::set<std::string> claimed;
@@ -292,7 +377,13 @@ ExtractPlan extractPlan(std::string_view archivePath, std::string_view destinati
     std::vector<ExtractRow> rows;
     for (const auto& item : items) {
         if (item.refusal) {
-            rows.push_back({item.listed, item.written, {}, EntryState::refused, false, item.refusal});
+            rows.push_back({item.listed,
+                            item.written,
+                            {},
+                            EntryState::refused,
+                            false,
+                            item.refusal,
+                            *item.refusal == Refusal::unsupportedMethod ? item.method : std::string()});
             continue;
         }
         const std::string& name = item.written;
@@ -342,6 +433,7 @@ ExtractExecution extractExecution(const ExtractPlan& plan, std::string_view temp
             refused.state = EntryState::refused;
             refused.willWrite = false;
             refused.refusal = Refusal::unsafeName;
+            refused.refusedMethod.clear();
             rejected.push_back(std::move(refused));
             continue;
         }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +41,15 @@ std::string placedPath(std::string_view name);
 std::string listedName(std::string_view name);
 // The entries to plan with: the listing's names, with the directory's facts when the directory
 // holds exactly the listed entries in their order; else what the names alone say (a folder's ends
-// in "/", nothing is known to be a link or encrypted).
+// in "/", nothing is known to be a link or encrypted). A stored name unzip shows otherwise (a
+// Unicode Path field, a name it converts from the archive's character set) is placed by the name it
+// shows; backslashes in a name from an MS-DOS system are separators, as unzip reads them.
+// `extractable`: the compression methods this system's unzip can undo; none given: every method.
 std::vector<ZipEntry> zipEntries(const std::vector<std::string>& listed,
-                                 const std::optional<std::vector<ZipEntryDetail>>& details);
+                                 const std::optional<std::vector<ZipEntryDetail>>& details,
+                                 const std::set<std::uint16_t>* extractable = nullptr);
+// A compression method's usual name ("LZMA", "Zstandard"), or "method {number}" for one without.
+std::string compressionMethodName(std::uint16_t method);
 // Whether the entry name, read with its "..", leads above the folder it unpacks into.
 bool climbsOut(std::string_view name);
 // Whether a link written at `path` (placed, below the destination) holding `target` leads outside
@@ -55,9 +62,12 @@ bool linkLeavesFolder(const std::string& path, std::string_view target,
 // item is refused, with its reason, when its name cannot be created safely, an entry in it climbs
 // out with "..", a link in it leads outside the destination, an entry would be written through a
 // link, a file in it is given twice, or an entry is encrypted: it writes nothing, claims no
-// destination and never counts as a conflict. A leading "/" or "." component is harmless.
+// destination and never counts as a conflict. A leading "/" or "." component is harmless. An item
+// is also refused when an entry in it is compressed in a way unzip cannot undo, or a name in it is
+// longer than `nameMax` bytes (the destination volume's limit).
 ExtractPlan extractPlan(std::string_view archivePath, std::string_view destinationDir,
-                        const std::vector<ZipEntry>& entries, ExtractPolicy policy, const PathExists& exists);
+                        const std::vector<ZipEntry>& entries, ExtractPolicy policy, const PathExists& exists,
+                        std::size_t nameMax = 255);
 // The moves out of the temporary folder; refused rows, and any row whose name or destination fails
 // the last check (`isSafeEntryName`, `destinationIsDirectChild`), are listed in `rejectedEntries`
 // instead.

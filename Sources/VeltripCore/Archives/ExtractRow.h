@@ -20,6 +20,8 @@ struct ExtractRow {
     EntryState state = EntryState::new_;
     bool willWrite = true;                         // false for a refused row and for a conflict under Skip
     std::optional<Refusal> refusal = std::nullopt; // exactly for a refused row
+    // For a row refused for its compression: the method's name, which its reason names.
+    std::string refusedMethod = {};
 
     bool operator==(const ExtractRow&) const = default;
 };

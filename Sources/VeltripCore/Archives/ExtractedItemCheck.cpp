@@ -59,9 +59,10 @@ std::optional<Content> linkContent(const std::string& path) {
 
 // Walks the entry's placed path from the temporary folder: every folder on the way must be a real
 // folder, never a link to one.
-bool entryStands(const std::string& tempDir, const Archives::ZipEntryDetail& detail) {
-    const std::string placed = Archives::placedPath(detail.name);
-    std::string_view rest = placed;
+bool entryStands(const std::string& tempDir, const Archives::ZipEntry& entry) {
+    if (!entry.size)
+        return false;
+    std::string_view rest = entry.placedPath;
     std::string path = tempDir;
     struct stat info {};
     while (!rest.empty()) {
@@ -75,26 +76,26 @@ bool entryStands(const std::string& tempDir, const Archives::ZipEntryDetail& det
         if (!rest.empty() && !S_ISDIR(info.st_mode))
             return false;
     }
-    if (detail.name.ends_with('/'))
+    if (entry.kind == Archives::ZipEntry::Kind::folder)
         return S_ISDIR(info.st_mode);
     std::optional<Content> content;
     if (S_ISREG(info.st_mode))
         content = fileContent(path);
     else if (S_ISLNK(info.st_mode))
         content = linkContent(path);
-    return content && content->size == detail.size && content->crc32 == detail.crc32;
+    return content && content->size == *entry.size && content->crc32 == entry.crc32;
 }
 
 } // namespace
 
 bool isComplete(const std::string& tempDir, const std::string& topLevelName,
-                const std::vector<Archives::ZipEntryDetail>& details) {
+                const std::vector<Archives::ZipEntry>& entries) {
     bool listed = false;
-    for (const auto& detail : details) {
-        if (Archives::topLevelComponent(Archives::placedPath(detail.name)) != topLevelName)
+    for (const auto& entry : entries) {
+        if (Archives::topLevelComponent(entry.placedPath) != topLevelName)
             continue;
         listed = true;
-        if (!entryStands(tempDir, detail))
+        if (!entryStands(tempDir, entry))
             return false;
     }
     return listed;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VeltripCore/Archives/ZipEntryDetail.h"
+#include "VeltripCore/Archives/ZipEntry.h"
 
 #include <string>
 #include <vector>
@@ -10,10 +10,10 @@
 namespace veltrip::ExtractedItemCheck {
 
 // True when every listed entry placed under `topLevelName` (the name unzip wrote) stands in
-// `tempDir` with the listed size and CRC-32: folders as folders, links by the text they hold, files
-// by their content. No link is followed on the way down, so an entry behind a linked folder counts as
-// missing.
+// `tempDir` where unzip writes it, with the listed size and CRC-32: folders as folders, links by the
+// text they hold, files by their content. No link is followed on the way down, so an entry behind a
+// linked folder counts as missing; an entry whose size and CRC-32 are not known is never whole.
 bool isComplete(const std::string& tempDir, const std::string& topLevelName,
-                const std::vector<Archives::ZipEntryDetail>& details);
+                const std::vector<Archives::ZipEntry>& entries);
 
 } // namespace veltrip::ExtractedItemCheck

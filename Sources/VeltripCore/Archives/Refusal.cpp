@@ -16,8 +16,18 @@ std::string_view displayText(Refusal refusal) {
         return "A name in this item is given twice in the archive";
     case Refusal::encrypted:
         return "Encrypted: it needs a password";
+    case Refusal::unsupportedMethod:
+        return "Compressed with a method this system's unzip can't extract";
+    case Refusal::nameTooLong:
+        return "Name too long";
     }
     return "Its name can't be created safely";
+}
+
+std::string displayText(Refusal refusal, std::string_view method) {
+    if (refusal == Refusal::unsupportedMethod && !method.empty())
+        return "Compressed with " + std::string(method) + ", which this system's unzip can't extract";
+    return std::string(displayText(refusal));
 }
 
 } // namespace veltrip::Archives

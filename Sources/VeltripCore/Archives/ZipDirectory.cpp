@@ -25,6 +25,11 @@ constexpr std::size_t entrySize = 46;
 constexpr std::size_t localSize = 30;
 constexpr std::size_t longestComment = 0xffff;
 constexpr std::uint16_t zip64Extra = 0x0001;
+constexpr std::uint16_t unicodePathExtra = 0x7075;
+constexpr std::uint32_t archiveExtraDataSignature = 0x08064b50;
+// Local headers whose values are masked: the directory is encrypted.
+constexpr std::uint16_t maskedHeaders = 0x2000;
+constexpr std::uint8_t msDosHost = 0;
 constexpr std::uint16_t stored = 0;
 constexpr std::uint16_t deflated = 8;
 // Longer than any path a link could name: such a link is not read.
@@ -173,6 +178,7 @@ std::optional<std::vector<ZipEntryDetail>> read(const std::string& archivePath) 
         if (at + entrySize > directory->size() || u32(*directory, at) != entrySignature)
             return std::nullopt;
         const std::string_view record(*directory);
+        const std::uint8_t host = std::uint8_t(record[at + 5]);
         const std::uint16_t flags = u16(record, at + 8);
         const std::uint16_t method = u16(record, at + 10);
         ZipEntryDetail entry;
@@ -194,6 +200,8 @@ std::optional<std::vector<ZipEntryDetail>> read(const std::string& archivePath) 
         while (extra.size() >= 4) {
             const std::uint16_t id = u16(extra, 0);
             const std::size_t length = std::min<std::size_t>(u16(extra, 2), extra.size() - 4);
+            if (id == unicodePathExtra)
+                entry.hasUnicodePath = true;
             if (id == zip64Extra) {
                 std::string_view values = extra.substr(4, length);
                 auto take = [&](std::uint64_t& field) {
@@ -210,6 +218,9 @@ std::optional<std::vector<ZipEntryDetail>> read(const std::string& archivePath) 
         }
 
         entry.encrypted = (flags & 1) != 0;
+        entry.method = method;
+        entry.backslashesSeparate = host == msDosHost && entry.name.find('/') == std::string::npos &&
+                                    entry.name.find('\\') != std::string::npos;
         entry.isLink = ((attributes >> 16) & S_IFMT) == S_IFLNK;
         if (entry.isLink && !entry.encrypted)
             entry.linkTarget = linkTarget(file, localAt + shift, method, compressedSize, entry.size);
@@ -217,6 +228,22 @@ std::optional<std::vector<ZipEntryDetail>> read(const std::string& archivePath) 
         at = next;
     }
     return entries;
+}
+
+bool hasEncryptedDirectory(const std::string& archivePath) {
+    const File file(archivePath);
+    const auto fileSize = file.size();
+    if (!fileSize)
+        return false;
+    const auto first = file.at(0, localSize);
+    if (first && u32(*first, 0) == localSignature && (u16(*first, 6) & maskedHeaders) != 0)
+        return true;
+    const auto found = findDirectory(file, *fileSize);
+    if (!found || found->offset + found->size > found->endsAt)
+        return false;
+    const std::uint64_t shift = found->endsAt - found->size - found->offset;
+    const auto record = file.at(found->offset + shift, 4);
+    return record && u32(*record, 0) == archiveExtraDataSignature;
 }
 
 } // namespace veltrip::ZipDirectory

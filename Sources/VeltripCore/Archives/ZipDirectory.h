@@ -16,5 +16,8 @@ namespace veltrip::ZipDirectory {
 // archive whose directory can be read. Zip64 archives and archives with data in front of them (a
 // self-extractor's program) are read as unzip reads them.
 std::optional<std::vector<Archives::ZipEntryDetail>> read(const std::string& archivePath);
+// Whether the archive's directory is itself encrypted (strong encryption with masked headers): no
+// program can list it without the password.
+bool hasEncryptedDirectory(const std::string& archivePath);
 
 } // namespace veltrip::ZipDirectory

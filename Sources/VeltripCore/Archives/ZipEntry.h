@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,11 @@ struct ZipEntry {
     Kind kind = Kind::file;
     bool encrypted = false;
     std::optional<std::string> linkTarget = std::nullopt; // what a link holds, when known
+    // What the archive's directory says it holds, when known: its unpacked size and CRC-32.
+    std::optional<std::uint64_t> size = std::nullopt;
+    std::uint32_t crc32 = 0;
+    // The name of its compression method when this system's unzip cannot extract it ("LZMA").
+    std::optional<std::string> unsupportedMethod = std::nullopt;
 
     bool operator==(const ZipEntry&) const = default;
 };

@@ -16,6 +16,13 @@ struct ZipEntryDetail {
     // What a link holds, when its content can be read without unpacking the archive (not encrypted,
     // stored or deflated, and no longer than a path can be).
     std::optional<std::string> linkTarget = std::nullopt;
+    std::uint16_t method = 0; // how its content is compressed: 0 stored, 8 deflated, 14 LZMA, …
+    // Written on an MS-DOS (FAT) system with no "/" in its name: unzip reads its backslashes as
+    // folder separators.
+    bool backslashesSeparate = false;
+    // It carries a UTF-8 name of its own (the Unicode Path field), which unzip shows and writes
+    // instead of the stored one when the field's checksum matches.
+    bool hasUnicodePath = false;
 
     bool operator==(const ZipEntryDetail&) const = default;
 };

@@ -11,6 +11,7 @@
 #include "VeltripPlatform/FileSystem.h"
 #include "VeltripPlatform/TemporaryNames.h"
 #include "VeltripPlatform/Trash.h"
+#include "VeltripPlatform/VolumeNames.h"
 
 #include <fmt/format.h>
 
@@ -25,7 +26,6 @@ namespace {
 
 using Archives::ExtractMove;
 using Archives::ZipEntry;
-using Archives::ZipEntryDetail;
 using FileOpExecutor::FileOpReport;
 using FileOpExecutor::Progress;
 using Outcome = FileOpReport::Outcome;
@@ -60,6 +60,41 @@ FileOpReport wholeRun(const Request& request, Outcome outcome,
     return {request.archivePath, std::nullopt, outcome, std::move(error)};
 }
 
+// Where a row's item lies, or would lie, in the temporary folder.
+std::string unpackedPath(const std::string& tempDir, const Archives::ExtractRow& row) {
+    return FileOp::target(tempDir, row.writtenName.empty() ? row.entryName : row.writtenName);
+}
+
+// A refused row's failure, with its reason.
+FileOpReport refusedReport(const std::string& tempDir, const Archives::ExtractRow& row) {
+    return {unpackedPath(tempDir, row), std::nullopt, Outcome::failed,
+            Archives::displayText(*row.refusal, row.refusedMethod)};
+}
+
+// A conflict left where it is under Skip.
+FileOpReport skippedReport(const std::string& tempDir, const Archives::ExtractRow& row) {
+    return {unpackedPath(tempDir, row), row.destinationPath, Outcome::skippedByUser, std::nullopt};
+}
+
+// What ended the whole run, said of every item the preview listed, so that the notice counts those
+// items: the ones it would write get the run's outcome, the others stay refused or skipped.
+std::vector<FileOpReport> forEveryItem(const Request& request, const Archives::ExtractPlan& preview,
+                                       const std::string& tempDir, Outcome outcome,
+                                       std::optional<std::string> error = std::nullopt) {
+    if (preview.rows.empty())
+        return {wholeRun(request, outcome, std::move(error))};
+    std::vector<FileOpReport> reports;
+    for (const auto& row : preview.rows) {
+        if (row.state == Archives::EntryState::refused)
+            reports.push_back(refusedReport(tempDir, row));
+        else if (!row.willWrite)
+            reports.push_back(skippedReport(tempDir, row));
+        else
+            reports.push_back({unpackedPath(tempDir, row), row.destinationPath, outcome, error});
+    }
+    return reports;
+}
+
 Progress progressOf(Progress::Phase phase, int done, int total, const ExtractMove* current) {
     Progress progress;
     progress.phase = phase;
@@ -87,7 +122,7 @@ std::string noRoomFor(std::uint64_t needed, std::uint64_t available) {
 // numbered name that no other move uses.
 std::vector<ExtractMove> resolveLateCollisions(const std::vector<ExtractMove>& moves,
                                                const std::vector<std::string>& asked,
-                                               ConflictResolution answer) {
+                                               ConflictResolution answer, std::vector<ExtractMove>& skipped) {
     std::set<std::string> namesInUse;
     for (const auto& move : moves)
         namesInUse.insert(ReferenceFormat::name(move.destinationPath));
@@ -97,8 +132,10 @@ std::vector<ExtractMove> resolveLateCollisions(const std::vector<ExtractMove>& m
             out.push_back(std::move(move));
             continue;
         }
-        if (answer == ConflictResolution::skip)
+        if (answer == ConflictResolution::skip) {
+            skipped.push_back(std::move(move));
             continue;
+        }
         if (answer == ConflictResolution::keepBoth) {
             const std::string folder = ReferenceFormat::parent(move.destinationPath);
             const std::string name = FileOp::uniqueName(
@@ -164,6 +201,54 @@ std::set<std::string> skippedForPassword(std::string_view standardError) {
     return names;
 }
 
+// The components of a listed name that unzip keeps as folders or names.
+std::vector<std::string_view> listedComponents(std::string_view name) {
+    std::vector<std::string_view> out;
+    while (!name.empty()) {
+        const auto slash = name.find('/');
+        const std::string_view component = name.substr(0, slash);
+        name.remove_prefix(slash == std::string_view::npos ? name.size() : slash + 1);
+        if (!component.empty() && component != "." && component != "..")
+            out.push_back(component);
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string_view>& components, std::size_t count) {
+    std::string out;
+    for (std::size_t index = 0; index < count; ++index)
+        out += (index == 0 ? "" : "/") + std::string(components[index]);
+    return out;
+}
+
+// The folders and names unzip wrote otherwise than the archive lists them, at any depth, among the
+// entries of the items `extracted` (the top-level names unzip wrote): each as (listed path, written
+// path), once, in listing order.
+std::vector<std::pair<std::string, std::string>> renamedPaths(const std::vector<ZipEntry>& entries,
+                                                              const std::set<std::string>& extracted) {
+    std::vector<std::pair<std::string, std::string>> renamed;
+    std::set<std::string> seen;
+    auto add = [&](std::string listed, std::string written) {
+        if (seen.insert(listed).second)
+            renamed.emplace_back(std::move(listed), std::move(written));
+    };
+    for (const auto& entry : entries) {
+        if (!extracted.contains(Archives::topLevelComponent(entry.placedPath)))
+            continue;
+        const auto listed = listedComponents(entry.name);
+        const auto written = listedComponents(entry.placedPath);
+        if (listed.size() != written.size()) {
+            add(joined(listed, listed.size()), entry.placedPath);
+            continue;
+        }
+        for (std::size_t index = 0; index < listed.size(); ++index) {
+            if (listed[index] != written[index])
+                add(joined(listed, index + 1), joined(written, index + 1));
+        }
+    }
+    return renamed;
+}
+
 // What the notice adds when unzip wrote items under other names than the archive lists.
 std::optional<std::string> renamedNote(const std::vector<std::pair<std::string, std::string>>& renamed) {
     if (renamed.empty())
@@ -176,7 +261,7 @@ std::optional<std::string> renamedNote(const std::vector<std::pair<std::string, 
 } // namespace
 
 FileOpReport performMove(const ExtractMove& move, const std::string& destStd, const std::string& tempStd,
-                         const std::vector<ZipEntryDetail>* details, const std::string& notExtracted,
+                         const std::vector<ZipEntry>* entries, const std::string& notExtracted,
                          const std::function<void(const std::string&)>& log) {
     const std::string source = FileSystem::standardizedPath(move.tempSource);
     const std::string destination = FileSystem::standardizedPath(move.destinationPath);
@@ -185,7 +270,7 @@ FileOpReport performMove(const ExtractMove& move, const std::string& destStd, co
         return {move.tempSource, move.destinationPath, Outcome::failed, unsafeEntry};
     }
     const bool whole =
-        !details || ExtractedItemCheck::isComplete(tempStd, ReferenceFormat::name(move.tempSource), *details);
+        !entries || ExtractedItemCheck::isComplete(tempStd, ReferenceFormat::name(move.tempSource), *entries);
     if (!FileSystem::exists(move.tempSource) || !whole)
         return {move.tempSource, move.destinationPath, Outcome::failed, notExtracted};
     if (move.trashExistingFirst && FileSystem::exists(move.destinationPath)) {
@@ -208,6 +293,13 @@ Result run(const Request& request, const Hooks& hooks) {
     const std::string tempDir = FileOp::target(destinationDir, TemporaryNames::make(temporaryFolderPrefix));
     report(progressOf(Progress::Phase::preparing, 0,
                       std::max<int>(1, static_cast<int>(request.entries.size())), nullptr));
+    const std::size_t nameMax = VolumeNames::nameMax(destinationDir);
+    // What the window showed, planned again: a failure of the whole run is said of each of its items.
+    const auto preview = Archives::extractPlan(request.archivePath, destinationDir, request.entries,
+                                               request.policy, FileSystem::exists, nameMax);
+    auto everyItem = [&](Outcome outcome, std::optional<std::string> error = std::nullopt) {
+        return Result{forEveryItem(request, preview, tempDir, outcome, std::move(error))};
+    };
 
     // What the archive says it holds bounds the run; an archive whose listing cannot be read is
     // bounded by the room on the volume alone.
@@ -219,12 +311,12 @@ Result run(const Request& request, const Hooks& hooks) {
         if (needed > space->available) {
             hooks.log(fmt::format("archiveExtract execute: needs {} bytes, {} free in {}; refused", needed,
                                   space->available, destinationDir));
-            return {{wholeRun(request, Outcome::failed, noRoomFor(needed, space->available))}};
+            return everyItem(Outcome::failed, noRoomFor(needed, space->available));
         }
     }
 
     if (const auto failure = FileSystem::createDirectory(tempDir))
-        return {{wholeRun(request, Outcome::failed, "Couldn't create a temporary folder: " + *failure)}};
+        return everyItem(Outcome::failed, "Couldn't create a temporary folder: " + *failure);
     TemporaryFolder temporaryFolder(tempDir);
 
     ChildProcess::Options options;
@@ -241,14 +333,14 @@ Result run(const Request& request, const Hooks& hooks) {
         ZipTool::unzipProgram, {"-o", "-q", ZipTool::archiveArgument(request.archivePath), "-d", tempDir},
         options);
     if (!unzip.started())
-        return {{wholeRun(request, Outcome::failed, unzip.startError)}};
+        return everyItem(Outcome::failed, unzip.startError);
     if (unzip.exceededWriteLimit) {
         hooks.log(fmt::format("archiveExtract execute: unzip wrote more than {} bytes; stopped",
                               *options.writeLimit));
-        return {{wholeRun(request, Outcome::failed, details ? holdsMoreThanListed : noRoomForArchive)}};
+        return everyItem(Outcome::failed, details ? holdsMoreThanListed : noRoomForArchive);
     }
     if (unzip.terminated || cancelled())
-        return {{wholeRun(request, Outcome::cancelled)}};
+        return everyItem(Outcome::cancelled);
     // A fast writer can finish between two looks at what it wrote: what it wrote in all is weighed
     // too. Its count as it ended, less what it said on its streams, is what went into files; without
     // that count, what it left in the temporary folder is measured.
@@ -262,7 +354,7 @@ Result run(const Request& request, const Hooks& hooks) {
         if (unpacked > listed) {
             hooks.log(fmt::format("archiveExtract execute: unpacked {} bytes, the archive lists {}; refused",
                                   unpacked, listed));
-            return {{wholeRun(request, Outcome::failed, holdsMoreThanListed)}};
+            return everyItem(Outcome::failed, holdsMoreThanListed);
         }
     }
 
@@ -270,33 +362,44 @@ Result run(const Request& request, const Hooks& hooks) {
     // leads, whatever the listing said.
     const auto entries = asUnpacked(request.entries, tempDir);
     const auto plan = Archives::extractPlan(request.archivePath, destinationDir, entries, request.policy,
-                                            FileSystem::exists);
+                                            FileSystem::exists, nameMax);
     const auto execution = Archives::extractExecution(plan, tempDir);
     std::map<Archives::Refusal, std::vector<std::string>> refusedBy;
-    for (const auto& row : execution.rejectedEntries)
-        refusedBy[*row.refusal].push_back(row.entryName);
+    for (const auto& row : execution.rejectedEntries) {
+        refusedBy[*row.refusal].push_back(
+            row.refusedMethod.empty() ? row.entryName : row.entryName + " (" + row.refusedMethod + ")");
+    }
     for (const auto& [refusal, names] : refusedBy) {
         if (refusal == Archives::Refusal::repeatedName)
             hooks.log("archiveExtract execute: names given more than once " +
                       LogFormat::list(Archives::repeatedEntries(entries)));
         else if (refusal == Archives::Refusal::encrypted)
             hooks.log("archiveExtract execute: encrypted, not extracted " + LogFormat::list(names));
+        else if (refusal == Archives::Refusal::unsupportedMethod)
+            hooks.log("archiveExtract execute: compressed in a way unzip cannot undo, not extracted " +
+                      LogFormat::list(names));
+        else if (refusal == Archives::Refusal::nameTooLong)
+            hooks.log("archiveExtract execute: names too long, not extracted " + LogFormat::list(names));
         else
             hooks.log("archiveExtract execute: REJECTED unsafe entries " + LogFormat::list(names) + " (" +
                       std::string(Archives::displayText(refusal)) + ")");
     }
     hooks.log("archiveExtract execute: " + execution.logLine() +
               " unzipStatus=" + std::to_string(unzip.exitStatus));
-    if (execution.moves.empty() && execution.rejectedEntries.empty())
-        return {{wholeRun(request, Outcome::skippedByUser)}};
-    // Each refused item is a failure of its own, with its reason, never silently left out.
+    // Each refused item is a failure of its own, with its reason, and each skipped one is counted:
+    // nothing the preview listed is silently left out.
     std::vector<FileOpReport> reports;
-    for (const auto& row : execution.rejectedEntries) {
-        reports.push_back({FileOp::target(tempDir, row.writtenName.empty() ? row.entryName : row.writtenName),
-                           std::nullopt, Outcome::failed, std::string(Archives::displayText(*row.refusal))});
+    for (const auto& row : execution.rejectedEntries)
+        reports.push_back(refusedReport(tempDir, row));
+    for (const auto& row : plan.rows) {
+        if (row.state == Archives::EntryState::conflict && !row.willWrite)
+            reports.push_back(skippedReport(tempDir, row));
     }
-    if (execution.moves.empty())
+    if (execution.moves.empty()) {
+        if (reports.empty())
+            reports.push_back(wholeRun(request, Outcome::skippedByUser));
         return {reports};
+    }
 
     std::vector<std::string> late;
     for (const auto& move : execution.moves) {
@@ -310,20 +413,35 @@ Result run(const Request& request, const Hooks& hooks) {
         const auto answer = hooks.askLateCollisions ? hooks.askLateCollisions(late) : std::nullopt;
         if (!answer) {
             hooks.log("archiveExtract execute: cancelled at the late-collision alert; nothing was written");
-            return {{wholeRun(request, Outcome::cancelled)}};
-        }
-        moves = resolveLateCollisions(moves, late, *answer);
-        if (moves.empty()) {
-            reports.push_back(wholeRun(request, Outcome::skippedByUser));
+            for (const auto& move : moves)
+                reports.push_back({move.tempSource, move.destinationPath, Outcome::cancelled, std::nullopt});
             return {reports};
         }
+        std::vector<ExtractMove> skipped;
+        moves = resolveLateCollisions(moves, late, *answer, skipped);
+        for (const auto& move : skipped)
+            reports.push_back({move.tempSource, move.destinationPath, Outcome::skippedByUser, std::nullopt});
+        if (moves.empty())
+            return {reports};
     }
 
     // A tool that did not finish cleanly may have left items short or damaged; only whole items
-    // move, checked against the listing of sizes and CRC-32s (none could be read: nothing is whole).
-    const std::vector<ZipEntryDetail> noDetails;
-    const std::vector<ZipEntryDetail>* wholeness =
-        unzip.exitStatus == 0 ? nullptr : (details ? &*details : &noDetails);
+    // move, checked against the listing of sizes and CRC-32s. A listing that came without them takes
+    // the directory's for the names it lists; where none are known, nothing is whole.
+    std::vector<ZipEntry> judged;
+    if (unzip.exitStatus != 0) {
+        const bool known = std::any_of(entries.begin(), entries.end(),
+                                       [](const ZipEntry& entry) { return entry.size.has_value(); });
+        if (known) {
+            judged = entries;
+        } else {
+            std::vector<std::string> names;
+            for (const auto& entry : entries)
+                names.push_back(entry.name);
+            judged = Archives::zipEntries(names, details);
+        }
+    }
+    const std::vector<ZipEntry>* wholeness = unzip.exitStatus == 0 ? nullptr : &judged;
     const std::string notExtracted = unzip.exitStatus == unzipDiskFull ? noRoomForItem : damaged;
     // An item unzip skipped for want of a password says so, where the listing could not tell.
     std::set<std::string> needPassword;
@@ -357,16 +475,12 @@ Result run(const Request& request, const Hooks& hooks) {
     }
     report(progressOf(Progress::Phase::finished, processed, total, nullptr));
 
-    std::map<std::string, std::string> listedNames; // by the temporary path unzip wrote
-    for (const auto& move : moves)
-        listedNames.emplace(move.tempSource, move.entryName);
-    std::vector<std::pair<std::string, std::string>> renamed;
+    std::set<std::string> extracted;
     for (const auto& done : reports) {
-        const auto listed = listedNames.find(done.source);
-        const std::string written = ReferenceFormat::name(done.source);
-        if (done.outcome == Outcome::completed && listed != listedNames.end() && listed->second != written)
-            renamed.emplace_back(listed->second, written);
+        if (done.outcome == Outcome::completed && ReferenceFormat::parent(done.source) == tempDir)
+            extracted.insert(ReferenceFormat::name(done.source));
     }
+    const auto renamed = renamedPaths(entries, extracted);
     if (!renamed.empty()) {
         std::vector<std::string> pairs;
         for (const auto& [listed, written] : renamed)

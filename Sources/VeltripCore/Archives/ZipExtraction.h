@@ -3,7 +3,6 @@
 #include "VeltripCore/Archives/ExtractMove.h"
 #include "VeltripCore/Archives/ExtractPolicy.h"
 #include "VeltripCore/Archives/ZipEntry.h"
-#include "VeltripCore/Archives/ZipEntryDetail.h"
 #include "VeltripCore/FileOps/ConflictResolution.h"
 #include "VeltripCore/FileOps/FileOpProgress.h"
 #include "VeltripCore/FileOps/FileOpReport.h"
@@ -46,11 +45,13 @@ struct Hooks {
 };
 
 struct Result {
-    // The failures of refused items first, then the moves' reports in move order; a report about the
-    // whole run has the archive as source and no destination.
+    // One report for each item the preview listed: the failures of refused items first, then the
+    // skipped ones, then the moves' reports in move order. What ends the whole run is reported of
+    // every item; a report about the whole run (the archive as source, no destination) stands only
+    // for a run that had no item.
     std::vector<FileOpExecutor::FileOpReport> reports;
-    // For the notice: items unzip wrote under another name than the archive lists, when there were
-    // any ("\"new^Jline.txt\" was extracted as \"newline.txt\"").
+    // For the notice: folders and files, at any depth, that unzip wrote under another name than the
+    // archive lists, when there were any ("\"new^Jline.txt\" was extracted as \"newline.txt\"").
     std::optional<std::string> note = std::nullopt;
 };
 
@@ -59,11 +60,11 @@ struct Result {
 Result run(const Request& request, const Hooks& hooks);
 
 // One move: both paths must lie directly in their folders (`destStd`, `tempStd`: standardised).
-// With `details` (unzip did not finish cleanly) the item must also be whole; one that is not fails
+// With `entries` (unzip did not finish cleanly) the item must also be whole; one that is not fails
 // with `notExtracted`.
 FileOpExecutor::FileOpReport performMove(const Archives::ExtractMove& move, const std::string& destStd,
                                          const std::string& tempStd,
-                                         const std::vector<Archives::ZipEntryDetail>* details,
+                                         const std::vector<Archives::ZipEntry>* entries,
                                          const std::string& notExtracted,
                                          const std::function<void(const std::string&)>& log);
 

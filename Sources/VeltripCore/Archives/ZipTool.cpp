@@ -15,6 +15,10 @@ namespace {
 using Text::lines;
 
 const char* const unreadableArchive = "Couldn't read this archive.";
+const char* const encryptedDirectory = "Couldn't read this archive: its list of contents is encrypted.";
+
+// unzip's exit status for a warning: what it did is done, and it said something about it.
+constexpr int unzipWarning = 1;
 
 } // namespace
 
@@ -62,19 +66,54 @@ Archives::ZipListResult listEntries(const std::string& archivePath, const LogLin
         log("archiveExtract: unzip launch failed: " + *run.startError);
         return {Archives::ZipListResult::Kind::failed, {}, unreadableArchive};
     }
-    if (run.exitStatus == 0) {
+    if (run.exitStatus == 0 || run.exitStatus == unzipWarning) {
         const auto names = Archives::parseZipEntryList(run.standardOutput);
-        if (names.empty())
+        if (!names.empty()) {
+            if (run.exitStatus == unzipWarning)
+                log("archiveExtract: unzip -Z1 warned: " + toolMessage(run.standardError));
+            return {Archives::ZipListResult::Kind::entries,
+                    Archives::zipEntries(names, ZipDirectory::read(archivePath), &unzipMethods()),
+                    {}};
+        }
+        if (run.exitStatus == 0 || Text::trimmed(run.standardOutput) == "Empty zipfile.")
             return {Archives::ZipListResult::Kind::empty, {}, {}};
-        return {Archives::ZipListResult::Kind::entries,
-                Archives::zipEntries(names, ZipDirectory::read(archivePath)),
-                {}};
     }
-    if (run.exitStatus == 1 && Text::trimmed(run.standardOutput) == "Empty zipfile.")
-        return {Archives::ZipListResult::Kind::empty, {}, {}};
     log("archiveExtract: unzip -Z1 exit=" + std::to_string(run.exitStatus) +
         " err=" + toolMessage(run.standardError));
+    if (ZipDirectory::hasEncryptedDirectory(archivePath))
+        return {Archives::ZipListResult::Kind::failed, {}, encryptedDirectory};
     return {Archives::ZipListResult::Kind::failed, {}, unreadableArchive};
+}
+
+std::set<std::uint16_t> methodsOfBuild(std::string_view versionText) {
+    auto built = [&](std::string_view option) { return versionText.find(option) != std::string_view::npos; };
+    // Stored, imploded and deflated entries every build undoes.
+    std::set<std::uint16_t> methods{0, 6, 8};
+    if (versionText.empty())
+        return methods;
+    if (built("USE_UNSHRINK"))
+        methods.insert(1);
+    if (!built("COPYRIGHT_CLEAN"))
+        methods.insert({2, 3, 4, 5});
+    if (built("USE_DEFLATE64"))
+        methods.insert(9);
+    if (built("USE_BZIP2"))
+        methods.insert(12);
+    if (built("LZMA_SUPPORT"))
+        methods.insert(14);
+    if (built("PPMD_SUPPORT"))
+        methods.insert(98);
+    return methods;
+}
+
+const std::set<std::uint16_t>& unzipMethods() {
+    static const std::set<std::uint16_t> methods = [] {
+        ChildProcess::Options options;
+        options.captureOutput = true;
+        const auto run = ChildProcess::run(unzipProgram, {"-v"}, options);
+        return methodsOfBuild(run.started() ? run.standardOutput : std::string());
+    }();
+    return methods;
 }
 
 std::string toolMessage(std::string_view standardError) {

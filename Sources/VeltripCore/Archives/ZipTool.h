@@ -2,7 +2,9 @@
 
 #include "VeltripCore/Archives/ZipListResult.h"
 
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +26,15 @@ std::string archiveArgument(std::string_view path);
 std::string pathArgument(std::string_view name);
 
 // "unzip -Z1": the entries as it lists them, with what the archive's directory says of each
-// (`Archives::zipEntries`). Failures are logged with unzip's own message and answered with the
-// window's.
+// (`Archives::zipEntries`). A listing unzip only warned about (exit 1, as for data in front of the
+// archive) is taken for what it lists. Failures are logged with unzip's own message and answered
+// with the window's.
 Archives::ZipListResult listEntries(const std::string& archivePath, const LogLine& log);
+// The compression methods this system's unzip can undo, from what "unzip -v" says of how it was
+// built; asked once.
+const std::set<std::uint16_t>& unzipMethods();
+// The methods an Info-ZIP unzip 6 undoes, by the build options its "-v" text names.
+std::set<std::uint16_t> methodsOfBuild(std::string_view versionText);
 // What an Info-ZIP tool said on its error stream, on one line: the "[archive]" line it starts with
 // left out, the rest joined by single blanks.
 std::string toolMessage(std::string_view standardError);

@@ -251,21 +251,26 @@ Entry makeEntry(OperationKind kind, std::string_view destination, Date startedAt
     return entry;
 }
 
-std::optional<Entry> imageToolsEntry(const std::vector<std::pair<std::string, std::string>>& createdOutputs,
-                                     Date startedAt, Date finishedAt, std::string id,
-                                     const ItemIDMaker& itemID) {
-    if (createdOutputs.empty())
+std::optional<Entry> imageToolsEntry(const std::vector<ImageToolsExecutionReport>& reports, Date startedAt,
+                                     Date finishedAt, std::string id, const ItemIDMaker& itemID) {
+    if (reports.empty())
         return std::nullopt;
+    const auto written =
+        std::find_if(reports.begin(), reports.end(),
+                     [](const ImageToolsExecutionReport& report) { return report.completed; });
+    const auto& first = written == reports.end() ? reports.front() : *written;
     Entry entry{std::move(id),
                 OperationKind::copy,
-                Favorites::normalizePath(ReferenceFormat::parent(createdOutputs.front().second)),
+                Favorites::normalizePath(ReferenceFormat::parent(first.destination)),
                 startedAt,
                 finishedAt,
                 {}};
-    entry.items.reserve(createdOutputs.size());
-    for (const auto& [source, destination] : createdOutputs)
-        entry.items.push_back(
-            Item{itemID(), source, destination, Outcome::completed, std::nullopt, std::nullopt});
+    entry.items.reserve(reports.size());
+    for (const auto& report : reports) {
+        entry.items.push_back(Item{itemID(), report.source, report.destination,
+                                   report.completed ? Outcome::completed : Outcome::failed, std::nullopt,
+                                   report.completed ? std::nullopt : report.error});
+    }
     return entry;
 }
 

@@ -6,6 +6,7 @@
 #include "VeltripCore/Foundation/Date.h"
 #include "VeltripCore/Foundation/EnumText.h"
 #include "VeltripCore/Foundation/Uuid.h"
+#include "VeltripCore/Images/ImageToolsExecutionReport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -125,11 +126,11 @@ inline Entry makeEntry(FileOpKind kind, std::string_view destination, Date start
                      std::move(id), itemID);
 }
 
-// (source, written image) per output. None when nothing was written. The entry's folder is that of
-// the first output, even when later ones went elsewhere.
-std::optional<Entry> imageToolsEntry(const std::vector<std::pair<std::string, std::string>>& createdOutputs,
-                                     Date startedAt, Date finishedAt, std::string id,
-                                     const ItemIDMaker& itemID = Uuid::make);
+// One item per report of an image run, in order: a written image completed, any other failed with
+// its reason. None when there was no report. The entry's folder is that of the first written output
+// (of the first planned one when nothing was written), even when later ones went elsewhere.
+std::optional<Entry> imageToolsEntry(const std::vector<ImageToolsExecutionReport>& reports, Date startedAt,
+                                     Date finishedAt, std::string id, const ItemIDMaker& itemID = Uuid::make);
 
 inline const std::string& idOf(const Entry& entry) {
     return entry.id;

@@ -24,9 +24,11 @@ std::string_view trimmedBlanks(std::string_view text) {
     return text;
 }
 
+using DesktopEntryKeys = std::map<std::string, std::string, std::less<>>;
+
 // The keys of the [Desktop Entry] group; the first of a repeated key counts.
-std::map<std::string, std::string, std::less<>> desktopEntryKeys(std::string_view text) {
-    std::map<std::string, std::string, std::less<>> keys;
+DesktopEntryKeys desktopEntryKeys(std::string_view text) {
+    DesktopEntryKeys keys;
     bool inGroup = false;
     while (!text.empty()) {
         const auto end = text.find('\n');
@@ -63,6 +65,25 @@ bool programRuns(const std::string& program, const std::function<bool(const std:
     }
 }
 
+bool isSwitchedOff(const DesktopEntryKeys& keys) {
+    const auto is = [&](std::string_view key, std::string_view expected) {
+        const auto found = keys.find(key);
+        return found != keys.end() && found->second == expected;
+    };
+    return is("Hidden", "true") || is("X-GNOME-Autostart-enabled", "false");
+}
+
+// The program the Exec line starts, as written: a path, or a bare name for PATH.
+std::optional<std::string> startedProgram(const DesktopEntryKeys& keys) {
+    const auto exec = keys.find("Exec");
+    if (exec == keys.end())
+        return std::nullopt;
+    auto arguments = DesktopEntryExec::split(exec->second);
+    if (arguments.empty() || arguments.front().empty())
+        return std::nullopt;
+    return std::move(arguments.front());
+}
+
 } // namespace
 
 std::string folder() {
@@ -88,20 +109,12 @@ std::string contents(const std::string& program) {
 LaunchAtLoginStatus statusOf(std::string_view text,
                              const std::function<bool(const std::string&)>& isExecutable) {
     const auto keys = desktopEntryKeys(text);
-    const auto is = [&](std::string_view key, std::string_view expected) {
-        const auto found = keys.find(key);
-        return found != keys.end() && found->second == expected;
-    };
-    if (is("Hidden", "true") || is("X-GNOME-Autostart-enabled", "false"))
+    if (isSwitchedOff(keys))
         return LaunchAtLoginStatus::notRegistered;
-    const auto exec = keys.find("Exec");
-    if (exec == keys.end())
+    const auto program = startedProgram(keys);
+    if (!program)
         return LaunchAtLoginStatus::unknown;
-    const auto arguments = DesktopEntryExec::split(exec->second);
-    if (arguments.empty() || arguments.front().empty())
-        return LaunchAtLoginStatus::unknown;
-    return programRuns(arguments.front(), isExecutable) ? LaunchAtLoginStatus::enabled
-                                                        : LaunchAtLoginStatus::notFound;
+    return programRuns(*program, isExecutable) ? LaunchAtLoginStatus::enabled : LaunchAtLoginStatus::notFound;
 }
 
 LaunchAtLoginStatus status() {
@@ -125,6 +138,24 @@ std::optional<std::string> disable() {
     if (::unlink(path().c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
         return std::string(std::strerror(errno));
     return std::nullopt;
+}
+
+EntryRefresh refresh(const std::string& program, EntryProgram::OtherCopies otherCopies) {
+    const auto read = FileRead::whole(path());
+    if (!read.ok())
+        return {};
+    const auto keys = desktopEntryKeys(read.bytes);
+    const auto named = startedProgram(keys);
+    if (isSwitchedOff(keys) || !named)
+        return {};
+    const auto found = named->find('/') == std::string::npos ? ProcessStarter::findOnPath(*named) : named;
+    const auto standing = found ? EntryProgram::standingOf(*found, program) : EntryProgram::Standing::gone;
+    // An entry of this copy is left as the user may have edited it.
+    if (standing == EntryProgram::Standing::ours || !EntryProgram::rewrittenAtStart(standing, otherCopies))
+        return {};
+    if (auto error = enable(program))
+        return {path() + ": " + *error, {}};
+    return {std::nullopt, {{path(), standing, *named}}};
 }
 
 } // namespace veltrip::AutostartEntry

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VeltripCore/SetupHealth/EntryProgram.h"
+#include "VeltripCore/SetupHealth/EntryRefresh.h"
 #include "VeltripCore/SetupHealth/LaunchAtLoginStatus.h"
 
 #include <functional>
@@ -29,5 +31,9 @@ LaunchAtLoginStatus status();
 std::optional<std::string> enable(const std::string& program);
 // Removes the entry; nothing to remove is success.
 std::optional<std::string> disable();
+// Writes the entry again for `program` when it is switched on and starts a program that is gone or,
+// as `otherCopies` says, another copy of Veltrip. One switched off, or starting a program of the
+// user's own, stays as it is.
+EntryRefresh refresh(const std::string& program, EntryProgram::OtherCopies otherCopies);
 
 } // namespace veltrip::AutostartEntry

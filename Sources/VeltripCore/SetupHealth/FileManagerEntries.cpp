@@ -5,7 +5,6 @@
 #include "VeltripCore/SetupHealth/DesktopEntryExec.h"
 #include "VeltripCore/SetupHealth/FileManagerEntryTemplates.h"
 #include "VeltripPlatform/FileRead.h"
-#include "VeltripPlatform/FileSystem.h"
 #include "VeltripPlatform/FileWrite.h"
 #include "VeltripPlatform/ProcessStarter.h"
 #include "VeltripPlatform/XdgPaths.h"
@@ -111,16 +110,29 @@ bool isRegistered(const Place& place, std::string_view text) {
                : text.find(marker) != std::string_view::npos;
 }
 
-// How the listing marks an installed entry: "+" runs `ourExtension`, "=" another copy, "-" is
-// ignored by its file manager, "" runs what cannot be read.
+// Its file manager runs the entry at all: one that must be executable and is not, the user may have
+// switched off on purpose.
+bool isRunnable(const Place& place) {
+    return !place.mustBeExecutable || ::access(place.path.c_str(), X_OK) == 0;
+}
+
+// How the listing marks an installed entry: "+" runs `ourExtension`, "=" another program, "-" does
+// nothing (ignored by its file manager, or its program gone), "" runs what cannot be read.
 std::string_view entryMark(const Place& place, std::string_view text, const std::string& ourExtension) {
     const auto program = programOf(place.templateName, text);
     if (!program)
         return "";
-    if (place.mustBeExecutable && ::access(place.path.c_str(), X_OK) != 0)
+    if (!isRunnable(place))
         return "-";
-    if (*program == ourExtension || FileSystem::isSameFile(*program, ourExtension))
+    switch (EntryProgram::standingOf(*program, ourExtension)) {
+    case EntryProgram::Standing::ours:
         return "+";
+    case EntryProgram::Standing::gone:
+        return "-";
+    case EntryProgram::Standing::otherCopy:
+    case EntryProgram::Standing::foreign:
+        break;
+    }
     return "=";
 }
 
@@ -295,25 +307,32 @@ Outcome install(const std::string& extension) {
     return outcome;
 }
 
-Outcome refresh(const std::string& ourExtension) {
-    Outcome outcome;
+EntryRefresh refresh(const std::string& ourExtension, EntryProgram::OtherCopies otherCopies) {
+    EntryRefresh refreshed;
     if (!isPlainPath(ourExtension))
-        return outcome;
+        return refreshed;
     for (const auto& place : places()) {
         const auto read = FileRead::whole(place.path);
-        if (!read.ok() || !isRegistered(place, read.bytes) ||
-            entryMark(place, read.bytes, ourExtension) != "+")
+        if (!read.ok() || !isRegistered(place, read.bytes) || !isRunnable(place))
+            continue;
+        const auto program = programOf(place.templateName, read.bytes);
+        if (!program)
+            continue;
+        const auto standing = EntryProgram::standingOf(*program, ourExtension);
+        if (!EntryProgram::rewrittenAtStart(standing, otherCopies))
             continue;
         const std::string current = rendered(place.templateName, ourExtension);
         const bool thunar = place.templateName == thunarTemplate;
         if ((thunar ? thunarOurAction(read.bytes) : read.bytes) == current)
             continue;
         if (auto error =
-                writeFile(place.path, thunar ? thunarWithOurs(read.bytes, current) : current, place.mode))
-            return {std::move(error), outcome.notes};
-        outcome.notes.push_back(place.path);
+                writeFile(place.path, thunar ? thunarWithOurs(read.bytes, current) : current, place.mode)) {
+            refreshed.error = std::move(error);
+            return refreshed;
+        }
+        refreshed.rewritten.push_back({place.path, standing, *program});
     }
-    return outcome;
+    return refreshed;
 }
 
 Outcome uninstall() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VeltripCore/SetupHealth/EntryProgram.h"
+#include "VeltripCore/SetupHealth/EntryRefresh.h"
 #include "VeltripCore/SetupHealth/FileManagerKind.h"
 #include "VeltripCore/SetupHealth/RegistryListing.h"
 
@@ -23,11 +25,11 @@ struct Outcome {
 };
 
 // One line per installed entry, as the registry tool prints a registration: "+" and the identifier
-// with the version for an entry that runs `ourExtension`, "=" for one running another copy, "-" for
-// one its file manager ignores (a script or service menu that is not executable), the bare
-// identifier when what it runs cannot be read. No entries, no lines. An entry that cannot be read
-// makes the listing fail: exit status 1 and the reason. Only the entries of `fileManager`, the
-// one in use, unless it is `other`: then every file manager's.
+// with the version for an entry that runs `ourExtension`, "=" for one running another program, "-"
+// for one that does nothing: its file manager ignores it (a script or service menu that is not
+// executable) or the program it runs is gone; the bare identifier when what it runs cannot be read. No
+// entries, no lines. An entry that cannot be read makes the listing fail: exit status 1 and the reason. Only
+// the entries of `fileManager`, the one in use, unless it is `other`: then every file manager's.
 RegistryListing listing(const std::string& ourExtension,
                         FileManagerKind fileManager = FileManagerKind::other);
 
@@ -35,11 +37,13 @@ RegistryListing listing(const std::string& ourExtension,
 // characters, the only ones all four Exec syntaxes carry), each file written atomically; the user's
 // own Thunar actions are kept.
 Outcome install(const std::string& extension);
-// Rewrites each installed entry that runs `ourExtension` but differs from what install() writes now
-// (one an older version installed), so that an upgrade reaches the file managers without a new
-// install; entries of another copy, or ones their file manager ignores, are left alone. The notes
-// name the files rewritten.
-Outcome refresh(const std::string& ourExtension);
+// Rewrites, to what install() writes now for `ourExtension`, each installed entry that runs it but
+// differs (one an older version installed), so that an upgrade reaches the file managers without a
+// new install; each entry whose program is gone; and, when `otherCopies` says so, each entry of
+// another copy. Entries of a program of the user's own, and ones their file manager ignores (which
+// the user may have switched off), are left alone.
+EntryRefresh refresh(const std::string& ourExtension,
+                     EntryProgram::OtherCopies otherCopies = EntryProgram::OtherCopies::keep);
 // Removes the entries that are ours, and the icon; other Thunar actions are kept.
 Outcome uninstall();
 
