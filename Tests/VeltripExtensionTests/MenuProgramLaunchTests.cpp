@@ -160,17 +160,10 @@ TEST_F(MenuProgramLaunchTest, ACommandThatCannotBeQueuedIsSaidAndFailsTheProgram
 // A selection as large as a file manager hands over in one argument list (12,000 files with paths of
 // 120 bytes, 1.5 MB as a command) arrives whole.
 TEST_F(MenuProgramLaunchTest, ASelectionAsLargeAsAnArgumentListArrivesWhole) {
-    const std::string deep = path("Docs/" + std::string(60, 'd'));
-    std::filesystem::create_directories(deep);
+    const auto selected = emptyFilesWithPathsOf(path("Docs/" + std::string(60, 'd')), 12'000, 120);
     std::vector<std::string> command = {path("bin/veltrip-extension"), "--choose", "Veltrip/Move to Trash",
                                         "--"};
-    std::vector<std::string> selected;
-    for (int i = 0; i < 12'000; ++i) {
-        selected.push_back(deep + "/" + std::string(120 - deep.size() - 11, 'n') +
-                           std::to_string(100'000 + i) + ".txt");
-        writeFile(selected.back(), "");
-    }
-    ASSERT_GE(selected.front().size(), 120u);
+    ASSERT_EQ(selected.front().size(), 120u);
     command.insert(command.end(), selected.begin(), selected.end());
     const auto result = runProcess(command);
     EXPECT_EQ(result.exitCode, 0) << result.output.substr(0, 2000);

@@ -21,13 +21,8 @@ class TrashJobs : public testing::AppJobsTest {};
 // 12,000 files with paths of 120 bytes, 1.5 MB as a command.
 TEST_F(TrashJobs, ASelectionOfTwelveThousandFilesIsTrashedWhole) {
     const std::string folder = path("Work/" + std::string(40, 'w'));
-    std::vector<std::string> files;
-    for (int i = 0; i < 12'000; ++i) {
-        files.push_back(folder + "/" + std::string(120 - folder.size() - 11, 'n') +
-                        std::to_string(100'000 + i) + ".txt");
-        writeFile(files.back(), "");
-    }
-    ASSERT_GE(files.front().size(), 120u);
+    const auto files = emptyFilesWithPathsOf(folder, 12'000, 120);
+    ASSERT_EQ(files.front().size(), 120u);
     sendThroughQueue(VTCommand(VTCommand::Verb::moveToTrash, files, std::nullopt, std::nullopt, std::nullopt,
                                std::nullopt, std::nullopt, Uuid::make(), Date::now()));
     EXPECT_TRUE(listFolder(folder).empty());
