@@ -15,7 +15,10 @@ build-release: deps
 	cmake --preset release
 	cmake --build --preset release
 
-run: build-release
+# The app and the menu program (with the pop-up it shows menus through), not the benchmarks.
+run: deps
+	cmake --preset release
+	cmake --build --preset release --target veltrip veltrip-extension veltrip-extension-popup
 	./build/release/bin/veltrip
 
 # make install puts the programs, the launcher, the icons, the AppStream metadata and the documents

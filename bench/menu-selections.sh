@@ -77,7 +77,7 @@ choose() {
   shift 2
   printf '=== choose %s: %s\n' "$label" "$item"
   "$extension" --verbose --choose "$item" "$@" 2>&1 | sed "s|$work|WORK|g" || true
-  local queue="$XDG_DATA_HOME/R3XW7QD2KP.group.com.olvane.veltrip/queue"
+  local queue="$XDG_DATA_HOME/veltrip/queue"
   if [ -d "$queue" ]; then
     for file in "$queue"/*.json; do
       [ -e "$file" ] || continue

@@ -1,6 +1,7 @@
 #include "Veltrip/AppDelegate.h"
 #include "Veltrip/WindowChrome.h"
 
+#include "VeltripCore/Channel/LegacyNames.h"
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
 
@@ -15,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -22,6 +24,13 @@ int main(int argc, char** argv) {
     using namespace veltrip;
     // Before any thread exists, so that these reach only the listener below, whichever thread runs.
     TerminationSignals::holdBack();
+    // Over ssh or from a text console Qt would abort with advice to reinstall; say what is missing.
+    if (!DesktopSession::hasDisplay()) {
+        std::fputs("Veltrip needs an X11 or Wayland desktop session: neither DISPLAY nor WAYLAND_DISPLAY "
+                   "is set.\n",
+                   stderr);
+        return 1;
+    }
     // Chosen before Qt starts: a Wayland session's default would leave the X11 features unseen.
     const std::string platform = DesktopSession::chooseQtPlatform();
     QApplication application(argc, argv);
@@ -49,6 +58,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The one agent, before anything reads the settings or the queue.
+    LegacyNames::moveToCurrentNames();
     if (!platform.empty() && DesktopSession::isWayland())
         VTLog::write("agent runs on " + platform +
                      " in a Wayland session: the X11 display is where windows can be "

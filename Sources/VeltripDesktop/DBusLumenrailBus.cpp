@@ -3,6 +3,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QMetaType>
 
@@ -123,13 +124,14 @@ void DBusLumenrailBus::observeAnnouncements(std::function<void(const Announcemen
 
 void DBusLumenrailBus::observeTerminations(std::function<void(const std::string&)> handler) {
     terminationHandlers_.push_back(std::move(handler));
-    if (listeningForTerminations_)
+    if (terminationWatcher_ != nullptr)
         return;
-    QDBusConnectionInterface* busInterface = QDBusConnection::sessionBus().interface();
-    if (busInterface == nullptr)
-        return;
-    listeningForTerminations_ = connect(busInterface, &QDBusConnectionInterface::serviceOwnerChanged, this,
-                                        &DBusLumenrailBus::onNameOwnerChanged);
+    // A trailing "*" watches the name and every name below it.
+    terminationWatcher_ = new QDBusServiceWatcher(QString::fromLatin1(interface) + QLatin1Char('*'),
+                                                  QDBusConnection::sessionBus(),
+                                                  QDBusServiceWatcher::WatchForUnregistration, this);
+    connect(terminationWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            &DBusLumenrailBus::onNameOwnerChanged);
 }
 
 void DBusLumenrailBus::requestAnnouncements() {

@@ -5,12 +5,16 @@
 #include <QDBusMessage>
 #include <QObject>
 
+class QDBusServiceWatcher;
+
 namespace veltrip {
 
 // Lumenrail's notifications as signals on the D-Bus session bus: it emits "drawnAnchors" on the
 // interface "com.olvane.Lumenrail" with one a{sv} argument whose values are lists of numbers, and
 // listens for "requestDrawnAnchors" on the same interface. A program is known by the bus name it
-// owns; its end is that name losing its owner.
+// owns; its end is that name losing its owner. Only names under Lumenrail's own (the interface's
+// name and the names below it) are watched: Lumenrail's helpers are the only programs whose end
+// matters here, and the bus then tells nothing of anyone else's names.
 class DBusLumenrailBus final : public QObject, public LumenrailBus {
     Q_OBJECT
 
@@ -39,7 +43,7 @@ private:
     std::vector<std::function<void(const Announcement&)>> announcementHandlers_;
     std::vector<std::function<void(const std::string&)>> terminationHandlers_;
     bool listeningForAnnouncements_ = false;
-    bool listeningForTerminations_ = false;
+    QDBusServiceWatcher* terminationWatcher_ = nullptr;
 };
 
 } // namespace veltrip

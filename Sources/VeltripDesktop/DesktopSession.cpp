@@ -19,6 +19,10 @@ bool isWayland() {
     return isSet("WAYLAND_DISPLAY") && (backend == nullptr || std::strstr(backend, "x11") != backend);
 }
 
+bool hasDisplay() {
+    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
+}
+
 std::string chooseQtPlatform() {
     if (isSet("QT_QPA_PLATFORM") || !isSet("DISPLAY"))
         return {};

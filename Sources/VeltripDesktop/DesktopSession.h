@@ -11,6 +11,10 @@ namespace veltrip::DesktopSession {
 // programs told to use X11 (GDK_BACKEND=x11) are X11 clients, and so is the session then.
 bool isWayland();
 
+// Whether there is a display to show windows on: an X11 display, a Wayland one, or a platform the
+// user chose for Qt (QT_QPA_PLATFORM). Without one Qt would abort as it starts.
+bool hasDisplay();
+
 // Starts Qt on X11 (xcb) where a Wayland session also offers an X display, unless the user chose a
 // platform: the Shelf docks, the window list and the menu at the pointer need X11, where Wayland
 // lets a program neither place its windows nor see others'. Without an X display Qt picks its own

@@ -62,6 +62,10 @@ std::string VTFinderSync::toolbarItemToolTip() {
     return "Show the Veltrip Shelf, or stage the selection in it";
 }
 
+std::string VTFinderSync::menuEntryComment() {
+    return "Open the Veltrip menu of file actions and tools";
+}
+
 const std::vector<std::string>& VTFinderSync::explicitlySelectedPaths() const {
     return host_.selectedItemPaths;
 }

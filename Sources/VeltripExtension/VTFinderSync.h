@@ -33,6 +33,8 @@ public:
 
     static std::string toolbarItemName();
     static std::string toolbarItemToolTip();
+    // What the file managers' Veltrip entries say of themselves: each opens this menu.
+    static std::string menuEntryComment();
     // Part of the popup program only: it draws with Qt.
     QIcon toolbarItemImage();
 

@@ -21,7 +21,7 @@ public:
 
     // Lumenrail says where it draws each app's icon.
     virtual void observeAnnouncements(std::function<void(const Announcement&)> handler) = 0;
-    // A program with this identifier has ended.
+    // A program of Lumenrail's, with this identifier, has ended.
     virtual void observeTerminations(std::function<void(const std::string& identifier)> handler) = 0;
     // Asks Lumenrail to announce its positions again.
     virtual void requestAnnouncements() = 0;

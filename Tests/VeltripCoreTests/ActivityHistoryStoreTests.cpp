@@ -148,6 +148,28 @@ TEST_F(ActivityHistoryStoreTest, KeepsAtMostAHundredEntries) {
     EXPECT_EQ(store.load(), std::vector<Entry>(handWritten.begin(), handWritten.begin() + 100));
 }
 
+// An undone job stays in the history, marked, through a write and a fresh read; an entry gone from
+// the history is not marked.
+TEST_F(ActivityHistoryStoreTest, MarksAnEntryUndoneInPlace) {
+    ActivityHistoryStore store(historyPath());
+    store.record(entry("old"));
+    store.record(entry("new"));
+    EXPECT_TRUE(store.markUndone("old", Date{2000}));
+    EXPECT_FALSE(store.markUndone("gone", Date{2000}));
+
+    const auto entries = ActivityHistoryStore(historyPath()).load();
+    EXPECT_EQ(idsOf(entries), (std::vector<std::string>{"new", "old"}));
+    EXPECT_EQ(entries[0].undoneAt, std::nullopt);
+    EXPECT_EQ(entries[1].undoneAt, Date{2000});
+    EXPECT_EQ(entries[1].shownResult(), "1 completed | undone");
+    EXPECT_EQ(entries[0].shownResult(), "1 completed");
+    // The mark is the only change: the entry reads back as it was otherwise.
+    Entry marked = entry("old");
+    marked.undoneAt = Date{2000};
+    EXPECT_EQ(entries[1], marked);
+    EXPECT_EQ(store.load(), entries);
+}
+
 TEST_F(ActivityHistoryStoreTest, AnEmptyListReadsEmptyAndTakesANewEntry) {
     writeFile(historyPath(), "[]");
     ActivityHistoryStore store(historyPath());

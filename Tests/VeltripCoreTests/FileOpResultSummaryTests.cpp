@@ -65,7 +65,14 @@ TEST(FileOpResultSummary, TitleDetailAndSymbolForEachKindOfEnding) {
                   Outcome::rejectedIntoSelf}),
          "Move completed with no changes", "0 completed | 4 skipped", Symbol::noChange},
         {"copy", {}, "Copy completed with no changes", "0 completed", Symbol::noChange},
-        {"undo", reports({Outcome::completed}), "Operation complete", "1 completed", Symbol::success},
+        {"undo", reports({Outcome::completed}), "Undo complete", "1 completed", Symbol::success},
+        // An undo's notice names what it undid.
+        {"undoTrash", reports({Outcome::completed}), "Undo of the Trash complete", "1 completed",
+         Symbol::success},
+        {"undoMove", reports({Outcome::completed, Outcome::failed}),
+         "Undo of the move completed with 1 failure", "1 completed | 1 failed", Symbol::warning},
+        {"undoCopy", reports({Outcome::cancelled}), "Undo of the copy cancelled", "0 completed | 1 cancelled",
+         Symbol::cancelled},
         {"", {}, "Operation completed with no changes", "0 completed", Symbol::noChange},
         {"Move", reports({Outcome::completed}), "Operation complete", "1 completed", Symbol::success},
         {"copy",
@@ -84,9 +91,9 @@ TEST(FileOpResultSummary, TitleDetailAndSymbolForEachKindOfEnding) {
 
 TEST(FileOpResultSummary, TheVerbOfEachKindWord) {
     const std::vector<std::pair<std::string, std::string>> rows = {
-        {"move", "Move"},      {"moveHere", "Move"},  {"copy", "Copy"},         {"copyHere", "Copy"},
-        {"trash", "Trash"},    {"delete", "Delete"},  {"compress", "Compress"}, {"extract", "Extract"},
-        {"undo", "Operation"}, {"tidy", "Operation"}, {"Trash", "Operation"},
+        {"move", "Move"},   {"moveHere", "Move"},  {"copy", "Copy"},         {"copyHere", "Copy"},
+        {"trash", "Trash"}, {"delete", "Delete"},  {"compress", "Compress"}, {"extract", "Extract"},
+        {"undo", "Undo"},   {"tidy", "Operation"}, {"Trash", "Operation"},
     };
     for (const auto& [kind, verb] : rows)
         EXPECT_EQ(FileOpResultSummary(kind, reports({Outcome::completed})).title, verb + " complete") << kind;

@@ -162,4 +162,9 @@ TEST(OpenAppLauncherTest, EnvironmentReadsPathAndTerminal) {
     EXPECT_EQ(Environment::current(), (Environment{"/a:/b", std::nullopt}));
 }
 
+// The names Settings shows are the editors that can stand for the tool here, in the order tried.
+TEST(OpenAppLauncherTest, NamesOnlyTheEditorsWithALinuxProgram) {
+    EXPECT_EQ(OpenAppLauncher::editorNames(), "VS Code, Cursor, Sublime Text, Zed");
+}
+
 } // namespace

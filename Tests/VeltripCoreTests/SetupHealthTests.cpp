@@ -170,6 +170,8 @@ TEST(SetupHealth, EveryReadingGivesFiveRowsWordedForThisDesktop) {
             for (const std::string& text : {std::string(title(item.requirement)), item.status, item.detail,
                                             item.actionTitle.value_or("")}) {
                 EXPECT_EQ(testing::otherDesktopWord(text), std::nullopt) << text;
+                // One blank between words and sentences, as everywhere on screen.
+                EXPECT_EQ(text.find("  "), std::string::npos) << text;
                 // No file manager is called by a name the readings do not give.
                 for (const std::string name : {"GNOME Files", "Nemo"}) {
                     if (name != raw.fileManager.name) {
@@ -213,8 +215,8 @@ TEST(SetupHealth, MenuRows) {
          "The Veltrip menu isn\u2019t in the file manager yet. Install Menus adds it to the menus of every "
          "file manager Veltrip knows, for you only."},
         {presentWithoutElection, FileManagerName{"Thunar"}, review, "Installed",
-         "A Veltrip menu entry is there, but Veltrip can\u2019t tell which program it runs.  Install Menus "
-         "writes the entries again for this copy.  If Thunar already shows the Veltrip menu, you are all "
+         "A Veltrip menu entry is there, but Veltrip can\u2019t tell which program it runs. Install Menus "
+         "writes the entries again for this copy. If Thunar already shows the Veltrip menu, you are all "
          "set."},
     };
     for (const auto& c : cases) {
@@ -237,7 +239,7 @@ TEST(SetupHealth, WindowAndFolderAccessRows) {
         (SetupHealthItem{SetupHealthRequirement::accessibility, needsAction, "Missing",
                          "The window manager doesn\u2019t publish its list of windows, so the Shelf "
                          "can\u2019t follow the windows of the file manager.\nA window manager that keeps "
-                         "the EWMH window list, such as your desktop\u2019s own, makes this work.  Check "
+                         "the EWMH window list, such as your desktop\u2019s own, makes this work. Check "
                          "Window Manager says which one runs and what it lacks.",
                          "Check Window Manager", Pane::accessibility, false, false}));
     EXPECT_EQ(
@@ -272,7 +274,7 @@ TEST(SetupHealth, AutomationRows) {
          FileManagerName{"Nemo"},
          {SetupHealthRequirement::automation, review, "Not Allowed",
           "The Shelf's Move Here, Copy Here and New Folder, adding Destinations and the keyboard shuttle "
-          "need this.\nNemo doesn\u2019t tell Veltrip which folder it shows.  Set Up Nemo turns on its "
+          "need this.\nNemo doesn\u2019t tell Veltrip which folder it shows. Set Up Nemo turns on its "
           "setting "
           "that puts the full path in window titles, where it has one.",
           "Set Up Nemo", Pane::automation, true, false}},
@@ -281,8 +283,8 @@ TEST(SetupHealth, AutomationRows) {
          FileManagerName{"Dolphin"},
          {SetupHealthRequirement::automation, review, "Not Allowed",
           "The Shelf's Move Here, Copy Here and New Folder, adding Destinations and the keyboard shuttle "
-          "need this.\nDolphin doesn\u2019t tell Veltrip which folder it shows.  Set Up Dolphin turns on its "
-          "setting that puts the full path in window titles, where it has one.  Dolphin must be restarted "
+          "need this.\nDolphin doesn\u2019t tell Veltrip which folder it shows. Set Up Dolphin turns on its "
+          "setting that puts the full path in window titles, where it has one. Dolphin must be restarted "
           "to take it: close all its windows and open it again.",
           "Set Up Dolphin", Pane::automation, true, false},
          true,
@@ -290,9 +292,9 @@ TEST(SetupHealth, AutomationRows) {
         {unknown,
          FileManagerName{"Dolphin"},
          {SetupHealthRequirement::automation, review, "Not Checked",
-          "Dolphin didn\u2019t answer when Veltrip asked which folder it shows.  Veltrip uses this to read "
+          "Dolphin didn\u2019t answer when Veltrip asked which folder it shows. Veltrip uses this to read "
           "the folder open in Dolphin.\nSet Up Dolphin starts it and turns on what it needs; then refresh "
-          "this setup check.  Dolphin must be restarted to take it: close all its windows and open it "
+          "this setup check. Dolphin must be restarted to take it: close all its windows and open it "
           "again.",
           "Set Up Dolphin", Pane::automation, true, false},
          true,
@@ -303,26 +305,26 @@ TEST(SetupHealth, AutomationRows) {
          {SetupHealthRequirement::automation, review, "Not Available",
           "Caja tells no other program which folder it shows, neither in its window titles nor over "
           "D-Bus, so the Shelf\u2019s Move Here, Copy Here and New Folder, adding Destinations and the "
-          "keyboard shuttle\u2019s drop can\u2019t use it.  Move Shelf Here and Copy Shelf Here in the "
+          "keyboard shuttle\u2019s drop can\u2019t use it. Move Shelf Here and Copy Shelf Here in the "
           "Veltrip menu of a folder still work.",
           std::nullopt, std::nullopt, true, false},
          false},
         {notDetermined,
          gnomeFiles,
          {SetupHealthRequirement::automation, review, "Not Asked Yet",
-          "Veltrip asks once, the first time it needs the folder open in GNOME Files.  Nothing to do here "
+          "Veltrip asks once, the first time it needs the folder open in GNOME Files. Nothing to do here "
           "until then.",
           "Set Up GNOME Files", Pane::automation, true, false}},
         {targetUnavailable,
          unknownFileManager,
          {SetupHealthRequirement::automation, review, "Not Checked",
-          "Open the file manager, then refresh this setup check.  Veltrip uses this to read the folder open "
+          "Open the file manager, then refresh this setup check. Veltrip uses this to read the folder open "
           "in the file manager.",
           std::nullopt, std::nullopt, true, false}},
         {unknown,
          unknownFileManager,
          {SetupHealthRequirement::automation, review, "Not Checked",
-          "The file manager didn\u2019t answer when Veltrip asked which folder it shows.  Veltrip uses this "
+          "The file manager didn\u2019t answer when Veltrip asked which folder it shows. Veltrip uses this "
           "to "
           "read the folder open in the file manager.\nSet Up File Manager starts it and turns on what it "
           "needs; then refresh this setup check.",
@@ -346,7 +348,7 @@ TEST(SetupHealth, LaunchAtLoginRows) {
     const std::vector<Case> cases = {
         {notRegistered,
          {SetupHealthRequirement::launchAtLogin, needsAction, "Off",
-          "Enable launch at login so Veltrip is ready when GNOME Files is.  Enable writes Veltrip\u2019s "
+          "Enable launch at login so Veltrip is ready when GNOME Files is. Enable writes Veltrip\u2019s "
           "autostart entry.",
           "Enable", std::nullopt, false, false}},
         {requiresApproval,
@@ -359,7 +361,7 @@ TEST(SetupHealth, LaunchAtLoginRows) {
           "Show Autostart Folder", Pane::loginItems, false, false}},
         {notFound,
          {SetupHealthRequirement::launchAtLogin, needsAction, "Off",
-          "Veltrip\u2019s autostart entry starts a program that isn\u2019t there any more.  Enable writes it "
+          "Veltrip\u2019s autostart entry starts a program that isn\u2019t there any more. Enable writes it "
           "again for this copy.",
           "Enable", std::nullopt, false, false}},
         {unknown,
@@ -399,7 +401,7 @@ TEST(SetupHealth, AWaylandSessionSaysWhatIsOutOfReachAndNeedsNoAttention) {
                 (SetupHealthItem{SetupHealthRequirement::automation, unavailable, "Not Available",
                                  "In a Wayland session Veltrip can\u2019t tell which folder is open in GNOME "
                                  "Files, so the Shelf\u2019s Move Here, Copy Here and New Folder, adding "
-                                 "Destinations and the keyboard shuttle can\u2019t use it.  Move Shelf Here "
+                                 "Destinations and the keyboard shuttle can\u2019t use it. Move Shelf Here "
                                  "and Copy Shelf Here in the Veltrip menu still work.\nSign in to an X11 "
                                  "session for this to work.",
                                  std::nullopt, std::nullopt, true, false}));

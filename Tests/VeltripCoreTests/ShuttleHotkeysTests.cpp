@@ -58,18 +58,18 @@ TEST(ShuttleHotkeys, HeldKeysNoteNamesEveryKeyAnotherProgramHolds) {
     } cases[] = {
         {true,
          {drop},
-         "Ctrl+Alt+D is already taken by another program, so the shuttle can't use it.  Free it in that "
+         "Ctrl+Alt+D is already taken by another program, so the shuttle can't use it. Free it in that "
          "program or "
          "in your desktop's keyboard shortcuts, then switch the shuttle off and on again."},
         {true,
          {stage, drop},
-         "Ctrl+Alt+S and Ctrl+Alt+D are already taken by another program, so the shuttle can't use them.  "
+         "Ctrl+Alt+S and Ctrl+Alt+D are already taken by another program, so the shuttle can't use them. "
          "Free them in "
          "that program or in your desktop's keyboard shortcuts, then switch the shuttle off and on again."},
         {true,
          {stage, drop, shelf},
          "Ctrl+Alt+S, Ctrl+Alt+D and Ctrl+Alt+A are already taken by another program, so the shuttle can't "
-         "use them.  Free them "
+         "use them. Free them "
          "in that program or in your desktop's keyboard shortcuts, then switch the shuttle off and on "
          "again."},
         {false, {drop}, std::nullopt},

@@ -55,7 +55,7 @@ TEST_F(IntegrationTest, InstallsEveryFileManagersEntryForTheUserAndRemovesThemAg
     EXPECT_TRUE(executable(data("nautilus/scripts/Veltrip")));
 
     const std::string name = "Name=" + VTFinderSync::toolbarItemName() + "\n";
-    const std::string comment = "Comment=" + VTFinderSync::toolbarItemToolTip() + "\n";
+    const std::string comment = "Comment=" + VTFinderSync::menuEntryComment() + "\n";
     const std::string items = readFile(data("nemo/actions/veltrip.nemo_action"));
     EXPECT_NE(items.find(name), std::string::npos);
     EXPECT_NE(items.find(comment), std::string::npos);
@@ -63,6 +63,7 @@ TEST_F(IntegrationTest, InstallsEveryFileManagersEntryForTheUserAndRemovesThemAg
         << items;
     const std::string background = readFile(data("nemo/actions/veltrip-background.nemo_action"));
     EXPECT_NE(background.find("Exec=" + extension + " --kind container --target %P\n"), std::string::npos);
+    EXPECT_NE(background.find(comment), std::string::npos);
 
     const std::string dolphin = readFile(data("kio/servicemenus/veltrip.desktop"));
     EXPECT_NE(dolphin.find(name), std::string::npos);
@@ -76,9 +77,8 @@ TEST_F(IntegrationTest, InstallsEveryFileManagersEntryForTheUserAndRemovesThemAg
     const std::string thunar = readFile(config("Thunar/uca.xml"));
     EXPECT_EQ(count(thunar, "<unique-id>com.olvane.veltrip.Extension</unique-id>"), 1u) << thunar;
     EXPECT_NE(thunar.find("<unique-id>1234-1</unique-id>"), std::string::npos);
-    EXPECT_NE(thunar.find("<command>" + extension + " --kind auto -- %F</command>"),
-              std::string::npos);
-    EXPECT_NE(thunar.find("<description>" + VTFinderSync::toolbarItemToolTip() + "</description>"),
+    EXPECT_NE(thunar.find("<command>" + extension + " --kind auto -- %F</command>"), std::string::npos);
+    EXPECT_NE(thunar.find("<description>" + VTFinderSync::menuEntryComment() + "</description>"),
               std::string::npos);
 
     const auto removed = integration("--uninstall-integration");

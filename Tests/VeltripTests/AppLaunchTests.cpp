@@ -7,6 +7,10 @@
 #include "VeltripCore/Channel/CommandIO.h"
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Channel/SharedPaths.h"
+#include "VeltripCore/Destinations/Favorites.h"
+#include "VeltripCore/History/ActivityHistoryStore.h"
+#include "VeltripCore/Shelf/Shelf.h"
+#include "VeltripCore/StoredLists/ShelfSets.h"
 
 #include "VeltripCore/SetupHealth/AutostartEntry.h"
 
@@ -27,6 +31,8 @@ namespace {
 
 using testing::AppProcess;
 using testing::countInLog;
+using testing::lastLogLines;
+using testing::logged;
 using testing::logMessages;
 using testing::waitForLog;
 
@@ -46,7 +52,7 @@ std::string thunarActionsRunning(const std::string& command) {
 }
 
 TEST_F(AppLaunch, LogsItsStepsInOrderAndDispatchesWhatWaitedBeforeTheMenus) {
-    DefaultsSuite(SharedPaths::appGroupID).set("defaultConflictResolution", std::string("replace"));
+    DefaultsSuite(SharedPaths::groupSettingsSuite).set("defaultConflictResolution", std::string("replace"));
     EXPECT_TRUE(CommandIO::enqueueFromExtension(command(VTCommand::Verb::ping, "WAITING", 1'700'000'000)).ok);
     // No open-in tool on the app's PATH, so the published availability does not depend on the machine.
     EXPECT_TRUE(FileWrite::makeFolders(path("bin")).ok);
@@ -200,6 +206,77 @@ TEST_F(AppLaunch, RewritesAnOlderThunarActionOfItsMenuProgramOnStart) {
     EXPECT_EQ(rewritten.find("%d"), std::string::npos) << rewritten;
     EXPECT_NE(rewritten.find("<command>" + extension + " --kind auto -- %F</command>"), std::string::npos)
         << rewritten;
+}
+
+// A home an older version set up, its container and settings named after the group identifier: the
+// first start moves them to their readable names once, and nothing stored is lost; a command an
+// older menu program queued before the start, or drops in its own queue afterwards, still arrives.
+TEST_F(AppLaunch, MovesWhatAnOlderVersionKeptUnderTheGroupIdentifierOverOnce) {
+    const std::string olderContainer = path("home/.local/share/R3XW7QD2KP.group.com.olvane.veltrip");
+    const std::string olderSettings = path("home/.config/veltrip/R3XW7QD2KP.group.com.olvane.veltrip.json");
+    ASSERT_TRUE(DefaultsSuite(SharedPaths::appGroupID).set("showInMenuBar", false));
+    ASSERT_EQ(DefaultsSuite(SharedPaths::appGroupID).filePath(), olderSettings);
+    // Until then the app's stores read and write the older file, as the older version did.
+    Preferences::setHasShownSetupHealth(true);
+    ASSERT_TRUE(Favorites::saveRecords({{"F1", "Work", path("home")}}));
+    ASSERT_TRUE(ShelfSets::save(
+        {ShelfSets::ShelfSet("S1", "Set", {path("home")}, Date::fromUnix(1), Date::fromUnix(1))}));
+    ASSERT_FALSE(Shelf::save({Shelf::Item(path("home"), "I1", Date::fromUnix(1))}, Shelf::storeURL()));
+    ActivityHistoryStore(ActivityHistoryStore::defaultPath())
+        .save({ActivityHistory::Entry{"H1",
+                                      ActivityHistory::OperationKind::copy,
+                                      path("home"),
+                                      Date::fromUnix(1),
+                                      Date::fromUnix(2),
+                                      {}}});
+    ASSERT_TRUE(CommandIO::write(command(VTCommand::Verb::ping, "BEFORE", 1'700'000'000),
+                                 olderContainer + "/queue", {})
+                    .ok);
+    ASSERT_EQ(SharedPaths::extensionWriteQueueDir(), olderContainer + "/queue");
+
+    {
+        AppProcess app;
+        ASSERT_TRUE(waitForLog("RECV verb=ping")) << lastLogLines();
+        EXPECT_TRUE(logged("names: moved the group container from " + olderContainer + " to " +
+                           path("home/.local/share/veltrip")));
+        EXPECT_TRUE(logged("names: moved the settings from " + olderSettings + " to " +
+                           path("home/.config/veltrip/settings.json")));
+        EXPECT_FALSE(testing::TempHome::exists(olderContainer));
+        EXPECT_FALSE(testing::TempHome::exists(olderSettings));
+        EXPECT_FALSE(testing::TempHome::exists(olderSettings + ".lock"));
+        EXPECT_EQ(SharedPaths::extensionWriteQueueDir(), path("home/.local/share/veltrip/queue"));
+
+        // A menu program of the older version still writes where it always did.
+        ASSERT_TRUE(CommandIO::write(command(VTCommand::Verb::ping, "AFTER", 1'700'000'001),
+                                     olderContainer + "/queue", {})
+                        .ok);
+        CommandIO::ringDoorbell();
+        EXPECT_TRUE(waitForLog("RECV verb=ping", 2)) << lastLogLines();
+    }
+    EXPECT_FALSE(Preferences::showInMenuBarEnabled());
+    EXPECT_TRUE(Preferences::hasShownSetupHealth());
+    ASSERT_EQ(Favorites::loadRecords().size(), 1u);
+    EXPECT_EQ(Favorites::loadRecords()[0].label, "Work");
+    ASSERT_EQ(ShelfSets::load().size(), 1u);
+    EXPECT_EQ(ShelfSets::load()[0].name, "Set");
+    EXPECT_EQ(Shelf::load(Shelf::storeURL()).size(), 1u);
+    ASSERT_EQ(ActivityHistoryStore(ActivityHistoryStore::defaultPath()).load().size(), 1u);
+
+    // Once: the next start finds nothing left to move.
+    AppProcess again;
+    ASSERT_TRUE(waitForLog("agent started", 2));
+    EXPECT_EQ(countInLog("names: moved"), 2);
+}
+
+// Started over ssh or from a text console: one line that says what is missing, exit 1, and no agent
+// that would keep the next start from the desktop away.
+TEST_F(AppLaunch, WithoutADisplayItSaysSoInOneLineAndEnds) {
+    const auto started = testing::runProcess(
+        {VELTRIP_APP_BINARY}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+    EXPECT_EQ(started.exitCode, 1);
+    EXPECT_EQ(started.output, "Veltrip needs an X11 or Wayland desktop session: neither DISPLAY nor "
+                              "WAYLAND_DISPLAY is set.\n");
+    EXPECT_EQ(countInLog("agent started"), 0);
 }
 
 // Installed (make install, the package), the agent takes over at its start the entries that run

@@ -21,18 +21,16 @@ std::vector<std::string> titles(const std::vector<AppMenuEntry>& entries) {
 
 TEST_F(AppMenusTest, StatusMenuItemsInOrder) {
     const auto entries = AppMenus::statusMenu([](AppAction) { return true; });
-    EXPECT_EQ(titles(entries),
-              (std::vector<std::string>{"Show Shelf", "---", "Destinations…", "Activity History…",
-                                        "Setup Health…", "Preferences…", "---", "Check for Updates…",
-                                        "Veltrip Support", "---", "Quit Veltrip"}));
+    EXPECT_EQ(titles(entries), (std::vector<std::string>{"Show Shelf", "---", "Destinations…",
+                                                         "Activity History…", "Setup Health…", "Settings…",
+                                                         "---", "Veltrip Support", "---", "Quit Veltrip"}));
     EXPECT_EQ(entries[5].shortcut, "Ctrl+,");
-    EXPECT_EQ(entries[10].shortcut, "Ctrl+Q");
-    EXPECT_EQ(entries[8].toolTip, "Copies a message for support@olvane.com and shows where to send it");
+    EXPECT_EQ(entries[9].shortcut, "Ctrl+Q");
+    EXPECT_EQ(entries[7].toolTip, "Copies a message for support@olvane.com and shows where to send it");
 }
 
 TEST_F(AppMenusTest, ActionsWithoutTheirFeatureAreShownDisabled) {
-    const std::set<AppAction> missing = {AppAction::showShelf, AppAction::checkForUpdates,
-                                         AppAction::contactSupport};
+    const std::set<AppAction> missing = {AppAction::showShelf, AppAction::contactSupport};
     const auto entries = AppMenus::statusMenu([&](AppAction action) { return missing.count(action) == 0; });
     std::vector<std::pair<std::string, bool>> states;
     for (const auto& entry : entries) {
@@ -43,8 +41,7 @@ TEST_F(AppMenusTest, ActionsWithoutTheirFeatureAreShownDisabled) {
                                                                  {"Destinations…", true},
                                                                  {"Activity History…", true},
                                                                  {"Setup Health…", true},
-                                                                 {"Preferences…", true},
-                                                                 {"Check for Updates…", false},
+                                                                 {"Settings…", true},
                                                                  {"Veltrip Support", false},
                                                                  {"Quit Veltrip", true}}));
 }
@@ -67,7 +64,7 @@ TEST_F(AppMenusTest, TheBuiltMenuCarriesTheEntriesAndPerformsTheirActions) {
                   entry.toolTip.empty() ? entry.title : entry.toolTip);
     }
     actions[2]->trigger();
-    actions[10]->trigger();
+    actions[9]->trigger();
     actions[0]->trigger(); // disabled: nothing happens
     EXPECT_EQ(performed, (std::vector<AppAction>{AppAction::showDestinations, AppAction::quit}));
 }

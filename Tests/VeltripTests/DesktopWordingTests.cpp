@@ -200,7 +200,7 @@ TEST_F(DesktopWordingTest, EveryWindowMenuAndAlertSpeaksThisDesktopAndNamesItsFi
         EXPECT_EQ(testing::otherDesktopWord(text), std::nullopt) << text;
     // Where a text names the file manager, it is the one that owns the service.
     for (const std::string expected :
-         {"A few everyday things you can do that GNOME Files can\u2019t:", "Set Up GNOME Files",
+         {"A few everyday things Veltrip adds to GNOME Files:", "Set Up GNOME Files",
           "Beside GNOME Files (Right)", "Above GNOME Files (Top)", "Show in GNOME Files",
           "Open in GNOME Files", "Can\u2019t read the folder open in GNOME Files.", "Select in GNOME Files",
           "Add GNOME Files Folder", "Show where the selected transfer's items landed, in GNOME Files.",

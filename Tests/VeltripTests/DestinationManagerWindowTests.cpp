@@ -131,7 +131,7 @@ TEST_F(DestinationManagerWindowTest, TheReadersRefusalsBecomeStatusLinesNamingTh
     controller->addCurrentFinderFolder();
     answer(CurrentFinderFolder::noFolder());
     EXPECT_EQ(controller->statusText(),
-              "The file manager isn\u2019t showing a folder in its front window.  Open "
+              "The file manager isn\u2019t showing a folder in its front window. Open "
               "a folder in the file manager, then try again.");
     EXPECT_TRUE(automationOffers.empty());
 

@@ -235,7 +235,7 @@ TEST_F(FileJobs, AMoveIsRecordedLoggedRememberedAndUndoneFromTheNotice) {
         "KW_OP undo DONE 1/1 completed",
     };
     EXPECT_EQ(messagesFrom("activity: undo"), undoLines);
-    EXPECT_EQ(hud.titleText(), "Operation complete");
+    EXPECT_EQ(hud.titleText(), "Undo of the move complete");
     EXPECT_FALSE(hud.undoButtonVisible());
     EXPECT_EQ(history().size(), 1u); // undo jobs are not recorded
 }

@@ -2,6 +2,7 @@
 #include "GuiTest.h"
 #include "OtherDesktopWords.h"
 #include "ScriptedAlertPresenter.h"
+#include "ShownText.h"
 
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/Settings/PreferencesWindowController.h"
@@ -41,8 +42,6 @@ protected:
                 calls_.push_back(on ? "login on" : "login off");
                 return loginOutcome_;
             };
-            handlers.autoUpdateStateProvider = [this] { return autoUpdate_; };
-            handlers.setAutoUpdate = [this](bool on) { calls_.push_back(on ? "update on" : "update off"); };
             handlers.openAppInstalledProvider = [this](OpenAppKind kind) { return installed_[kind]; };
             handlers.onOpenAppOverridesChanged = [this] { calls_.push_back("openApps"); };
             handlers.onShowInMenuBarChanged = [this](bool on) {
@@ -78,7 +77,6 @@ protected:
 
     LaunchAtLoginStatus loginStatus_ = LaunchAtLoginStatus::notRegistered;
     LaunchAtLoginToggleOutcome loginOutcome_ = LaunchAtLoginToggleOutcome::ok();
-    std::optional<bool> autoUpdate_;
     std::map<OpenAppKind, bool> installed_{
         {OpenAppKind::terminal, true}, {OpenAppKind::iterm, false}, {OpenAppKind::editor, true}};
     std::vector<std::string> running_;
@@ -118,9 +116,8 @@ TEST_F(PreferencesWindowTest, TheWindowAndItsControlsAsBuilt) {
     // Top to bottom, every control inside the window and below the one before it.
     w.showWindow();
     const std::vector<QWidget*> order = {
-        w.shelfPositionPopup(), w.launchAtLoginCheckbox(), w.autoUpdateCheckbox(), w.menuBarCheckbox(),
-        w.shuttleCheckbox(),    w.openTerminalCheckbox(),  w.openITermCheckbox(),  w.openEditorCheckbox(),
-        w.reportBugButton(),    w.setupHealthButton()};
+        w.shelfPositionPopup(),   w.launchAtLoginCheckbox(), w.menuBarCheckbox(), w.shuttleCheckbox(),
+        w.openTerminalCheckbox(), w.openEditorCheckbox(),    w.reportBugButton(), w.setupHealthButton()};
     int previousBottom = 0;
     for (QWidget* view : order) {
         const QRect frame(view->mapTo(w.window(), QPoint(0, 0)), view->size());
@@ -137,30 +134,34 @@ TEST_F(PreferencesWindowTest, TheWindowAndItsControlsAsBuilt) {
               w.window()->height() - 22 + 1);
 }
 
-TEST_F(PreferencesWindowTest, LoadsInstalledAndMissingToolsLoginStatesAndNoUpdater) {
-    Preferences::setOpenAppUserEnabled(OpenAppKind::editor, false);
+// What cannot work on this system has no control at all: iTerm, an editor with no Linux build, an
+// updater. A stored iTerm choice is kept as it was.
+TEST_F(PreferencesWindowTest, ShowsNoControlForWhatThisSystemLacks) {
     Preferences::setOpenAppUserEnabled(OpenAppKind::iterm, true);
+    auto& w = window();
+    w.showWindow();
+    EXPECT_EQ(w.openEditorCheckbox()->text(), "Editor (VS Code, Cursor, Sublime Text, Zed)");
+    for (const auto& shown : testing::shownTexts(w.window())) {
+        for (const char* absent : {"iTerm", "BBEdit", "update", "Update"})
+            EXPECT_FALSE(shown.text.contains(QString::fromLatin1(absent)))
+                << shown.where << ": " << shown.text.toStdString();
+    }
+    EXPECT_TRUE(Preferences::openAppUserEnabled(OpenAppKind::iterm));
+}
+
+TEST_F(PreferencesWindowTest, LoadsInstalledAndMissingToolsAndLoginStates) {
+    Preferences::setOpenAppUserEnabled(OpenAppKind::editor, false);
     auto& w = window();
     EXPECT_TRUE(w.openTerminalCheckbox()->isEnabled());
     EXPECT_TRUE(w.openTerminalCheckbox()->isChecked());
-    // Not installed: greyed out and unticked, whatever the stored choice.
-    EXPECT_FALSE(w.openITermCheckbox()->isEnabled());
-    EXPECT_FALSE(w.openITermCheckbox()->isChecked());
     EXPECT_TRUE(w.openEditorCheckbox()->isEnabled());
     EXPECT_FALSE(w.openEditorCheckbox()->isChecked());
-    EXPECT_TRUE(Preferences::openAppUserEnabled(OpenAppKind::iterm));
-
-    // No updater: disabled and unticked.
-    EXPECT_FALSE(w.autoUpdateCheckbox()->isEnabled());
-    EXPECT_FALSE(w.autoUpdateCheckbox()->isChecked());
-    for (const auto answer : {true, false}) {
-        autoUpdate_ = answer;
-        w.loadPrefs();
-        EXPECT_TRUE(w.autoUpdateCheckbox()->isEnabled());
-        EXPECT_EQ(w.autoUpdateCheckbox()->isChecked(), answer);
-    }
-    w.autoUpdateCheckbox()->click();
-    EXPECT_EQ(takeCalls(), std::vector<std::string>{"update on"});
+    // Not installed: greyed out and unticked, whatever the stored choice.
+    installed_[OpenAppKind::terminal] = false;
+    w.loadPrefs();
+    EXPECT_FALSE(w.openTerminalCheckbox()->isEnabled());
+    EXPECT_FALSE(w.openTerminalCheckbox()->isChecked());
+    EXPECT_TRUE(Preferences::openAppUserEnabled(OpenAppKind::terminal));
 
     using enum LaunchAtLoginStatus;
     for (const auto status : {enabled, notRegistered, requiresApproval, notFound, unknown}) {
@@ -230,10 +231,8 @@ TEST_F(PreferencesWindowTest, SwitchesStoreTheirSettingAndTellTheApp) {
 
 // With every tool installed, each box turns its own tool off and on, and no other.
 TEST_F(PreferencesWindowTest, EachOpenInBoxStoresItsOwnTool) {
-    installed_[OpenAppKind::iterm] = true;
     auto& w = window();
     const std::pair<QCheckBox*, OpenAppKind> boxes[] = {{w.openTerminalCheckbox(), OpenAppKind::terminal},
-                                                        {w.openITermCheckbox(), OpenAppKind::iterm},
                                                         {w.openEditorCheckbox(), OpenAppKind::editor}};
     for (const auto& [box, kind] : boxes) {
         SCOPED_TRACE(box->text().toStdString());

@@ -6,6 +6,7 @@
 
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/SetupHealth/SetupHealthWindowController.h"
+#include "Veltrip/StatusWordColor.h"
 
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Channel/VTLog.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 
@@ -99,7 +102,7 @@ TEST_F(SetupHealthWindowTest, SpinnerAloneThenTheRowsWithTheReopenRowUnderDenied
     EXPECT_EQ(window.pillText(Requirement::finderSyncExtension), "NOT INSTALLED");
     EXPECT_EQ(
         window.detailText(Requirement::launchAtLogin).toStdString(),
-        "Enable launch at login so Veltrip is ready when the file manager is.  Enable writes Veltrip\u2019s "
+        "Enable launch at login so Veltrip is ready when the file manager is. Enable writes Veltrip\u2019s "
         "autostart entry.");
     EXPECT_EQ(window.actionButton(Requirement::fullDiskAccess)->text(), "Show Folder");
     // Shown with its "&", not as a mnemonic.
@@ -210,11 +213,11 @@ TEST_F(SetupHealthWindowTest, TheWelcomeCardNamesTheFileManagerItIsTold) {
                            [&](const std::string& text) { return text.find(part) != std::string::npos; });
     };
     EXPECT_TRUE(holds("Review what Veltrip needs from this desktop and its file manager."));
-    EXPECT_TRUE(holds("A few everyday things you can do that the file manager can\u2019t:"));
+    EXPECT_TRUE(holds("A few everyday things Veltrip adds to the file manager:"));
     EXPECT_TRUE(holds("Any side of a file manager window"));
     EXPECT_TRUE(holds("Finish the quick setup below to turn on the Veltrip menu in the file manager."));
     window.setFileManagerName({"GNOME Files"});
-    EXPECT_TRUE(holds("A few everyday things you can do that GNOME Files can\u2019t:"));
+    EXPECT_TRUE(holds("A few everyday things Veltrip adds to GNOME Files:"));
     EXPECT_TRUE(holds("Any side of a GNOME Files window"));
     EXPECT_TRUE(holds("Finish the quick setup below to turn on the Veltrip menu in GNOME Files."));
     EXPECT_FALSE(holds("file manager can"));
@@ -226,6 +229,99 @@ TEST_F(SetupHealthWindowTest, TheWelcomeCardNamesTheFileManagerItIsTold) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window.setFileManagerName({"Nemo"});
     EXPECT_FALSE(holds("Nemo"));
+}
+
+// The header says at a glance how many rows need attention; a row this session keeps out of reach
+// is information (no red mark, not counted), and the welcome card promises only what works here.
+TEST_F(SetupHealthWindowTest, TheHeaderCountsWhatNeedsAttentionAndWaylandRowsAreInformation) {
+    using enum FinderSyncExtensionStatus;
+    const SetupHealthRawStatus allSet{enabled,
+                                      true,
+                                      FullDiskAccessStatus::granted,
+                                      AutomationPermissionStatus::granted,
+                                      LaunchAtLoginStatus::enabled,
+                                      FileManagerName{"GNOME Files"}};
+    SetupHealthRawStatus oneOff = allSet;
+    oneOff.launchAtLogin = LaunchAtLoginStatus::notRegistered;
+    SetupHealthRawStatus wayland = allSet;
+    wayland.waylandSession = true;
+    SetupHealthRawStatus waylandAndMenus = wayland;
+    waylandAndMenus.finderSync = notFound;
+    const struct {
+        const char* name;
+        SetupHealthRawStatus raw;
+        const char* summary;
+    } cases[] = {
+        {"all set", allSet, "Everything is set up"},
+        {"one", oneOff, "1 item needs attention"},
+        {"four", raw, "4 items need attention"},
+        {"wayland", wayland, "Everything is set up"},
+        {"wayland and menus", waylandAndMenus, "1 item needs attention"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        setRaw(each.raw);
+        auto& window = make(true);
+        window.setFileManagerName({"GNOME Files"});
+        window.setShelfFloats(each.raw.waylandSession);
+        EXPECT_EQ(window.headerSummary(), QString());
+        window.showWindow();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(window.headerSummary(), QString::fromLatin1(each.summary));
+
+        const auto pillColour = [&](Requirement requirement) {
+            const auto* row =
+                window.window()->findChild<QWidget*>(QString::fromUtf8(toString(requirement).data()));
+            const auto* pill = row ? row->findChild<QLabel*>(QStringLiteral("pill")) : nullptr;
+            return pill ? pill->palette().color(QPalette::WindowText) : QColor();
+        };
+        const QPalette palette = window.window()->palette();
+        for (const auto requirement : {Requirement::accessibility, Requirement::automation}) {
+            if (each.raw.waylandSession) {
+                EXPECT_EQ(window.pillText(requirement), "NOT AVAILABLE");
+                EXPECT_EQ(pillColour(requirement), StatusWordColor::secondaryLabel(palette));
+            }
+        }
+        if (each.raw.finderSync == notFound) {
+            EXPECT_EQ(pillColour(Requirement::finderSyncExtension), StatusWordColor::red(palette));
+        }
+
+        // The card's last line follows the menus row; its docking promise follows the session.
+        EXPECT_EQ(window.welcomeFinishText(),
+                  each.raw.finderSync == enabled
+                      ? "The Veltrip menu is on in GNOME Files: right-click a file or folder there to use it."
+                      : "Finish the quick setup below to turn on the Veltrip menu in GNOME Files.");
+        EXPECT_EQ(window.welcomeFeatureText(1).contains("Any side of"), !each.raw.waylandSession);
+        EXPECT_EQ(window.welcomeFeatureText(1).contains("floats in a window of its own"),
+                  each.raw.waylandSession);
+        controller.reset();
+    }
+}
+
+// Opened from another window, it belongs to that one (a Wayland compositor keeps it in front of
+// it); the rows that arrive after it is shown only ever shrink it, so a window manager that keeps it
+// where it first put it never sees it grow past the bottom of the screen.
+TEST_F(SetupHealthWindowTest, OpensInFrontOfItsOpenerAndOnlyShrinksWhenTheRowsArrive) {
+    QWidget opener;
+    opener.resize(420, 300);
+    opener.show();
+    auto& window = make(true);
+    window.showWindow(&opener);
+    ASSERT_NE(window.window()->windowHandle(), nullptr);
+    EXPECT_EQ(window.window()->windowHandle()->transientParent(), opener.windowHandle());
+    const QRect visible = window.window()->screen()->availableGeometry();
+    const QRect shown = window.window()->frameGeometry();
+    EXPECT_TRUE(visible.contains(shown));
+    ASSERT_TRUE(settle());
+    EXPECT_LE(window.window()->frameGeometry().height(), shown.height());
+    EXPECT_EQ(window.window()->frameGeometry().top(), shown.top());
+    EXPECT_TRUE(visible.contains(window.window()->frameGeometry()));
+
+    // Shown again from the tray: in front of nothing in particular.
+    window.closePanel();
+    window.showWindow();
+    EXPECT_EQ(window.window()->windowHandle()->transientParent(), nullptr);
+    ASSERT_TRUE(settle());
 }
 
 // A detail that wraps to four lines (Thunar, Automation denied) shows its last line whole, with and

@@ -207,7 +207,14 @@ TEST_F(ShelfCard, WhereNoWindowCanBeSeenTheFooterSaysWhyAndWhatStillWorks) {
     model().setFinderFolderBlocked(true);
     view();
     auto* footer = view().findChild<QWidget*>(QStringLiteral("shelfFooter"));
-    EXPECT_EQ(visibleLabels(*footer), Strings{"Can\u2019t see the folder open in GNOME Files here."});
+    EXPECT_EQ(visibleLabels(*footer), Strings{"Wayland hides the folder: use Move Shelf Here"});
+    // Whole on the floating card, which is as narrow as the Shelf gets there: what still works is
+    // not cut off.
+    view().resize(320, 400);
+    for (const auto* label : footer->findChildren<ElidingLabel*>())
+        if (label->isVisible()) {
+            EXPECT_EQ(label->text().toStdString(), label->fullText().toStdString());
+        }
     for (auto* button : view().findChildren<QToolButton*>(QStringLiteral("shelfOpenSettings")))
         EXPECT_FALSE(button->isVisible()) << button->text().toStdString();
     std::string tip;

@@ -242,14 +242,14 @@ std::vector<std::pair<std::string, bool>> enabledStates(const std::vector<AppMen
     return states;
 }
 
-TEST_F(SmallHandlersTest, TheTrayMenuEnablesWhatThisBuildCanDo) {
+// Nothing in it is there only to be greyed out: no updater, one name for Settings.
+TEST_F(SmallHandlersTest, TheTrayMenuOffersWhatThisBuildCanDo) {
     EXPECT_EQ(enabledStates(delegate->tray().statusMenuEntries()),
               (std::vector<std::pair<std::string, bool>>{{"Show Shelf", true},
                                                          {"Destinations…", true},
                                                          {"Activity History…", true},
                                                          {"Setup Health…", true},
-                                                         {"Preferences…", true},
-                                                         {"Check for Updates…", false},
+                                                         {"Settings…", true},
                                                          {"Veltrip Support", true},
                                                          {"Quit Veltrip", true}}));
     // Without an X11 display the Shelf floats on its own.

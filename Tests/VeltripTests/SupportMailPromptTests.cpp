@@ -1,7 +1,9 @@
 #include "GuiTest.h"
+#include "ProgramPaths.h"
 #include "RecordingWorkspace.h"
 #include "ScriptedAlertPresenter.h"
 #include "ScriptedFolderChooser.h"
+#include "TempHome.h"
 
 #include "Veltrip/Settings/SupportMailPrompt.h"
 #include "Veltrip/Settings/SupportReport.h"
@@ -156,6 +158,12 @@ TEST_F(SupportMailPromptTest, VersionInfoIsTheBuildsAndTheRunningSystems) {
     // The project's version, as CMake numbers it.
     EXPECT_TRUE(std::regex_match(info.version, std::regex("[0-9]+(\\.[0-9]+)*"))) << info.version;
     EXPECT_FALSE(info.build.empty());
+    // Built from a checkout with no build number given: the commit, never "unknown".
+    const auto head =
+        testing::runProcess({"git", "-C", VELTRIP_SOURCE_DIR, "rev-parse", "--short=12", "HEAD"});
+    if (head.exitCode == 0) {
+        EXPECT_TRUE(info.build.starts_with(head.output.substr(0, 12))) << info.build << " vs " << head.output;
+    }
     const std::string system = OsRelease::systemText();
     EXPECT_EQ(info.osName, OsRelease::value(system, "NAME").value_or("Linux"));
     EXPECT_EQ(info.osVersion, OsRelease::value(system, "VERSION_ID").value_or("unknown"));

@@ -22,6 +22,23 @@
 
 namespace veltrip {
 
+namespace {
+
+// The kind word whose notice names the job an undo undid.
+std::string undoNoticeKind(ActivityHistory::OperationKind kind) {
+    switch (kind) {
+    case ActivityHistory::OperationKind::move:
+        return "undoMove";
+    case ActivityHistory::OperationKind::copy:
+        return "undoCopy";
+    case ActivityHistory::OperationKind::trash:
+        break;
+    }
+    return "undoTrash";
+}
+
+} // namespace
+
 ActivityFeature::ActivityFeature(AppDelegate& app)
     : app_(app), activityHistoryStore_(ActivityHistoryStore::defaultPath()) {}
 
@@ -60,7 +77,7 @@ void ActivityFeature::showActivityHistory() {
     controller.window()->activateWindow();
 }
 
-// Undo records no history of its own and offers no Undo of the undo.
+// Undo records no history of its own and offers no Undo of the undo; it marks the entry it undid.
 void ActivityFeature::undoActivity(const ActivityHistory::Entry& entry) {
     const auto plan = ActivityHistory::conservativeUndoPlan(entry, app_.services().fileOps.exists);
     if (plan.empty()) {
@@ -90,7 +107,15 @@ void ActivityFeature::undoActivity(const ActivityHistory::Entry& entry) {
         UndoExecutor::afterSteps(entry, reports);
         self.activity().recordUndoCutShort(entry, plan, reports);
         steps.finishTransferProgress();
-        steps.logReports(reports, "undo", nullptr, std::nullopt, false);
+        // The history keeps the job, marked, so its list says it was undone.
+        const bool putBack =
+            std::any_of(reports.begin(), reports.end(), [](const FileOpExecutor::FileOpReport& report) {
+                return report.outcome == FileOpExecutor::FileOpReport::Outcome::completed;
+            });
+        if (putBack && !self.activity().activityHistoryStore().markUndone(entry.id, Date::now()))
+            VTLog::write("activity: " + entry.id + " could not be marked undone in the history");
+        // The notice names what was undone; the log keeps the one kind word of every undo.
+        steps.logReports(reports, "undo", nullptr, std::nullopt, false, undoNoticeKind(entry.kind));
         self.postToMain([count = reports.size()](AppDelegate& owner) {
             owner.activity().activityHistoryWindowController().reload(
                 fmt::format("Undo attempted for {} item(s).", count));

@@ -61,7 +61,7 @@ QString cellText(const ActivityHistory::Entry& entry, std::string_view identifie
     if (identifier == "action")
         return qtText(ActivityHistory::displayName(entry.kind));
     if (identifier == "result")
-        return QString::fromStdString(entry.resultLine());
+        return QString::fromStdString(entry.shownResult());
     if (identifier == "destination")
         return QString::fromStdString(entry.destination);
     return {};

@@ -90,7 +90,13 @@ void ArchivesFeature::handleArchiveCompress(const VTCommand& command) {
         job.write();
         const auto report = self.archives().runZip(fresh, names, [token] { return token->cancelled(); });
         steps.finishTransferProgress();
-        steps.logReports({report}, "compress", nullptr, std::nullopt, false);
+        // The notice names the archive, which may have been numbered to keep a name already taken.
+        const bool made = report.outcome == FileOpReport::Outcome::completed && report.destination;
+        steps.logReports(
+            {report}, "compress", nullptr,
+            made ? std::optional<std::string>("saved as " + ReferenceFormat::name(*report.destination))
+                 : std::nullopt,
+            false);
         if (report.outcome == FileOpReport::Outcome::completed && report.destination) {
             self.postToMain([archive = *report.destination](AppDelegate& app) {
                 app.activity().revealPathsInFinder({archive}, true);

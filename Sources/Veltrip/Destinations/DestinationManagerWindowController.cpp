@@ -214,7 +214,7 @@ void DestinationManagerWindowController::addCurrentFinderFolder() {
             switch (answer.kind) {
             case CurrentFinderFolder::Kind::noFolder:
                 self->reload(self->fileManager_.atSentenceStart() +
-                             " isn\u2019t showing a folder in its front window.  Open a folder in " +
+                             " isn\u2019t showing a folder in its front window. Open a folder in " +
                              self->fileManager_.inSentence() + ", then try again.");
                 return;
             case CurrentFinderFolder::Kind::accessRefused:

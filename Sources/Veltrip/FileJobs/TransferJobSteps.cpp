@@ -201,7 +201,7 @@ std::function<void()> TransferJobSteps::hudUndoAction(SharedEntry entry) {
 
 void TransferJobSteps::logReports(std::vector<FileOpReport> reports, const std::string& kind,
                                   std::function<void()> undoAction, const std::optional<std::string>& receipt,
-                                  bool receiptIsWarning) {
+                                  bool receiptIsWarning, const std::string& noticeKind) {
     {
         // A job of thousands of items would otherwise open the log once per line.
         VTLogBatch log;
@@ -218,8 +218,8 @@ void TransferJobSteps::logReports(std::vector<FileOpReport> reports, const std::
         log.add(fmt::format("KW_OP {} DONE {}/{} completed", kind, completed, reports.size()));
     }
 
-    app_.postToMain([reports = std::move(reports), kind, undoAction = std::move(undoAction), receipt,
-                     receiptIsWarning](AppDelegate& self) {
+    app_.postToMain([reports = std::move(reports), kind = noticeKind.empty() ? kind : noticeKind,
+                     undoAction = std::move(undoAction), receipt, receiptIsWarning](AppDelegate& self) {
         self.jobSteps().resultHUDWindowController().show(kind, reports, undoAction, receipt,
                                                          receiptIsWarning);
     });

@@ -94,9 +94,10 @@ public:
     // The notice's Undo for a recorded entry, or none when nothing could be undone safely.
     std::function<void()> hudUndoAction(SharedEntry entry);
     // One "KW_OP" line per report and the summary line, then the result notice on the main thread.
+    // The notice reads `noticeKind` instead of `kind` when one is given.
     void logReports(std::vector<FileOpReport> reports, const std::string& kind,
                     std::function<void()> undoAction, const std::optional<std::string>& receipt,
-                    bool receiptIsWarning);
+                    bool receiptIsWarning, const std::string& noticeKind = {});
     // Recent destinations and the last transfer, when at least one item completed.
     void recordRecentDestinationIfCompleted(const std::string& destination,
                                             const std::vector<FileOpReport>& reports);

@@ -6,6 +6,7 @@
 #include "Veltrip/QtText.h"
 
 #include "VeltripCore/Channel/Preferences.h"
+#include "VeltripCore/Destinations/OpenAppLauncher.h"
 #include "VeltripCore/SetupHealth/SetupHealthPolicy.h"
 #include "VeltripCore/Shelf/ShelfPositionTitles.h"
 #include "VeltripCore/Shuttle/ShuttleHotkeys.h"
@@ -108,10 +109,6 @@ void PreferencesWindowController::buildContent() {
 
     launchAtLoginCheckbox_ = makeCheckbox("Launch Veltrip at login", QString(),
                                           &PreferencesWindowController::launchAtLoginToggled);
-    autoUpdateCheckbox_ =
-        makeCheckbox("Automatically check for updates",
-                     "Let Veltrip check for new versions in the background and offer to install them.",
-                     &PreferencesWindowController::autoUpdateToggled);
     menuBarCheckbox_ = makeCheckbox("Show Veltrip in the system tray",
                                     "Keep a Veltrip icon in the system tray for quick access to the Shelf, "
                                     "Destinations, and this window.",
@@ -122,9 +119,8 @@ void PreferencesWindowController::buildContent() {
                          ShuttleHotkeys::stage.letter + " / " + ShuttleHotkeys::drop.letter + ")",
                      QString(), &PreferencesWindowController::shuttleToggled);
     openTerminalCheckbox_ = makeCheckbox("Terminal", QString(), nullptr);
-    openITermCheckbox_ = makeCheckbox("iTerm", QString(), nullptr);
-    openEditorCheckbox_ = makeCheckbox("Editor (VS Code, Cursor, Sublime, Zed, BBEdit)", QString(), nullptr);
-    for (QCheckBox* box : {openTerminalCheckbox_, openITermCheckbox_, openEditorCheckbox_})
+    openEditorCheckbox_ = makeCheckbox("Editor (" + OpenAppLauncher::editorNames() + ")", QString(), nullptr);
+    for (QCheckBox* box : {openTerminalCheckbox_, openEditorCheckbox_})
         connect(box, &QCheckBox::toggled, this, [this, box] { openAppToggled(box); });
 
     shuttleClashNote_ = new QLabel(window_);
@@ -186,7 +182,6 @@ void PreferencesWindowController::buildContent() {
     add(shelfPositionPopup_, 20);
     add(sectionLabel(QStringLiteral("General"), content), 6);
     add(launchAtLoginCheckbox_, 8);
-    add(autoUpdateCheckbox_, 8);
     add(menuBarCheckbox_, 8);
     add(shuttleCheckbox_, 0);
     spaceAfterShuttle_ = addSpacer(20);
@@ -196,7 +191,6 @@ void PreferencesWindowController::buildContent() {
     openInCaption_ = caption(QString(), content);
     add(openInCaption_, 6);
     add(openTerminalCheckbox_, 8);
-    add(openITermCheckbox_, 8);
     add(openEditorCheckbox_, 20);
     add(sectionLabel(QStringLiteral("Support"), content), 6);
     contentStack_->addLayout(supportRow);
@@ -232,11 +226,15 @@ void PreferencesWindowController::applyFileManagerTexts() {
     // Never narrower than its longest title.
     shelfPositionPopup_->setFixedWidth(std::max(220, shelfPositionPopup_->sizeHint().width()));
     shelfPositionPopup_->setToolTip(qtText(
-        "Which side of the front " + before +
-        " window the Shelf docks on. The side you pick is the side it stays on. Left and Right keep a fixed "
-        "width; Top and Bottom cap their width so wide " +
-        before + " windows don't stretch the rows; Separate Window frees the Shelf from " + in +
-        " - drag it anywhere and it stays put."));
+        shelfFloats_ ? "In this session the Shelf can\u2019t follow the windows of " + in +
+                           ", so it floats in a window of its own that you drag anywhere. The side you "
+                           "chose is kept for a session where it can."
+                     : "Which side of the front " + before +
+                           " window the Shelf docks on. The side you pick is the side it stays on. Left and "
+                           "Right keep a fixed "
+                           "width; Top and Bottom cap their width so wide " +
+                           before + " windows don't stretch the rows; Separate Window frees the Shelf from " +
+                           in + " - drag it anywhere and it stays put."));
     launchAtLoginCheckbox_->setToolTip(qtText("Start Veltrip automatically when you log in, so its " +
                                               before + " menu and Shelf are always ready."));
     shuttleCheckbox_->setToolTip(qtText(
@@ -246,10 +244,9 @@ void PreferencesWindowController::applyFileManagerTexts() {
         ShuttleHotkeys::drop.displayString() + " moves the Shelf into the front " + before +
         " window. Staging copies the selection in " + in + ", then gives the clipboard back what it held."));
     openTerminalCheckbox_->setToolTip(qtText("Show “Open in Terminal” in the " + before + " menu."));
-    openITermCheckbox_->setToolTip(qtText("Show “Open in iTerm” in the " + before + " menu."));
     openEditorCheckbox_->setToolTip(qtText("Show “Open in Editor” in the " + before +
-                                           " menu (first installed of VS Code, Cursor, Sublime Text, Zed, "
-                                           "BBEdit)."));
+                                           " menu (first installed of " + OpenAppLauncher::editorNames() +
+                                           ")."));
     openInCaption_->setText(qtText("Which apps appear under “Open in…” in the " + before +
                                    " menu. Greyed-out tools aren't installed."));
 }
@@ -270,14 +267,18 @@ void PreferencesWindowController::loadPrefs() {
     const QSignalBlocker quietPosition(shelfPositionPopup_);
     const QSignalBlocker quietShuttle(shuttleCheckbox_);
     const QSignalBlocker quietLogin(launchAtLoginCheckbox_);
-    const QSignalBlocker quietUpdate(autoUpdateCheckbox_);
     const QSignalBlocker quietMenuBar(menuBarCheckbox_);
     const QSignalBlocker quietTerminal(openTerminalCheckbox_);
-    const QSignalBlocker quietITerm(openITermCheckbox_);
     const QSignalBlocker quietEditor(openEditorCheckbox_);
+    // Where the Shelf cannot follow the file manager's windows it floats, whatever is stored; the
+    // stored side stays for a session where it can.
+    shelfFloats_ = handlers_.shelfFloats();
+    applyFileManagerTexts();
     const auto& positions = ShelfDockGeometry::allPositions;
-    shelfPositionPopup_->setCurrentIndex(static_cast<int>(
-        std::find(positions.begin(), positions.end(), Preferences::shelfPosition()) - positions.begin()));
+    const auto shown = shelfFloats_ ? ShelfDockGeometry::Position::floating : Preferences::shelfPosition();
+    shelfPositionPopup_->setCurrentIndex(
+        static_cast<int>(std::find(positions.begin(), positions.end(), shown) - positions.begin()));
+    shelfPositionPopup_->setEnabled(!shelfFloats_);
 
     shuttleCheckbox_->setChecked(Preferences::keyboardShuttleEnabled());
     refreshShuttleClashNote();
@@ -285,14 +286,9 @@ void PreferencesWindowController::loadPrefs() {
     launchAtLoginCheckbox_->setChecked(handlers_.launchAtLoginStateProvider() ==
                                        LaunchAtLoginStatus::enabled);
 
-    const std::optional<bool> autoUpdate = handlers_.autoUpdateStateProvider();
-    autoUpdateCheckbox_->setChecked(autoUpdate.value_or(false));
-    autoUpdateCheckbox_->setEnabled(autoUpdate.has_value());
-
     menuBarCheckbox_->setChecked(Preferences::showInMenuBarEnabled());
 
     const std::pair<QCheckBox*, OpenAppKind> tools[] = {{openTerminalCheckbox_, OpenAppKind::terminal},
-                                                        {openITermCheckbox_, OpenAppKind::iterm},
                                                         {openEditorCheckbox_, OpenAppKind::editor}};
     for (const auto& [box, kind] : tools) {
         const bool installed = handlers_.openAppInstalledProvider(kind);
@@ -329,10 +325,6 @@ void PreferencesWindowController::launchAtLoginToggled() {
                                        LaunchAtLoginStatus::enabled);
 }
 
-void PreferencesWindowController::autoUpdateToggled() {
-    handlers_.setAutoUpdate(autoUpdateCheckbox_->isChecked());
-}
-
 void PreferencesWindowController::menuBarToggled() {
     const bool on = menuBarCheckbox_->isChecked();
     Preferences::setShowInMenuBarEnabled(on);
@@ -347,9 +339,7 @@ void PreferencesWindowController::shuttleToggled() {
 }
 
 void PreferencesWindowController::openAppToggled(QCheckBox* sender) {
-    const OpenAppKind kind = sender == openITermCheckbox_    ? OpenAppKind::iterm
-                             : sender == openEditorCheckbox_ ? OpenAppKind::editor
-                                                             : OpenAppKind::terminal;
+    const OpenAppKind kind = sender == openEditorCheckbox_ ? OpenAppKind::editor : OpenAppKind::terminal;
     Preferences::setOpenAppUserEnabled(kind, sender->isChecked());
     handlers_.onOpenAppOverridesChanged();
 }

@@ -28,9 +28,10 @@ namespace veltrip {
 
 class PanelWindow;
 
-// The Settings window: where the Shelf docks, the general switches (launch at login, automatic
-// update checks, the tray icon, the keyboard shuttle with its clash note), which open-in tools the
-// file manager's menu offers, and the support buttons. Settings kept in the shared defaults it
+// The Settings window: where the Shelf docks, the general switches (launch at login, the tray
+// icon, the keyboard shuttle with its clash note), which open-in tools the file manager's menu
+// offers (iTerm has no build here, and new versions come from the package manager, so neither has
+// a control), and the support buttons. Settings kept in the shared defaults it
 // reads and writes through Preferences; everything else goes through its handlers. Made once and
 // kept; closing only hides it, and every show reloads the controls.
 class PreferencesWindowController : public QObject {
@@ -49,9 +50,9 @@ public:
         std::function<LaunchAtLoginToggleOutcome(bool enabled)> setLaunchAtLogin = [](bool) {
             return LaunchAtLoginToggleOutcome::ok();
         };
-        // The updater's automatic-check setting; none when there is no updater.
-        std::function<std::optional<bool>()> autoUpdateStateProvider = [] { return std::optional<bool>(); };
-        std::function<void(bool enabled)> setAutoUpdate = [](bool) {};
+        // Whether the Shelf floats on its own in this session, unable to follow the file manager's
+        // windows; the position menu then shows that and offers nothing else.
+        std::function<bool()> shelfFloats = [] { return false; };
         std::function<bool(OpenAppKind)> openAppInstalledProvider = [](OpenAppKind) { return false; };
         // After a tool's switch is stored: republishes what the menu program offers.
         std::function<void()> onOpenAppOverridesChanged = [] {};
@@ -93,7 +94,6 @@ public:
     // The controls' actions, as a click on them runs them.
     void shelfPositionChanged();
     void launchAtLoginToggled();
-    void autoUpdateToggled();
     void menuBarToggled();
     void shuttleToggled();
     void openAppToggled(QCheckBox* sender);
@@ -112,10 +112,8 @@ public:
     QComboBox* shelfPositionPopup() const { return shelfPositionPopup_; }
     QCheckBox* shuttleCheckbox() const { return shuttleCheckbox_; }
     QCheckBox* launchAtLoginCheckbox() const { return launchAtLoginCheckbox_; }
-    QCheckBox* autoUpdateCheckbox() const { return autoUpdateCheckbox_; }
     QCheckBox* menuBarCheckbox() const { return menuBarCheckbox_; }
     QCheckBox* openTerminalCheckbox() const { return openTerminalCheckbox_; }
-    QCheckBox* openITermCheckbox() const { return openITermCheckbox_; }
     QCheckBox* openEditorCheckbox() const { return openEditorCheckbox_; }
     QLabel* shuttleClashNote() const { return shuttleClashNote_; }
     QPushButton* reportBugButton() const { return reportBugButton_; }
@@ -140,15 +138,14 @@ private:
     AlertPresenter& alerts_;
     std::string systemName_;
     FileManagerName fileManager_;
+    bool shelfFloats_ = false;
 
     QPointer<PanelWindow> window_;
     QComboBox* shelfPositionPopup_ = nullptr;
     QCheckBox* shuttleCheckbox_ = nullptr;
     QCheckBox* launchAtLoginCheckbox_ = nullptr;
-    QCheckBox* autoUpdateCheckbox_ = nullptr;
     QCheckBox* menuBarCheckbox_ = nullptr;
     QCheckBox* openTerminalCheckbox_ = nullptr;
-    QCheckBox* openITermCheckbox_ = nullptr;
     QCheckBox* openEditorCheckbox_ = nullptr;
     QLabel* openInCaption_ = nullptr;
     QLabel* shuttleClashNote_ = nullptr;

@@ -6,6 +6,7 @@
 #include "Veltrip/Settings/SupportReport.h"
 #include "Veltrip/SetupHealth/SetupHealthFeature.h"
 #include "Veltrip/Shelf/ShelfFeature.h"
+#include "Veltrip/Shelf/ShelfWindowController.h"
 #include "Veltrip/SmallHandlers/SmallHandlersFeature.h"
 #include "Veltrip/Tray/TrayFeature.h"
 
@@ -34,7 +35,7 @@ PreferencesWindowController& SettingsFeature::prefsWindowController() {
     PreferencesWindowController::Handlers handlers;
     handlers.onShowSetupHealth = [weak] {
         if (auto self = weak.lock())
-            self->setupHealth().showSetupHealth();
+            self->setupHealth().showSetupHealth(self->settings().prefsWindowController().window());
     };
     handlers.onShelfPositionChanged = [weak] {
         if (auto self = weak.lock())
@@ -60,8 +61,10 @@ PreferencesWindowController& SettingsFeature::prefsWindowController() {
             return LaunchAtLoginToggleOutcome::requiresApproval();
         return LaunchAtLoginToggleOutcome::ok();
     };
-    // There is no updater: the system's package manager brings new versions, so the automatic-check
-    // switch keeps its neutral handlers and shows disabled.
+    handlers.shelfFloats = [weak] {
+        auto self = weak.lock();
+        return self && self->shelf().shelfWindowController().windowsUnseen();
+    };
     handlers.openAppInstalledProvider = [weak](OpenAppKind kind) {
         auto self = weak.lock();
         return self && self->smallHandlers().openAppInstalled(kind);

@@ -5,17 +5,17 @@
 #include "VeltripCore/Foundation/OsRelease.h"
 #include "VeltripCore/Support/SupportCopiedBox.h"
 
+#include "VeltripBuildNumber.h"
+
 namespace veltrip::SupportReport {
 
 VersionInfo versionInfo() {
-    const std::string build = VELTRIP_BUILD_NUMBER;
     const std::string system = OsRelease::systemText();
     const auto field = [&system](std::string_view key, std::string fallback) {
         auto value = OsRelease::value(system, key);
         return value && !value->empty() ? *value : fallback;
     };
-    return {VELTRIP_VERSION, build.empty() ? "unknown" : build, field("NAME", "Linux"),
-            field("VERSION_ID", "unknown")};
+    return {VELTRIP_VERSION, VELTRIP_BUILD_NUMBER, field("NAME", "Linux"), field("VERSION_ID", "unknown")};
 }
 
 void reportBug(AppServices& services, const SetupHealthRawStatus& status, QWidget* window) {

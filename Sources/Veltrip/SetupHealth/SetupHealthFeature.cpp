@@ -5,6 +5,8 @@
 #include "Veltrip/FileJobs/TransferJobSteps.h"
 #include "Veltrip/PanelWindow.h"
 #include "Veltrip/SetupHealth/SetupHealthWindowController.h"
+#include "Veltrip/Shelf/ShelfFeature.h"
+#include "Veltrip/Shelf/ShelfWindowController.h"
 
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Channel/VTLog.h"
@@ -42,9 +44,10 @@ SetupHealthWindowController& SetupHealthFeature::setupHealthWindowController() {
     return *windowController_;
 }
 
-void SetupHealthFeature::showSetupHealth() {
+void SetupHealthFeature::showSetupHealth(QWidget* opener) {
     SetupHealthWindowController& controller = setupHealthWindowController();
-    controller.showWindow();
+    controller.setShelfFloats(app_.shelf().shelfWindowController().windowsUnseen());
+    controller.showWindow(opener);
     controller.window()->raise();
     controller.window()->activateWindow();
     Preferences::setHasShownSetupHealth(true);

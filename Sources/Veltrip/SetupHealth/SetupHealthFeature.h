@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+class QWidget;
+
 namespace veltrip {
 
 class AppDelegate;
@@ -25,8 +27,9 @@ public:
     // The one window, made on first use.
     SetupHealthWindowController& setupHealthWindowController();
 
-    // Shows the window in front with a fresh reading and records that it was shown.
-    void showSetupHealth();
+    // Shows the window in front with a fresh reading and records that it was shown; in front of
+    // `opener` too, the window it was opened from, when there is one.
+    void showSetupHealth(QWidget* opener = nullptr);
     // At launch: the window comes up by itself until it has been shown once.
     void showSetupHealthOnFirstRunIfNeeded();
     // A row's action button: "Enable" switches the login item on; every other action opens its pane.

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <fmt/format.h>
 
@@ -34,6 +35,9 @@ namespace {
 constexpr int pageWidth = 680;
 constexpr int textColumnWidth = 394;
 constexpr int actionWidth = 164;
+// At least what five rows and the reopen row take with their longest details, which the spinner
+// keeps before the window is first shown.
+constexpr int rowsAllowance = 640;
 
 // The rounded cards and the thin rule between rows. Colours come from the palette at every paint, so
 // they follow a change between light and dark.
@@ -120,8 +124,14 @@ struct StateLook {
     QColor text;
 };
 
-StateLook look(SetupHealthState state, const QPalette& palette) {
-    switch (state) {
+StateLook look(const SetupHealthItem& item, const QPalette& palette) {
+    // What this session keeps out of reach is said as information, not as a fault, and it is not
+    // counted among what needs attention either.
+    if (item.state == SetupHealthState::unavailable && item.isOptional) {
+        const QColor secondary = StatusWordColor::secondaryLabel(palette);
+        return {"info.circle", secondary, secondary};
+    }
+    switch (item.state) {
     case SetupHealthState::ready:
         return {"checkmark.circle.fill", QColor(52, 199, 89), StatusWordColor::green(palette)};
     case SetupHealthState::needsAction:
@@ -169,44 +179,51 @@ QPushButton* pushButton(const QString& title) {
 struct Feature {
     const char* symbol;
     const char* name;
-    // The detail, given the file manager's name.
-    std::string (*detail)(const FileManagerName& fileManager);
+    // The detail, given the file manager's name and whether the Shelf floats on its own here.
+    std::string (*detail)(const FileManagerName& fileManager, bool shelfFloats);
 };
 
 constexpr Feature features[] = {
     {"tray.full", "Shelf",
-     [](const FileManagerName&) {
+     [](const FileManagerName&, bool) {
          return std::string(
              "Stage files from any window, then drop them wherever you need - no window juggling.");
      }},
     {"macwindow.on.rectangle", "Put the Shelf where you want it",
-     [](const FileManagerName& fileManager) {
+     [](const FileManagerName& fileManager, bool shelfFloats) {
+         if (shelfFloats)
+             return "In this session the Shelf can't follow the windows of " + fileManager.inSentence() +
+                    ", so it floats in a window of its own that you drag anywhere.";
          return "Any side of a " + fileManager.beforeNoun() +
                 " window - right, left, below or above - or a separate window you drag anywhere. Change it "
                 "any time from the Shelf's ... button or Settings.";
      }},
-    {"folder", "Move to / Copy to",
-     [](const FileManagerName&) {
-         return std::string("Send files to any folder straight from the right-click menu, without dragging.");
+    {"folder", "Favourite folders",
+     [](const FileManagerName&, bool) {
+         return std::string(
+             "Move or copy files to your favourite and recent folders straight from the right-click menu.");
      }},
     {"arrow.uturn.forward", "Repeat last transfer",
-     [](const FileManagerName&) { return std::string("Send more files to the same place in one click."); }},
+     [](const FileManagerName&, bool) {
+         return std::string("Send more files to the same place in one click.");
+     }},
     {"arrow.left.arrow.right", "Compare folders",
-     [](const FileManagerName&) {
+     [](const FileManagerName&, bool) {
          return std::string("See what\u2019s new, changed, or missing before you copy or sync.");
      }},
     {"square.and.pencil", "Batch rename",
-     [](const FileManagerName&) {
+     [](const FileManagerName&, bool) {
          return std::string("Preview every new name, and undo the whole batch in one click.");
      }},
 };
 
-QString featureHtml(const Feature& feature, const FileManagerName& fileManager, const QPalette& palette) {
+QString featureHtml(const Feature& feature, const FileManagerName& fileManager, bool shelfFloats,
+                    const QPalette& palette) {
     const QColor secondary = StatusWordColor::secondaryLabel(palette);
     return QStringLiteral(
                "<span style=\"font-weight:600\">%1</span>&nbsp;&nbsp;<span style=\"color:%2\">%3</span>")
         .arg(QString::fromUtf8(feature.name).toHtmlEscaped(), secondary.name(QColor::HexArgb),
-             QString::fromStdString(feature.detail(fileManager)).toHtmlEscaped());
+             QString::fromStdString(feature.detail(fileManager, shelfFloats)).toHtmlEscaped());
 }
 
 QWidget* featureLine(QLabel* label, const Feature& feature, const QPalette& palette) {
@@ -273,10 +290,11 @@ void SetupHealthWindowController::buildContent() {
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(8);
-    auto* seal = new QLabel;
-    seal->setPixmap(
-        SymbolImage::pixmap("checkmark.seal.fill", 24, header->palette().color(QPalette::Highlight)));
-    seal->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // Grey until the first reading says whether anything needs attention.
+    headerSymbol_ = new QLabel;
+    headerSymbol_->setPixmap(
+        SymbolImage::pixmap("checkmark.seal.fill", 24, StatusWordColor::secondaryLabel(header->palette())));
+    headerSymbol_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* title = new QLabel(QStringLiteral("Setup Health"));
     title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
@@ -285,8 +303,16 @@ void SetupHealthWindowController::buildContent() {
     title->setFont(titleFont);
     refreshButton_ = pushButton(QStringLiteral("Refresh"));
     connect(refreshButton_, &QPushButton::clicked, this, [this] { refresh(); });
-    headerRow->addWidget(seal, 0, Qt::AlignVCenter);
+    headerSummary_ = new QLabel;
+    headerSummary_->setObjectName(QStringLiteral("headerSummary"));
+    headerSummary_->setTextFormat(Qt::PlainText);
+    QFont summaryFont = headerSummary_->font();
+    summaryFont.setWeight(QFont::DemiBold);
+    headerSummary_->setFont(summaryFont);
+    headerRow->addWidget(headerSymbol_, 0, Qt::AlignVCenter);
     headerRow->addWidget(title, 0, Qt::AlignVCenter);
+    headerRow->addSpacing(4);
+    headerRow->addWidget(headerSummary_, 0, Qt::AlignBottom);
     headerRow->addStretch(1);
     headerRow->addWidget(refreshButton_, 0, Qt::AlignVCenter);
     outer_->addWidget(header);
@@ -387,14 +413,48 @@ void SetupHealthWindowController::setFileManagerName(const FileManagerName& file
     sizeWindowToFit();
 }
 
+void SetupHealthWindowController::setShelfFloats(bool floats) {
+    if (floats == shelfFloats_)
+        return;
+    shelfFloats_ = floats;
+    if (!tipsCard_)
+        return;
+    applyWelcomeTexts();
+    sizeWindowToFit();
+}
+
 void SetupHealthWindowController::applyWelcomeTexts() {
-    welcomeLead_->setText(
-        qtText("A few everyday things you can do that " + fileManager_.inSentence() + " can\u2019t:"));
+    const std::string in = fileManager_.inSentence();
+    welcomeLead_->setText(qtText("A few everyday things Veltrip adds to " + in + ":"));
     for (std::size_t index = 0; index < welcomeFeatures_.size(); ++index)
         welcomeFeatures_[index]->setText(
-            featureHtml(features[index], fileManager_, welcomeFeatures_[index]->palette()));
-    welcomeFinish_->setText(qtText("Finish the quick setup below to turn on the Veltrip menu in " +
-                                   fileManager_.inSentence() + "."));
+            featureHtml(features[index], fileManager_, shelfFloats_, welcomeFeatures_[index]->palette()));
+    bool menusReady = false;
+    if (shownSnapshot_) {
+        for (const SetupHealthItem& item : shownSnapshot_->items)
+            if (item.requirement == SetupHealthRequirement::finderSyncExtension)
+                menusReady = item.state == SetupHealthState::ready;
+    }
+    welcomeFinish_->setText(qtText(
+        menusReady ? "The Veltrip menu is on in " + in + ": right-click a file or folder there to use it."
+                   : "Finish the quick setup below to turn on the Veltrip menu in " + in + "."));
+}
+
+void SetupHealthWindowController::applyHeader() {
+    if (!shownSnapshot_)
+        return;
+    const int attention = shownSnapshot_->attentionCount();
+    const QPalette palette = headerSummary_->palette();
+    if (attention == 0) {
+        headerSymbol_->setPixmap(SymbolImage::pixmap("checkmark.seal.fill", 24, QColor(52, 199, 89)));
+        headerSummary_->setText(QStringLiteral("Everything is set up"));
+        StatusWordColor::useForeground(headerSummary_, StatusWordColor::green(palette));
+        return;
+    }
+    headerSymbol_->setPixmap(SymbolImage::pixmap("exclamationmark.triangle.fill", 24, QColor(255, 149, 0)));
+    headerSummary_->setText(attention == 1 ? QStringLiteral("1 item needs attention")
+                                           : QStringLiteral("%1 items need attention").arg(attention));
+    StatusWordColor::useForeground(headerSummary_, StatusWordColor::orange(palette));
 }
 
 QWidget* SetupHealthWindowController::row(const SetupHealthItem& item) {
@@ -404,7 +464,7 @@ QWidget* SetupHealthWindowController::row(const SetupHealthItem& item) {
     auto* layout = new QHBoxLayout(view);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(12);
-    const StateLook stateLook = look(item.state, view->palette());
+    const StateLook stateLook = look(item, view->palette());
     layout->addWidget(symbolLabel(stateLook.symbol, 17, stateLook.tint), 0, Qt::AlignTop);
 
     auto* text = new QWidget;
@@ -511,14 +571,34 @@ void SetupHealthWindowController::replaceRows(std::vector<Row> rows) {
     }
 }
 
-void SetupHealthWindowController::showWindow() {
+void SetupHealthWindowController::showWindow(QWidget* opener) {
+    const bool wasVisible = window_->isVisible();
+    if (!wasVisible) {
+        // Belongs to the window it was opened from: a Wayland compositor keeps it in front of that one.
+        QWidget* owner = opener != nullptr && opener->isVisible() ? opener->window() : nullptr;
+        window_->winId();
+        window_->windowHandle()->setTransientParent(owner != nullptr ? owner->windowHandle() : nullptr);
+        // Sized for the rows before it is shown: a window manager may keep a window where it first
+        // put it, so arriving rows must only ever shrink it.
+        showSpinner(std::max(rowsHeight_, rowsAllowance));
+        sizeWindowToFit();
+    }
     window_->orderFrontRegardless();
     VTLog::write("setup health: window shown");
-    refresh();
+    if (wasVisible)
+        refresh();
+    else
+        readSnapshot();
     startLiveReads();
 }
 
 void SetupHealthWindowController::refresh() {
+    // The room the rows took, so the window keeps its size until they are back.
+    showSpinner(rowsHeight_);
+    readSnapshot();
+}
+
+void SetupHealthWindowController::showSpinner(int height) {
     auto* spinner = new QProgressBar;
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
@@ -529,7 +609,11 @@ void SetupHealthWindowController::refresh() {
     spinnerLayout->addStretch(1);
     spinnerLayout->addWidget(spinner);
     spinnerLayout->addStretch(1);
+    spinnerRow->setMinimumHeight(height);
     replaceRows({{spinnerRow, false, "spinner"}});
+}
+
+void SetupHealthWindowController::readSnapshot() {
     readQueue_.async([provider = snapshotProvider_, &queue = mainQueue_,
                       alive = std::weak_ptr<SetupHealthWindowController*>(lifetime_)] {
         auto snapshot = provider();
@@ -549,6 +633,10 @@ void SetupHealthWindowController::render(const SetupHealthSnapshot& snapshot) {
             rows.push_back({reopenRow(), true, "reopen"});
     }
     replaceRows(std::move(rows));
+    applyHeader();
+    if (tipsCard_)
+        applyWelcomeTexts();
+    rowsHeight_ = stack_->sizeHint().height();
     sizeWindowToFit();
     VTLog::write(fmt::format("setup health: rendered attention={}", snapshot.attentionCount()));
 }
@@ -629,11 +717,22 @@ void SetupHealthWindowController::liveRead() {
 }
 
 void SetupHealthWindowController::sizeWindowToFit() {
+    // The card's new rows count now, not once its queued layout request is handled.
+    stack_->parentWidget()->updateGeometry();
+    outer_->invalidate();
     scrollContent_->adjustSize();
     const int fitting = scrollContent_->sizeHint().height();
     const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
     const int available = screen ? screen->availableGeometry().height() : fitting;
-    const int cap = std::max(available - 60, 320);
+    int cap = std::max(available - 60, 320);
+    // Shown, the window may stay where the window manager put it: it grows no further down than the
+    // screen goes, and the page scrolls instead.
+    if (window_->isVisible() && screen) {
+        const int decorations = window_->frameGeometry().height() - window_->height();
+        cap = std::min(cap, std::max(screen->availableGeometry().bottom() + 1 -
+                                         window_->frameGeometry().top() - decorations,
+                                     320));
+    }
     const int height = std::min(fitting, cap);
     int width = pageWidth;
     // Scroll bars that take room (not the overlay kind) widen the window when the page scrolls.
@@ -693,6 +792,18 @@ QPushButton* SetupHealthWindowController::reopenButton() const {
         if (row.kind == "reopen")
             return row.view->findChild<QPushButton*>(QStringLiteral("reopenButton"));
     return nullptr;
+}
+
+QString SetupHealthWindowController::headerSummary() const {
+    return headerSummary_->text();
+}
+
+QString SetupHealthWindowController::welcomeFinishText() const {
+    return welcomeFinish_ != nullptr ? welcomeFinish_->text() : QString();
+}
+
+QString SetupHealthWindowController::welcomeFeatureText(std::size_t index) const {
+    return index < welcomeFeatures_.size() ? welcomeFeatures_[index]->text() : QString();
 }
 
 QPushButton* SetupHealthWindowController::gotItButton() const {

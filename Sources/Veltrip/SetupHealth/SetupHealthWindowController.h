@@ -47,8 +47,12 @@ public:
 
     // What the welcome card calls the file manager; "the file manager" until told.
     void setFileManagerName(const FileManagerName& fileManager);
-    // Shows the window in front, reads a fresh snapshot and starts the live re-read.
-    void showWindow();
+    // Whether the Shelf floats on its own in this session, where it cannot follow the file
+    // manager's windows: the welcome card then promises no side of them.
+    void setShelfFloats(bool floats);
+    // Shows the window in front, reads a fresh snapshot and starts the live re-read. With
+    // `opener`, the window it was opened from, it belongs to that one.
+    void showWindow(QWidget* opener = nullptr);
     // The spinner alone, then a fresh snapshot.
     void refresh();
 
@@ -73,6 +77,13 @@ public:
     QPushButton* closeButton() const { return closeButton_; }
     // The welcome card's "Got it", while the card shows.
     QPushButton* gotItButton() const;
+    // The header's summary ("2 items need attention", "Everything is set up"); empty until the
+    // first reading.
+    QString headerSummary() const;
+    // The welcome card's closing line, while the card shows.
+    QString welcomeFinishText() const;
+    // The detail of the welcome card's feature at `index`, as shown (rich text).
+    QString welcomeFeatureText(std::size_t index) const;
     bool isTipsCardShown() const { return tipsCard_ != nullptr; }
     bool liveReadsRunning() const { return liveTimerRunning_; }
     bool liveReadInFlight() const { return liveReadInFlight_; }
@@ -90,7 +101,13 @@ private:
     QWidget* row(const SetupHealthItem& item);
     QWidget* reopenRow();
     void replaceRows(std::vector<Row> rows);
+    // The spinner alone, at least `height` high.
+    void showSpinner(int height);
+    // A fresh snapshot from the provider, rendered when it comes.
+    void readSnapshot();
     void render(const SetupHealthSnapshot& snapshot);
+    // The header's symbol and summary for the shown snapshot.
+    void applyHeader();
     void startLiveReads();
     void scheduleLiveTick();
     void liveRead();
@@ -115,6 +132,12 @@ private:
     std::vector<QLabel*> welcomeFeatures_;
     QLabel* welcomeFinish_ = nullptr;
     FileManagerName fileManager_;
+    bool shelfFloats_ = false;
+    QLabel* headerSymbol_ = nullptr;
+    QLabel* headerSummary_ = nullptr;
+    // The height the item rows took when last shown, which the spinner keeps while a reading is
+    // under way.
+    int rowsHeight_ = 0;
     QPushButton* refreshButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     std::vector<Row> rows_;

@@ -559,8 +559,7 @@ void ShelfView::refreshFooter() {
     const bool unseen = model_.windowsUnseen();
     // No button: nothing in this session can show the windows; the tip says what still works.
     unseenHint_.show(
-        !destination && unseen,
-        qtText("Can\u2019t see the folder open in " + fileManager.inSentence() + " here."), QString(),
+        !destination && unseen, QStringLiteral("Wayland hides the folder: use Move Shelf Here"), QString(),
         qtText("In a Wayland session Veltrip can\u2019t see the windows of " + fileManager.inSentence() +
                ", so it can\u2019t tell which folder is open there. Use Move Shelf Here or Copy "
                "Shelf Here in the Veltrip menu of that folder, or sign in to an X11 session for "

@@ -74,6 +74,8 @@ public:
     void applicationWasHidden(const std::optional<std::string>& bundleIdentifier);
     void finderContextDidChange(const std::optional<std::string>& activatedBundleIdentifier);
     void handleFinderAXNotification(const std::string& name);
+    // The session hides the file manager's windows: the Shelf floats and follows nothing.
+    bool windowsUnseen() const;
 
     // For tests and the app's diagnostics.
     bool isClosing() const { return shelfCloseInProgress_; }
@@ -109,8 +111,6 @@ private:
     // The position setting, or floating where the file manager's windows cannot be seen.
     ShelfDockGeometry::Position positionPreference();
     bool isDocked() const;
-    // The session hides the file manager's windows: the Shelf floats and follows nothing.
-    bool windowsUnseen() const;
     bool shownAndOpen() const;
 
     // Following the file manager.

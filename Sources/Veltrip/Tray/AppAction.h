@@ -9,7 +9,6 @@ enum class AppAction {
     showActivityHistory,
     showSetupHealth,
     showPreferences,
-    checkForUpdates,
     contactSupport,
     quit,
     closeWindow,

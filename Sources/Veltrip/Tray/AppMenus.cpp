@@ -47,9 +47,8 @@ std::vector<AppMenuEntry> statusMenu(const IsAvailable& isAvailable) {
         entry(AppAction::showDestinations, "Destinations…", "", isAvailable),
         entry(AppAction::showActivityHistory, "Activity History…", "", isAvailable),
         entry(AppAction::showSetupHealth, "Setup Health…", "", isAvailable),
-        entry(AppAction::showPreferences, "Preferences…", "Ctrl+,", isAvailable),
+        entry(AppAction::showPreferences, "Settings…", "Ctrl+,", isAvailable),
         separator(),
-        entry(AppAction::checkForUpdates, "Check for Updates…", "", isAvailable),
         support,
         separator(),
         entry(AppAction::quit, "Quit Veltrip", "Ctrl+Q", isAvailable),
@@ -59,7 +58,7 @@ std::vector<AppMenuEntry> statusMenu(const IsAvailable& isAvailable) {
 std::vector<AppMenuEntry> windowShortcuts(const IsAvailable& isAvailable) {
     return {
         entry(AppAction::showShelf, "Show Shelf", "Ctrl+S", isAvailable),
-        entry(AppAction::showPreferences, "Preferences…", "Ctrl+,", isAvailable),
+        entry(AppAction::showPreferences, "Settings…", "Ctrl+,", isAvailable),
         entry(AppAction::quit, "Quit Veltrip", "Ctrl+Q", isAvailable),
         entry(AppAction::closeWindow, "Close", "Ctrl+W", isAvailable),
     };

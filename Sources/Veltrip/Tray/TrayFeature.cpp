@@ -15,6 +15,7 @@
 #include "VeltripCore/Channel/VTLog.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 
 namespace veltrip {
@@ -23,7 +24,6 @@ TrayFeature::TrayFeature(AppDelegate& app) : app_(app) {}
 
 TrayFeature::~TrayFeature() = default;
 
-// An updater is not part of this build: its command is shown, disabled.
 bool TrayFeature::isAvailable(AppAction action) const {
     switch (action) {
     case AppAction::showShelf:
@@ -35,8 +35,6 @@ bool TrayFeature::isAvailable(AppAction action) const {
     case AppAction::quit:
     case AppAction::closeWindow:
         return true;
-    case AppAction::checkForUpdates:
-        return false;
     }
     return false;
 }
@@ -60,8 +58,6 @@ void TrayFeature::perform(AppAction action) {
         return;
     case AppAction::contactSupport:
         app_.settings().contactSupport();
-        return;
-    case AppAction::checkForUpdates:
         return;
     case AppAction::quit:
         app_.fileJobs().terminate();
@@ -90,8 +86,15 @@ void TrayFeature::installMenuBarItem() {
     if (statusItem_)
         return;
     // Made and shown even without a tray: one that starts later (a login race, a panel restart) picks
-    // the icon up then.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    // the icon up then. On Wayland Qt reaches a tray only through a StatusNotifier host that is there
+    // when the icon is made; its other way, X11 embedding, has nothing to embed into there, and
+    // showing the icon that way would only make Qt complain.
+    const bool trayNow = QSystemTrayIcon::isSystemTrayAvailable();
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (!trayNow && wayland)
+        VTLog::write("status item: no tray in this Wayland session; Veltrip stays reachable through the file "
+                     "manager's Veltrip menu");
+    else if (!trayNow)
         VTLog::write("status item: no system tray yet; the icon appears when one starts, and Veltrip stays "
                      "reachable through the file manager's Veltrip menu");
     statusItem_ = std::make_unique<StatusItem>();
@@ -99,7 +102,8 @@ void TrayFeature::installMenuBarItem() {
     LumenrailAnchor& anchor = LumenrailAnchor::shared();
     anchor.start();
     anchor.attachMenu(std::move(menu), statusItem_.get());
-    statusItem_->trayIcon().show();
+    if (trayNow || !wayland)
+        statusItem_->trayIcon().show();
 }
 
 void TrayFeature::refreshMenuBarPresence() {

@@ -3,6 +3,8 @@
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
 
+#include "VeltripPlatform/FileSystem.h"
+
 #include <cerrno>
 
 namespace veltrip::Preferences {
@@ -31,8 +33,15 @@ std::vector<DefaultsSuite> conflictSuites() {
 std::optional<DefaultsSuite> appGroupSuite() {
     if (!SharedPaths::appGroupContainerDir())
         return std::nullopt;
-    // Only the app writes the settings, so what a write sets aside is told in its log.
-    return DefaultsSuite(SharedPaths::appGroupID, VTLog::write);
+    // Only the app writes the settings, so what a write sets aside is told in its log. Until an agent
+    // of this version has moved an older version's settings over, they are read where they are.
+    DefaultsSuite current(SharedPaths::groupSettingsSuite, VTLog::write);
+    if (!FileSystem::exists(current.filePath())) {
+        DefaultsSuite older(SharedPaths::appGroupID, VTLog::write);
+        if (FileSystem::exists(older.filePath()))
+            return older;
+    }
+    return current;
 }
 
 DefaultsSuite defaults() {

@@ -1,5 +1,6 @@
 #include "VeltripCore/Channel/SharedPaths.h"
 
+#include "VeltripPlatform/FileSystem.h"
 #include "VeltripPlatform/XdgPaths.h"
 
 #include <cstdlib>
@@ -18,6 +19,10 @@ std::optional<std::string> appGroupContainerDir() {
     const char* disabled = std::getenv("VELTRIP_NO_GROUP_CONTAINER");
     if (disabled != nullptr && disabled[0] != '\0')
         return std::nullopt;
+    return XdgPaths::dataHome() + "/" + groupContainerName;
+}
+
+std::string legacyGroupContainerDir() {
     return XdgPaths::dataHome() + "/" + appGroupID;
 }
 
@@ -32,9 +37,17 @@ std::optional<std::string> appGroupQueueDir() {
     return *container + "/queue";
 }
 
+std::string legacyGroupQueueDir() {
+    return legacyGroupContainerDir() + "/queue";
+}
+
 std::string extensionWriteQueueDir() {
     auto groupQueue = appGroupQueueDir();
-    return groupQueue ? *groupQueue : extensionOwnQueueDirFromInside();
+    if (!groupQueue)
+        return extensionOwnQueueDirFromInside();
+    if (!FileSystem::exists(*appGroupContainerDir()) && FileSystem::isDirectory(legacyGroupContainerDir()))
+        return legacyGroupQueueDir();
+    return *groupQueue;
 }
 
 std::string extensionOwnQueueDirFromInside() {
@@ -47,7 +60,9 @@ std::string extensionOwnQueueDirFromApp() {
 
 std::vector<std::string> appReadQueueDirs() {
     auto groupQueue = appGroupQueueDir();
-    return {groupQueue ? *groupQueue : extensionOwnQueueDirFromApp()};
+    if (!groupQueue)
+        return {extensionOwnQueueDirFromApp()};
+    return {*groupQueue, legacyGroupQueueDir()};
 }
 
 } // namespace veltrip::SharedPaths

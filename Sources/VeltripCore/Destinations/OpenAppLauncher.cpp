@@ -8,18 +8,30 @@ namespace veltrip::OpenAppLauncher {
 
 namespace {
 
+struct EditorPrograms {
+    std::string_view bundleID;
+    std::string_view name;
+    std::vector<std::string_view> programs;
+};
+
 // The programs that stand for each editor candidate, in the candidates' order. An editor with no
 // Linux build has none.
-const std::vector<std::string_view>& editorPrograms(std::string_view bundleID) {
-    static const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> table = {
-        {"com.microsoft.VSCode", {"code"}}, {"com.todesktop.230313mzl4w4u92", {"cursor"}},
-        {"com.sublimetext.4", {"subl"}},    {"dev.zed.Zed", {"zeditor", "zed"}},
-        {"com.barebones.bbedit", {}},
+const std::vector<EditorPrograms>& editorTable() {
+    static const std::vector<EditorPrograms> table = {
+        {"com.microsoft.VSCode", "VS Code", {"code"}},
+        {"com.todesktop.230313mzl4w4u92", "Cursor", {"cursor"}},
+        {"com.sublimetext.4", "Sublime Text", {"subl"}},
+        {"dev.zed.Zed", "Zed", {"zeditor", "zed"}},
+        {"com.barebones.bbedit", "BBEdit", {}},
     };
+    return table;
+}
+
+const std::vector<std::string_view>& editorPrograms(std::string_view bundleID) {
     static const std::vector<std::string_view> none;
-    for (const auto& [id, programs] : table) {
-        if (id == bundleID)
-            return programs;
+    for (const auto& editor : editorTable()) {
+        if (editor.bundleID == bundleID)
+            return editor.programs;
     }
     return none;
 }
@@ -145,6 +157,18 @@ std::optional<LaunchPlan> plan(OpenAppKind kind, std::string_view folder, const 
     else
         launch.arguments = {folderArgument};
     return launch;
+}
+
+std::string editorNames() {
+    std::string names;
+    for (const auto& editor : editorTable()) {
+        if (editor.programs.empty())
+            continue;
+        if (!names.empty())
+            names += ", ";
+        names += editor.name;
+    }
+    return names;
 }
 
 } // namespace veltrip::OpenAppLauncher

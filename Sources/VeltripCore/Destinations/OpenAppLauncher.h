@@ -42,6 +42,10 @@ std::optional<std::string> findProgram(std::string_view name, std::string_view p
 std::optional<std::string> installedProgram(OpenAppKind kind, const Environment& environment,
                                             const IsExecutable& isExecutable);
 
+// The editors that can stand for the editor tool here, by name, in the order they are tried:
+// "VS Code, Cursor, Sublime Text, Zed".
+std::string editorNames();
+
 // How to open `folder` with the installed program of `kind`; none when nothing is installed.
 std::optional<LaunchPlan> plan(OpenAppKind kind, std::string_view folder, const Environment& environment,
                                const IsExecutable& isExecutable);

@@ -15,7 +15,7 @@ namespace {
 using Outcome = FileOpExecutor::FileOpReport::Outcome;
 
 // The notice's verb for a job's kind word; any other kind is an "Operation".
-constexpr std::array<std::pair<std::string_view, std::string_view>, 8> displayVerbs{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> displayVerbs{{
     {"move", "Move"},
     {"moveHere", "Move"},
     {"copy", "Copy"},
@@ -24,6 +24,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> displayVe
     {"delete", "Delete"},
     {"compress", "Compress"},
     {"extract", "Extract"},
+    {"undo", "Undo"},
+    {"undoMove", "Undo of the move"},
+    {"undoCopy", "Undo of the copy"},
+    {"undoTrash", "Undo of the Trash"},
 }};
 
 std::string_view displayVerb(std::string_view kind) {

@@ -17,8 +17,8 @@ struct FileOpResultSummary {
     std::string detail;
     Symbol symbol = Symbol::noChange;
 
-    // `kind` is the job's kind word ("move", "copyHere", "trash", "undo", …); the reports are in the
-    // order the job produced them.
+    // `kind` is the job's kind word ("move", "copyHere", "trash", "undo", …; "undoMove", "undoCopy"
+    // and "undoTrash" name what an undo undid); the reports are in the order the job produced them.
     FileOpResultSummary(std::string_view kind, const std::vector<FileOpExecutor::FileOpReport>& reports);
 
     bool operator==(const FileOpResultSummary&) const = default;

@@ -114,6 +114,10 @@ std::string Entry::resultLine() const {
     return line;
 }
 
+std::string Entry::shownResult() const {
+    return undoneAt ? resultLine() + " | undone" : resultLine();
+}
+
 nlohmann::json toJSON(const Item& item) {
     using namespace JsonCoding;
     nlohmann::json object;
@@ -144,6 +148,8 @@ nlohmann::json toJSON(const Entry& entry) {
         setTexts(object, "createdFolders", entry.createdFolders);
     if (entry.keepsLinkTargets)
         object["keepsLinkTargets"] = true;
+    if (entry.undoneAt)
+        object["undoneAt"] = fromDate(*entry.undoneAt);
     return object;
 }
 
@@ -186,7 +192,8 @@ void appendItem(std::string& out, const Item& item) {
 std::string encoded(const Entry& entry) {
     // The entry's own members through the document writer, its items put in place of an empty list.
     const Entry outer{entry.id,         entry.kind, entry.destination,    entry.startedAt,
-                      entry.finishedAt, {},         entry.createdFolders, entry.keepsLinkTargets};
+                      entry.finishedAt, {},         entry.createdFolders, entry.keepsLinkTargets,
+                      entry.undoneAt};
     std::string text = toJSON(outer).dump();
     JsonWriting::replaceEmptyList(text, "items", JsonWriting::listOf(entry.items, appendItem));
     return text;
@@ -226,6 +233,8 @@ Entry entryFromJSON(const nlohmann::json& object) {
                 requiredDate(object, "finishedAt"),  std::move(items)};
     entry.createdFolders = optionalTexts(object, "createdFolders");
     entry.keepsLinkTargets = optionalValue<bool>(object, "keepsLinkTargets").value_or(false);
+    if (object.contains("undoneAt"))
+        entry.undoneAt = requiredDate(object, "undoneAt");
     return entry;
 }
 
@@ -351,7 +360,7 @@ std::string summary(const Entry& entry, const DateFormatter& dateFormatter) {
                                     : fmt::format("{} to {}", displayName(entry.kind), entry.destination);
     std::string text =
         fmt::format("{}\nStarted: {}\nFinished: {}\nResult: {}\n\nItems:", heading,
-                    formatted(entry.startedAt), formatted(entry.finishedAt), entry.resultLine());
+                    formatted(entry.startedAt), formatted(entry.finishedAt), entry.shownResult());
     for (const auto& item : entry.items) {
         text += fmt::format("\n- {}: {}", displayName(item.outcome), item.source);
         if (item.destination)

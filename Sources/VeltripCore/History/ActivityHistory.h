@@ -75,6 +75,8 @@ struct Entry {
     // The job pointed the relative symbolic links it moved at the files they led to before; its undo
     // does the same for the links it moves back.
     bool keepsLinkTargets = false;
+    // When an undo of the job put at least one of its items back; none while it was never undone.
+    std::optional<Date> undoneAt{};
 
     int completedCount() const;
     int failedCount() const;
@@ -83,6 +85,8 @@ struct Entry {
     int skippedCount() const;
     // "2 completed | 1 skipped": completed always, then failed, skipped, cancelled when not zero.
     std::string resultLine() const;
+    // The result line, with " | undone" once the job was undone: what the history window shows.
+    std::string shownResult() const;
 
     bool operator==(const Entry&) const = default;
 };

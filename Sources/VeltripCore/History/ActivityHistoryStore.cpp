@@ -231,6 +231,23 @@ void ActivityHistoryStore::save(const std::vector<Entry>& entries) {
     std::ignore = write(std::move(kept), std::move(encoded));
 }
 
+std::optional<std::string> ActivityHistoryStore::readIfChanged() {
+    struct stat file {};
+    if (known_ && ::stat(path_.c_str(), &file) == 0 && sameFile(file, known_->file))
+        return std::nullopt;
+    known_.reset();
+    auto stored = readStored(path_);
+    if (auto blocked = writeOverBlocked(path_, stored.state))
+        return blocked;
+    Known read{stored.file, {}, {}};
+    for (auto& kept : stored.entries) {
+        read.encoded.push_back(encode(kept));
+        read.entries.push_back(std::make_shared<const Entry>(std::move(kept)));
+    }
+    known_ = std::move(read);
+    return std::nullopt;
+}
+
 ActivityHistoryStore::Recorded ActivityHistoryStore::record(const Entry& entry) {
     return record(std::make_shared<const Entry>(entry));
 }
@@ -241,19 +258,8 @@ ActivityHistoryStore::Recorded ActivityHistoryStore::record(std::shared_ptr<cons
     // Another store on the same file, in this process or another, reads and writes it too: without
     // the file's own lock, one of two records made at once would be lost.
     const auto fileLock = lockFile(path_);
-    struct stat file {};
-    if (!known_ || ::stat(path_.c_str(), &file) != 0 || !sameFile(file, known_->file)) {
-        known_.reset();
-        auto stored = readStored(path_);
-        if (auto blocked = writeOverBlocked(path_, stored.state))
-            return {{std::move(shared)}, std::move(blocked)};
-        Known read{stored.file, {}, {}};
-        for (auto& kept : stored.entries) {
-            read.encoded.push_back(encode(kept));
-            read.entries.push_back(std::make_shared<const Entry>(std::move(kept)));
-        }
-        known_ = std::move(read);
-    }
+    if (auto blocked = readIfChanged())
+        return {{std::move(shared)}, std::move(blocked)};
     auto merged = ActivityHistory::recording(shared, known_->entries, ActivityHistory::maxEntries);
     // The kept entries are in their stored order: their texts are reused as they are.
     EncodedTexts encoded;
@@ -266,6 +272,25 @@ ActivityHistoryStore::Recorded ActivityHistoryStore::record(std::shared_ptr<cons
     }
     auto failure = write(merged, std::move(encoded));
     return {std::move(merged), std::move(failure)};
+}
+
+bool ActivityHistoryStore::markUndone(const std::string& id, Date when) {
+    std::lock_guard guard(lock_);
+    const auto fileLock = lockFile(path_);
+    if (readIfChanged())
+        return false;
+    SharedEntries entries = known_->entries;
+    EncodedTexts encoded = known_->encoded;
+    const auto found =
+        std::find_if(entries.begin(), entries.end(), [&id](const auto& entry) { return entry->id == id; });
+    if (found == entries.end())
+        return false;
+    Entry undone = **found;
+    undone.undoneAt = when;
+    const auto index = static_cast<std::size_t>(found - entries.begin());
+    encoded[index] = encode(undone);
+    *found = std::make_shared<const Entry>(std::move(undone));
+    return !write(std::move(entries), std::move(encoded));
 }
 
 } // namespace veltrip

@@ -46,6 +46,9 @@ public:
     Recorded record(const ActivityHistory::Entry& entry);
     // The same for an entry already shared, which is kept as it is instead of copied.
     Recorded record(std::shared_ptr<const ActivityHistory::Entry> entry);
+    // Marks the entry with `id` as undone at `when`, in place; false when it is no longer in the
+    // history or the file could not be written.
+    bool markUndone(const std::string& id, Date when);
 
 private:
     // What the file holds, as last read or written here, and the file it was found in.
@@ -57,6 +60,9 @@ private:
         EncodedTexts encoded;
     };
 
+    // Brings `known_` up to what the file holds, under both locks; why the file may not be written
+    // over when it cannot be read.
+    std::optional<std::string> readIfChanged();
     // Writes `entries` with their encoded texts and remembers them when the write succeeds; else why
     // it failed.
     std::optional<std::string> write(SharedEntries entries, EncodedTexts encoded);

@@ -40,8 +40,8 @@ SetupHealthItem menusItem(FinderSyncExtensionStatus status, const FileManagerNam
                            " adds it to the menus of every file manager Veltrip knows, for you only.");
     case presentWithoutElection:
         return install(SetupHealthState::review, "Installed",
-                       "A Veltrip menu entry is there, but Veltrip can\u2019t tell which program it runs.  " +
-                           installMenusAction + " writes the entries again for this copy.  If " + in +
+                       "A Veltrip menu entry is there, but Veltrip can\u2019t tell which program it runs. " +
+                           installMenusAction + " writes the entries again for this copy. If " + in +
                            " already shows the Veltrip menu, you are all set.");
     }
     return install(SetupHealthState::review, "Check Required",
@@ -74,7 +74,7 @@ SetupHealthItem accessibilityItem(bool trusted, const FileManagerName& fileManag
                 "the windows of " +
                     fileManager.inSentence() +
                     ".\nA window manager that keeps the EWMH window list, such as your desktop\u2019s own, "
-                    "makes this work.  " +
+                    "makes this work. " +
                     checkWindowManagerAction + " says which one runs and what it lacks.",
                 checkWindowManagerAction, SetupHealthSettingsPane::accessibility);
 }
@@ -117,12 +117,12 @@ SetupHealthItem automationItem(AutomationPermissionStatus status, const FileMana
             "In a Wayland session Veltrip can\u2019t tell which folder is open in " +
                 fileManager.inSentence() +
                 ", so the Shelf\u2019s Move Here, Copy Here and New Folder, adding Destinations and "
-                "the keyboard shuttle can\u2019t use it.  Move Shelf Here and Copy Shelf Here in "
+                "the keyboard shuttle can\u2019t use it. Move Shelf Here and Copy Shelf Here in "
                 "the Veltrip menu still work.");
     const std::string in = fileManager.inSentence();
     const std::string setUp = setUpFileManagerAction(fileManager);
     // A running file manager that reads its settings only at its start ignores the change.
-    const std::string restart = needsRestart ? "  " + fileManager.atSentenceStart() +
+    const std::string restart = needsRestart ? " " + fileManager.atSentenceStart() +
                                                    " must be restarted to take it: close all its windows "
                                                    "and open it again."
                                              : std::string();
@@ -139,13 +139,13 @@ SetupHealthItem automationItem(AutomationPermissionStatus status, const FileMana
                                 " tells no other program which folder it shows, neither in its window "
                                 "titles nor over D-Bus, so the Shelf\u2019s Move Here, Copy Here and New "
                                 "Folder, adding Destinations and the keyboard shuttle\u2019s drop can\u2019t "
-                                "use it.  Move Shelf Here and Copy Shelf Here in the Veltrip menu of a "
+                                "use it. Move Shelf Here and Copy Shelf Here in the Veltrip menu of a "
                                 "folder still work.");
             return item(
                 requirement, SetupHealthState::review, "Not Allowed",
                 "The Shelf's Move Here, Copy Here and New Folder, adding Destinations and the keyboard "
                 "shuttle need this.\n" +
-                    fileManager.atSentenceStart() + " doesn\u2019t tell Veltrip which folder it shows.  " +
+                    fileManager.atSentenceStart() + " doesn\u2019t tell Veltrip which folder it shows. " +
                     setUp +
                     " turns on its setting that puts the full path in window titles, where it has "
                     "one." +
@@ -154,12 +154,12 @@ SetupHealthItem automationItem(AutomationPermissionStatus status, const FileMana
         case notDetermined:
             return item(requirement, SetupHealthState::review, "Not Asked Yet",
                         "Veltrip asks once, the first time it needs the folder open in " + in +
-                            ".  Nothing to do here until then.",
+                            ". Nothing to do here until then.",
                         setUp, SetupHealthSettingsPane::automation);
         case targetUnavailable:
             return item(requirement, SetupHealthState::review, "Not Checked",
                         "Open " + in +
-                            ", then refresh this setup check.  Veltrip uses this to read the folder "
+                            ", then refresh this setup check. Veltrip uses this to read the folder "
                             "open in " +
                             in + ".");
         case unknown:
@@ -167,7 +167,7 @@ SetupHealthItem automationItem(AutomationPermissionStatus status, const FileMana
         }
         return item(requirement, SetupHealthState::review, "Not Checked",
                     fileManager.atSentenceStart() +
-                        " didn\u2019t answer when Veltrip asked which folder it shows.  Veltrip uses this to "
+                        " didn\u2019t answer when Veltrip asked which folder it shows. Veltrip uses this to "
                         "read the folder open in " +
                         in + ".\n" + setUp +
                         " starts it and turns on what it needs; then refresh this setup check." + restart,
@@ -187,7 +187,7 @@ SetupHealthItem launchAtLoginItem(LaunchAtLoginStatus status, const FileManagerN
     case LaunchAtLoginStatus::notRegistered:
         return item(requirement, SetupHealthState::needsAction, "Off",
                     "Enable launch at login so Veltrip is ready when " + fileManager.inSentence() +
-                        " is.  Enable writes Veltrip\u2019s autostart entry.",
+                        " is. Enable writes Veltrip\u2019s autostart entry.",
                     enableAction);
     case LaunchAtLoginStatus::requiresApproval:
         return item(requirement, SetupHealthState::needsAction, "Needs Approval",
@@ -197,7 +197,7 @@ SetupHealthItem launchAtLoginItem(LaunchAtLoginStatus status, const FileManagerN
                     showAutostartFolderAction, SetupHealthSettingsPane::loginItems);
     case LaunchAtLoginStatus::notFound:
         return item(requirement, SetupHealthState::needsAction, "Off",
-                    "Veltrip\u2019s autostart entry starts a program that isn\u2019t there any more.  Enable "
+                    "Veltrip\u2019s autostart entry starts a program that isn\u2019t there any more. Enable "
                     "writes it again for this copy.",
                     enableAction);
     case LaunchAtLoginStatus::unknown:

@@ -150,7 +150,7 @@ std::optional<std::string> heldKeysNote(bool shuttleOn, const std::vector<Hotkey
     const std::string keys = listed(displayed);
     const bool one = heldElsewhere.size() == 1;
     return keys + (one ? " is" : " are") + " already taken by another program, so the shuttle can't use " +
-           (one ? "it" : "them") + ".  Free " + (one ? "it" : "them") +
+           (one ? "it" : "them") + ". Free " + (one ? "it" : "them") +
            " in that program or in your desktop's keyboard shortcuts, then switch the shuttle off and on "
            "again.";
 }
