@@ -166,24 +166,24 @@ std::string queueFileName(const VTCommand& command) {
 }
 
 FileWrite::Result enqueueFromExtension(const VTCommand& command, const QueueFolder::Log& log) {
-    const std::string folder = SharedPaths::extensionWriteQueueDir();
-    auto written = [&]() -> FileWrite::Result {
-        const std::string bytes = command.jsonData();
-        if (bytes.size() > maxCommandBytes)
-            return {false,
-                    fmt::format("the command is too large for the app to take in ({} bytes, at most {})",
-                                bytes.size(), maxCommandBytes)};
-        // A folder that cannot be made is what the check just after reports.
-        std::ignore = FileWrite::makeFolders(folder, 0700);
-        const auto checked = QueueFolder::prepare(folder, log);
-        if (checked.state == QueueFolder::State::missing)
-            return {false, "the queue folder " + folder + " could not be made"};
-        if (checked.state == QueueFolder::State::refused)
-            return {false, "the queue folder " + folder + " is not used: " + checked.refusal};
-        return FileWrite::atomically(folder + "/" + queueFileName(command), bytes, 0600);
-    }();
+    auto written = write(command, SharedPaths::extensionWriteQueueDir(), log);
     ringDoorbell();
     return written;
+}
+
+FileWrite::Result write(const VTCommand& command, const std::string& folder, const QueueFolder::Log& log) {
+    const std::string bytes = command.jsonData();
+    if (bytes.size() > maxCommandBytes)
+        return {false, fmt::format("the command is too large for the app to take in ({} bytes, at most {})",
+                                   bytes.size(), maxCommandBytes)};
+    // A folder that cannot be made is what the check just after reports.
+    std::ignore = FileWrite::makeFolders(folder, 0700);
+    const auto checked = QueueFolder::prepare(folder, log);
+    if (checked.state == QueueFolder::State::missing)
+        return {false, "the queue folder " + folder + " could not be made"};
+    if (checked.state == QueueFolder::State::refused)
+        return {false, "the queue folder " + folder + " is not used: " + checked.refusal};
+    return FileWrite::atomically(folder + "/" + queueFileName(command), bytes, 0600);
 }
 
 void ringDoorbell() {

@@ -41,6 +41,8 @@ std::string queueFileName(const VTCommand& command);
 // which it does in every case. A folder that is not the user's own is not written to, and a command
 // larger than the app takes in is not written.
 FileWrite::Result enqueueFromExtension(const VTCommand& command, const QueueFolder::Log& log = {});
+// The same write into `folder`, without the doorbell.
+FileWrite::Result write(const VTCommand& command, const std::string& folder, const QueueFolder::Log& log);
 void ringDoorbell();
 
 // A command taken from the queue. Its file stays on the disk, renamed out of the queue's way to
