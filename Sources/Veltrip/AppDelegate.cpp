@@ -27,6 +27,7 @@
 #include "VeltripCore/Channel/Preferences.h"
 #include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Channel/VTLog.h"
+#include "VeltripCore/FileOps/JobRecordStore.h"
 #include "VeltripPlatform/TerminationSignals.h"
 
 #include <QPointer>
@@ -91,8 +92,16 @@ void AppDelegate::applicationDidFinishLaunching() {
     VTLog::write("updater: none, updates come from the package manager");
     setupHealth().runtime().refreshEntries();
 
-    // Before any command's job: what a job that never ended left behind is settled first.
-    fileJobs().recoverInterruptedJobs();
+    // Before any command's job: what a job that never ended left behind is settled first, then the
+    // commands taken in before the app ended and not started run, before what was queued since.
+    auto earlier = CommandIO::takenEarlier();
+    tellDropped(earlier.dropped);
+    resuming_ = !earlier.taken.empty();
+    fileJobs().recoverInterruptedJobs(
+        [earlier = std::move(earlier.taken)](AppDelegate& self, const std::set<std::string>& started) {
+            if (!earlier.empty())
+                self.resumeTakenEarlier(earlier, started);
+        });
     QPointer<AppDelegate> weakSelf(this);
     CommandIO::observeDoorbell(mainQueue(), [weakSelf] {
         if (weakSelf)
@@ -132,12 +141,50 @@ void AppDelegate::terminateOnSignal(int signal) {
     fileJobs().stopForSignal();
 }
 
-void AppDelegate::putBack(const VTCommand& command) {
-    const auto written = CommandIO::write(command, SharedPaths::appReadQueueDirs().front(), VTLog::write);
+void AppDelegate::putBack(const CommandIO::Taken& taken) {
+    const auto& command = taken.command;
+    const auto written = CommandIO::putBack(taken);
     VTLog::write(written.ok ? fmt::format("quit: {} {} not started, put back in the queue",
                                           toString(command.verb), command.id)
                             : fmt::format("quit: {} {} not started, could not be put back in the queue ({})",
                                           toString(command.verb), command.id, written.error));
+}
+
+void AppDelegate::resumeTakenEarlier(const std::vector<CommandIO::Taken>& earlier,
+                                     const std::set<std::string>& started) {
+    for (const auto& taken : earlier) {
+        const auto& command = taken.command;
+        if (started.contains(command.id)) {
+            CommandIO::release(taken);
+            VTLog::write(fmt::format("queue: {} {} had started before the agent ended; not run again",
+                                     toString(command.verb), command.id));
+            continue;
+        }
+        const auto queued = CommandIO::putBack(taken);
+        VTLog::write(queued.ok ? fmt::format("queue: {} {} was taken in before the agent ended and not "
+                                             "started; queued again",
+                                             toString(command.verb), command.id)
+                               : fmt::format("queue: {} {} was taken in before the agent ended and not "
+                                             "started, and could not be queued again ({})",
+                                             toString(command.verb), command.id, queued.error));
+    }
+    resuming_ = false;
+    drain();
+}
+
+void AppDelegate::tellDropped(const std::vector<CommandIO::Dropped>& dropped) {
+    if (dropped.empty())
+        return;
+    const auto& first = dropped.front();
+    const std::string name = first.path.substr(first.path.rfind('/') + 1);
+    std::string detail = fmt::format("The command file {} was deleted: {}.", name, first.reason);
+    if (dropped.size() > 1)
+        detail += fmt::format(" {} more were deleted likewise; veltrip.log names them.", dropped.size() - 1);
+    jobSteps().resultHUDWindowController().showNotice(
+        "exclamationmark.triangle.fill", HUDTint::systemYellow,
+        dropped.size() == 1 ? "A menu command was not run"
+                            : fmt::format("{} menu commands were not run", dropped.size()),
+        detail, std::nullopt);
 }
 
 void AppDelegate::checkQueueFolders() {
@@ -153,14 +200,27 @@ void AppDelegate::checkQueueFolders() {
 }
 
 void AppDelegate::scheduleFileJob(Work job) {
-    auto ticket =
-        pendingFileJobs_->add(dispatching_ ? std::optional<VTCommand>(*dispatching_) : std::nullopt);
+    std::optional<CommandIO::Taken> origin;
+    if (dispatching_) {
+        dispatching_->scheduledJob = true;
+        origin = dispatching_->taken;
+    }
+    auto ticket = pendingFileJobs_->add(std::move(origin));
     fileOpQueue_.async(
         [weak = lifetime(), pending = pendingFileJobs_, ticket = std::move(ticket), job = std::move(job)] {
             if (!pending->start(ticket))
                 return;
-            if (auto self = weak.lock())
-                job(*self);
+            auto self = weak.lock();
+            if (!self)
+                return;
+            // The command stays on the disk until the job's record is (JobOrigin), or the job has
+            // ended without one.
+            std::optional<JobOrigin> origin;
+            if (const auto& taken = ticket->origin)
+                origin.emplace(taken->command.id, [taken = *taken] { CommandIO::release(taken); });
+            job(*self);
+            if (origin)
+                origin->release();
         });
 }
 

@@ -14,6 +14,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace veltrip {
 
@@ -122,7 +125,13 @@ private:
     // the user's own.
     void checkQueueFolders();
     // A command taken from the queue that will not run now goes back into it for the next start.
-    void putBack(const VTCommand& command);
+    void putBack(const CommandIO::Taken& taken);
+    // Commands an earlier run took in and never started run now, in their order, before what came
+    // since; those whose job had started (its record names them) are not run again.
+    void resumeTakenEarlier(const std::vector<CommandIO::Taken>& earlier,
+                            const std::set<std::string>& started);
+    // Queue files deleted without being run are never silent: the user sees a notice.
+    void tellDropped(const std::vector<CommandIO::Dropped>& dropped);
 
     QStringList arguments_;
     // Owned only when the delegate runs on the desktop's own services.
@@ -149,7 +158,13 @@ private:
     std::unique_ptr<SetupHealthFeature> setupHealth_;
     std::map<VTCommand::Verb, Handler> verbTable_;
     // The command being dispatched: a file job scheduled meanwhile came from it.
-    const VTCommand* dispatching_ = nullptr;
+    struct Dispatch {
+        const CommandIO::Taken& taken;
+        bool scheduledJob = false;
+    };
+    Dispatch* dispatching_ = nullptr;
+    // Until the commands an earlier run took in are back in the queue, nothing is taken from it.
+    bool resuming_ = false;
     std::shared_ptr<PendingFileJobs> pendingFileJobs_ = std::make_shared<PendingFileJobs>();
     bool terminating_ = false;
     std::shared_ptr<AppDelegate> lifetime_;

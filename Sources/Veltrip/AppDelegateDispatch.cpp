@@ -78,12 +78,15 @@ std::map<VTCommand::Verb, AppDelegate::Handler> AppDelegate::makeVerbTable() {
 
 void AppDelegate::drain() {
     // Ending: what is queued stays queued for the next start.
-    if (terminating_)
+    if (terminating_ || resuming_)
         return;
-    for (const auto& command : CommandIO::drainForApp()) {
+    auto intake = CommandIO::takeForApp();
+    tellDropped(intake.dropped);
+    for (const auto& taken : intake.taken) {
+        const auto& command = taken.command;
         // A signal that came while an earlier command of this drain asked the user something.
         if (terminating_) {
-            putBack(command);
+            putBack(taken);
             continue;
         }
         // The command's own line comes first, so its handler's lines follow it in the log.
@@ -96,17 +99,23 @@ void AppDelegate::drain() {
         if (const auto relative = command.relativePaths(); !relative.empty()) {
             for (const auto& path : relative)
                 VTLog::write(fmt::format("{}: relative path {}, ignored", toString(command.verb), path));
+            CommandIO::release(taken);
             continue;
         }
         if (const auto held = command.pathsHoldingNul(); !held.empty()) {
             for (const auto& path : held)
                 VTLog::write(fmt::format("{}: path holding a NUL byte {}, ignored", toString(command.verb),
                                          JsonCoding::escapedBytes(path)));
+            CommandIO::release(taken);
             continue;
         }
-        dispatching_ = &command;
+        Dispatch dispatch{taken};
+        dispatching_ = &dispatch;
         process(command);
         dispatching_ = nullptr;
+        // Done with, or refused, unless a job of its own waits to start.
+        if (!dispatch.scheduledJob)
+            CommandIO::release(taken);
     }
 }
 

@@ -188,8 +188,9 @@ ImageToolsExecutionReport process(const ImageTools::PlannedOp& operation) {
     const int longestEdge = std::max(vips_image_get_width(header.get()), vips_image_get_height(header.get()));
     const int size = operation.maxPixels ? std::min(longestEdge, *operation.maxPixels) : longestEdge;
 
-    TemporaryOutput temporary(FileOp::target(ReferenceFormat::parent(operation.destination),
-                                             TemporaryNames::make(temporaryPrefix, ".tmp")));
+    TemporaryOutput temporary(
+        FileOp::target(ReferenceFormat::parent(operation.destination),
+                       TemporaryNames::make(temporaryPrefix, ImageTools::temporarySuffix)));
     const int pages = vips_image_get_n_pages(header.get());
     const bool animated = pages >= 2 && file.loader()->starts_with("gifload") &&
                           equalsIgnoringCase(operation.targetUTTypeIdentifier, gifUTI);

@@ -16,7 +16,7 @@ namespace veltrip::ImageProcessor {
 
 inline constexpr std::string_view gifUTI = ImageTypeIdentifier::gif;
 // The hidden name an output is written under (TemporaryNames) until it is complete.
-inline constexpr std::string_view temporaryPrefix = ".kw-img-";
+inline constexpr std::string_view temporaryPrefix = ImageTools::temporaryPrefix;
 
 // Blocking, any thread. Every failure is a report with one of the fixed texts or the reason the move
 // failed; the temporary file is gone on every way out, and the source and anything already at the

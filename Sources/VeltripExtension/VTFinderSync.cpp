@@ -139,24 +139,27 @@ std::optional<std::vector<std::string>> VTFinderSync::allImageSelection() const 
 
 bool VTFinderSync::sendCommand(const VTCommand& command) {
     // The menu has closed by now and has no way to show a failure: the system log and the exit status
-    // say it, and the app is started regardless.
+    // say it.
     const auto queued =
         CommandIO::enqueueFromExtension(command, [this](const std::string& line) { log_.write(line); });
-    if (!queued.ok)
+    // Nothing waits for the app to take: it is not started for it.
+    if (!queued.ok) {
         log_.error(
             fmt::format("sendCommand: could not queue verb={}: {}", toString(command.verb), queued.error));
+        return false;
+    }
     // Without a runtime folder of its own the app cannot run; the command waits in the queue.
     if (!XdgPaths::runtimeDir()) {
         log_.write(
             fmt::format("runtime folder {} is not this user's, not used", XdgPaths::fallbackRuntimeDir()));
-        return queued.ok;
+        return true;
     }
     if (isAppRunning_ && isAppRunning_())
-        return queued.ok;
+        return true;
     log_.write(
         fmt::format("sendCommand: agent not running; launching to drain verb={}", toString(command.verb)));
     launchContainerApp(false);
-    return queued.ok;
+    return true;
 }
 
 void VTFinderSync::launchContainerApp(bool activate) {

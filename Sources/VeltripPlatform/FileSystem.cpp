@@ -552,6 +552,46 @@ Error remove(const std::string& path) {
     return removeAt(folder.get(), nameOf(item), false);
 }
 
+namespace {
+
+// The bytes of the regular files at `name` in `folder` and below, links not followed.
+std::int64_t bytesAt(int folder, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    if (S_ISREG(info.st_mode))
+        return info.st_size;
+    if (!S_ISDIR(info.st_mode))
+        return 0;
+    Fd sub(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!sub.valid())
+        return 0;
+    std::int64_t total = 0;
+    for (const auto& entry : entryNames(sub.get()).value_or(std::vector<std::string>{}))
+        total += bytesAt(sub.get(), entry);
+    return total;
+}
+
+} // namespace
+
+std::vector<Removal> removeNamed(const std::string& folder,
+                                 const std::function<bool(std::string_view name)>& isNamed) {
+    std::vector<Removal> removed;
+    Fd opened(::open(stripped(folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened.valid())
+        return removed;
+    for (const auto& name : entryNames(opened.get()).value_or(std::vector<std::string>{})) {
+        if (!isNamed(name))
+            continue;
+        const std::string base = stripped(folder);
+        Removal removal{(base == "/" ? "" : base) + "/" + name, bytesAt(opened.get(), name), std::nullopt};
+        // Half-built copies may carry the read-only modes of what they copy.
+        removal.error = removeAt(opened.get(), name, true);
+        removed.push_back(std::move(removal));
+    }
+    return removed;
+}
+
 std::optional<std::int64_t> byteSize(const std::string& path) {
     const std::string item = stripped(path);
     if (auto size = measure(item))

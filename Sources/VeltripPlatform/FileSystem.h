@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 // The file operations of file jobs, straight on POSIX. Trailing slashes of a path are ignored, and a
 // path names the item itself: a symbolic link is moved, copied, measured or removed as a link.
@@ -40,6 +42,19 @@ Error copy(const std::string& source, const std::string& destination);
 
 // Deletes the item permanently, folders with everything in them. Never follows links.
 Error remove(const std::string& path);
+
+// What `removeNamed` did with one entry: the bytes of content it held, and why it stayed, if it did.
+struct Removal {
+    std::string path;
+    std::int64_t bytes = 0;
+    Error error;
+};
+// Removes the entries directly inside `folder` whose names `isNamed` takes, each with everything it
+// holds, none through a link: the folder is opened as it stands (a link in its place is not
+// followed) and each entry is measured and removed as itself. Nothing when the folder cannot be
+// opened.
+std::vector<Removal> removeNamed(const std::string& folder,
+                                 const std::function<bool(std::string_view name)>& isNamed);
 
 // Bytes of content: a file's size, or the sum of the regular files below a folder. None when
 // nothing can be examined at the path. While `copy` fills a destination, the destination's

@@ -7,6 +7,7 @@
 #endif
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -39,11 +40,27 @@ public:
             return false;
         // A repeated key keeps its last value.
         element_ = &(*open_.back())[std::string(text, length)];
+        if (open_.size() == 1)
+            topKey_.assign(text, length);
         return true;
     }
     bool EndObject(rapidjson::SizeType) { return close(); }
-    bool StartArray() { return open(json::value_t::array); }
+    bool StartArray() {
+        const bool listed =
+            !listKey_.empty() && open_.size() == 1 && open_.front()->is_object() && topKey_ == listKey_;
+        if (!open(json::value_t::array))
+            return false;
+        if (listed)
+            list_ = open_.back();
+        return true;
+    }
     bool EndArray(rapidjson::SizeType) { return close(); }
+
+    // Hands each element of the top-level object's list under `key` to `element` instead of keeping it.
+    void streamList(std::string_view key, const std::function<bool(json&&)>& element) {
+        listKey_ = key;
+        onElement_ = &element;
+    }
 
     // An escaped lone low surrogate decodes to bytes that are no character; the text is not JSON's.
     static bool isScalarValues(const char* text, std::size_t length) {
@@ -63,6 +80,14 @@ private:
             return &root;
         }
         json& container = *open_.back();
+        if (&container == list_) {
+            // An element of the streamed list: a scalar is handed on at once, a container once closed.
+            element_ = nullptr;
+            pending_ = std::move(value);
+            if (pending_.is_structured())
+                return &pending_;
+            return handOn() ? &pending_ : nullptr;
+        }
         if (container.is_array()) {
             container.push_back(std::move(value));
             return &container.back();
@@ -71,20 +96,35 @@ private:
         return element_;
     }
     template <class Value> bool place(Value&& value) {
-        placed(json(std::forward<Value>(value)));
-        return true;
+        return placed(json(std::forward<Value>(value))) != nullptr;
     }
     bool open(json::value_t type) {
-        open_.push_back(placed(json(type)));
+        json* made = placed(json(type));
+        if (made == nullptr)
+            return false;
+        open_.push_back(made);
         return true;
     }
     bool close() {
+        const json* closed = open_.back();
         open_.pop_back();
+        if (closed == &pending_ && !open_.empty() && open_.back() == list_)
+            return handOn();
         return true;
+    }
+    bool handOn() {
+        const bool goOn = (*onElement_)(std::move(pending_));
+        pending_ = json();
+        return goOn;
     }
 
     std::vector<json*> open_;
     json* element_ = nullptr;
+    std::string topKey_;
+    std::string listKey_;
+    const std::function<bool(json&&)>* onElement_ = nullptr;
+    json* list_ = nullptr;
+    json pending_;
 };
 
 // Hands a reader's events on, with the same check of every text as the document builder's.
@@ -165,26 +205,35 @@ bool isWellFormedText(std::string_view text) {
     return true;
 }
 
-// Runs the reader over the text with `handler`; false when the text is not one well-formed JSON value.
-template <class Handler> bool readWith(std::string_view text, Handler& handler) {
+// Runs the reader over the text in `buffer`, which it decodes strings into; false when the text is not
+// one well-formed JSON value.
+template <class Handler> bool readInPlace(std::string& buffer, Handler& handler) {
+    std::string_view text = buffer;
     // A byte order mark in front is allowed, and a zero byte ends the text, as in the strict reader.
+    std::size_t start = 0;
     if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    if (const void* zero = std::memchr(text.data(), '\0', text.size()))
-        text = text.substr(0, std::size_t(static_cast<const char*>(zero) - text.data()));
-    // The text is checked whole first, so the reader may decode strings in place in a copy of it.
-    if (!isWellFormedText(text))
+        start = 3;
+    if (const void* zero = std::memchr(buffer.data(), '\0', buffer.size()))
+        buffer.resize(std::size_t(static_cast<const char*>(zero) - buffer.data()));
+    // The text is checked whole first, so the reader may decode strings in place.
+    if (!isWellFormedText(std::string_view(buffer).substr(std::min(start, buffer.size()))))
         return false;
     // The copy loops read sixteen aligned bytes at a time, up to fifteen past the text's end: they
     // are the buffer's own.
-    std::string buffer;
-    buffer.reserve(text.size() + 16);
-    buffer.assign(text);
-    rapidjson::InsituStringStream stream(buffer.data());
+    buffer.reserve(buffer.size() + 16);
+    rapidjson::InsituStringStream stream(buffer.data() + std::min(start, buffer.size()));
     rapidjson::Reader reader;
     constexpr unsigned flags =
         rapidjson::kParseInsituFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
     return !reader.Parse<flags>(stream, handler).IsError();
+}
+
+// The same over a copy of `text`.
+template <class Handler> bool readWith(std::string_view text, Handler& handler) {
+    std::string buffer;
+    buffer.reserve(text.size() + 16);
+    buffer.assign(text);
+    return readInPlace(buffer, handler);
 }
 
 } // namespace
@@ -192,6 +241,16 @@ template <class Handler> bool readWith(std::string_view text, Handler& handler) 
 std::optional<nlohmann::json> parse(std::string_view text) {
     DocumentBuilder builder;
     if (!readWith(text, builder))
+        return std::nullopt;
+    return std::move(builder.root);
+}
+
+std::optional<nlohmann::json> parseWithList(std::string&& text, std::string_view listKey,
+                                            const std::function<bool(nlohmann::json&& element)>& element) {
+    DocumentBuilder builder;
+    builder.streamList(listKey, element);
+    std::string buffer = std::move(text);
+    if (!readInPlace(buffer, builder))
         return std::nullopt;
     return std::move(builder.root);
 }

@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Reads JSON text into a document quickly: the app's history and the stored lists can be megabytes,
@@ -15,6 +17,13 @@ namespace veltrip::JsonText {
 
 // None when the text is not one well-formed JSON value.
 std::optional<nlohmann::json> parse(std::string_view text);
+// The same for a text whose top level is an object, read from `text` in place (the text is used up):
+// each element of the list under the top-level key `listKey` goes to `element` as soon as it is read
+// and is not kept, so a reader of a long list holds one element of it at a time beside the text. The
+// document comes back with that list empty. None when the text is not one well-formed JSON value or
+// `element` returned false.
+std::optional<nlohmann::json> parseWithList(std::string&& text, std::string_view listKey,
+                                            const std::function<bool(nlohmann::json&& element)>& element);
 // Tells `events` the values of the text in order, and whether the text is one `parse` takes (false
 // also when `events` stopped the reading).
 bool read(std::string_view text, JsonEvents& events);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +44,16 @@ std::string make(std::string_view prefix, std::string_view suffix) {
 
 std::string taggedPrefix(std::string_view prefix, std::string_view tag) {
     return fmt::format("{}{}-", prefix, tag);
+}
+
+bool isMade(std::string_view name, std::string_view tagged, std::string_view suffix) {
+    constexpr std::size_t digits = 16;
+    if (name.size() != tagged.size() + digits + suffix.size() || !name.starts_with(tagged) ||
+        !name.ends_with(suffix))
+        return false;
+    const auto random = name.substr(tagged.size(), digits);
+    return std::all_of(random.begin(), random.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 } // namespace veltrip::TemporaryNames

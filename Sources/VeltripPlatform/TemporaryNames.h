@@ -30,4 +30,8 @@ std::string make(std::string_view prefix, std::string_view suffix = {});
 // What every name that `make` gives for `prefix` under `tag` begins with.
 std::string taggedPrefix(std::string_view prefix, std::string_view tag);
 
+// Whether `name` is exactly of the form `make` gives: `tagged` (a `taggedPrefix`), the random digits,
+// then `suffix`.
+bool isMade(std::string_view name, std::string_view tagged, std::string_view suffix);
+
 } // namespace veltrip::TemporaryNames

@@ -78,6 +78,17 @@ std::string TempHome::path(const std::string& relative) const {
     return root_ + "/" + relative;
 }
 
+std::vector<std::string> TempHome::emptyFilesWithPathsOf(const std::string& folder, int count,
+                                                         std::size_t length) {
+    std::vector<std::string> paths;
+    const std::size_t padding = length - folder.size() - std::string("/100000.txt").size();
+    for (int i = 0; i < count; ++i) {
+        paths.push_back(folder + "/" + std::string(padding, 'n') + std::to_string(100'000 + i) + ".txt");
+        writeFile(paths.back(), "");
+    }
+    return paths;
+}
+
 void TempHome::writeFile(const std::string& path, const std::string& contents) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary);

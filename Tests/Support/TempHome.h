@@ -25,6 +25,10 @@ protected:
     static std::string readFile(const std::string& path);
     static bool exists(const std::string& path);
     static std::vector<std::string> listFolder(const std::string& path);
+    // `count` empty files in `folder`, each path `length` bytes long (numbered names padded to it), as
+    // a large selection of a file manager names them; their paths in order.
+    static std::vector<std::string> emptyFilesWithPathsOf(const std::string& folder, int count,
+                                                          std::size_t length);
 
 private:
     std::string root_;

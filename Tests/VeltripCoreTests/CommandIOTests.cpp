@@ -91,8 +91,8 @@ TEST_F(CommandIOTest, OnlyLowerCaseJsonFilesAreTakenAndOthersSurvive) {
 
 TEST_F(CommandIOTest, UndecodableFilesAreDeletedWithALogLineAndDoNotBlockOthers) {
     // A readable command padded past the size bound: its size alone decides.
-    const std::string oversized =
-        command(VTCommand::Verb::moveToTrash, 1, "big").jsonData() + std::string((1 << 20) + 1, ' ');
+    const std::string oversized = command(VTCommand::Verb::moveToTrash, 1, "big").jsonData() +
+                                  std::string(CommandIO::maxCommandBytes + 1, ' ');
     const std::pair<std::string, std::string> bad[] = {
         {"empty-object.json", "{}"},
         {"unknown-verb.json", R"({"id":"x","verb":"dance","paths":[],"createdAt":1})"},
@@ -268,6 +268,57 @@ TEST_F(CommandIOTest, ACommandFromAnotherProcessIsDrainedAfterTheDoorbell) {
     EXPECT_EQ(received[0].verb, VTCommand::Verb::copyToDesktop);
     EXPECT_EQ(received[0].paths, (std::vector<std::string>{"/tmp/one", "/tmp/two"}));
     EXPECT_EQ(firstHandlerCalls, 0);
+}
+
+// A command taken in stays on the disk, out of the queue's way, until its job has started or it will
+// not run: a drain never takes it again, a put-back queues it again, and a later start finds what an
+// earlier one took and never let go, in creation order.
+TEST_F(CommandIOTest, ATakenCommandStaysOnTheDiskUntilItIsReleased) {
+    for (const auto& [time, id] :
+         std::vector<std::pair<double, std::string>>{{30, "c"}, {10, "a"}, {20, "b"}})
+        ASSERT_TRUE(CommandIO::enqueueFromExtension(command(VTCommand::Verb::moveToTrash, time, id)).ok);
+    auto intake = CommandIO::takeForApp();
+    ASSERT_EQ(intake.taken.size(), 3u);
+    EXPECT_TRUE(intake.dropped.empty());
+    EXPECT_EQ(intake.taken[0].command.id, "a");
+    EXPECT_EQ(intake.taken[0].file, queue() + "/0000000000010.000000-a.json.taken");
+    EXPECT_EQ(listFolder(queue()).size(), 3u);
+    EXPECT_TRUE(CommandIO::takeForApp().taken.empty()) << "taken once";
+
+    CommandIO::release(intake.taken[0]);
+    EXPECT_FALSE(exists(intake.taken[0].file));
+    ASSERT_TRUE(CommandIO::putBack(intake.taken[2]).ok);
+    EXPECT_TRUE(exists(queue() + "/0000000000030.000000-c.json"));
+
+    const auto earlier = CommandIO::takenEarlier();
+    ASSERT_EQ(earlier.taken.size(), 1u);
+    EXPECT_EQ(earlier.taken[0].command.id, "b");
+    EXPECT_EQ(earlier.taken[0].file, intake.taken[1].file);
+    ASSERT_TRUE(CommandIO::putBack(earlier.taken[0]).ok);
+    EXPECT_EQ(ids(CommandIO::drainForApp()), (std::vector<std::string>{"b", "c"}));
+    EXPECT_TRUE(listFolder(queue()).empty());
+}
+
+// A file deleted without being run is reported to the caller (which tells the user), not only logged.
+TEST_F(CommandIOTest, FilesDeletedWithoutRunningAreReported) {
+    put("garbage.json", "not json");
+    put("ok.json", command(VTCommand::Verb::ping, 1, "ok").jsonData());
+    const auto intake = CommandIO::takeForApp();
+    ASSERT_EQ(intake.taken.size(), 1u);
+    ASSERT_EQ(intake.dropped.size(), 1u);
+    EXPECT_EQ(intake.dropped[0].path, queue() + "/garbage.json");
+    EXPECT_EQ(intake.dropped[0].reason, "not a readable command");
+}
+
+// The menu program never writes a command the app would not take in: it says why instead.
+TEST_F(CommandIOTest, ACommandTooLargeToTakeInIsNotWritten) {
+    auto large = command(VTCommand::Verb::moveToTrash, 1, "large");
+    large.paths.assign(CommandIO::maxCommandBytes / 4096 + 1, "/" + std::string(4094, 'p'));
+    const auto written = CommandIO::enqueueFromExtension(large);
+    EXPECT_FALSE(written.ok);
+    EXPECT_TRUE(written.error.starts_with("the command is too large for the app to take in"))
+        << written.error;
+    EXPECT_FALSE(exists(queue()) && !listFolder(queue()).empty());
 }
 
 } // namespace

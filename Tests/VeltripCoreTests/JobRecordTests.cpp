@@ -1,7 +1,12 @@
 #include "VeltripCore/FileOps/JobRecord.h"
 #include "VeltripCore/FileOps/JobRecordStore.h"
+#include "VeltripCore/Images/ImageToolsPlan.h"
+
+#include "VeltripCore/Channel/SharedPaths.h"
+#include "VeltripCore/Channel/VTLog.h"
 
 #include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/FileWrite.h"
 #include "VeltripPlatform/TemporaryNames.h"
 
 #include "JsonWriterTexts.h"
@@ -9,6 +14,9 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace veltrip {
 namespace {
@@ -64,31 +72,66 @@ TEST(JobRecord, IsWrittenAsTheDocumentWriterWritesIt) {
 }
 
 // The next start removes what a record names on its word alone: a record whose names are not hidden
-// names of its own job (an edited or damaged file) does not read at all.
+// names of the exact form its own job makes, in folders its job wrote to, or whose id is not of the
+// form a job's id has (an edited, damaged or planted file) does not read.
 TEST(JobRecord, ARecordNamingAnythingButItsOwnHiddenNamesDoesNotRead) {
+    const std::string id = "0A1B2C3D-0000-4000-8000-000000000001";
     const struct {
         const char* name;
+        std::string folder;
         std::string prefix;
         std::string id;
     } cases[] = {
-        {"the whole folder", "", "0A1B2C3D-0000-4000-8000-000000000001"},
-        {"not hidden", "Photos", "0A1B2C3D-0000-4000-8000-000000000001"},
-        {"another job's", ".veltrip-copy-0A1B2C3D-0000-4000-8000-000000000002-",
-         "0A1B2C3D-0000-4000-8000-000000000001"},
-        {"a way up", ".veltrip-copy-0A1B2C3D-0000-4000-8000-000000000001/../x",
-         "0A1B2C3D-0000-4000-8000-000000000001"},
-        {"an id too short to tell", ".x-", "x"},
+        {"the whole folder", "/home/u/Downloads", "", id},
+        {"not hidden", "/home/u/Downloads", "Photos", id},
+        {"another job's", "/home/u/Downloads", ".veltrip-copy-0A1B2C3D-0000-4000-8000-000000000002-", id},
+        {"a way up", "/home/u/Downloads", ".veltrip-copy-" + id + "/../x", id},
+        {"a kind no job makes", "/home/u/Downloads", ".kw-notes-" + id + "-", id},
+        {"the id alone, hidden", "/home/u/Downloads", "." + id, id},
+        {"an id of no job's form", "/home/u/Downloads", ".important-notes-2026", "important-notes-2026"},
+        {"a lower-case id", "/home/u/Downloads", ".veltrip-copy-0a1b2c3d-0000-4000-8000-000000000001-",
+         "0a1b2c3d-0000-4000-8000-000000000001"},
+        {"a folder the job never wrote to", "/home/u/Documents", ".veltrip-copy-" + id + "-", id},
+        {"a folder below one it wrote to", "/home/u/Downloads/Images/x", ".veltrip-copy-" + id + "-", id},
+        {"a relative folder", "home/u/Downloads", ".veltrip-copy-" + id + "-", id},
     };
     for (const auto& each : cases) {
         auto record = sample();
         record.id = each.id;
-        record.scratch = {{"/home/u", each.prefix}};
+        record.scratch = {{each.folder, each.prefix}};
         const auto bytes = record.jsonData();
         ASSERT_TRUE(bytes);
         EXPECT_EQ(JobRecord::fromJSONData(*bytes), std::nullopt) << each.name;
     }
+    // Its own names where its items went, came from, or in its destination, read.
+    for (const std::string folder :
+         {"/home/u/Downloads/Images", "/home/u/Downloads", "/home/u/Downloads/Documents"}) {
+        auto record = sample();
+        record.scratch = {{folder, ".veltrip-moved-" + record.id + "-"},
+                          {folder, ".kw-img-" + record.id + "-"}};
+        const auto bytes = record.jsonData();
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(JobRecord::fromJSONData(*bytes), record) << folder;
+    }
     EXPECT_EQ(JobRecord::fromJSONData("{}"), std::nullopt);
     EXPECT_EQ(JobRecord::fromJSONData("not json"), std::nullopt);
+}
+
+// Only the names the job itself makes under a scratch prefix are its temporary items: the prefix, 16
+// random digits, and the kind's own ending.
+TEST(JobRecord, AScratchNamesExactlyTheNamesItsJobMakes) {
+    const auto record = sample();
+    TemporaryNames::JobTag tag(record.id);
+    const JobRecord::Scratch copies{"/d", TemporaryNames::taggedPrefix(FileSystem::copyPrefix, record.id)};
+    const JobRecord::Scratch images{"/d",
+                                    TemporaryNames::taggedPrefix(ImageTools::temporaryPrefix, record.id)};
+    EXPECT_TRUE(copies.names(TemporaryNames::make(FileSystem::copyPrefix)));
+    EXPECT_TRUE(images.names(TemporaryNames::make(ImageTools::temporaryPrefix, ImageTools::temporarySuffix)));
+    for (const std::string& name :
+         {copies.prefix, copies.prefix + "notes.txt", copies.prefix + "0123456789abcdef.txt",
+          copies.prefix + "0123456789abcde", copies.prefix + "0123456789ABCDEF",
+          images.prefix + "0123456789abcdef", "x" + copies.prefix + "0123456789abcdef"})
+        EXPECT_FALSE(copies.names(name) || images.names(name)) << name;
 }
 
 // A plan fills in the items it names, settles the skipped ones and names each folder its temporary
@@ -166,6 +209,80 @@ TEST_F(JobRecordStoreTest, RecordsLiveWhileTheirJobDoesAndUnreadableOnesAreSetAs
     EXPECT_EQ(TemporaryNames::currentTag(), std::nullopt);
     EXPECT_FALSE(exists(JobRecordStore::filePath(first.id)));
     EXPECT_TRUE(exists(JobRecordStore::filePath(second.id)));
+}
+
+// What a record says is acted on at the next start, so records get the command queue's checks: a
+// record that is not the user's own regular file, others may write, is reached through a link, or is
+// not named as a job's record is set aside with a line and read no further.
+TEST_F(JobRecordStoreTest, RecordsThatAreNotTheUsersOwnAreSetAsideUnread) {
+    const auto good = JobRecord::begun("copy", JobRecord::Check::copy, "/t", Date{3});
+    ASSERT_TRUE(JobRecordStore::write(good).ok);
+    const std::string jobs = JobRecordStore::folder();
+    const auto planted = [&](const std::string& name) {
+        auto record = JobRecord::begun("copy", JobRecord::Check::copy, "/t", Date{4});
+        const std::string path = jobs + "/" + name + ".json";
+        writeFile(path, *record.jsonData());
+        return std::pair{record, path};
+    };
+    const auto [open, openPath] = planted(JobRecord::begun("x", JobRecord::Check::none, "/").id);
+    ASSERT_EQ(::chmod(openPath.c_str(), 0666), 0);
+    const auto elsewhere = path("elsewhere.json");
+    writeFile(elsewhere, *JobRecord::begun("copy", JobRecord::Check::copy, "/t").jsonData());
+    const std::string linkPath = jobs + "/" + JobRecord::begun("x", JobRecord::Check::none, "/").id + ".json";
+    ASSERT_EQ(::symlink(elsewhere.c_str(), linkPath.c_str()), 0);
+    const auto [named, namedPath] = planted("important-notes-2026");
+    std::string foreignPath;
+    if (::geteuid() == 0) {
+        foreignPath = planted(JobRecord::begun("x", JobRecord::Check::none, "/").id).second;
+        ASSERT_EQ(::chown(foreignPath.c_str(), 65534, 65534), 0);
+    }
+
+    const auto found = JobRecordStore::leftBehind();
+    EXPECT_EQ(found.records, std::vector<JobRecord>{good});
+    const std::string log = readFile(VTLog::logFilePath());
+    for (const auto& [path, why] : std::vector<std::pair<std::string, std::string>>{
+             {openPath, "is not used (writable by others)"},
+             {linkPath, "is not used (it is a symbolic link)"},
+             {namedPath, "is not named as a job's record is"},
+             {foreignPath, "is not used (owned by another user)"}}) {
+        if (path.empty())
+            continue;
+        EXPECT_FALSE(exists(path)) << path;
+        EXPECT_NE(log.find("recovery: the job record " + path + " " + why + ", set aside as \"" + path +
+                           ".unreadable\""),
+                  std::string::npos)
+            << log;
+    }
+    EXPECT_TRUE(exists(elsewhere)) << "a link is set aside as itself";
+}
+
+// A records folder that is a link (here to a folder others may write in) is not read or written: it
+// is set aside whole, and the next record goes into a private folder of the user's own.
+TEST_F(JobRecordStoreTest, ARecordsFolderThatIsALinkIsSetAsideWhole) {
+    const std::string shared = path("shared");
+    ASSERT_TRUE(FileWrite::makeFolders(shared, 0777).ok);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const auto record = JobRecord::begun("copy", JobRecord::Check::copy, "/t");
+    writeFile(shared + "/" + record.id + ".json", *record.jsonData());
+    ASSERT_TRUE(FileWrite::makeFolders(SharedPaths::appSupportDir(), 0700).ok);
+    ASSERT_EQ(::symlink(shared.c_str(), JobRecordStore::folder().c_str()), 0);
+
+    EXPECT_FALSE(JobRecordStore::write(JobRecord::begun("copy", JobRecord::Check::copy, "/t")).ok);
+    const auto found = JobRecordStore::leftBehind();
+    EXPECT_TRUE(found.records.empty());
+    EXPECT_EQ(found.setAside, std::vector<std::string>{JobRecordStore::folder()});
+    EXPECT_NE(readFile(VTLog::logFilePath())
+                  .find("recovery: the job records folder " + JobRecordStore::folder() +
+                        " is not used (it is a symbolic link), set aside as \"" + JobRecordStore::folder() +
+                        ".unreadable\""),
+              std::string::npos);
+    EXPECT_EQ(listFolder(shared), std::vector<std::string>{record.id + ".json"});
+
+    EXPECT_TRUE(JobRecordStore::write(record).ok);
+    struct stat info {};
+    ASSERT_EQ(::lstat(JobRecordStore::folder().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -36,11 +37,21 @@ struct Disk {
             trashedSince = since;
             return trashed;
         };
-        disk.entries = [this](const std::string& folder, const std::string& prefix) {
-            std::vector<std::string> found;
+        disk.removeNamed = [this](const std::string& folder,
+                                  const std::function<bool(std::string_view)>& isNamed) {
+            std::vector<FileSystem::Removal> found;
             for (const auto& [path, size] : items) {
-                if (path.starts_with(folder + "/" + prefix))
-                    found.push_back(path);
+                const auto slash = path.rfind('/');
+                if (path.substr(0, slash) == folder && isNamed(std::string_view(path).substr(slash + 1)))
+                    found.push_back({path, size, std::nullopt});
+            }
+            for (auto& removal : found) {
+                if (stuck.contains(removal.path)) {
+                    removal.error = "Operation not permitted";
+                    continue;
+                }
+                items.erase(removal.path);
+                removed.push_back(removal.path);
             }
             return found;
         };
@@ -59,9 +70,11 @@ struct Disk {
     }
 };
 
+const std::string id = "5E1F0000-0000-4000-8000-00000000000A";
+
 JobRecord record(Check check, std::vector<JobRecord::Item> items) {
     JobRecord made;
-    made.id = "5E1F0000-0000-4000-8000-00000000000A";
+    made.id = id;
     made.job = std::string(toString(check));
     made.startedAt = Date{100};
     made.check = check;
@@ -185,26 +198,36 @@ TEST(JobRecovery, ATrashIsDoneWhereTheTrashHoldsTheItem) {
 // The job's temporary items go, and only those, with the bytes they held; one line says all of it.
 TEST(JobRecovery, RemovesTheNamedTemporaryItemsAndSaysWhatItFound) {
     Disk disk;
-    disk.items = {{"/dl/.veltrip-copy-ID-1", 226'000'000},
-                  {"/dl/.veltrip-copy-OTHER-1", 5},
+    const std::string copy = "/dl/.veltrip-copy-" + id + "-";
+    const std::string original = "/src/.veltrip-moved-" + id + "-";
+    disk.items = {{copy + "0123456789abcdef", 226'000'000},
+                  {"/dl/.veltrip-copy-5E1F0000-0000-4000-8000-00000000000B-0123456789abcdef", 5},
                   {"/dl/keep.txt", 1},
-                  {"/src/.veltrip-moved-ID-7", 1000},
-                  {"/src/.veltrip-moved-ID-8", 1}};
-    disk.stuck = {"/src/.veltrip-moved-ID-8"};
+                  {original + "00000000000000a7", 1000},
+                  {original + "00000000000000a8", 1},
+                  // Names that only begin as the job's do: not the job's own.
+                  {copy + "notes.txt", 3},
+                  {copy + "0123456789abcdef.txt", 3},
+                  {copy + "0123456789ABCDEF", 3},
+                  {copy, 3}};
+    disk.stuck = {original + "00000000000000a8"};
     auto compress = record(Check::none, {});
     compress.job = "compress";
-    compress.scratch = {{"/dl", ".veltrip-copy-ID-"}, {"/src", ".veltrip-moved-ID-"}};
+    compress.scratch = {{"/dl", ".veltrip-copy-" + id + "-"}, {"/src", ".veltrip-moved-" + id + "-"}};
     const auto result = JobRecovery::recover(compress, disk.fake(), Date{200});
     EXPECT_EQ(result.entry, std::nullopt) << "a job that records no history gets no entry";
-    EXPECT_EQ(disk.removed, (std::vector<std::string>{"/dl/.veltrip-copy-ID-1", "/src/.veltrip-moved-ID-7"}));
-    EXPECT_TRUE(disk.items.contains("/dl/.veltrip-copy-OTHER-1"));
+    EXPECT_EQ(disk.removed,
+              (std::vector<std::string>{copy + "0123456789abcdef", original + "00000000000000a7"}));
+    EXPECT_EQ(disk.items.size(), 7u);
     EXPECT_TRUE(disk.items.contains("/dl/keep.txt"));
     EXPECT_EQ(result.removedItems, 2);
     EXPECT_EQ(result.reclaimedBytes, 226'001'000);
-    EXPECT_EQ(result.logLine,
-              "recovery: the compress job 5E1F0000-0000-4000-8000-00000000000A was interrupted; "
-              "removed 2 temporary item(s), 215.5 MB (226001000 bytes) reclaimed; could not "
-              "remove /src/.veltrip-moved-ID-8 (Operation not permitted)");
+    EXPECT_EQ(
+        result.logLine,
+        "recovery: the compress job " + id +
+            " was interrupted; removed 2 temporary item(s), 215.5 MB (226001000 bytes) reclaimed; could "
+            "not remove " +
+            original + "00000000000000a8 (Operation not permitted)");
 
     Disk clean;
     clean.items = {{"/to/a", 1}};
@@ -221,18 +244,18 @@ TEST(JobRecovery, AJobWhoseEntryIsWrittenOnlyLosesItsTemporaryItems) {
     for (const auto check : {Check::move, Check::copy, Check::trash, Check::output}) {
         SCOPED_TRACE(toString(check));
         Disk disk;
-        disk.items = {{"/to/a", 1}, {"/to/.veltrip-copy-ID-1", 7}};
+        const std::string temporary = "/to/.veltrip-copy-" + id + "-0000000000000001";
+        disk.items = {{"/to/a", 1}, {temporary, 7}};
         auto job = record(check, {{"/from/a", "/to/a", std::nullopt, std::nullopt}});
-        job.scratch = {{"/to", ".veltrip-copy-ID-"}};
+        job.scratch = {{"/to", ".veltrip-copy-" + id + "-"}};
         const auto result = JobRecovery::recover(job, disk.fake(), Date{200}, JobRecovery::History::written);
         EXPECT_EQ(result.entry, std::nullopt);
         EXPECT_EQ(disk.trashedSince, std::nullopt);
-        EXPECT_EQ(disk.removed, std::vector<std::string>{"/to/.veltrip-copy-ID-1"});
-        EXPECT_EQ(result.logLine,
-                  "recovery: the " + job.job +
-                      " job 5E1F0000-0000-4000-8000-00000000000A was interrupted after writing "
-                      "its history entry, which is kept as it is; removed 1 temporary item(s), "
-                      "7 bytes (7 bytes) reclaimed");
+        EXPECT_EQ(disk.removed, std::vector<std::string>{temporary});
+        // The exact count is not said twice where it is the count shown.
+        EXPECT_EQ(result.logLine, "recovery: the " + job.job + " job " + id +
+                                      " was interrupted after writing its history entry, which is kept as it "
+                                      "is; removed 1 temporary item(s), 7 bytes reclaimed");
     }
 }
 

@@ -32,9 +32,15 @@ TEST(Uuid, IsUpperCaseVersionFourAndFresh) {
     for (int i = 0; i < 100; ++i) {
         const std::string id = Uuid::make();
         EXPECT_TRUE(std::regex_match(id, shape)) << id;
+        EXPECT_TRUE(Uuid::isMadeForm(id)) << id;
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 100u);
+    for (const char* other : {"", "important-notes-2026", "0a1b2c3d-0000-4000-8000-000000000001",
+                              "0A1B2C3D-0000-3000-8000-000000000001", "0A1B2C3D-0000-4000-C000-000000000001",
+                              "0A1B2C3D00000-4000-8000-000000000001", "0A1B2C3D-0000-4000-8000-0000000000011",
+                              "0A1B2C3D-0000-4000-8000-00000000000G"})
+        EXPECT_FALSE(Uuid::isMadeForm(other)) << other;
 }
 
 // Names are drawn from blocks of random bytes: many in a row never repeat, and a forked process's

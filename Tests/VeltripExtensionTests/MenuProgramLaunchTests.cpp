@@ -130,7 +130,7 @@ TEST_F(MenuProgramLaunchTest, WithoutTheAppBesideItTheCommandWaitsInTheQueue) {
 }
 
 // The menu has closed and can show nothing: a command that cannot be queued (the data folder full) is
-// a line in the system log with the reason and a failed exit; the rest of the send happens as always.
+// a line in the system log with the reason and a failed exit, and the app is not started for it.
 TEST_F(MenuProgramLaunchTest, ACommandThatCannotBeQueuedIsSaidAndFailsTheProgram) {
     testing::SmallVolume full(*SharedPaths::appGroupContainerDir(), 64 * 1024);
     if (!full.mounted())
@@ -152,11 +152,26 @@ TEST_F(MenuProgramLaunchTest, ACommandThatCannotBeQueuedIsSaidAndFailsTheProgram
         result.output.find("sendCommand: could not queue verb=duplicateScan: No space left on device\n"),
         std::string::npos)
         << result.output;
-    EXPECT_NE(result.output.find("sendCommand: agent not running; launching to drain verb=duplicateScan\n"),
-              std::string::npos)
-        << result.output;
-    EXPECT_EQ(awaitStart(), "started\n");
+    EXPECT_EQ(result.output.find("launching to drain"), std::string::npos) << result.output;
+    EXPECT_EQ(startCount(), 0u);
     EXPECT_TRUE(CommandIO::drainForApp().empty());
+}
+
+// A selection as large as a file manager hands over in one argument list (12,000 files with paths of
+// 120 bytes, 1.5 MB as a command) arrives whole.
+TEST_F(MenuProgramLaunchTest, ASelectionAsLargeAsAnArgumentListArrivesWhole) {
+    const auto selected = emptyFilesWithPathsOf(path("Docs/" + std::string(60, 'd')), 12'000, 120);
+    std::vector<std::string> command = {path("bin/veltrip-extension"), "--choose", "Veltrip/Move to Trash",
+                                        "--"};
+    ASSERT_EQ(selected.front().size(), 120u);
+    command.insert(command.end(), selected.begin(), selected.end());
+    const auto result = runProcess(command);
+    EXPECT_EQ(result.exitCode, 0) << result.output.substr(0, 2000);
+
+    const auto commands = CommandIO::drainForApp();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].verb, VTCommand::Verb::moveToTrash);
+    EXPECT_EQ(commands[0].paths, selected);
 }
 
 // The selection as the file manager hands it over, bytes and all, reaches the queue exactly.

@@ -4,6 +4,7 @@
 #include "TempHome.h"
 #include "Waiting.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -432,6 +433,37 @@ TEST_F(FileSystemFolders, PointsALinkAnewAndNothingButALink) {
     EXPECT_EQ(readFile(path("f/a.txt")), "a");
     EXPECT_EQ(FileSystem::pointLink(path("f/none"), "b.txt"), "No such file or directory");
     EXPECT_EQ(listFolder(path("f")), (std::vector<std::string>{"a.txt", "b.txt", "link"}));
+}
+
+// The leftovers of a job are removed as they stand: a link among them goes as a link, what it leads to
+// stays and is not counted, and a folder that is itself a link is not entered at all.
+TEST_F(FileSystemTest, RemovingNamedEntriesNeverFollowsALink) {
+    const std::string folder = path("dest");
+    writeFile(folder + "/.job-1/inside.bin", std::string(1000, 'x'));
+    EXPECT_EQ(::chmod((folder + "/.job-1").c_str(), 0500), 0);
+    writeFile(folder + "/.job-2", std::string(10, 'y'));
+    writeFile(path("precious/file.txt"), std::string(5000, 'p'));
+    ASSERT_EQ(::symlink(path("precious").c_str(), (folder + "/.job-3").c_str()), 0);
+    writeFile(folder + "/keep.txt", "k");
+    const auto isNamed = [](std::string_view name) { return name.starts_with(".job-"); };
+
+    auto removed = FileSystem::removeNamed(folder, isNamed);
+    std::sort(removed.begin(), removed.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+    ASSERT_EQ(removed.size(), 3u);
+    EXPECT_EQ(removed[0].path, folder + "/.job-1");
+    EXPECT_EQ(removed[0].bytes, 1000);
+    EXPECT_EQ(removed[1].bytes, 10);
+    EXPECT_EQ(removed[2].path, folder + "/.job-3");
+    EXPECT_EQ(removed[2].bytes, 0);
+    for (const auto& each : removed)
+        EXPECT_EQ(each.error, std::nullopt) << each.path;
+    EXPECT_EQ(listFolder(folder), std::vector<std::string>{"keep.txt"});
+    EXPECT_EQ(readFile(path("precious/file.txt")), std::string(5000, 'p'));
+
+    writeFile(path("other/.job-4"), "o");
+    ASSERT_EQ(::symlink(path("other").c_str(), path("through").c_str()), 0);
+    EXPECT_TRUE(FileSystem::removeNamed(path("through"), isNamed).empty());
+    EXPECT_TRUE(exists(path("other/.job-4")));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace veltrip {
 namespace {
@@ -89,6 +90,41 @@ TEST(JsonText, DeepNestingIsReadWithoutRecursion) {
     const auto parsed = JsonText::parse(text);
     ASSERT_TRUE(parsed);
     EXPECT_TRUE(parsed->is_array());
+}
+
+// A long list under a top-level key is handed over one element at a time and not kept; the rest of
+// the document comes back as the strict reader reads it, that list empty.
+TEST(JsonText, AListIsHandedOverElementByElement) {
+    const std::string text =
+        R"({"a":[1,2],"items":[{"x":"\u00e9","y":[1,{"z":null}]},7,"s",[],{}],"b":{"items":[9]}})";
+    std::vector<nlohmann::json> elements;
+    const auto rest = JsonText::parseWithList(std::string(text), "items", [&](nlohmann::json&& element) {
+        elements.push_back(std::move(element));
+        return true;
+    });
+    ASSERT_TRUE(rest);
+    auto expected = strictReading(text);
+    ASSERT_TRUE(expected);
+    const auto expectedElements = (*expected)["items"];
+    (*expected)["items"] = nlohmann::json::array();
+    EXPECT_EQ(rest->dump(), expected->dump());
+    ASSERT_EQ(elements.size(), expectedElements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        EXPECT_EQ(elements[i].dump(), expectedElements[i].dump()) << i;
+
+    int seen = 0;
+    EXPECT_FALSE(JsonText::parseWithList(std::string(text), "items", [&](nlohmann::json&&) {
+        return ++seen < 2;
+    })) << "a reader that stops the reading fails it";
+    EXPECT_EQ(seen, 2);
+    EXPECT_FALSE(
+        JsonText::parseWithList(R"({"items":[1,2})", "items", [](nlohmann::json&&) { return true; }));
+    EXPECT_FALSE(
+        JsonText::parseWithList("\xEF\xBB\xBF[\"\xff\"]", "items", [](nlohmann::json&&) { return true; }));
+    const auto withMark = JsonText::parseWithList("\xEF\xBB\xBF{\"items\":[1]}", "items",
+                                                  [](nlohmann::json&&) { return true; });
+    ASSERT_TRUE(withMark);
+    EXPECT_EQ(withMark->dump(), R"({"items":[]})");
 }
 
 } // namespace

@@ -34,4 +34,18 @@ TEST(TemporaryNames, NamesCarryTheTagOfTheJobOnTheirThread) {
     EXPECT_EQ(TemporaryNames::currentTag(), std::nullopt);
 }
 
+// A job's leftovers are told by their exact form: the tagged prefix, the sixteen digits `make` draws,
+// the suffix; never by a prefix alone.
+TEST(TemporaryNames, TheMadeFormIsTheExactFormMakeGives) {
+    const TemporaryNames::JobTag tag("JOB");
+    const std::string tagged = TemporaryNames::taggedPrefix(".kw-img-", "JOB");
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE(TemporaryNames::isMade(TemporaryNames::make(".kw-img-", ".tmp"), tagged, ".tmp"));
+    for (const std::string& name :
+         {tagged, tagged + "0123456789abcdef", tagged + "0123456789abcdef.tmp.txt",
+          tagged + "0123456789abcde.tmp", tagged + "0123456789abcdeg.tmp", tagged + "0123456789ABCDEF.tmp",
+          tagged + "notes-2026.tmp", "x" + tagged + "0123456789abcdef.tmp"})
+        EXPECT_FALSE(TemporaryNames::isMade(name, tagged, ".tmp")) << name;
+}
+
 } // namespace

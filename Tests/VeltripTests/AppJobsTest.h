@@ -47,6 +47,8 @@ protected:
             AppServices services{mainQueue_, scheduler_, alerts_, folders_, workspace_, pasteboard_};
             if (copyOverride_)
                 services.fileOps.copy = copyOverride_;
+            if (moveOverride_)
+                services.fileOps.move = moveOverride_;
             if (hasher_)
                 services.copyHasher = hasher_;
             if (tagStore_)
@@ -111,8 +113,9 @@ protected:
     ScriptedFolderChooser folders_;
     RecordingWorkspace workspace_;
     QtPasteboard pasteboard_;
-    // Set before the first delegate() call to replace the real copy or the receipt's hasher.
+    // Set before the first delegate() call to replace the real copy or move, or the receipt's hasher.
     std::function<FileOpExecutor::FileOps::Failure(const std::string&, const std::string&)> copyOverride_;
+    std::function<FileOpExecutor::FileOps::Failure(const std::string&, const std::string&)> moveOverride_;
     CopyVerification::Hasher hasher_;
     std::shared_ptr<const TagStore> tagStore_;
     std::optional<SetupHealthSystem> setupHealthSystem_;

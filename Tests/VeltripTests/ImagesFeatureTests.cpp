@@ -129,6 +129,26 @@ TEST_F(ImagesFeatureTest, ARunLogsEveryOperationAndRecordsWhatItCreated) {
     EXPECT_EQ(entries[0].items[2].outcome, ActivityHistory::Outcome::completed);
 }
 
+// A run a quit stops records the images it never reached as cancelled, as the next start records them
+// after a kill, so the entry tells the whole run.
+TEST_F(ImagesFeatureTest, ARunAQuitStopsRecordsTheImagesItNeverReached) {
+    const std::string folder = path("photos");
+    const std::string a = photo("a.jpg");
+    const std::string b = photo("b.jpg");
+    delegate().fileJobs().stopForSignal();
+    const auto reports = run({resize(a, folder + "/a-20.jpg"), resize(b, folder + "/b-20.jpg")});
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_FALSE(reports[0].completed);
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].destination, folder);
+    ASSERT_EQ(entries[0].items.size(), 2u);
+    for (const auto& item : entries[0].items)
+        EXPECT_EQ(item.outcome, ActivityHistory::Outcome::cancelled) << item.source;
+    EXPECT_EQ(entries[0].items[1].source, b);
+    EXPECT_EQ(entries[0].items[1].destination, folder + "/b-20.jpg");
+}
+
 // Like every other job, a run that wrote nothing is recorded with its failures.
 TEST_F(ImagesFeatureTest, ARunThatCreatedNothingIsRecordedWithItsFailures) {
     const std::string text = path("photos/text.jpg");

@@ -26,6 +26,8 @@ namespace {
 
 using testing::AppProcess;
 using testing::countInLog;
+using testing::lastLogLines;
+using testing::logged;
 using testing::waitForLog;
 namespace Waiting = testing::Waiting;
 using Outcome = ActivityHistory::Outcome;
@@ -212,6 +214,63 @@ TEST_F(InterruptedJobs, CompressKilledOutrightStopsZipAndLeavesNoWorkFolder) {
     EXPECT_EQ(listFolder(path("src")), std::vector<std::string>{"noise.bin"});
     EXPECT_EQ(countInLog("removed 1 temporary item(s)"), 1);
     EXPECT_TRUE(history().empty()) << "compressing records no history";
+}
+
+// Commands the agent took in while a long copy ran, and had not started, outlive a kill: at the next
+// start the copy is recovered and each of them runs once, in the order they were sent.
+TEST_F(InterruptedJobs, CommandsTakenInButNotStartedRunOnceInOrderAfterAKill) {
+    makeFiles(path("src/Photos"), 10000, 1024);
+    ASSERT_TRUE(FileWrite::makeFolders(path("out"), 0755).ok);
+    ASSERT_TRUE(FileWrite::makeFolders(path("dest"), 0755).ok);
+    const Date sent = Date::now();
+    const auto queue = [&](const std::string& id, double after, const std::string& source,
+                           const std::string& target) {
+        ASSERT_TRUE(
+            CommandIO::enqueueFromExtension(VTCommand(VTCommand::Verb::copyToFavorite, {source}, target,
+                                                      std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                      id, Date{sent.secondsSince2001 + after}))
+                .ok);
+    };
+    queue("BIG", 0, path("src/Photos"), path("dest"));
+    std::vector<std::string> expected;
+    for (int i = 0; i < 5; ++i) {
+        const std::string source = path("small/waiting " + std::to_string(i) + ".txt");
+        ASSERT_TRUE(FileWrite::makeFolders(path("small"), 0755).ok);
+        ASSERT_TRUE(FileWrite::atomically(source, std::to_string(i)).ok);
+        queue("WAITING-" + std::to_string(i), 1 + i, source, path("out"));
+        expected.push_back(source + " -> " + path("out/waiting " + std::to_string(i) + ".txt"));
+    }
+    {
+        AppProcess app;
+        ASSERT_FALSE(waitForEntry(path("dest"), ".veltrip-copy-").empty());
+        ASSERT_TRUE(waitForLog("RECV verb=copyToFavorite", 6)) << lastLogLines();
+        app.end(SIGKILL);
+    }
+    ASSERT_TRUE(listFolder(path("out")).empty()) << "the kill came while the first copy ran";
+    const std::string folder = *SharedPaths::appGroupQueueDir();
+    EXPECT_EQ(listFolder(folder).size(), 5u) << "the five are still on the disk, out of the queue's way";
+    {
+        AppProcess again;
+        ASSERT_TRUE(waitForLog("KW_OP copy DONE", 5)) << lastLogLines();
+        ASSERT_TRUE(waitForLog("recovery: the copy job "));
+    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(logged("queue: copyToFavorite WAITING-" + std::to_string(i) +
+                           " was taken in before the agent ended and not started; queued again"));
+    // Each ran once, in the order sent: one copy of each file, none kept beside a second.
+    std::vector<std::string> ran;
+    for (const auto& message : testing::logMessages()) {
+        if (message.starts_with("KW_OP copy completed "))
+            ran.push_back(message.substr(std::string("KW_OP copy completed ").size()));
+    }
+    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(listFolder(path("out")).size(), 5u);
+    EXPECT_EQ(countInLog("RECV verb=copyToFavorite target=" + path("out")), 10)
+        << "taken in once by each start";
+    EXPECT_TRUE(listFolder(folder).empty());
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(entries.back().items.front().outcome, Outcome::cancelled) << "the copy cut short";
 }
 
 TEST_F(InterruptedJobs, AQueueFolderOthersMayWriteInIsMadePrivateAtTheNextStart) {

@@ -35,7 +35,9 @@ TEST_F(RecoveryAtLaunch, EachRecordBecomesItsHistoryEntryAndItsLeftoversGo) {
                   {path("from/c.txt"), path("to/c.txt"), FileOp::PlannedOp::Action::place}},
                  FileOpKind::move);
     ASSERT_EQ(::rename(path("from/a.txt").c_str(), path("to/a.txt").c_str()), 0);
-    writeFile(path("to/" + TemporaryNames::taggedPrefix(FileSystem::copyPrefix, move.id) + "0123"), "half");
+    writeFile(
+        path("to/" + TemporaryNames::taggedPrefix(FileSystem::copyPrefix, move.id) + "0123456789abcdef"),
+        "half");
     writeFile(path("to/.veltrip-copy-SOMEONE-ELSES"), "not ours");
     ASSERT_TRUE(JobRecordStore::write(move).ok);
 
@@ -43,7 +45,7 @@ TEST_F(RecoveryAtLaunch, EachRecordBecomesItsHistoryEntryAndItsLeftoversGo) {
     auto extract = JobRecord::begun("extract", JobRecord::Check::none, path("to"), Date::now());
     extract.addScratch(path("to"), ZipExtraction::temporaryFolderPrefix);
     writeFile(path("to/" + TemporaryNames::taggedPrefix(ZipExtraction::temporaryFolderPrefix, extract.id) +
-                   "1/inside.bin"),
+                   "000000000000000a/inside.bin"),
               std::string(1000, 'z'));
     ASSERT_TRUE(JobRecordStore::write(extract).ok);
 
@@ -53,9 +55,9 @@ TEST_F(RecoveryAtLaunch, EachRecordBecomesItsHistoryEntryAndItsLeftoversGo) {
     EXPECT_TRUE(listFolder(JobRecordStore::folder()).empty());
     EXPECT_TRUE(logged("recovery: the move job " + move.id +
                        " was interrupted: 1 of 3 item(s) done, 2 not done; recorded in the activity "
-                       "history; removed 1 temporary item(s), 4 bytes (4 bytes) reclaimed"));
+                       "history; removed 1 temporary item(s), 4 bytes reclaimed"));
     EXPECT_TRUE(logged("recovery: the extract job " + extract.id +
-                       " was interrupted; removed 1 temporary item(s), 1000 bytes (1000 bytes) reclaimed"));
+                       " was interrupted; removed 1 temporary item(s), 1000 bytes reclaimed"));
     const auto entries = history();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries.front().id, move.id);
@@ -85,7 +87,9 @@ TEST_F(RecoveryAtLaunch, AnEntryTheJobWroteIsKeptAsItIs) {
     move.addPlan({{path("from/a.txt"), path("to/a.txt"), FileOp::PlannedOp::Action::place},
                   {path("from/b.txt"), path("to/b.txt"), FileOp::PlannedOp::Action::place}},
                  FileOpKind::move);
-    writeFile(path("to/" + TemporaryNames::taggedPrefix(FileSystem::copyPrefix, move.id) + "0123"), "half");
+    writeFile(
+        path("to/" + TemporaryNames::taggedPrefix(FileSystem::copyPrefix, move.id) + "0123456789abcdef"),
+        "half");
     ASSERT_TRUE(JobRecordStore::write(move).ok);
     const ActivityHistory::Entry written{
         move.id,
@@ -108,7 +112,54 @@ TEST_F(RecoveryAtLaunch, AnEntryTheJobWroteIsKeptAsItIs) {
     EXPECT_EQ(listFolder(path("to")), std::vector<std::string>{"a.txt"});
     EXPECT_TRUE(logged("recovery: the move job " + move.id +
                        " was interrupted after writing its history entry, which is kept as it is; removed 1 "
-                       "temporary item(s), 4 bytes (4 bytes) reclaimed"));
+                       "temporary item(s), 4 bytes reclaimed"));
+}
+
+// A record planted or damaged to name the user's own files as a job's leftovers removes nothing: a
+// record whose id is no job's, one whose names are only prefixes of the user's files, and one naming a
+// folder its job never wrote to are each set aside with a line, and every file stays.
+TEST_F(RecoveryAtLaunch, APlantedRecordDeletesNothingAndIsSetAside) {
+    const std::string documents = path("home/Documents");
+    writeFile(documents + "/.important-notes-2026.txt", "notes");
+    writeFile(documents + "/.my-project-backup-folder/plan.txt", "plan");
+    const std::string jobs = JobRecordStore::folder();
+    ASSERT_TRUE(FileWrite::makeFolders(jobs, 0700).ok);
+    // The record as found: an id of no job's form, a hidden prefix holding it.
+    const std::string byName = jobs + "/important-notes-2026.json";
+    writeFile(byName, R"({"check":"copy","createdFolders":[],"destination":")" + documents +
+                          R"(","id":"important-notes-2026","items":[],"job":"copy","scratch":[{"folder":")" +
+                          documents + R"(","prefix":".important-notes-2026"}],"startedAt":1.0})");
+    // A job's own form of id, with prefixes that only begin the user's names.
+    auto prefixed = JobRecord::begun("copy", JobRecord::Check::copy, documents);
+    prefixed.scratch = {{documents, ".my-project-backup-"}, {documents, ".important-"}};
+    writeFile(JobRecordStore::filePath(prefixed.id), *prefixed.jsonData());
+    // The job's own kind of name, in a folder it never wrote to.
+    writeFile(path("home/Music/" + TemporaryNames::taggedPrefix(FileSystem::copyPrefix, prefixed.id) +
+                   "0123456789abcdef"),
+              "song");
+    auto elsewhere = JobRecord::begun("copy", JobRecord::Check::copy, path("to"));
+    elsewhere.id = prefixed.id.substr(0, 35) + (prefixed.id.back() == '0' ? "1" : "0");
+    elsewhere.scratch = {
+        {path("home/Music"), TemporaryNames::taggedPrefix(FileSystem::copyPrefix, prefixed.id)}};
+    writeFile(JobRecordStore::filePath(elsewhere.id), *elsewhere.jsonData());
+
+    recover();
+
+    EXPECT_EQ(readFile(documents + "/.important-notes-2026.txt"), "notes");
+    EXPECT_EQ(readFile(documents + "/.my-project-backup-folder/plan.txt"), "plan");
+    EXPECT_EQ(listFolder(path("home/Music")).size(), 1u);
+    for (const auto& record :
+         {byName, JobRecordStore::filePath(prefixed.id), JobRecordStore::filePath(elsewhere.id)}) {
+        EXPECT_FALSE(exists(record)) << record;
+        EXPECT_TRUE(exists(record + ".unreadable")) << record;
+    }
+    EXPECT_TRUE(logged("recovery: the job record " + byName +
+                       " is not named as a job's record is, set aside as \"" + byName + ".unreadable\""));
+    EXPECT_TRUE(logged("recovery: the job record " + JobRecordStore::filePath(prefixed.id) +
+                       " does not read, set aside as \"" + JobRecordStore::filePath(prefixed.id) +
+                       ".unreadable\""));
+    EXPECT_EQ(testing::countInLog("temporary item(s)"), 0);
+    EXPECT_TRUE(history().empty());
 }
 
 } // namespace

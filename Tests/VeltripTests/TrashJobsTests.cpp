@@ -2,14 +2,46 @@
 #include "AppJobsTest.h"
 
 #include "VeltripCore/Channel/CommandIO.h"
+#include "VeltripCore/Channel/SharedPaths.h"
 #include "VeltripCore/Foundation/Uuid.h"
 
+#include "VeltripPlatform/FileWrite.h"
+
+#include "Veltrip/FileJobs/ResultHUDWindowController.h"
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace veltrip {
 namespace {
 
 class TrashJobs : public testing::AppJobsTest {};
+
+// A selection as large as a file manager hands over arrives through the queue and is trashed whole:
+// 12,000 files with paths of 120 bytes, 1.5 MB as a command.
+TEST_F(TrashJobs, ASelectionOfTwelveThousandFilesIsTrashedWhole) {
+    const std::string folder = path("Work/" + std::string(40, 'w'));
+    const auto files = emptyFilesWithPathsOf(folder, 12'000, 120);
+    ASSERT_EQ(files.front().size(), 120u);
+    sendThroughQueue(VTCommand(VTCommand::Verb::moveToTrash, files, std::nullopt, std::nullopt, std::nullopt,
+                               std::nullopt, std::nullopt, Uuid::make(), Date::now()));
+    EXPECT_TRUE(listFolder(folder).empty());
+    EXPECT_EQ(listFolder(trashFiles()).size(), files.size());
+    EXPECT_TRUE(logged("KW_OP trash DONE 12000/12000 completed"));
+}
+
+// A queue file the agent deletes without running it is never silent: the user sees a notice.
+TEST_F(TrashJobs, AQueueFileDeletedUnrunShowsANotice) {
+    const std::string queue = *SharedPaths::appGroupQueueDir();
+    ASSERT_TRUE(FileWrite::makeFolders(queue, 0700).ok);
+    writeFile(queue + "/broken.json", "{\"verb\":");
+    ::chmod((queue + "/broken.json").c_str(), 0600);
+    delegate().drain();
+    auto& notice = delegate().jobSteps().resultHUDWindowController();
+    EXPECT_EQ(notice.titleText(), "A menu command was not run");
+    EXPECT_EQ(notice.detailText(), "The command file broken.json was deleted: not a readable command.");
+    EXPECT_FALSE(exists(queue + "/broken.json"));
+}
 
 TEST_F(TrashJobs, AProtectedFolderRefusesTheWholeSelectionBeforeAnyQuestion) {
     writeFile(path("work/a.txt"), "a");

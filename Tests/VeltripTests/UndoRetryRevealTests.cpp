@@ -1,6 +1,8 @@
 // Undoing, retrying and revealing recorded transfers, from the result notice and the history window.
 #include "AppJobsTest.h"
 
+#include "VeltripPlatform/FileWrite.h"
+
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -53,6 +55,43 @@ TEST_F(UndoRetryReveal, UndoOfAMovePutsEveryItemBackExactly) {
     EXPECT_TRUE(logged("KW_OP undo DONE 2/2 completed"));
     // Undo is not recorded; the entry stays as it was.
     EXPECT_EQ(history().size(), 1u);
+}
+
+// An undo that ran whole leaves its entry as it was; one cut short by a quit leaves the items it took
+// back as not done, so the entry reads what still stands and Undo offers only the rest.
+TEST_F(UndoRetryReveal, AnUndoCutShortLeavesItsEntryTellingWhatItTookBack) {
+    bool cutting = false;
+    int undone = 0;
+    moveOverride_ = [this, &cutting, &undone, real = FileOpExecutor::FileOps::real().move](
+                        const std::string& source, const std::string& destination) {
+        auto failure = real(source, destination);
+        if (cutting && ++undone == 1)
+            mainQueue_.sync([this] { delegate().fileJobs().stopForSignal(); });
+        return failure;
+    };
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        writeFile(path("src/") + name, name);
+    ASSERT_TRUE(FileWrite::makeFolders(path("dest"), 0755).ok);
+    send(VTCommand::Verb::moveToFavorite, {path("src/a.txt"), path("src/b.txt"), path("src/c.txt")},
+         path("dest"));
+    ASSERT_EQ(history().front().resultLine(), "3 completed");
+
+    cutting = true;
+    undoNewest();
+    EXPECT_EQ(undone, 1);
+    EXPECT_EQ(readFile(path("src/a.txt")), "a.txt");
+    EXPECT_EQ(listFolder(path("dest")), (std::vector<std::string>{"b.txt", "c.txt"}));
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().resultLine(), "2 completed | 1 cancelled");
+    EXPECT_EQ(entries.front().items[0].outcome, ActivityHistory::Outcome::cancelled);
+    EXPECT_EQ(
+        ActivityHistory::conservativeUndoPlan(
+            entries.front(), [](const std::string& where) { return ::access(where.c_str(), F_OK) == 0; })
+            .size(),
+        2u);
+    EXPECT_EQ(ActivityHistory::retryableSources(entries.front()),
+              std::vector<std::string>{path("src/a.txt")});
 }
 
 TEST_F(UndoRetryReveal, UndoOfACopyTrashesOnlyTheCopies) {

@@ -17,6 +17,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace veltrip {
 
@@ -95,6 +97,8 @@ void ActivityFeature::undoActivity(const ActivityHistory::Entry& entry) {
         // under temporary names, which the record names.
         RecordedJob job(JobRecord::begun("undo", JobRecord::Check::none, entry.destination));
         for (const auto& step : plan) {
+            // What it moves where: the folders its temporary names may stand in.
+            job.record().items.push_back({step.source, step.destination, std::nullopt, std::nullopt});
             if (!step.destination)
                 continue;
             job.record().addScratch(ReferenceFormat::parent(*step.destination), FileSystem::copyPrefix);
@@ -105,6 +109,7 @@ void ActivityFeature::undoActivity(const ActivityHistory::Entry& entry) {
             plan, self.services().fileOps, [token] { return token->cancelled(); },
             steps.progressHandler("undo"));
         UndoExecutor::afterSteps(entry, reports);
+        self.activity().recordUndoCutShort(entry, plan, reports);
         steps.finishTransferProgress();
         // The history keeps the job, marked, so its list says it was undone.
         const bool putBack =
@@ -120,6 +125,35 @@ void ActivityFeature::undoActivity(const ActivityHistory::Entry& entry) {
                 fmt::format("Undo attempted for {} item(s).", count));
         });
     });
+}
+
+// An undo that ran whole leaves its entry as it is: it says what the job did, and offers no Undo any
+// more. One cut short (its Cancel, a quit) leaves the items it took back as not done, so that the entry
+// reads what still stands, Undo offers the rest and Retry what was taken back.
+void ActivityFeature::recordUndoCutShort(const ActivityHistory::Entry& entry,
+                                         const std::vector<ActivityHistory::UndoStep>& plan,
+                                         const std::vector<FileOpExecutor::FileOpReport>& reports) {
+    using Outcome = FileOpExecutor::FileOpReport::Outcome;
+    const auto isCancelled = [](const auto& report) { return report.outcome == Outcome::cancelled; };
+    if (std::none_of(reports.begin(), reports.end(), isCancelled))
+        return;
+    std::unordered_set<std::string_view> undone;
+    for (std::size_t index = 0; index < reports.size() && index < plan.size(); ++index) {
+        if (reports[index].outcome == Outcome::completed)
+            undone.insert(plan[index].source);
+    }
+    if (undone.empty())
+        return;
+    auto changed = entry;
+    for (auto& item : changed.items) {
+        if (item.outcome == Outcome::completed && item.destination && undone.contains(*item.destination))
+            item.outcome = Outcome::cancelled;
+    }
+    const auto recorded = activityHistoryStore_.record(changed);
+    VTLog::write(recorded.failure ? fmt::format("activity: could not record the undo cut short of {} ({})",
+                                                entry.id, *recorded.failure)
+                                  : fmt::format("activity: undo cut short, {} item(s) of {} taken back: {}",
+                                                undone.size(), entry.id, changed.resultLine()));
 }
 
 void ActivityFeature::retryActivity(const ActivityHistory::Entry& entry) {

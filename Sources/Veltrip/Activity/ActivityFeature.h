@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VeltripCore/FileOps/FileOpReport.h"
 #include "VeltripCore/History/ActivityHistory.h"
 #include "VeltripCore/History/ActivityHistoryStore.h"
 
@@ -33,6 +34,11 @@ public:
     ActivityHistoryWindowController& activityHistoryWindowController();
 
 private:
+    // The entry of an undo that was cut short tells what it took back.
+    void recordUndoCutShort(const ActivityHistory::Entry& entry,
+                            const std::vector<ActivityHistory::UndoStep>& plan,
+                            const std::vector<FileOpExecutor::FileOpReport>& reports);
+
     AppDelegate& app_;
     ActivityHistoryStore activityHistoryStore_;
     std::unique_ptr<ActivityHistoryWindowController> activityHistoryWindowController_;

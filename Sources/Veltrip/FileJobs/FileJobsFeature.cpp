@@ -153,38 +153,45 @@ void FileJobsFeature::stopForSignal() {
     });
 }
 
-void FileJobsFeature::recoverInterruptedJobs() {
-    app_.scheduleFileJob([](AppDelegate& self) {
-        const auto found = JobRecordStore::leftBehind();
-        if (found.records.empty())
-            return;
-        auto& store = self.activity().activityHistoryStore();
-        // A job may have been cut off after writing its entry and before its record went.
-        std::set<std::string> written;
-        for (const auto& listed : store.list())
-            written.insert(listed.entry.id);
+void FileJobsFeature::recoverInterruptedJobs(AfterRecovery then) {
+    app_.scheduleFileJob([then = std::move(then)](AppDelegate& self) {
+        auto found = JobRecordStore::leftBehind();
+        std::set<std::string> startedCommands;
         std::optional<ActivityHistoryStore::Listing> history;
-        for (const auto& record : found.records) {
-            const auto result =
-                JobRecovery::recover(record, JobRecovery::Disk::real(), Date::now(),
-                                     written.contains(record.id) ? JobRecovery::History::written
-                                                                 : JobRecovery::History::notWritten);
-            if (result.entry) {
-                auto recorded = store.record(*result.entry);
-                if (recorded.failure)
-                    VTLog::write("recovery: could not record the " + record.job + " job " + record.id + " (" +
-                                 *recorded.failure + ")");
-                else
-                    history = std::move(recorded.entries);
+        if (!found.records.empty()) {
+            auto& store = self.activity().activityHistoryStore();
+            // A job may have been cut off after writing its entry and before its record went.
+            std::set<std::string> written;
+            for (const auto& listed : store.list())
+                written.insert(listed.entry.id);
+            for (auto& record : found.records) {
+                const std::string id = record.id;
+                const std::string job = record.job;
+                if (record.command)
+                    startedCommands.insert(*record.command);
+                const auto entryState =
+                    written.contains(id) ? JobRecovery::History::written : JobRecovery::History::notWritten;
+                const auto result = JobRecovery::recover(std::move(record), JobRecovery::Disk::real(),
+                                                         Date::now(), entryState);
+                if (result.entry) {
+                    auto recorded = store.record(*result.entry);
+                    if (recorded.failure)
+                        VTLog::write("recovery: could not record the " + job + " job " + id + " (" +
+                                     *recorded.failure + ")");
+                    else
+                        history = std::move(recorded.entries);
+                }
+                VTLog::write(result.logLine);
+                JobRecordStore::remove(id);
             }
-            VTLog::write(result.logLine);
-            JobRecordStore::remove(record.id);
         }
-        if (history) {
-            self.postToMain([history = std::move(*history)](AppDelegate& owner) mutable {
-                owner.activity().activityHistoryWindowController().reload(std::move(history));
-            });
-        }
+        self.postToMain([history = std::move(history), then,
+                         startedCommands = std::move(startedCommands)](AppDelegate& owner) mutable {
+            if (history)
+                owner.activity().activityHistoryWindowController().reload(std::move(*history));
+            if (then)
+                then(owner, startedCommands);
+        });
     });
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,11 @@ public:
     // it waits on is answered Cancel), then the app quits.
     void stopForSignal();
     // Schedules, as the first file job, the settling of the records that jobs cut short left behind:
-    // their history entries, their temporary items removed, one line each.
-    void recoverInterruptedJobs();
+    // their history entries, their temporary items removed, one line each; then `then` on the main
+    // thread.
+    // The menu commands the recovered jobs came from: they had started, and are not run again.
+    using AfterRecovery = std::function<void(AppDelegate& app, const std::set<std::string>& startedCommands)>;
+    void recoverInterruptedJobs(AfterRecovery then = {});
 
 private:
     AppDelegate& app_;

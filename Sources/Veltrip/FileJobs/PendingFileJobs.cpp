@@ -4,7 +4,7 @@
 
 namespace veltrip {
 
-std::shared_ptr<PendingFileJobs::Ticket> PendingFileJobs::add(std::optional<VTCommand> origin) {
+std::shared_ptr<PendingFileJobs::Ticket> PendingFileJobs::add(std::optional<CommandIO::Taken> origin) {
     auto ticket = std::make_shared<Ticket>(Ticket{std::move(origin), false});
     std::lock_guard guard(lock_);
     waiting_.push_back(ticket);
@@ -20,16 +20,16 @@ bool PendingFileJobs::start(const std::shared_ptr<Ticket>& ticket) {
     return true;
 }
 
-std::vector<VTCommand> PendingFileJobs::withdrawAll() {
+std::vector<CommandIO::Taken> PendingFileJobs::withdrawAll() {
     std::lock_guard guard(lock_);
-    std::vector<VTCommand> commands;
+    std::vector<CommandIO::Taken> commands;
     for (const auto& ticket : waiting_) {
         ticket->settled = true;
         if (!ticket->origin)
             continue;
-        const auto& id = ticket->origin->id;
+        const auto& id = ticket->origin->command.id;
         if (std::none_of(commands.begin(), commands.end(),
-                         [&](const VTCommand& each) { return each.id == id; }))
+                         [&](const CommandIO::Taken& each) { return each.command.id == id; }))
             commands.push_back(*ticket->origin);
     }
     waiting_.clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VeltripCore/Channel/VTCommand.h"
+#include "VeltripCore/Channel/CommandIO.h"
 
 #include <memory>
 #include <mutex>
@@ -9,21 +9,21 @@
 
 namespace veltrip {
 
-// The file jobs queued and not started yet, each with the command it came from, if any. A quit on
-// a signal withdraws them all, so none starts, and puts their commands back in the command queue:
-// what was queued stays queued for the next start.
+// The file jobs queued and not started yet, each with the command it came from, if any, as taken from
+// the queue. A quit on a signal withdraws them all, so none starts, and puts their commands back in the
+// command queue: what was queued stays queued for the next start.
 class PendingFileJobs {
 public:
     struct Ticket {
-        std::optional<VTCommand> origin;
+        std::optional<CommandIO::Taken> origin;
         bool settled = false; // started, or withdrawn
     };
 
-    std::shared_ptr<Ticket> add(std::optional<VTCommand> origin);
+    std::shared_ptr<Ticket> add(std::optional<CommandIO::Taken> origin);
     // On the job's thread, as the job is about to run: false when it was withdrawn.
     bool start(const std::shared_ptr<Ticket>& ticket);
     // Withdraws every job not started yet; the commands they came from, each once, in queue order.
-    std::vector<VTCommand> withdrawAll();
+    std::vector<CommandIO::Taken> withdrawAll();
 
 private:
     std::mutex lock_;

@@ -97,8 +97,10 @@ void ImagesFeature::executeImageTools(const std::vector<ImageTools::PlannedOp>& 
         job.write();
         Reports reports;
         std::vector<std::pair<std::string, FileIdentity>> written;
+        std::size_t unreachedFrom = operations.size();
         for (const auto& operation : operations) {
             if (token->cancelled()) {
+                unreachedFrom = std::min(unreachedFrom, reports.size());
                 reports.push_back({operation.source, operation.destination, false, "Cancelled"});
                 continue;
             }
@@ -117,8 +119,15 @@ void ImagesFeature::executeImageTools(const std::vector<ImageTools::PlannedOp>& 
             std::count_if(reports.begin(), reports.end(), [](const auto& r) { return r.completed; });
         VTLog::write(fmt::format("KW_OP imageTools DONE {}/{} completed", completed, reports.size()));
 
-        // Failures are recorded with their reasons, as every job's are, also when nothing was written.
-        if (auto entry = ActivityHistory::imageToolsEntry(reports, startedAt, Date::now(), job.id())) {
+        // Failures are recorded with their reasons, as every job's are, also when nothing was written;
+        // the images a quit kept the run from reaching are cancelled, as the next start records them
+        // after a kill.
+        auto entry = ActivityHistory::imageToolsEntry(reports, startedAt, Date::now(), job.id());
+        for (std::size_t index = unreachedFrom; entry && index < entry->items.size(); ++index) {
+            entry->items[index].outcome = ActivityHistory::Outcome::cancelled;
+            entry->items[index].error.reset();
+        }
+        if (entry) {
             const auto recorded = self.activity().activityHistoryStore().record(*entry);
             const auto described =
                 fmt::format("imageTools {} dest={}", entry->resultLine(), entry->destination);

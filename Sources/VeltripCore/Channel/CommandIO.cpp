@@ -15,7 +15,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,8 @@ bool hasJsonExtension(const std::string& name) {
 }
 
 enum class ReadResult { read, unreadable, tooLarge, leaveInPlace };
+
+constexpr std::string_view takenSuffix = ".taken";
 
 // What was refused once is not told again at every drain: by the file (its path, device and inode)
 // and the reason.
@@ -47,40 +51,23 @@ void logRefusalOnce(const std::string& path, const struct stat* info, const std:
         VTLog::write(fmt::format("queue: left {} in place: {}", path, refusal));
 }
 
-// A command is a few paths: anything much larger is not one, and reading it whole would stall the
-// app and fill its memory.
-constexpr off_t maxCommandBytes = 1 << 20;
-
 // The queue folder is a door into the app: only the user's own regular files, not writable by others
 // and not reached through a link, are taken in.
 ReadResult readQueueFile(const std::string& path, std::string& bytes, off_t& size) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        logRefusalOnce(path, nullptr, errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
+    const auto opened = PrivateFolder::openOwnFile(path);
+    if (opened.fd < 0) {
+        logRefusalOnce(path, opened.statted ? &opened.info : nullptr, opened.refusal);
         return ReadResult::leaveInPlace;
     }
-    struct stat info {};
-    std::string refusal;
-    if (::fstat(fd, &info) != 0)
-        refusal = std::strerror(errno);
-    else if (!S_ISREG(info.st_mode))
-        refusal = "not a regular file";
-    else if (info.st_uid != ::getuid())
-        refusal = "owned by another user";
-    else if (info.st_mode & S_IWOTH)
-        refusal = "writable by others";
-    if (!refusal.empty()) {
-        ::close(fd);
-        logRefusalOnce(path, &info, refusal);
-        return ReadResult::leaveInPlace;
-    }
-    size = info.st_size;
-    if (info.st_size > maxCommandBytes) {
+    const int fd = opened.fd;
+    size = opened.info.st_size;
+    if (std::size_t(opened.info.st_size) > maxCommandBytes) {
         ::close(fd);
         return ReadResult::tooLarge;
     }
     bytes.clear();
-    char buffer[8192];
+    bytes.reserve(std::size_t(opened.info.st_size));
+    char buffer[65536];
     for (;;) {
         ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
@@ -96,7 +83,7 @@ ReadResult readQueueFile(const std::string& path, std::string& bytes, off_t& siz
             break;
         bytes.append(buffer, std::size_t(got));
         // A file still growing after the size was read.
-        if (bytes.size() > std::size_t(maxCommandBytes)) {
+        if (bytes.size() > maxCommandBytes) {
             ::close(fd);
             size = off_t(bytes.size());
             return ReadResult::tooLarge;
@@ -106,44 +93,72 @@ ReadResult readQueueFile(const std::string& path, std::string& bytes, off_t& siz
     return ReadResult::read;
 }
 
-QueueFolder::Check check(const std::string& folder) {
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) {
-        const int code = errno;
-        if (code == ENOENT)
-            return {QueueFolder::State::missing, {}, 0};
-        return {QueueFolder::State::refused, std::strerror(code), 0};
+// The names of a usable queue folder's entries; none when the folder is refused or cannot be read.
+std::optional<std::vector<std::string>> usableQueueEntries(const std::string& folder) {
+    const auto checked = QueueFolder::prepare(folder, VTLog::write);
+    if (checked.state == QueueFolder::State::refused) {
+        if (tellOnce(folder + "\n" + checked.refusal))
+            VTLog::write(fmt::format("queue: the folder {} is not used: {}", folder, checked.refusal));
+        return std::nullopt;
     }
-    if (S_ISLNK(info.st_mode))
-        return {QueueFolder::State::refused, "it is a symbolic link", 0};
-    if (!S_ISDIR(info.st_mode))
-        return {QueueFolder::State::refused, "it is not a folder", 0};
-    if (info.st_uid != ::getuid())
-        return {QueueFolder::State::refused, fmt::format("it is owned by another user (uid {})", info.st_uid),
-                0};
-    return {QueueFolder::State::usable, {}, info.st_mode & 07777};
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        return std::nullopt;
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(listing))
+        names.emplace_back(entry->d_name);
+    ::closedir(listing);
+    return names;
+}
+
+// Reads one command file: the command, or none when the file is left where it is for now; a file
+// that is no readable command is deleted and noted in `dropped`.
+std::optional<VTCommand> readCommandFile(const std::string& path, std::vector<Dropped>& dropped) {
+    std::string bytes;
+    off_t size = 0;
+    const ReadResult result = readQueueFile(path, bytes, size);
+    if (result == ReadResult::leaveInPlace)
+        return std::nullopt;
+    std::optional<VTCommand> command =
+        result == ReadResult::read ? VTCommand::fromJSONData(bytes) : std::nullopt;
+    if (command)
+        return command;
+    const std::string reason = result == ReadResult::tooLarge
+                                   ? fmt::format("too large for a command ({} bytes)", size)
+                                   : std::string("not a readable command");
+    VTLog::write(fmt::format("queue: deleted {}: {}", path, reason));
+    ::unlink(path.c_str());
+    dropped.push_back({path, reason});
+    return std::nullopt;
+}
+
+// The commands of the queue folders' files whose names `isCommandFile` takes, ordered by creation
+// time, each with the file `keep` leaves it in; files that are no readable command are deleted.
+Intake readQueueFolders(const std::function<bool(const std::string& name)>& isCommandFile,
+                        const std::function<std::string(const std::string& path)>& keep) {
+    Intake intake;
+    for (const auto& folder : SharedPaths::appReadQueueDirs()) {
+        const auto names = usableQueueEntries(folder);
+        if (!names)
+            continue;
+        for (const auto& name : *names) {
+            if (!isCommandFile(name))
+                continue;
+            const std::string path = folder + "/" + name;
+            if (auto command = readCommandFile(path, intake.dropped))
+                intake.taken.push_back({std::move(*command), keep(path)});
+        }
+    }
+    std::stable_sort(intake.taken.begin(), intake.taken.end(), [](const Taken& a, const Taken& b) {
+        return a.command.createdAt < b.command.createdAt;
+    });
+    return intake;
 }
 
 } // namespace
 
 QueueFolder::Check QueueFolder::prepare(const std::string& folder, const Log& log) {
-    auto checked = check(folder);
-    if (checked.state != State::usable || (checked.mode & (S_IWGRP | S_IWOTH)) == 0)
-        return checked;
-    // Others who may write in the folder may take a command out and put it back later: only the user
-    // may.
-    if (::chmod(folder.c_str(), 0700) != 0) {
-        checked.state = State::refused;
-        checked.refusal =
-            fmt::format("it is writable by others (mode {:04o}) and could not be made private: {}",
-                        checked.mode, std::strerror(errno));
-        return checked;
-    }
-    if (log)
-        log(fmt::format("queue: the folder {} was writable by others (mode {:04o}), set to 0700", folder,
-                        checked.mode));
-    checked.mode = 0700;
-    return checked;
+    return PrivateFolder::prepare(folder, log, "queue:");
 }
 
 std::string queueFileName(const VTCommand& command) {
@@ -151,13 +166,16 @@ std::string queueFileName(const VTCommand& command) {
 }
 
 FileWrite::Result enqueueFromExtension(const VTCommand& command, const QueueFolder::Log& log) {
-    const std::string folder = SharedPaths::extensionWriteQueueDir();
-    auto written = write(command, folder, log);
+    auto written = write(command, SharedPaths::extensionWriteQueueDir(), log);
     ringDoorbell();
     return written;
 }
 
 FileWrite::Result write(const VTCommand& command, const std::string& folder, const QueueFolder::Log& log) {
+    const std::string bytes = command.jsonData();
+    if (bytes.size() > maxCommandBytes)
+        return {false, fmt::format("the command is too large for the app to take in ({} bytes, at most {})",
+                                   bytes.size(), maxCommandBytes)};
     // A folder that cannot be made is what the check just after reports.
     std::ignore = FileWrite::makeFolders(folder, 0700);
     const auto checked = QueueFolder::prepare(folder, log);
@@ -165,52 +183,55 @@ FileWrite::Result write(const VTCommand& command, const std::string& folder, con
         return {false, "the queue folder " + folder + " could not be made"};
     if (checked.state == QueueFolder::State::refused)
         return {false, "the queue folder " + folder + " is not used: " + checked.refusal};
-    return FileWrite::atomically(folder + "/" + queueFileName(command), command.jsonData(), 0600);
+    return FileWrite::atomically(folder + "/" + queueFileName(command), bytes, 0600);
 }
 
 void ringDoorbell() {
     Doorbell::ring(SharedPaths::darwinDoorbell);
 }
 
+Intake takeForApp() {
+    return readQueueFolders(hasJsonExtension, [](const std::string& path) {
+        std::string taken = path + std::string(takenSuffix);
+        // Never left in the queue once read, where the next drain would take it a second time.
+        if (::rename(path.c_str(), taken.c_str()) == 0)
+            return taken;
+        VTLog::write(fmt::format("queue: could not set {} aside until its job starts ({}); taken as it is",
+                                 path, std::strerror(errno)));
+        ::unlink(path.c_str());
+        return std::string();
+    });
+}
+
+Intake takenEarlier() {
+    return readQueueFolders(
+        [](const std::string& name) {
+            return name.ends_with(takenSuffix) &&
+                   hasJsonExtension(name.substr(0, name.size() - takenSuffix.size()));
+        },
+        [](const std::string& path) { return path; });
+}
+
+void release(const Taken& taken) {
+    if (!taken.file.empty())
+        ::unlink(taken.file.c_str());
+}
+
+FileWrite::Result putBack(const Taken& taken) {
+    if (taken.file.empty())
+        return {false, "it was not kept on the disk"};
+    const std::string queued = taken.file.substr(0, taken.file.size() - takenSuffix.size());
+    if (::rename(taken.file.c_str(), queued.c_str()) != 0)
+        return {false, std::strerror(errno)};
+    return {true, {}};
+}
+
 std::vector<VTCommand> drainForApp() {
     std::vector<VTCommand> commands;
-    for (const auto& folder : SharedPaths::appReadQueueDirs()) {
-        const auto checked = QueueFolder::prepare(folder, VTLog::write);
-        if (checked.state == QueueFolder::State::refused) {
-            if (tellOnce(folder + "\n" + checked.refusal))
-                VTLog::write(fmt::format("queue: the folder {} is not used: {}", folder, checked.refusal));
-            continue;
-        }
-        DIR* listing = ::opendir(folder.c_str());
-        if (listing == nullptr)
-            continue;
-        std::vector<std::string> names;
-        while (dirent* entry = ::readdir(listing))
-            names.emplace_back(entry->d_name);
-        ::closedir(listing);
-
-        for (const auto& name : names) {
-            if (!hasJsonExtension(name))
-                continue;
-            const std::string path = folder + "/" + name;
-            std::string bytes;
-            off_t size = 0;
-            const ReadResult result = readQueueFile(path, bytes, size);
-            if (result == ReadResult::leaveInPlace)
-                continue;
-            if (result == ReadResult::tooLarge)
-                VTLog::write(
-                    fmt::format("queue: deleted {}: too large for a command ({} bytes)", path, size));
-            else if (auto command =
-                         result == ReadResult::read ? VTCommand::fromJSONData(bytes) : std::nullopt)
-                commands.push_back(std::move(*command));
-            else
-                VTLog::write(fmt::format("queue: deleted {}: not a readable command", path));
-            ::unlink(path.c_str());
-        }
+    for (auto& taken : takeForApp().taken) {
+        release(taken);
+        commands.push_back(std::move(taken.command));
     }
-    std::stable_sort(commands.begin(), commands.end(),
-                     [](const VTCommand& a, const VTCommand& b) { return a.createdAt < b.createdAt; });
     return commands;
 }
 

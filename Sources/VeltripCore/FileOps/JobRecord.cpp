@@ -1,11 +1,15 @@
 #include "VeltripCore/FileOps/JobRecord.h"
 
+#include "VeltripCore/Archives/ZipCompression.h"
+#include "VeltripCore/Archives/ZipExtraction.h"
 #include "VeltripCore/Foundation/JsonCoding.h"
 #include "VeltripCore/Foundation/JsonWriting.h"
 #include "VeltripCore/Foundation/Uuid.h"
+#include "VeltripCore/Images/ImageToolsPlan.h"
 #include "VeltripCore/References/ReferenceFormat.h"
 
 #include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/JsonText.h"
 #include "VeltripPlatform/TemporaryNames.h"
 
 #include <algorithm>
@@ -21,8 +25,74 @@ namespace {
 
 using Check = JobRecord::Check;
 
-// A job's id is a UUID; anything much shorter could match names that are not the job's.
-constexpr std::size_t minimumIDLength = 16;
+// The kinds of hidden names jobs make, with what each name ends in after its random digits.
+struct TemporaryForm {
+    std::string_view prefix;
+    std::string_view suffix;
+};
+constexpr std::array<TemporaryForm, 5> temporaryForms = {{
+    {FileSystem::copyPrefix, ""},
+    {FileSystem::movedPrefix, ""},
+    {ZipCompression::workFolderPrefix, ""},
+    {ZipExtraction::temporaryFolderPrefix, ""},
+    {ImageTools::temporaryPrefix, ImageTools::temporarySuffix},
+}};
+
+const TemporaryForm* formOf(std::string_view tagged, std::string_view id) {
+    for (const auto& form : temporaryForms) {
+        if (tagged == TemporaryNames::taggedPrefix(form.prefix, id))
+            return &form;
+    }
+    return nullptr;
+}
+
+// The folder a path lies directly in, as ReferenceFormat::parent gives it for a clean path.
+std::string_view parentOf(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos || path == "/")
+        return path;
+    return slash == 0 ? std::string_view("/") : path.substr(0, slash);
+}
+
+// What the next start removes on a record's word: names of the exact form the job itself makes, in
+// folders it wrote to (where its items came from or went, its destination, the folders it made),
+// never a folder's whole content or a name a prefix happens to match, however the file came to say so.
+void checkScratch(const JobRecord& record) {
+    if (!Uuid::isMadeForm(record.id))
+        throw JsonCoding::DecodeError("an id of another form than a job's");
+    std::set<std::string_view> unseen;
+    for (const auto& each : record.scratch) {
+        if (!formOf(each.prefix, record.id))
+            throw JsonCoding::DecodeError("a temporary name that is not the job's own");
+        if (!each.folder.starts_with('/'))
+            throw JsonCoding::DecodeError("a temporary folder that is not a full path");
+        unseen.insert(each.folder);
+    }
+    const auto see = [&unseen](std::string_view folder) {
+        if (!unseen.empty())
+            unseen.erase(folder);
+    };
+    see(record.destination);
+    for (const auto& folder : record.createdFolders)
+        see(folder);
+    std::string_view last;
+    for (const auto& item : record.items) {
+        if (unseen.empty())
+            break;
+        for (const std::string_view path :
+             {std::string_view(item.source), item.destination ? std::string_view(*item.destination) : ""}) {
+            const auto folder = parentOf(path);
+            if (!path.empty() && folder != last) {
+                last = folder;
+                see(folder);
+            }
+        }
+    }
+    if (!unseen.empty())
+        throw JsonCoding::DecodeError("a temporary folder the job did not write to");
+}
 
 constexpr std::array<std::pair<Check, std::string_view>, 5> checkTexts = {{
     {Check::none, "none"},
@@ -181,6 +251,14 @@ bool JobRecord::addPlan(const std::vector<FileOp::PlannedOp>& plan, FileOpKind k
     return changed;
 }
 
+bool JobRecord::Scratch::names(std::string_view entryName) const {
+    for (const auto& form : temporaryForms) {
+        if (prefix.starts_with(form.prefix) && TemporaryNames::isMade(entryName, prefix, form.suffix))
+            return true;
+    }
+    return false;
+}
+
 bool JobRecord::addScratch(const std::string& folder, std::string_view prefix) {
     Scratch named{folder, TemporaryNames::taggedPrefix(prefix, id)};
     if (std::find(scratch.begin(), scratch.end(), named) != scratch.end())
@@ -194,6 +272,7 @@ std::optional<std::string> JobRecord::jsonData() const {
     nlohmann::json object;
     setText(object, "id", id);
     setText(object, "job", job);
+    setOptionalText(object, "command", command);
     object["startedAt"] = fromDate(startedAt);
     object["check"] = toString(check);
     setText(object, "destination", destination);
@@ -219,36 +298,36 @@ std::optional<std::string> JobRecord::jsonData() const {
     }
 }
 
-std::optional<JobRecord> JobRecord::fromJSONData(std::string_view bytes) {
+std::optional<JobRecord> JobRecord::fromJSONData(std::string bytes) {
     using namespace JsonCoding;
-    return decode(bytes, [](const json& object) {
-        JobRecord record;
+    JobRecord record;
+    try {
+        auto rest = JsonText::parseWithList(std::move(bytes), "items", [&record](nlohmann::json&& item) {
+            record.items.push_back(itemFromJSON(item));
+            return true;
+        });
+        if (!rest)
+            return std::nullopt;
+        const auto& object = *rest;
         record.id = requiredText(object, "id");
         record.job = requiredText(object, "job");
+        record.command = optionalText(object, "command");
         record.startedAt = requiredDate(object, "startedAt");
         record.check = requiredEnum<Check>(object, "check");
         record.destination = requiredText(object, "destination");
-        const auto& items = required(object, "items");
-        if (!items.is_array())
+        if (!required(object, "items").is_array())
             throw DecodeError("items is not a list");
-        for (const auto& item : items)
-            record.items.push_back(itemFromJSON(item));
         record.createdFolders = optionalTexts(object, "createdFolders");
         const auto& named = required(object, "scratch");
         if (!named.is_array())
             throw DecodeError("scratch is not a list");
         for (const auto& each : named)
             record.scratch.push_back({requiredText(each, "folder"), requiredText(each, "prefix")});
-        // What the next start removes on a record's word: hidden names that carry the job's own id,
-        // never a folder's whole content, however the file came to say so.
-        for (const auto& each : record.scratch) {
-            if (record.id.size() < minimumIDLength || !each.prefix.starts_with('.') ||
-                each.prefix.find('/') != std::string::npos ||
-                each.prefix.find(record.id) == std::string::npos)
-                throw DecodeError("a temporary name that is not the job's own");
-        }
-        return record;
-    });
+        checkScratch(record);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return record;
 }
 
 } // namespace veltrip

@@ -31,17 +31,24 @@ struct JobRecord {
         bool operator==(const Item&) const = default;
     };
 
-    // The entries of `folder` whose names begin with `prefix` are the job's temporary items, and
-    // nothing else is.
+    // The entries of `folder` named as the job names its temporary items under `prefix` (one of the
+    // kinds of TemporaryNames, tagged with the job's id) are the job's temporary items, and nothing
+    // else is.
     struct Scratch {
         std::string folder;
         std::string prefix;
+
+        // Whether an entry of the folder is one of these items: exactly of the form the job makes.
+        bool names(std::string_view entryName) const;
 
         bool operator==(const Scratch&) const = default;
     };
 
     std::string id;  // also the tag of the job's temporary names and the id of its history entry
     std::string job; // the job's kind word: "move", "trash", "tidy", "compress", …
+    // The menu command the job came from: once the record is on the disk, the command leaves the
+    // queue, and the next start knows it as started.
+    std::optional<std::string> command;
     Date startedAt;
     Check check = Check::none;
     std::string destination; // the history entry's folder
@@ -66,7 +73,11 @@ struct JobRecord {
     bool addPlan(const std::vector<FileOp::PlannedOp>& plan, FileOpKind kind);
 
     std::optional<std::string> jsonData() const;
-    static std::optional<JobRecord> fromJSONData(std::string_view bytes);
+    // Read in place, the items one at a time, so that a record of a million items takes little more
+    // than itself. A record that names as temporary items anything but hidden names of the exact form
+    // its own job makes, in folders its job wrote to, or whose id is not of the form a job's id has,
+    // does not read.
+    static std::optional<JobRecord> fromJSONData(std::string bytes);
 
     bool operator==(const JobRecord&) const = default;
 };

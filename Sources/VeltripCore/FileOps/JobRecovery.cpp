@@ -39,62 +39,71 @@ ActivityHistory::OperationKind entryKind(Check check) {
     return ActivityHistory::OperationKind::copy;
 }
 
-ActivityHistory::Item judged(const JobRecord& record, const JobRecord::Item& planned, const Disk& disk,
-                             const Disk::Trashed& trashed, std::size_t index) {
-    ActivityHistory::Item item{fmt::format("{}-{}", record.id, index),
-                               planned.source,
-                               planned.destination,
-                               Outcome::cancelled,
-                               planned.conflictChoice,
-                               std::nullopt};
-    if (planned.outcome) {
-        item.outcome = *planned.outcome;
-        return item;
-    }
+// What the disk shows of one item; a trashed item's place in the Trash, or the note of a copy kept,
+// goes into `item`.
+Outcome judgedOutcome(const JobRecord& record, const JobRecord::Item& planned, const Disk& disk,
+                      const Disk::Trashed& trashed, ActivityHistory::Item& item) {
+    if (planned.outcome)
+        return *planned.outcome;
     if (record.check == Check::trash) {
         if (disk.exists(planned.source))
-            return item;
+            return Outcome::cancelled;
         if (auto found = trashed.trashedPaths.find(planned.source); found != trashed.trashedPaths.end()) {
             item.destination = found->second;
-            item.outcome = Outcome::completed;
-        } else {
-            item.outcome = Outcome::missingSource;
+            return Outcome::completed;
         }
-        return item;
+        return Outcome::missingSource;
     }
     // Not planned yet: the job never reached it.
     if (!planned.destination)
-        return item;
+        return Outcome::cancelled;
     const std::string& destination = *planned.destination;
     switch (record.check) {
     case Check::move:
-        if (!disk.exists(planned.source) && disk.exists(destination)) {
-            item.outcome = Outcome::completed;
-        } else if (!disk.exists(planned.source)) {
-            item.outcome = Outcome::missingSource;
-        } else if (planned.conflictChoice != ConflictResolution::replace && disk.exists(destination) &&
-                   disk.isCompleteCopy(planned.source, destination)) {
+        if (!disk.exists(planned.source) && disk.exists(destination))
+            return Outcome::completed;
+        if (!disk.exists(planned.source))
+            return Outcome::missingSource;
+        if (planned.conflictChoice != ConflictResolution::replace && disk.exists(destination) &&
+            disk.isCompleteCopy(planned.source, destination)) {
             // A move across volumes cut off between putting the copy in place and taking the original.
             item.error = "The copy at the destination is complete; the original was kept";
         }
-        break;
+        return Outcome::cancelled;
     case Check::copy:
         if (disk.exists(destination) && disk.isCompleteCopy(planned.source, destination))
-            item.outcome = Outcome::completed;
-        break;
+            return Outcome::completed;
+        return Outcome::cancelled;
     case Check::output:
-        if (disk.exists(destination))
-            item.outcome = Outcome::completed;
-        break;
+        return disk.exists(destination) ? Outcome::completed : Outcome::cancelled;
     case Check::none:
     case Check::trash:
         break;
     }
+    return Outcome::cancelled;
+}
+
+// The item as the disk shows it, its texts taken from the record's.
+ActivityHistory::Item judged(const JobRecord& record, JobRecord::Item& planned, const Disk& disk,
+                             const Disk::Trashed& trashed, std::size_t index) {
+    ActivityHistory::Item item{fmt::format("{}-{}", record.id, index),
+                               {},
+                               std::nullopt,
+                               Outcome::cancelled,
+                               planned.conflictChoice,
+                               std::nullopt};
+    item.outcome = judgedOutcome(record, planned, disk, trashed, item);
+    item.source = std::move(planned.source);
+    if (!item.destination)
+        item.destination = std::move(planned.destination);
     return item;
 }
 
+// The exact count beside the rounded one only where the two differ.
 std::string reclaimedText(std::int64_t bytes) {
-    return fmt::format("{} ({} bytes)", ReferenceFormat::humanBytes(bytes), bytes);
+    const std::string human = ReferenceFormat::humanBytes(bytes);
+    const std::string exact = fmt::format("{} bytes", bytes);
+    return human == exact ? human : fmt::format("{} ({})", human, exact);
 }
 
 } // namespace
@@ -117,25 +126,13 @@ Disk Disk::real() {
         auto found = Trash::find(originals, std::time_t(since.unixSeconds() - trashDateSlack));
         return Trashed{std::move(found.trashedPaths), std::move(found.orphanInfoFiles)};
     };
-    disk.entries = [](const std::string& folder, const std::string& prefix) {
-        std::vector<std::string> paths;
-        DIR* listing = ::opendir(folder.c_str());
-        if (!listing)
-            return paths;
-        while (dirent* entry = ::readdir(listing)) {
-            const std::string_view name = entry->d_name;
-            if (name.starts_with(prefix))
-                paths.push_back(FileOp::target(folder, name));
-        }
-        ::closedir(listing);
-        return paths;
-    };
+    disk.removeNamed = FileSystem::removeNamed;
     disk.byteSize = FileSystem::byteSize;
     disk.remove = FileSystem::remove;
     return disk;
 }
 
-Result recover(const JobRecord& record, const Disk& disk, Date now, History history) {
+Result recover(JobRecord record, const Disk& disk, Date now, History history) {
     Result result;
     const bool judge = record.check != Check::none && history == History::notWritten;
     Disk::Trashed trashed;
@@ -187,8 +184,15 @@ Result recover(const JobRecord& record, const Disk& disk, Date now, History hist
     }
 
     for (const auto& named : record.scratch) {
-        auto found = disk.entries(named.folder, named.prefix);
-        leftovers.insert(leftovers.end(), found.begin(), found.end());
+        for (const auto& removal :
+             disk.removeNamed(named.folder, [&named](std::string_view name) { return named.names(name); })) {
+            if (removal.error) {
+                result.notRemoved.push_back(removal.path + " (" + *removal.error + ")");
+                continue;
+            }
+            ++result.removedItems;
+            result.reclaimedBytes += removal.bytes;
+        }
     }
     // An empty claim in the Trash is known only by its name, which items of one name share.
     std::sort(leftovers.begin(), leftovers.end());

@@ -4,11 +4,14 @@
 #include "VeltripCore/FileOps/JobRecord.h"
 #include "VeltripCore/History/ActivityHistory.h"
 
+#include "VeltripPlatform/FileSystem.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the next start makes of a job record left behind: which items the disk shows done, the
@@ -28,8 +31,11 @@ struct Disk {
         std::map<std::string, std::vector<std::string>> orphanInfoFiles;
     };
     std::function<Trashed(const std::vector<std::string>& originals, Date since)> trashed;
-    // The paths of a folder's entries whose names begin with the prefix.
-    std::function<std::vector<std::string>(const std::string& folder, const std::string& prefix)> entries;
+    // Removes the entries of a folder whose names `isNamed` takes, never through a link; what each
+    // held (FileSystem::removeNamed).
+    std::function<std::vector<FileSystem::Removal>(const std::string& folder,
+                                                   const std::function<bool(std::string_view)>& isNamed)>
+        removeNamed;
     std::function<std::optional<std::int64_t>(const std::string& path)> byteSize;
     std::function<FileOpExecutor::FileOps::Failure(const std::string& path)> remove;
 
@@ -53,6 +59,8 @@ struct Result {
 // Undo treats links) and stays as it is; only the job's temporary items go.
 enum class History { notWritten, written };
 
-Result recover(const JobRecord& record, const Disk& disk, Date now, History history = History::notWritten);
+// Takes the record over: a record of a million items lends its texts to the entry instead of being
+// copied beside it.
+Result recover(JobRecord record, const Disk& disk, Date now, History history = History::notWritten);
 
 } // namespace veltrip::JobRecovery

@@ -29,4 +29,17 @@ std::string make() {
     return text;
 }
 
+bool isMadeForm(std::string_view text) {
+    if (text.size() != 36)
+        return false;
+    const auto isDigit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? text[i] != '-' : !isDigit(text[i]))
+            return false;
+    }
+    // The version digit and the variant's two high bits.
+    return text[14] == '4' && (text[19] == '8' || text[19] == '9' || text[19] == 'A' || text[19] == 'B');
+}
+
 } // namespace veltrip::Uuid

@@ -8,12 +8,18 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Planning the image tool: for every offered file, whether it can be resized or converted, and the
 // name and place of its new file, always beside the source. Nothing here looks at the disk: facts
 // come in as fields, and whether a path is taken through a predicate.
 namespace veltrip::ImageTools {
+
+// An output is written beside its destination under a hidden name of this form until it is complete
+// (TemporaryNames).
+inline constexpr std::string_view temporaryPrefix = ".kw-img-";
+inline constexpr std::string_view temporarySuffix = ".tmp";
 
 // The panel's choices; the caller supplies every one.
 struct Settings {
