@@ -283,6 +283,24 @@ void XDesktop::typeChord(const std::vector<std::uint32_t>& keysyms) {
     xcb_disconnect(connection);
 }
 
+bool XDesktop::keyboardGrabbed() {
+    xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_grab_server(connection);
+    auto* reply = xcb_grab_keyboard_reply(
+        connection,
+        xcb_grab_keyboard(connection, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    const bool grabbed = reply != nullptr && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS)
+        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+    std::free(reply);
+    xcb_ungrab_server(connection);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    xcb_disconnect(connection);
+    return grabbed;
+}
+
 void XDesktop::click(int x, int y, std::uint8_t button) {
     xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;

@@ -64,6 +64,11 @@ public:
     // types a shortcut; the X server has handled them when it returns.
     void typeChord(const std::vector<std::uint32_t>& keysyms);
 
+    // Whether a program holds the keyboard grab, as a popup menu does once it takes the keys: asked by
+    // trying to grab it with the server held, so that no program's own grab can fall between the
+    // try and its release.
+    bool keyboardGrabbed();
+
     // Presses and lets go of a mouse button (1 left, 3 right) at a point of the screen, with the
     // pointer staying there; the X server has handled it when it returns.
     void click(int x, int y, std::uint8_t button = 1);

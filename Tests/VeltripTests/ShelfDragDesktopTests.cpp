@@ -274,13 +274,15 @@ protected:
             testing::runProcess({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "dolphin"}).output;
         return std::count(found.begin(), found.end(), '\n') > 1;
     }
-    // Drags the first row into the folder and answers Dolphin's menu with `key` once it shows,
-    // until `done`.
+    // Drags the first row into the folder and answers Dolphin's menu with `key` once it takes the
+    // keys, until `done`. The input focus stays on the card the drag started from, so a key reaches
+    // the menu only through its keyboard grab, which it takes some time after it is mapped: a key
+    // typed in between goes to the card and the menu waits for good.
     bool dragAndChoose(QPoint folder, std::uint32_t key, const std::function<bool()>& done) {
         bool chosen = false;
         const QPoint row = onScreen(*table().viewport(), rowPoint(0));
         return drag(row, folder, [&] {
-            if (!chosen && dropMenuShown()) {
+            if (!chosen && dropMenuShown() && desktop_.keyboardGrabbed()) {
                 desktop_.typeChord({key});
                 chosen = true;
             }
