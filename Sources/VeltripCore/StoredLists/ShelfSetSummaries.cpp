@@ -30,21 +30,25 @@ struct StoredSet {
     bool complete() const { return id && name && paths && createdAt && updatedAt; }
 };
 
-// A hash of a path read eight bytes at a time. Equal paths hash alike, which is all the count below
-// relies on: paths of one hash are still compared whole.
+// A hash of a path read eight bytes at a time, the last eight (overlapping the word before) for its
+// end. Equal paths hash alike, which is all the count below relies on: paths of one hash are still
+// compared whole.
 std::size_t pathHash(std::string_view path) {
     constexpr std::uint64_t odd = 0x9E3779B97F4A7C15ull;
+    const auto word = [&](std::size_t at) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, path.data() + at, 8);
+        return bytes;
+    };
     std::uint64_t hash = path.size() * odd;
-    std::size_t i = 0;
-    for (; i + 8 <= path.size(); i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, path.data() + i, 8);
-        hash = (std::rotl(hash, 5) ^ word) * odd;
+    if (path.size() < 8) {
+        for (const char c : path)
+            hash = (std::rotl(hash, 5) ^ static_cast<unsigned char>(c)) * odd;
+    } else {
+        for (std::size_t i = 0; i + 8 < path.size(); i += 8)
+            hash = (std::rotl(hash, 5) ^ word(i)) * odd;
+        hash = (std::rotl(hash, 5) ^ word(path.size() - 8)) * odd;
     }
-    std::uint64_t tail = 0;
-    if (i < path.size())
-        std::memcpy(&tail, path.data() + i, path.size() - i);
-    hash = (std::rotl(hash, 5) ^ tail) * odd;
     return std::size_t(hash ^ (hash >> 29));
 }
 
