@@ -71,6 +71,22 @@ TEST_F(DefaultsSuiteTest, DataWithBytesOutsideTheAlphabetReadsAsNoData) {
     EXPECT_EQ(suite.data("good"), (DefaultsSuite::Data{0, 1, 2, 250, 255}));
     EXPECT_EQ(suite.data("bad"), std::nullopt);
     EXPECT_EQ(suite.data("plain"), DefaultsSuite::Data{});
+
+    // Long data is decoded several groups at a time: every length and a bad byte in any group.
+    DefaultsSuite::Data every;
+    for (int i = 0; i < 1000; ++i)
+        every.push_back(std::uint8_t(i * 7));
+    for (std::size_t length : {1u, 2u, 3u, 5u, 6u, 7u, 12u, 13u, 999u, 1000u}) {
+        const DefaultsSuite::Data bytes(every.begin(), every.begin() + long(length));
+        ASSERT_TRUE(suite.set("long", bytes));
+        EXPECT_EQ(DefaultsSuite("odd").data("long"), bytes) << length;
+    }
+    for (std::size_t at : {0u, 5u, 6u, 11u, 13u}) {
+        std::string text = R"({"spoiled":{"data":"AAECAwQFBgcICQoL"}})";
+        text[text.find("AAEC") + at] = '*';
+        writeFile(suite.filePath(), text);
+        EXPECT_EQ(DefaultsSuite("odd").data("spoiled"), std::nullopt) << at;
+    }
 }
 
 // The values are read from the text without building its document; each must read as the decoded
