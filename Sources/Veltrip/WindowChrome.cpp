@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -67,11 +68,16 @@ QScreen* screenHolding(const QRect& frame) {
 
 bool placeInsideVisibleScreen(QWidget* window) {
     // Known once the window manager has framed the window; until then the frame is the client area.
+    // The margins are asked of the window itself, not of the widget: the widget takes them in only
+    // when it moves or resizes, so a window framed after its last move would be placed as if it had
+    // no title bar. Margins made of a frame still being built (narrower than the window) are not known.
     const QRect client = window->geometry();
-    const QRect knownFrame = window->frameGeometry();
-    const bool frameKnown = knownFrame != client || window->windowFlags().testFlag(Qt::FramelessWindowHint);
-    const QMargins margins(client.left() - knownFrame.left(), client.top() - knownFrame.top(),
-                           knownFrame.right() - client.right(), knownFrame.bottom() - client.bottom());
+    QMargins margins =
+        window->windowHandle() != nullptr ? window->windowHandle()->frameMargins() : QMargins();
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0)
+        margins = QMargins();
+    const QRect knownFrame = client.marginsAdded(margins);
+    const bool frameKnown = !margins.isNull() || window->windowFlags().testFlag(Qt::FramelessWindowHint);
     const bool placed = window->testAttribute(Qt::WA_Moved) || window->isVisible();
     QScreen* screen = placed ? screenHolding(knownFrame) : nullptr;
     if (screen == nullptr)
@@ -88,11 +94,15 @@ bool placeInsideVisibleScreen(QWidget* window) {
     const QRect fitted = WindowFit::placedInside(frame, visible);
     if (fitted == knownFrame)
         return frameKnown;
-    if (fitted.size() != knownFrame.size())
-        window->resize(fitted.width() - margins.left() - margins.right(),
-                       fitted.height() - margins.top() - margins.bottom());
-    // A window's position is its frame's.
-    window->move(fitted.topLeft());
+    if (margins.isNull()) {
+        // Before the window is framed, a position given is the frame's, so the window manager puts
+        // the frame's corner there.
+        if (fitted.size() != knownFrame.size())
+            window->resize(fitted.size());
+        window->move(fitted.topLeft());
+    } else {
+        window->setGeometry(fitted.marginsRemoved(margins));
+    }
     return frameKnown;
 }
 

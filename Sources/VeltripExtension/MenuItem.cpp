@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
+
 namespace veltrip {
 
 MenuItem MenuItem::separator() {
@@ -32,23 +34,21 @@ namespace MenuTree {
 namespace {
 
 void printItems(const std::vector<MenuItem>& items, int depth, std::string& out) {
-    const std::string indent(std::size_t(depth) * 2, ' ');
     for (const auto& item : items) {
+        out.append(std::size_t(depth) * 2, ' ');
         if (item.isSeparator) {
-            out += indent + "----\n";
+            out += "----\n";
             continue;
         }
-        std::string line = indent + item.title;
+        out += item.title;
         if (item.hasSubmenu)
-            line += " ▸";
-        std::vector<std::string> notes;
+            out += " ▸";
         if (item.action)
-            notes.push_back(fmt::format("tag {}", item.tag));
-        if (!item.enabled)
-            notes.push_back("disabled");
-        if (!notes.empty())
-            line += fmt::format("  ({})", fmt::join(notes, ", "));
-        out += line + "\n";
+            fmt::format_to(std::back_inserter(out), "  (tag {}{})", item.tag,
+                           item.enabled ? "" : ", disabled");
+        else if (!item.enabled)
+            out += "  (disabled)";
+        out += '\n';
         if (item.hasSubmenu)
             printItems(item.submenu, depth + 1, out);
     }

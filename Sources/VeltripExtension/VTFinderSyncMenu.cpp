@@ -13,6 +13,7 @@
 #include "VeltripCore/StoredLists/SyncPresets.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace veltrip {
 
@@ -83,7 +84,7 @@ MenuItem quickActionsItem(const QuickActions::Plan& plan) {
         MenuItem header;
         header.title = section.title;
         header.enabled = false;
-        item.submenu.push_back(header);
+        item.submenu.push_back(std::move(header));
         for (const auto& entry : section.entries) {
             switch (entry.kind) {
             case QuickActions::Kind::recentDestination: {
@@ -92,8 +93,9 @@ MenuItem quickActionsItem(const QuickActions::Plan& plan) {
                 MenuItem copy = row(MenuAction::quickActionCopy).item(entry.tag);
                 move.shownDestination = entry.payload;
                 copy.shownDestination = entry.payload;
-                destination.submenu = {move, copy};
-                item.submenu.push_back(destination);
+                destination.submenu.push_back(std::move(move));
+                destination.submenu.push_back(std::move(copy));
+                item.submenu.push_back(std::move(destination));
                 break;
             }
             case QuickActions::Kind::shelfSet:
@@ -188,7 +190,7 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
             } else if (item == FinderMenuTopLevelItem::repeatLastTransfer && lastTransfer) {
                 plainItem.title = LastTransfer::menuTitle(*lastTransfer);
             }
-            veltrip.submenu.push_back(plainItem);
+            veltrip.submenu.push_back(std::move(plainItem));
         } else if (item == FinderMenuTopLevelItem::shelf) {
             veltrip.submenu.push_back(shelfMenuItem(plan.shelfHereEnabled, context.hasTargetFolder,
                                                     includeAddToShelf, surface == FinderMenuSurface::items,
@@ -208,7 +210,7 @@ MenuItem VTFinderSync::menu(FinderSyncHost::MenuKind kind) {
         }
     }
     if (!veltrip.submenu.empty())
-        root.submenu.push_back(veltrip);
+        root.submenu.push_back(std::move(veltrip));
     return root;
 }
 
@@ -224,12 +226,12 @@ MenuItem VTFinderSync::shelfMenuItem(bool shelfHereEnabled, bool canAddCurrentDe
     moveHere.enabled = shelfHereEnabled;
     MenuItem copyHere = row(MenuAction::copyShelfHere).item();
     copyHere.enabled = shelfHereEnabled;
-    shelf.submenu.push_back(moveHere);
-    shelf.submenu.push_back(copyHere);
+    shelf.submenu.push_back(std::move(moveHere));
+    shelf.submenu.push_back(std::move(copyHere));
     shelf.submenu.push_back(MenuItem::separator());
     MenuItem save = row(MenuAction::addCurrentFolderToFavorites).item();
     save.enabled = canAddCurrentDestination;
-    shelf.submenu.push_back(save);
+    shelf.submenu.push_back(std::move(save));
 
     if (!sets.empty()) {
         shelf.submenu.push_back(MenuItem::separator());
@@ -237,9 +239,9 @@ MenuItem VTFinderSync::shelfMenuItem(bool shelfHereEnabled, bool canAddCurrentDe
         for (std::size_t i = 0; i < sets.size(); ++i) {
             MenuItem set = row(MenuAction::reopenShelfSet).item(long(i));
             set.title = sets[i].name + " (" + std::to_string(sets[i].pathCount) + ")";
-            reopen.submenu.push_back(set);
+            reopen.submenu.push_back(std::move(set));
         }
-        shelf.submenu.push_back(reopen);
+        shelf.submenu.push_back(std::move(reopen));
     }
     return shelf;
 }
@@ -252,7 +254,7 @@ MenuItem VTFinderSync::destinationSubmenu(const std::string& title, const std::s
         MenuItem item =
             MenuItem::command(destinations.favorites[i].displayLabel(), "folder", action, long(i));
         item.shownDestination = destinations.favorites[i].path;
-        menu.submenu.push_back(item);
+        menu.submenu.push_back(std::move(item));
     }
     if (!destinations.favorites.empty() && !destinations.recents.empty())
         menu.submenu.push_back(MenuItem::separator());
@@ -260,7 +262,7 @@ MenuItem VTFinderSync::destinationSubmenu(const std::string& title, const std::s
         MenuItem item =
             MenuItem::command(destinations.recents[i].displayLabel(), "clock", action, 10000 + long(i));
         item.shownDestination = destinations.recents[i].path;
-        menu.submenu.push_back(item);
+        menu.submenu.push_back(std::move(item));
     }
     if (!destinations.favorites.empty() || !destinations.recents.empty())
         menu.submenu.push_back(MenuItem::separator());

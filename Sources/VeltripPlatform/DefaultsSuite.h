@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
     std::optional<std::string> string(const std::string& key) const;
     std::optional<std::vector<std::string>> stringList(const std::string& key) const;
     std::optional<Data> data(const std::string& key) const;
+    // Hands the data under `key` to `reader` without a copy of it where the suite holds it already (a
+    // snapshot); false, without calling `reader`, when the key holds no data.
+    bool readData(const std::string& key, const std::function<void(std::string_view bytes)>& reader) const;
 
     // Writers report whether the file was written.
     bool set(const std::string& key, Value value);

@@ -7,6 +7,10 @@
 #endif
 #include <rapidjson/reader.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -132,13 +136,13 @@ class EventRelay : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EventR
 public:
     explicit EventRelay(JsonEvents& events) : events_(events) {}
 
-    bool Null() { return events_.scalar(false); }
-    bool Bool(bool) { return events_.scalar(false); }
-    bool Int(int) { return events_.scalar(true); }
-    bool Uint(unsigned) { return events_.scalar(true); }
-    bool Int64(std::int64_t) { return events_.scalar(true); }
-    bool Uint64(std::uint64_t) { return events_.scalar(true); }
-    bool Double(double) { return events_.scalar(true); }
+    bool Null() { return events_.scalar(nullptr); }
+    bool Bool(bool value) { return events_.scalar(value); }
+    bool Int(int value) { return events_.scalar(std::int64_t(value)); }
+    bool Uint(unsigned value) { return events_.scalar(std::uint64_t(value)); }
+    bool Int64(std::int64_t value) { return events_.scalar(value); }
+    bool Uint64(std::uint64_t value) { return events_.scalar(value); }
+    bool Double(double value) { return events_.scalar(value); }
     bool String(const char* text, rapidjson::SizeType length, bool) {
         return DocumentBuilder::isScalarValues(text, length) && events_.string({text, length});
     }
@@ -155,12 +159,24 @@ private:
 };
 
 // Well-formed UTF-8 with no zero byte: no overlong forms, no surrogates, nothing above U+10FFFF. Runs
-// of plain ASCII, most of any text here, are checked eight bytes at a time.
+// of plain ASCII, most of any text here, are checked sixteen bytes at a time where the processor can,
+// else eight.
 bool isWellFormedText(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size) {
+#if defined(__SSE2__)
+        if (i + 16 <= size) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const int notPlain =
+                _mm_movemask_epi8(block) | _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128()));
+            if (notPlain == 0) {
+                i += 16;
+                continue;
+            }
+        }
+#endif
         if (i + 8 <= size) {
             std::uint64_t word = 0;
             std::memcpy(&word, bytes + i, 8);
@@ -258,6 +274,12 @@ std::optional<nlohmann::json> parseWithList(std::string&& text, std::string_view
 bool read(std::string_view text, JsonEvents& events) {
     EventRelay relay(events);
     return readWith(text, relay);
+}
+
+bool read(std::string&& text, JsonEvents& events) {
+    EventRelay relay(events);
+    std::string buffer = std::move(text);
+    return readInPlace(buffer, relay);
 }
 
 } // namespace veltrip::JsonText

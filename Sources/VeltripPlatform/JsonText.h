@@ -27,5 +27,8 @@ std::optional<nlohmann::json> parseWithList(std::string&& text, std::string_view
 // Tells `events` the values of the text in order, and whether the text is one `parse` takes (false
 // also when `events` stopped the reading).
 bool read(std::string_view text, JsonEvents& events);
+// The same for a text read in place (the text is used up), without a copy of it: the texts told are
+// decoded where they stand.
+bool read(std::string&& text, JsonEvents& events);
 
 } // namespace veltrip::JsonText

@@ -14,12 +14,16 @@ bool pumpUntil(const std::function<bool()>& done, int milliseconds, const std::f
     // main queue, another thread's work).
     QTimer wake;
     wake.start(10);
-    while (!done() && !deadline.hasExpired()) {
+    // The answer is the last look's: a condition that reads another process's state (the X server's)
+    // can change between two looks, and a second look after the loop could deny what ended it.
+    bool finished = done();
+    while (!finished && !deadline.hasExpired()) {
         if (eachTurn)
             eachTurn();
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        finished = done();
     }
-    return done();
+    return finished;
 }
 
 } // namespace veltrip::testing

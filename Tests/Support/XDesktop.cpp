@@ -373,4 +373,32 @@ std::pair<int, int> XDesktop::toScreen(std::uint32_t window, int x, int y) {
     return point;
 }
 
+std::optional<XDesktop::Frame> XDesktop::frameOf(std::uint32_t window) {
+    xcb_connection_t* connection = xcb_connect(display_.c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t extentsAtom = internAtom(connection, "_NET_FRAME_EXTENTS");
+    // One round of questions, so that the three answers describe one moment of the server.
+    const auto whereCookie = xcb_translate_coordinates(connection, window, root, 0, 0);
+    const auto sizeCookie = xcb_get_geometry(connection, window);
+    const auto extentsCookie = xcb_get_property(connection, 0, window, extentsAtom, XCB_ATOM_CARDINAL, 0, 4);
+    auto* where = xcb_translate_coordinates_reply(connection, whereCookie, nullptr);
+    auto* size = xcb_get_geometry_reply(connection, sizeCookie, nullptr);
+    auto* extents = xcb_get_property_reply(connection, extentsCookie, nullptr);
+    std::optional<Frame> frame;
+    if (where != nullptr && size != nullptr && extents != nullptr &&
+        xcb_get_property_value_length(extents) == 16) {
+        // Left, right, top, bottom.
+        const auto* widths = static_cast<const std::uint32_t*>(xcb_get_property_value(extents));
+        frame = Frame{.x = where->dst_x - static_cast<int>(widths[0]),
+                      .y = where->dst_y - static_cast<int>(widths[2]),
+                      .width = size->width + static_cast<int>(widths[0] + widths[1]),
+                      .height = size->height + static_cast<int>(widths[2] + widths[3])};
+    }
+    std::free(where);
+    std::free(size);
+    std::free(extents);
+    xcb_disconnect(connection);
+    return frame;
+}
+
 } // namespace veltrip::testing

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -88,6 +89,14 @@ public:
     // Where a point of a window is on the screen, as the server has it now (the window manager may
     // have placed the window elsewhere than its program asked).
     std::pair<int, int> toScreen(std::uint32_t window, int x, int y);
+
+    // A window's frame on the screen as the server has it now: where the client area is, widened by
+    // the borders and title bar the window manager says it drew (_NET_FRAME_EXTENTS). None until
+    // the window manager has framed the window.
+    struct Frame {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    std::optional<Frame> frameOf(std::uint32_t window);
 
 private:
     void start(const Options& options);

@@ -238,6 +238,14 @@ TEST_F(FavoritesStore, EmptyOrUnreadableRecordsFallBackToTheLegacyPathsWithNewID
         "[]",
         R"([{"id":"A","label":"x"}])",
         R"([{"id":"A","label":"x","path":7}])",
+        R"([{"id":"A","label":"x","path":null}])",
+        R"([{"id":"A","label":"x","path":["/p"]}])",
+        R"([{"id":"A","label":{"text":"x"},"path":"/p"}])",
+        R"([{"id":"A","label":"x","path":"/p","path":1}])",
+        R"([{"id":"A","label":"x","path":"/p"},"/q"])",
+        R"([{"id":"A","label":"x","path":"/p"},[]])",
+        R"({"id":"A","label":"x","path":"/p"})",
+        R"([{"id":"A","label":"x","path":"/p"}] [])",
         "not json",
     };
     for (const auto& text : unreadable) {
@@ -253,6 +261,11 @@ TEST_F(FavoritesStore, EmptyOrUnreadableRecordsFallBackToTheLegacyPathsWithNewID
 TEST_F(FavoritesStore, ExtraMembersAreIgnored) {
     storeJSON(Favorites::recordsDefaultsKey, R"([{"id":"A","label":"L","path":"/p/","extra":true}])");
     EXPECT_EQ(Favorites::loadRecords(), (std::vector<Destination>{{"A", "L", "/p"}}));
+    // Whatever they hold; a repeated member counts by its last value.
+    storeJSON(Favorites::recentsDefaultsKey,
+              R"([{"more":{"path":1,"id":[null]},"id":"A","label":"L","path":"/p/","list":[{"label":2},[]],)"
+              R"("path":"/q/","n":null},{"path":"/r","label":"","id":"B","id":"C"}])");
+    EXPECT_EQ(Favorites::loadRecents(), (std::vector<Destination>{{"A", "L", "/q"}, {"C", "r", "/r"}}));
 }
 
 TEST_F(FavoritesStore, RecentsAreCappedOnSaveButNotOnLoad) {

@@ -6,6 +6,8 @@
 #include "VeltripCore/StoredLists/ShelfSets.h"
 #include "VeltripCore/StoredLists/SyncPresets.h"
 
+#include "VeltripPlatform/DefaultsSuite.h"
+
 #include <gtest/gtest.h>
 
 namespace veltrip {
@@ -225,6 +227,50 @@ TEST_F(FinderSyncMenuTest, StoredListsFillDestinationsRepeatAndRecentsAndPresets
                            "    ----\n"
                            "    Delete Immediately…  (tag 0)\n"
                            "    Settings…  (tag 0)\n");
+}
+
+// The Shelf sets' paths are most of a lived-in settings file, and the menu shows only their count:
+// repeats, trailing slashes and keys the menu does not know change nothing it shows. A damaged file,
+// wherever the damage lies, reads as nothing stored.
+TEST_F(FinderSyncMenuTest, ALargeSettingsFileShowsItsListsAndADamagedOneShowsNothingStored) {
+    const std::string folder = make("Docs/");
+    const std::vector<std::string> selection = {make("Docs/a.txt")};
+    const auto menu = [&] { return printed(Kind::contextualMenuForItems, selection, folder); };
+    const std::string nothingStored = menu();
+
+    storeFavorites({{"Projects", make("Projects/")}, {"", make("Inbox/")}});
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3000; ++i)
+        paths.push_back("/shelf/folder/of/a/lived/in/home/item-" + std::to_string(i) + ".txt");
+    ASSERT_TRUE(ShelfSets::save({ShelfSets::ShelfSet("S1", "Big", paths, Date{1}, Date{2}),
+                                 ShelfSets::ShelfSet("S2", "Small", {"/a"}, Date{1}, Date{2})}));
+    const std::string clean = menu();
+    EXPECT_NE(clean.find("        Big (3000)  (tag 0)\n        Small (1)  (tag 1)\n"), std::string::npos)
+        << clean;
+    EXPECT_NE(clean.find("      Projects  (tag 0)\n      Inbox  (tag 1)\n"), std::string::npos) << clean;
+
+    // The same sets stored with every path again, slashes after it, and members the menu skips.
+    std::string stored = R"([{"id":"S1","name":" Big ","note":{"paths":[1]},"paths":[)";
+    for (const auto& path : paths)
+        stored += "\"" + path + "\",\"" + path + "//\",";
+    stored += R"("/shelf/folder/of/a/lived/in/home/item-0.txt "],"createdAt":1,"updatedAt":2},)"
+              R"({"id":"S2","name":"Small","paths":["/a","/a/"],"createdAt":1,"updatedAt":2}])";
+    auto suite = Preferences::appGroupSuite();
+    ASSERT_TRUE(suite);
+    ASSERT_TRUE(suite->set(ShelfSets::defaultsKey, DefaultsSuite::Data(stored.begin(), stored.end())));
+    ASSERT_TRUE(suite->set("otherTool.recentWindows", std::vector<std::string>(500, "a window")));
+    std::string text = readFile(suite->filePath());
+    ASSERT_EQ(text.front(), '{');
+    text.insert(1, R"("otherTool.layout":{"panes":[{"width":1.5,"hidden":null}],"data":7},)");
+    writeFile(suite->filePath(), text);
+    EXPECT_EQ(menu(), clean);
+
+    // A byte that is no UTF-8 deep inside the Shelf sets' data, or a file cut short.
+    const auto damaged = text.find("\"shelfSets\":{\"data\":\"") + 400;
+    writeFile(suite->filePath(), text.substr(0, damaged) + "\xFF" + text.substr(damaged + 1));
+    EXPECT_EQ(menu(), nothingStored);
+    writeFile(suite->filePath(), text.substr(0, text.size() - 1));
+    EXPECT_EQ(menu(), nothingStored);
 }
 
 TEST_F(FinderSyncMenuTest, WithoutAnExplicitSelectionQuickActionsKeepOnlySetsAndSyncPresets) {

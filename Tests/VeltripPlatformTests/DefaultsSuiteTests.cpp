@@ -71,6 +71,77 @@ TEST_F(DefaultsSuiteTest, DataWithBytesOutsideTheAlphabetReadsAsNoData) {
     EXPECT_EQ(suite.data("good"), (DefaultsSuite::Data{0, 1, 2, 250, 255}));
     EXPECT_EQ(suite.data("bad"), std::nullopt);
     EXPECT_EQ(suite.data("plain"), DefaultsSuite::Data{});
+
+    // Long data is decoded several groups at a time: every length and a bad byte in any group.
+    DefaultsSuite::Data every;
+    for (int i = 0; i < 1000; ++i)
+        every.push_back(std::uint8_t(i * 7));
+    for (std::size_t length : {1u, 2u, 3u, 5u, 6u, 7u, 12u, 13u, 999u, 1000u}) {
+        const DefaultsSuite::Data bytes(every.begin(), every.begin() + long(length));
+        ASSERT_TRUE(suite.set("long", bytes));
+        EXPECT_EQ(DefaultsSuite("odd").data("long"), bytes) << length;
+    }
+    for (std::size_t at : {0u, 5u, 6u, 11u, 13u}) {
+        std::string text = R"({"spoiled":{"data":"AAECAwQFBgcICQoL"}})";
+        text[text.find("AAEC") + at] = '*';
+        writeFile(suite.filePath(), text);
+        EXPECT_EQ(DefaultsSuite("odd").data("spoiled"), std::nullopt) << at;
+    }
+}
+
+// The values are read from the text without building its document; each must read as the decoded
+// document gives it, a repeated key by its last value, and a value of no kind must be absent.
+TEST_F(DefaultsSuiteTest, EveryStoredTextReadsAsItsDocument) {
+    using Values = DefaultsSuite::Values;
+    using Data = DefaultsSuite::Data;
+    using List = std::vector<std::string>;
+    const std::vector<std::pair<std::string, Values>> cases = {
+        {R"({"b":true,"i":-3,"u":18446744073709551615,"f":2.5,"s":"\u00e9\n","l":["x","\/y"],"e":[],"d":{"data":"AAEC"}})",
+         {{"b", true},
+          {"i", std::int64_t(-3)},
+          {"u", std::int64_t(-1)},
+          {"f", 2.5},
+          {"s", std::string("\xC3\xA9\n")},
+          {"l", List{"x", "/y"}},
+          {"e", List{}},
+          {"d", Data{0, 1, 2}}}},
+        // A repeated key counts by its last value, also when that one reads as no kind.
+        {R"({"a":1,"a":"two","b":"one","b":null,"c":[1],"c":["x"]})",
+         {{"a", std::string("two")}, {"c", List{"x"}}}},
+        // Lists of texts only; data as the one member "data", its last value a text of the alphabet.
+        {R"({"l1":["a",1],"l2":["a",["b"]],"l3":["a",{}],"l4":[null],"l5":["a",true]})", {}},
+        {R"({"d1":{"data":"AA==","x":1},"d2":{},"d3":{"data":["AA=="]},"d4":{"data":null},"d5":{"data":{"data":"AA=="}}})",
+         {}},
+        {R"({"d1":{"data":5,"data":"AAE="},"d2":{"data":"AAE=","data":5},"d3":{"data":"AA*C"},"n":null,"o":{"k":[1,{"data":"AA"}]}})",
+         {{"d1", Data{0, 1}}}},
+        // Only an object holds settings.
+        {R"(["a"])", {}},
+        {R"("text")", {}},
+        {"7", {}},
+        {R"({"a":1} {})", {}},
+        {"{\"a\":\"\xFF\"}", {}},
+        {"", {}},
+    };
+    for (const auto& [text, expected] : cases) {
+        writeFile(DefaultsSuite("texts").filePath(), text);
+        EXPECT_EQ(DefaultsSuite("texts").all(), expected) << text;
+        EXPECT_EQ(DefaultsSuite("texts").snapshot().all(), expected) << text;
+    }
+}
+
+TEST_F(DefaultsSuiteTest, DataIsHandedToItsReaderWhereverTheSuiteHoldsIt) {
+    DefaultsSuite suite("handed");
+    const DefaultsSuite::Data bytes{'[', 0, 255, ']'};
+    ASSERT_TRUE(suite.set("blob", bytes));
+    ASSERT_TRUE(suite.set("text", std::string("not data")));
+    for (const DefaultsSuite& reading : {suite, suite.snapshot()}) {
+        std::vector<std::string> handed;
+        const auto reader = [&](std::string_view view) { handed.emplace_back(view); };
+        EXPECT_TRUE(reading.readData("blob", reader));
+        EXPECT_FALSE(reading.readData("text", reader));
+        EXPECT_FALSE(reading.readData("absent", reader));
+        EXPECT_EQ(handed, std::vector<std::string>{std::string("[\0\xFF]", 4)});
+    }
 }
 
 TEST_F(DefaultsSuiteTest, BoolReadingFollowsTheDefaultsRules) {

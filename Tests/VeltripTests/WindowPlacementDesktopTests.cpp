@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace veltrip {
 namespace {
@@ -37,18 +41,25 @@ protected:
         TempHome::TearDown();
     }
 
-    // The window is framed (its title bar known), Qt knows where the window manager put it, and the
-    // frame lies inside the screen's visible area. Qt learns of the framing in steps (the reparenting,
-    // the frame's extents, the frame's place), and in between its geometry can show a window framed
-    // at a place the server never had it.
+    // The window's frame as the server has it: Qt learns of the frame in steps (the reparenting, the
+    // frame's extents, the frame's place), and in between its own idea of it can be a frame the
+    // server never had.
+    std::optional<QRect> frameOnScreen(const QWidget& window) {
+        const auto frame = desktop_->frameOf(static_cast<std::uint32_t>(window.winId()));
+        if (!frame)
+            return std::nullopt;
+        return QRect(frame->x, frame->y, frame->width, frame->height);
+    }
     bool framedInside(const QWidget& window) {
         const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
-        return window.isVisible() && window.frameGeometry() != window.geometry() &&
-               visible.contains(window.frameGeometry()) && whereTheServerHasIt(window);
+        const auto frame = frameOnScreen(window);
+        return window.isVisible() && frame && visible.contains(*frame);
     }
-    bool whereTheServerHasIt(const QWidget& window) {
-        const auto [x, y] = desktop_->toScreen(static_cast<std::uint32_t>(window.winId()), 0, 0);
-        return window.geometry().topLeft() == QPoint(x, y);
+    std::string described(const QWidget& window) {
+        const auto frame = frameOnScreen(window);
+        if (!frame)
+            return "not framed";
+        return fmt::format("framed at {},{} {}x{}", frame->x(), frame->y(), frame->width(), frame->height());
     }
 
     std::unique_ptr<testing::XDesktop> desktop_;
@@ -67,12 +78,7 @@ TEST_F(WindowPlacementDesktopTest, TheDestinationsWindowOpensWhollyOnTheScreen) 
     window.resize(722, 360);
     window.move(878, 655);
     destinations.showWindow();
-    EXPECT_TRUE(testing::pumpUntil([&] { return framedInside(window); }, 60000))
-        << "frame " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
-        << window.frameGeometry().width() << "x" << window.frameGeometry().height() << ", at "
-        << window.geometry().x() << "," << window.geometry().y() << " where the server has it at "
-        << desktop_->toScreen(static_cast<std::uint32_t>(window.winId()), 0, 0).first << ","
-        << desktop_->toScreen(static_cast<std::uint32_t>(window.winId()), 0, 0).second;
+    EXPECT_TRUE(testing::pumpUntil([&] { return framedInside(window); }, 60000)) << described(window);
     EXPECT_EQ(window.size(), QSize(722, 360));
 }
 
@@ -81,16 +87,15 @@ TEST_F(WindowPlacementDesktopTest, AWindowNeverPlacedOpensCentredAndOneTallerTha
     centred.setWindowTitle("Centred");
     centred.resize(500, 300);
     centred.orderFrontRegardless();
-    ASSERT_TRUE(testing::pumpUntil([&] { return framedInside(centred); }, 60000));
+    ASSERT_TRUE(testing::pumpUntil([&] { return framedInside(centred); }, 60000)) << described(centred);
     const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_LE(std::abs(centred.frameGeometry().center().x() - visible.center().x()), 1);
+    EXPECT_LE(std::abs(frameOnScreen(centred)->center().x() - visible.center().x()), 1) << described(centred);
 
     PanelWindow tall;
     tall.setWindowTitle("Tall");
     tall.resize(700, 1100);
     tall.orderFrontRegardless();
-    EXPECT_TRUE(testing::pumpUntil([&] { return framedInside(tall); }, 60000))
-        << "frame " << tall.frameGeometry().y() << " " << tall.frameGeometry().height();
+    EXPECT_TRUE(testing::pumpUntil([&] { return framedInside(tall); }, 60000)) << described(tall);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "VeltripCore/Foundation/Text.h"
 #include "VeltripCore/Foundation/Uuid.h"
 
+#include "VeltripPlatform/JsonText.h"
 #include "VeltripPlatform/XdgPaths.h"
 
 #include <algorithm>
@@ -19,22 +20,84 @@ using JsonCoding::json;
 
 constexpr std::string_view cloudDocsComponent = "com~apple~CloudDocs";
 
+// Takes a stored list of records from the reader's events, without building the document: an array
+// of objects, each with the texts "id", "label" and "path" (the last of a repeated member counts;
+// other members are ignored, whatever they hold). Anything else stops the reading.
+class StoredRecordsReader final : public JsonEvents {
+public:
+    std::vector<Destination> records;
+
+    bool scalar(const JsonScalar&) override { return notText(); }
+    bool string(std::string_view text) override {
+        if (depth_ < 2)
+            return false;
+        if (depth_ == 2 && member_ != nullptr)
+            *member_ = text;
+        return true;
+    }
+    bool key(std::string_view text) override {
+        if (depth_ == 2)
+            member_ = text == "id" ? &id_ : text == "label" ? &label_ : text == "path" ? &path_ : nullptr;
+        return true;
+    }
+    bool startObject() override {
+        if (depth_ == 0)
+            return false;
+        if (depth_ == 1) {
+            id_.reset();
+            label_.reset();
+            path_.reset();
+        } else {
+            notText();
+        }
+        ++depth_;
+        return true;
+    }
+    bool endObject() override {
+        if (--depth_ == 1) {
+            if (!id_ || !label_ || !path_)
+                return false;
+            records.push_back({std::string(*id_), std::string(*label_), std::string(*path_)});
+        }
+        return true;
+    }
+    bool startArray() override {
+        if (depth_ == 1)
+            return false;
+        if (depth_ >= 2)
+            notText();
+        ++depth_;
+        return true;
+    }
+    bool endArray() override {
+        --depth_;
+        return true;
+    }
+
+private:
+    // A value that is no text: an element that is not an object spoils the list, and a record's own
+    // member given as it is unset.
+    bool notText() {
+        if (depth_ < 2)
+            return false;
+        if (depth_ == 2 && member_ != nullptr)
+            member_->reset();
+        return true;
+    }
+
+    int depth_ = 0; // 1: in the list, 2: in a record, 3 and more: in one of its members' values
+    std::optional<std::string_view> id_;
+    std::optional<std::string_view> label_;
+    std::optional<std::string_view> path_;
+    std::optional<std::string_view>* member_ = nullptr;
+};
+
 // None when the bytes are not a list of records.
 std::optional<std::vector<Destination>> decodedRecords(const DefaultsSuite::Data& bytes) {
-    return JsonCoding::decode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                              [](const json& document) {
-                                  if (!document.is_array())
-                                      throw JsonCoding::DecodeError("not an array");
-                                  std::vector<Destination> list;
-                                  for (const auto& object : document) {
-                                      list.push_back({
-                                          JsonCoding::requiredValue<std::string>(object, "id"),
-                                          JsonCoding::requiredValue<std::string>(object, "label"),
-                                          JsonCoding::requiredValue<std::string>(object, "path"),
-                                      });
-                                  }
-                                  return list;
-                              });
+    StoredRecordsReader reader;
+    if (!JsonText::read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), reader))
+        return std::nullopt;
+    return std::move(reader.records);
 }
 
 std::vector<Destination> readRecords(const DefaultsSuite& suite, const char* key) {

@@ -5,6 +5,9 @@
 #include "VeltripPlatform/JsonText.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <string_view>
@@ -27,10 +30,33 @@ struct StoredSet {
     bool complete() const { return id && name && paths && createdAt && updatedAt; }
 };
 
+// A hash of a path read eight bytes at a time, the last eight (overlapping the word before) for its
+// end. Equal paths hash alike, which is all the count below relies on: paths of one hash are still
+// compared whole.
+std::size_t pathHash(std::string_view path) {
+    constexpr std::uint64_t odd = 0x9E3779B97F4A7C15ull;
+    const auto word = [&](std::size_t at) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, path.data() + at, 8);
+        return bytes;
+    };
+    std::uint64_t hash = path.size() * odd;
+    if (path.size() < 8) {
+        for (const char c : path)
+            hash = (std::rotl(hash, 5) ^ static_cast<unsigned char>(c)) * odd;
+    } else {
+        for (std::size_t i = 0; i + 8 < path.size(); i += 8)
+            hash = (std::rotl(hash, 5) ^ word(i)) * odd;
+        hash = (std::rotl(hash, 5) ^ word(path.size() - 8)) * odd;
+    }
+    return std::size_t(hash ^ (hash >> 29));
+}
+
 // How many distinct paths the set holds once each is cleaned as `normalizePaths` cleans it. Most
-// stored paths are clean already and are counted as they stand, without a copy.
+// stored paths are clean already and are counted as they stand, without a copy. Repeats are found by
+// each path's hash, so long paths sharing their folders are not compared byte by byte.
 std::size_t distinctPathCount(const std::vector<std::string_view>& paths) {
-    std::vector<std::string_view> cleaned;
+    std::vector<std::pair<std::size_t, std::string_view>> cleaned;
     cleaned.reserve(paths.size());
     std::deque<std::string> cleanedCopies;
     const auto isPlainVisible = [](char c) { return c > ' ' && c < '\x7F'; };
@@ -42,7 +68,7 @@ std::size_t distinctPathCount(const std::vector<std::string_view>& paths) {
                 path.remove_suffix(1);
         }
         if (!path.empty())
-            cleaned.push_back(path);
+            cleaned.emplace_back(pathHash(path), path);
     }
     std::sort(cleaned.begin(), cleaned.end());
     return std::size_t(std::unique(cleaned.begin(), cleaned.end()) - cleaned.begin());
@@ -75,11 +101,11 @@ public:
     // Made when the list ends, while the texts they view are still there.
     std::vector<Summary> summaries;
 
-    bool scalar(bool isNumber) override {
+    bool scalar(const JsonScalar& value) override {
         if (depth_ < 2)
             return false;
         if (depth_ == 2)
-            valueOfMember(isNumber ? Value::number : Value::other);
+            valueOfMember(isNumber(value) ? Value::number : Value::other);
         else if (inPaths())
             sets_.back().paths.reset();
         return true;
@@ -207,8 +233,10 @@ std::vector<Summary> summariesFromJSONData(std::string_view bytes) {
 }
 
 std::vector<Summary> loadSummaries(const std::optional<DefaultsSuite>& suite) {
-    const auto bytes = StoredList::read(suite, defaultsKey);
-    return bytes ? summariesFromJSONData(*bytes) : std::vector<Summary>{};
+    std::vector<Summary> result;
+    if (suite)
+        suite->readData(defaultsKey, [&](std::string_view bytes) { result = summariesFromJSONData(bytes); });
+    return result;
 }
 
 } // namespace veltrip::ShelfSets
