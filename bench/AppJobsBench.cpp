@@ -9,6 +9,7 @@
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripCore/History/ActivityHistory.h"
 #include "VeltripCore/History/ActivityHistoryStore.h"
+#include "VeltripPlatform/FreedMemory.h"
 
 #include "BenchSupport/AboveMark.h"
 #include "BenchSupport/AppCommand.h"
@@ -260,6 +261,8 @@ TrashRow timeTrash(AppDelegate& delegate, const std::string& work, const std::st
 } // namespace
 
 int main(int argc, char** argv) {
+    // The agent's own allocator limits: its memory is measured as it would be.
+    FreedMemory::returnToSystem();
     std::string workParent = defaultWorkParent();
     int runs = 5;
     parseOptions(argc, argv, {workOption(workParent), runsOption(runs)},

@@ -6,6 +6,7 @@
 #include "Veltrip/AppDelegate.h"
 
 #include "VeltripCore/FileOps/FileOpExecutor.h"
+#include "VeltripPlatform/FreedMemory.h"
 
 #include "BenchSupport/AppCommand.h"
 #include "BenchSupport/Fail.h"
@@ -169,6 +170,8 @@ bool onDifferentDevices(const std::string& a, const std::string& b) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The agent's own allocator limits: its memory is measured as it would be.
+    FreedMemory::returnToSystem();
     std::string workParent = defaultWorkParent();
     std::string otherParent = "/dev/shm";
     int runs = 3;

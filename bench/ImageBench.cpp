@@ -11,6 +11,7 @@
 
 #include "VeltripCore/Images/ImageToolsPlan.h"
 #include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/FreedMemory.h"
 
 #include "BenchSupport/Fail.h"
 #include "BenchSupport/Files.h"
@@ -107,6 +108,8 @@ void print(const std::string& reference, double app, double other, const std::st
 } // namespace
 
 int main(int argc, char** argv) {
+    // The agent's own allocator limits: its memory is measured as it would be.
+    FreedMemory::returnToSystem();
     std::string workParent = defaultWorkParent();
     int runs = 3;
     int count = 200;

@@ -17,6 +17,7 @@
 #include "VeltripDesktop/QtPasteboard.h"
 #include "VeltripDesktop/QtScheduler.h"
 #include "VeltripDesktop/X11FinderHost.h"
+#include "VeltripPlatform/FreedMemory.h"
 
 #include "BenchSupport/Fail.h"
 
@@ -263,6 +264,8 @@ double percentile(std::vector<double> values, double share) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The agent's own allocator limits: its memory is measured as it would be.
+    FreedMemory::returnToSystem();
     if (std::getenv("DISPLAY") == nullptr || std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
         fail("run through bench/shelf-follow.sh, which starts the desktop it needs");
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -14,6 +14,7 @@
 
 #include "VeltripCore/Foundation/Uuid.h"
 #include "VeltripPlatform/FileSystem.h"
+#include "VeltripPlatform/FreedMemory.h"
 
 #include "BenchSupport/AboveMark.h"
 #include "BenchSupport/Fail.h"
@@ -132,6 +133,8 @@ double timeTidy(AppDelegate& delegate, const std::string& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The agent's own allocator limits: its memory is measured as it would be.
+    FreedMemory::returnToSystem();
     std::string workParent = defaultWorkParent();
     int count = 100'000;
     int runs = 3;
@@ -200,6 +203,7 @@ int main(int argc, char** argv) {
                    "memory after the window closes, from the start", afterClose, aboveMark(afterClose, 15));
 
         // The sides alternate which goes first, each after the disk has written what came before.
+        const std::int64_t beforeTidies = ResidentMemory::read().now;
         ours.clear();
         reference.clear();
         for (int run = 0; run < runs; ++run) {
@@ -215,9 +219,13 @@ int main(int argc, char** argv) {
         const double ratio = median(ours) / median(reference);
         // As after the last notice's delay: its Undo holds the last tidy's entry until it goes.
         delegate.jobSteps().resultHUDWindowController().close();
-        const double resident = double(ResidentMemory::read().now) / 1048576;
+        const std::int64_t afterTidies = ResidentMemory::read().now;
+        const double resident = double(afterTidies) / 1048576;
         fmt::print("{:<48} {:>8.0f} MiB after {} tidies (goal < 150){}\n", "agent memory", resident, runs,
                    aboveMark(resident, 149.999));
+        const double handedBack = double(afterTidies - beforeTidies) / 1048576;
+        fmt::print("{:<48} {:>+8.1f} MiB (goal <= 15){}\n", "memory after the tidies, from before them",
+                   handedBack, aboveMark(handedBack, 15));
         fmt::print("{:<48} {:>8.3f} s\n", "tidy: command, Tidy and the whole job", median(ours));
         fmt::print("{:<48} {:>8.3f} s\n", "find -name … -exec mv -t BUCKET {} + per bucket",
                    median(reference));

@@ -8,6 +8,7 @@
 #include "VeltripDesktop/DesktopSession.h"
 #include "VeltripDesktop/QtMainQueue.h"
 #include "VeltripPlatform/AppInstance.h"
+#include "VeltripPlatform/FreedMemory.h"
 #include "VeltripPlatform/TerminationSignals.h"
 #include "VeltripPlatform/XdgPaths.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     using namespace veltrip;
     // Before any thread exists, so that these reach only the listener below, whichever thread runs.
     TerminationSignals::holdBack();
+    // Before any thread exists, like the line above: every thread's heap follows these limits.
+    FreedMemory::returnToSystem();
     // Over ssh or from a text console Qt would abort with advice to reinstall; say what is missing.
     if (!DesktopSession::hasDisplay()) {
         std::fputs("Veltrip needs an X11 or Wayland desktop session: neither DISPLAY nor WAYLAND_DISPLAY "

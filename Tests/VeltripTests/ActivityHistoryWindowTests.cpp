@@ -129,16 +129,34 @@ TEST_F(ActivityHistoryWindow, AHistoryHandedOverIsShownWithoutReadingItAgain) {
 TEST_F(ActivityHistoryWindow, TheSelectedEntrysItemsAreReadOnceAndLetGoWhenTheWindowHides) {
     history = {entry("big", OperationKind::copy, {item("/a", "/dest/a", Outcome::completed)})};
     auto window = makeWindow();
+    const int readsBeforeShowing = itemReads;
     window->showWindow();
     EXPECT_EQ(window->detailText().toStdString(), ActivityHistory::summary(history[0]));
     window->copySummary();
-    EXPECT_EQ(itemReads, 1); // once, however often the list is read again meanwhile
+    // Once as it shows, however often the list is read again meanwhile.
+    EXPECT_EQ(itemReads, readsBeforeShowing + 1);
     ASSERT_FALSE(lastRead.expired());
 
     window->closePanel();
     EXPECT_TRUE(lastRead.expired());
     window->retryFailedSkipped();
-    EXPECT_EQ(itemReads, 2);
+    EXPECT_EQ(itemReads, readsBeforeShowing + 2);
+}
+
+// The window is made, hidden, when the first job after a start is recorded, and reloaded, hidden,
+// after an undo: its buttons still say what the newest entry allows, and the job's items it read
+// for them are not kept behind a window nobody opened.
+TEST_F(ActivityHistoryWindow, AHiddenWindowKeepsNoneOfTheItemsItReads) {
+    history = {entry("big", OperationKind::move, {item("/a", "/dest/a", Outcome::completed)})};
+    present = {"/dest/a"};
+    auto window = makeWindow();
+    EXPECT_EQ(itemReads, 1);
+    EXPECT_TRUE(window->undoButton()->isEnabled());
+    EXPECT_TRUE(lastRead.expired());
+
+    window->reload("Undid 1 item.");
+    EXPECT_TRUE(window->undoButton()->isEnabled());
+    EXPECT_TRUE(lastRead.expired());
 }
 
 // A job of a hundred thousand items hands over its entry as soon as it is written: the window asks

@@ -215,9 +215,14 @@ QPushButton* ActivityHistoryWindowController::button(const QString& title,
 }
 
 void ActivityHistoryWindowController::reload(const std::optional<std::string>& message) {
+    readAndPresent(message, false);
+}
+
+void ActivityHistoryWindowController::readAndPresent(const std::optional<std::string>& message,
+                                                     bool whenShown) {
     const std::optional<int> keptRow = selectedRow();
     entries_ = historyProvider_ ? historyProvider_() : ActivityHistoryStore::Listing{};
-    present(keptRow, message, false);
+    present(keptRow, message, whenShown);
 }
 
 void ActivityHistoryWindowController::reload(ActivityHistoryStore::Listing entries) {
@@ -270,7 +275,8 @@ void ActivityHistoryWindowController::setFileManagerName(const FileManagerName& 
 }
 
 void ActivityHistoryWindowController::showWindow() {
-    reload();
+    // The selected entry's items are read once, as the window shows.
+    readAndPresent(std::nullopt, true);
     window_->orderFrontRegardless();
 }
 
@@ -290,12 +296,19 @@ std::shared_ptr<const ActivityHistory::Entry> ActivityHistoryWindowController::s
     if (!row || *row < 0 || *row >= int(entries_.size()))
         return nullptr;
     const auto& listed = entries_[*row];
-    if (loadedListing_ != listed) {
-        loaded_.reset();
-        loaded_ = entryLoader_ ? entryLoader_(listed) : nullptr;
+    if (loadedListing_ == listed)
+        return loaded_;
+    loadedListing_.reset();
+    loaded_.reset();
+    auto read = entryLoader_ ? entryLoader_(listed) : nullptr;
+    // A hidden window is asked about its buttons when it is made and after an undo: it keeps none
+    // of the items it read for that, or a job of a hundred thousand items would stay in memory
+    // behind a window nobody opens.
+    if (window_->isVisible()) {
+        loaded_ = read;
         loadedListing_ = listed;
     }
-    return loaded_;
+    return read;
 }
 
 void ActivityHistoryWindowController::tableViewSelectionDidChange() {

@@ -83,6 +83,8 @@ public:
 
 private:
     void buildContent();
+    // Reads the list again and presents it (see `present`).
+    void readAndPresent(const std::optional<std::string>& message, bool whenShown);
     QPushButton* button(const QString& title, void (ActivityHistoryWindowController::*action)());
     // Shows `entries_`, keeping the selected row while it exists. With `whenShown`, a hidden window
     // leaves what depends on the selected entry's items until it shows.
@@ -90,7 +92,8 @@ private:
     void fillTable();
     void tableViewSelectionDidChange();
     // Shared, not copied: an entry may hold a hundred thousand items, and a handler that reloads the
-    // list keeps the one it was given. Read on first need and kept while it stays selected.
+    // list keeps the one it was given. Read on first need and kept while it stays selected and the
+    // window shows.
     std::shared_ptr<const ActivityHistory::Entry> selectedEntry() const;
     std::string selectionStatus() const;
     void renderSelectedDetail();
@@ -113,7 +116,7 @@ private:
     QLabel* statusField_ = nullptr;
     EmptyStateView* emptyState_ = nullptr;
     ActivityHistoryStore::Listing entries_;
-    // The selected entry with its items, once read; released when the window hides.
+    // The selected entry with its items, once read while the window shows; released when it hides.
     mutable std::optional<ActivityHistoryStore::Listed> loadedListing_;
     mutable std::shared_ptr<const ActivityHistory::Entry> loaded_;
     QPushButton* revealSourceButton_ = nullptr;
