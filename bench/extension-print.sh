@@ -41,9 +41,14 @@ mapfile -t all < <(find "$work/files" -type f | sort)
 # Microseconds of one run of "$@", its output discarded; the clock is read by the shell itself.
 elapsed=0
 time_once() {
-  local start=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1
+  local start=$EPOCHREALTIME status=0
+  "$@" >/dev/null 2>&1 || status=$?
   local end=$EPOCHREALTIME
+  # A side that failed did not do what the other did: its time would mean nothing.
+  if ((status != 0)); then
+    echo "extension-print: $1 exited with status $status" >&2
+    exit 1
+  fi
   elapsed=$(((${end/./} - ${start/./})))
 }
 
