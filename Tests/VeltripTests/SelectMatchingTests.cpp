@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -186,6 +187,11 @@ TEST_F(SelectMatchingTest, CriteriaFilterAsTypedAndStayForTheNextShow) {
     EXPECT_EQ(window().sizePopup()->currentIndex(), 1);
     EXPECT_EQ(window().sizeField()->text(), "1");
     EXPECT_EQ(window().plan().matchedPaths(), Paths{path("two/img_big.jpeg")});
+    // The row header the closed window let go of is replaced by one that follows the rows, unseen.
+    QHeaderView* rows = window().tableView()->verticalHeader();
+    EXPECT_EQ(rows->count(), 3);
+    EXPECT_TRUE(rows->isHidden());
+    EXPECT_EQ(rows->sectionResizeMode(0), QHeaderView::Fixed);
 }
 
 TEST_F(SelectMatchingTest, MegabytesReadTheWholeTextTheCWay) {

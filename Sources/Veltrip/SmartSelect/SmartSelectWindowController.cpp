@@ -92,6 +92,7 @@ SmartSelectWindowController::SmartSelectWindowController(Handlers handlers, Past
     frame_->onClose([this] {
         plan_ = {};
         model_->reload();
+        frame_->releaseRows();
         ::malloc_trim(0);
     });
 }

@@ -143,8 +143,7 @@ QTableView* ToolWindow::addTable(ToolTableModel* model) {
                            QAbstractItemView::AnyKeyPressed);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list_->setFrameShape(QFrame::StyledPanel);
-    list_->verticalHeader()->hide();
-    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    useRowHeader();
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->horizontalHeader()->setHighlightSections(false);
     list_->setWordWrap(false);
@@ -153,6 +152,18 @@ QTableView* ToolWindow::addTable(ToolTableModel* model) {
     list_->setMinimumHeight(frame_.listMinimum);
     stack_->addWidget(list_, 1);
     return list_;
+}
+
+void ToolWindow::useRowHeader() {
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+void ToolWindow::releaseRows() {
+    // A megabyte and a half for a hundred thousand rows; a fresh header holds nothing. The table
+    // deletes the one it replaces.
+    list_->setVerticalHeader(new QHeaderView(Qt::Vertical, list_));
+    useRowHeader();
 }
 
 QHBoxLayout* ToolWindow::addButtonRow(std::initializer_list<QWidget*> items) {

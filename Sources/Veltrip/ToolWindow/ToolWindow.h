@@ -58,6 +58,9 @@ public:
     // The list over `model` (its columns' titles, widths and cutting), at least the frame's list
     // minimum tall; the last column follows the window's width.
     QTableView* addTable(ToolTableModel* model);
+    // Once the table's model holds no rows: hands back what the table kept for rows it no longer
+    // shows (a cleared row header keeps the storage of every row it had).
+    void releaseRows();
     // Buttons left to right; flexibleSpace pushes the rest to the right edge.
     QHBoxLayout* addButtonRow(std::initializer_list<QWidget*> items);
     // The status line (at most two lines of small text); last unless the window says otherwise.
@@ -84,6 +87,8 @@ public:
     void onClose(std::function<void()> action);
 
 private:
+    void useRowHeader();
+
     Frame frame_;
     QPointer<PanelWindow> window_;
     QVBoxLayout* stack_ = nullptr;
