@@ -64,19 +64,37 @@ QScreen* screenHolding(const QRect& frame) {
     return best;
 }
 
+// The margins of the frame the window manager drew around the window; none before it is framed.
+// They are asked of the window itself, not of the widget: the widget takes them in only when it
+// moves or resizes, so a window framed after its last move would count no title bar. Margins made
+// of a frame still being built (narrower than the window) are not known yet.
+QMargins drawnFrameMargins(const QWidget* window) {
+    const QMargins margins =
+        window->windowHandle() != nullptr ? window->windowHandle()->frameMargins() : QMargins();
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0)
+        return {};
+    return margins;
+}
+
+// Puts the window's frame at `frame`, the client area inside it by `margins`.
+void moveFrame(QWidget* window, const QRect& frame, const QMargins& margins) {
+    if (margins.isNull()) {
+        // Before the window is framed, a position given is the frame's, so the window manager puts
+        // the frame's corner there.
+        if (frame.size() != window->size())
+            window->resize(frame.size());
+        window->move(frame.topLeft());
+    } else {
+        window->setGeometry(frame.marginsRemoved(margins));
+    }
+}
+
 } // namespace
 
 bool placeInsideVisibleScreen(QWidget* window) {
     // Known once the window manager has framed the window; until then the frame is the client area.
-    // The margins are asked of the window itself, not of the widget: the widget takes them in only
-    // when it moves or resizes, so a window framed after its last move would be placed as if it had
-    // no title bar. Margins made of a frame still being built (narrower than the window) are not known.
-    const QRect client = window->geometry();
-    QMargins margins =
-        window->windowHandle() != nullptr ? window->windowHandle()->frameMargins() : QMargins();
-    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0)
-        margins = QMargins();
-    const QRect knownFrame = client.marginsAdded(margins);
+    const QMargins margins = drawnFrameMargins(window);
+    const QRect knownFrame = window->geometry().marginsAdded(margins);
     const bool frameKnown = !margins.isNull() || window->windowFlags().testFlag(Qt::FramelessWindowHint);
     const bool placed = window->testAttribute(Qt::WA_Moved) || window->isVisible();
     QScreen* screen = placed ? screenHolding(knownFrame) : nullptr;
@@ -92,17 +110,8 @@ bool placeInsideVisibleScreen(QWidget* window) {
     if (!placed)
         frame.moveCenter(visible.center());
     const QRect fitted = WindowFit::placedInside(frame, visible);
-    if (fitted == knownFrame)
-        return frameKnown;
-    if (margins.isNull()) {
-        // Before the window is framed, a position given is the frame's, so the window manager puts
-        // the frame's corner there.
-        if (fitted.size() != knownFrame.size())
-            window->resize(fitted.size());
-        window->move(fitted.topLeft());
-    } else {
-        window->setGeometry(fitted.marginsRemoved(margins));
-    }
+    if (fitted != knownFrame)
+        moveFrame(window, fitted, margins);
     return frameKnown;
 }
 
@@ -114,9 +123,10 @@ void fitInsideVisibleScreen(QWidget* window, QWidget* list, double floor) {
         return;
     const QRect visible = screen->availableGeometry();
 
+    const QMargins margins = drawnFrameMargins(window);
     if (QLayout* layout = window->layout())
         layout->activate();
-    const double overflow = window->frameGeometry().height() - visible.height();
+    const double overflow = window->geometry().marginsAdded(margins).height() - visible.height();
     const double minimum = WindowFit::listMinimum(overflow, list->minimumHeight(), floor);
     if (minimum != list->minimumHeight()) {
         list->setMinimumHeight(int(minimum));
@@ -124,13 +134,11 @@ void fitInsideVisibleScreen(QWidget* window, QWidget* list, double floor) {
             layout->activate();
     }
 
-    const QRect frame = window->frameGeometry();
-    const QRect fitted = WindowFit::clampedFrame(frame, visible).toRect();
-    if (fitted == frame)
-        return;
     // The frame includes the decorations; the client area shrinks by as much as the frame does.
-    window->move(fitted.topLeft());
-    window->resize(window->width(), window->height() - (frame.height() - fitted.height()));
+    const QRect frame = window->geometry().marginsAdded(margins);
+    const QRect fitted = WindowFit::clampedFrame(frame, visible).toRect();
+    if (fitted != frame)
+        moveFrame(window, fitted, margins);
 }
 
 void useContentMinimumSize(QWidget* window, const QSize& designMinimum) {
